@@ -1,0 +1,44 @@
+# The resources folder beside the executables: bitmaps/ (drawn by our own
+# generator), misc/ (the cascade classifiers of opencv-data), joblists/ and
+# magick/ (our ImageMagick policy).
+
+set(QUORIN_CASCADE_DIR "/usr/share/opencv4/haarcascades" CACHE PATH "Folder of the Haar cascade files")
+set(QUORIN_CASCADES
+  haarcascade_frontalface_alt.xml
+  haarcascade_profileface.xml
+  haarcascade_fullbody.xml
+  haarcascade_upperbody.xml
+  haarcascade_lowerbody.xml)
+
+set(QUORIN_RESOURCE_OUTPUTS)
+foreach(cascade ${QUORIN_CASCADES})
+  add_custom_command(OUTPUT ${QUORIN_BIN_DIR}/misc/${cascade}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${QUORIN_BIN_DIR}/misc
+    COMMAND ${CMAKE_COMMAND} -E copy ${QUORIN_CASCADE_DIR}/${cascade} ${QUORIN_BIN_DIR}/misc/${cascade}
+    DEPENDS ${QUORIN_CASCADE_DIR}/${cascade})
+  list(APPEND QUORIN_RESOURCE_OUTPUTS ${QUORIN_BIN_DIR}/misc/${cascade})
+endforeach()
+
+file(GLOB_RECURSE QUORIN_STATIC_RESOURCES CONFIGURE_DEPENDS
+  RELATIVE ${CMAKE_SOURCE_DIR}/resources ${CMAKE_SOURCE_DIR}/resources/*)
+foreach(res ${QUORIN_STATIC_RESOURCES})
+  add_custom_command(OUTPUT ${QUORIN_BIN_DIR}/${res}
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/resources/${res} ${QUORIN_BIN_DIR}/${res}
+    DEPENDS ${CMAKE_SOURCE_DIR}/resources/${res})
+  list(APPEND QUORIN_RESOURCE_OUTPUTS ${QUORIN_BIN_DIR}/${res})
+endforeach()
+
+# The GUI pictures are drawn at build time; the stamp stands for the whole set.
+file(GLOB QUORIN_BITMAP_TOOL_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/make_bitmaps*.cpp)
+add_executable(quorin-make-bitmaps ${QUORIN_BITMAP_TOOL_SOURCES})
+target_link_libraries(quorin-make-bitmaps PRIVATE PkgConfig::MAGICK)
+target_include_directories(quorin-make-bitmaps PRIVATE ${CMAKE_SOURCE_DIR}/tools)
+set_target_properties(quorin-make-bitmaps PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/bitmaps.stamp
+  COMMAND ${CMAKE_COMMAND} -E env MAGICK_CONFIGURE_PATH=${CMAKE_SOURCE_DIR}/resources/magick
+          $<TARGET_FILE:quorin-make-bitmaps> ${QUORIN_BIN_DIR}/bitmaps
+  COMMAND ${CMAKE_COMMAND} -E touch ${CMAKE_BINARY_DIR}/bitmaps.stamp
+  DEPENDS quorin-make-bitmaps)
+list(APPEND QUORIN_RESOURCE_OUTPUTS ${CMAKE_BINARY_DIR}/bitmaps.stamp)
+
+add_custom_target(quorin_resources ALL DEPENDS ${QUORIN_RESOURCE_OUTPUTS})

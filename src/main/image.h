@@ -1,0 +1,89 @@
+// One image in the engine: an input file read on first use and brought into
+// the working form (sRGB, no embedded ICC profile, 16-bit HDRI quanta), or a
+// piece made from it, with a tree of owned children.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <Magick++.h>
+#include <opencv2/core.hpp>
+#include <wx/filename.h>
+#include <wx/image.h>
+
+void initializeMagick();
+void ensureMagickInitialized();
+
+class Image
+{
+public:
+    int maxValue = 0;
+    int density = 0;
+
+    Image();
+    explicit Image(const std::string& path);
+    explicit Image(const wxFileName& file);
+    explicit Image(const Magick::Image& image);
+    virtual ~Image();
+    Image(const Image&) = delete;
+    Image& operator=(const Image&) = delete;
+
+    void setFile(const wxFileName& file);
+    // The library image, read on first use; its pixels are made private so
+    // that a change never reaches another image sharing them.
+    Magick::Image& magick();
+    void prepareLoaded();
+    bool isLoaded() const { return m_loaded; }
+    std::string errorText() const { return m_errorText; }
+    void setErrorText(const std::string& text) { m_errorText = text; }
+    void clearErrorText() { m_errorText.clear(); }
+
+    // Appends a clone of the child; the caller keeps the child it passed.
+    void addChild(Image* child);
+    std::vector<Image*> children() const { return m_children; }
+    std::vector<Image*> leaves();
+    Image* parent() const { return m_parent; }
+    Image* root();
+    int childIndex() const { return m_childIndex; }
+    int leafIndex() const { return m_leafIndex; }
+
+    wxFileName file() const { return m_file; }
+    std::string fileName() const;
+
+    Magick::ColorspaceType sourceColorspace() const { return m_sourceColorspace; }
+    Magick::Blob iccProfile() const { return m_iccProfile; }
+    Magick::Blob exifProfile() const { return m_exifProfile; }
+    Magick::Blob iptcProfile() const { return m_iptcProfile; }
+    void setIccProfile(const Magick::Blob& blob) { m_iccProfile = blob; }
+    void setExifProfile(const Magick::Blob& blob) { m_exifProfile = blob; }
+    void setIptcProfile(const Magick::Blob& blob) { m_iptcProfile = blob; }
+
+    virtual Image* clone();
+
+    wxImage toWxImage();
+    cv::Mat toCvMat();
+
+private:
+    void read();
+
+    bool m_loaded = false;
+    wxFileName m_file;
+    Magick::Image m_magick;
+    int m_childIndex = 0;
+    int m_leafIndex = 0;
+    Image* m_parent = nullptr;
+    Magick::ColorspaceType m_sourceColorspace = Magick::UndefinedColorspace;
+    Magick::Blob m_iccProfile;
+    Magick::Blob m_exifProfile;
+    Magick::Blob m_iptcProfile;
+    std::string m_errorText;
+    std::vector<Image*> m_children;
+};
+
+// Conversions between the library's images, the toolkit's images and colours,
+// and OpenCV matrices.
+wxImage magickToWxImage(Magick::Image image);
+cv::Mat magickToCvMat(const Magick::Image& image);
+Magick::Color magickFromWxColour(const wxColour& colour);
+Magick::Image magickFromWxImage(const wxImage& image);
+Magick::Image magickFromCvMat(const cv::Mat& mat);

@@ -1,0 +1,157 @@
+#include "main/platform.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+std::string toUtf8(const wxString& text)
+{
+    const wxScopedCharBuffer buf = text.utf8_str();
+    return std::string(buf.data(), buf.length());
+}
+
+wxString fromUtf8(const std::string& text)
+{
+    return wxString::FromUTF8(text.data(), text.size());
+}
+
+std::string executableDir()
+{
+    std::vector<char> buf(PATH_MAX + 1);
+    const ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size() - 1);
+    if (n <= 0) {
+        return ".";
+    }
+    std::string exe(buf.data(), static_cast<size_t>(n));
+    const size_t slash = exe.rfind('/');
+    return slash == std::string::npos ? std::string(".") : exe.substr(0, slash);
+}
+
+std::string resourcesDir()
+{
+    const char* env = std::getenv("QUORIN_RESOURCES");
+    if (env != nullptr && *env != '\0') {
+        return env;
+    }
+    return executableDir();
+}
+
+static std::string homeDir()
+{
+    const char* home = std::getenv("HOME");
+    return home != nullptr ? std::string(home) : std::string();
+}
+
+static std::string xdgDir(const char* variable, const char* fallback)
+{
+    const char* value = std::getenv(variable);
+    if (value != nullptr && value[0] == '/') {
+        return value;
+    }
+    return homeDir() + fallback;
+}
+
+bool makeDirs(const std::string& path, int mode)
+{
+    if (path.empty()) {
+        return false;
+    }
+    if (isDirectory(path)) {
+        return true;
+    }
+    const size_t slash = path.find_last_of('/', path.size() > 1 ? path.size() - 2 : 0);
+    if (slash != std::string::npos && slash > 0) {
+        makeDirs(path.substr(0, slash), mode);
+    }
+    if (mkdir(path.c_str(), static_cast<mode_t>(mode)) != 0 && errno != EEXIST) {
+        return false;
+    }
+    return isDirectory(path);
+}
+
+std::string userDataDir()
+{
+    const std::string dir = xdgDir("XDG_DATA_HOME", "/.local/share") + "/Quorin";
+    makeDirs(dir, 0700);
+    return dir;
+}
+
+std::string configDir()
+{
+    const std::string dir = xdgDir("XDG_CONFIG_HOME", "/.config");
+    makeDirs(dir, 0700);
+    return dir;
+}
+
+bool isRegularFile(const std::string& path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool isDirectory(const std::string& path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool pathExists(const std::string& path)
+{
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0;
+}
+
+std::string realPath(const std::string& path)
+{
+    char* resolved = realpath(path.c_str(), nullptr);
+    if (resolved == nullptr) {
+        return std::string();
+    }
+    std::string result(resolved);
+    std::free(resolved);
+    return result;
+}
+
+std::string normalizePath(const std::string& path)
+{
+    if (path.empty()) {
+        return std::string();
+    }
+    std::string full = path;
+    if (full[0] == '~' && (full.size() == 1 || full[1] == '/')) {
+        full = homeDir() + full.substr(1);
+    }
+    if (full[0] != '/') {
+        std::vector<char> cwd(PATH_MAX + 1);
+        if (getcwd(cwd.data(), cwd.size()) == nullptr) {
+            return std::string();
+        }
+        full = std::string(cwd.data()) + "/" + full;
+    }
+    std::vector<std::string> parts;
+    size_t pos = 0;
+    while (pos <= full.size()) {
+        size_t next = full.find('/', pos);
+        if (next == std::string::npos) {
+            next = full.size();
+        }
+        const std::string part = full.substr(pos, next - pos);
+        if (part == "..") {
+            if (parts.empty()) {
+                return std::string();
+            }
+            parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        pos = next + 1;
+    }
+    std::string result;
+    for (const std::string& part : parts) {
+        result += "/" + part;
+    }
+    return result.empty() ? std::string("/") : result;
+}

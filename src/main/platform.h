@@ -1,0 +1,39 @@
+// The small layer between the program and Linux: text encoding, the folders
+// the program keeps its data in, and file tests that the rest relies on.
+#pragma once
+
+#include <string>
+
+#include <wx/string.h>
+
+// Every narrow string of the program is UTF-8; these two are the only
+// conversions between the toolkit's strings and narrow ones.
+std::string toUtf8(const wxString& text);
+wxString fromUtf8(const std::string& text);
+
+// The folder that holds the running executable.
+std::string executableDir();
+
+// The resources folder: $QUORIN_RESOURCES when set, else the executable's folder.
+std::string resourcesDir();
+
+// $XDG_DATA_HOME/Quorin (default ~/.local/share/Quorin), created with mode 0700.
+std::string userDataDir();
+
+// The folder of the configuration file ($XDG_CONFIG_HOME, default ~/.config),
+// created when missing so that the first save of the configuration succeeds.
+std::string configDir();
+
+// Creates the folder and its missing parents; new folders get the mode given.
+bool makeDirs(const std::string& path, int mode);
+
+bool isRegularFile(const std::string& path);
+bool isDirectory(const std::string& path);
+bool pathExists(const std::string& path);
+
+// realpath(3) of an existing path; empty when it cannot be resolved.
+std::string realPath(const std::string& path);
+
+// The path made absolute against the current folder, with "." and ".."
+// resolved and a leading "~" expanded; empty when ".." climbs above the root.
+std::string normalizePath(const std::string& path);

@@ -1,0 +1,303 @@
+#include "main/processor.h"
+
+#include <cmath>
+#include <opencv2/core.hpp>
+#include <wx/filefn.h>
+#include <wx/log.h>
+
+#include "main/platform.h"
+#include "main/processor_manager.h"
+
+Processor::Processor() = default;
+
+Processor::Processor(const Processor& other)
+    : enabled(other.enabled),
+      m_progress(other.m_progress),
+      m_errorText(other.m_errorText),
+      m_preview(other.m_preview),
+      m_scale(other.m_scale),
+      m_running(other.m_running.load()),
+      m_finished(other.m_finished.load()),
+      m_aborted(other.m_aborted.load()),
+      m_name(other.m_name),
+      m_manager(other.m_manager),
+      m_currentImage(other.m_currentImage),
+      m_callback(other.m_callback),
+      m_callbackData(other.m_callbackData),
+      m_forwardMagickProgress(other.m_forwardMagickProgress)
+{
+}
+
+Processor::~Processor() = default;
+
+Processor* Processor::clone() const
+{
+    return new Processor(*this);
+}
+
+void Processor::beforeWrite(Processor*, Image*, Magick::Image*, const std::string&)
+{
+}
+
+void Processor::afterWrite(Processor*, Image*, Magick::Image*, const std::string&)
+{
+}
+
+void Processor::process(Image*)
+{
+}
+
+void Processor::checkAbort() const
+{
+    if (m_aborted) {
+        throw ProcessorAbortException();
+    }
+}
+
+void Processor::run(Image* image)
+{
+    if (!enabled) {
+        return;
+    }
+    std::vector<Image*> leaves = image->leaves();
+    const size_t n = leaves.size();
+    m_running = true;
+    m_finished = false;
+    m_aborted = false;
+
+    ProcessorProgress top(this);
+    Progress leaf;
+    m_currentImage = nullptr;
+    m_progress = &leaf;
+    onImagesStart();
+
+    auto fail = [this](const char* text) {
+        // An aborted library call may surface as an error; it is no error.
+        if (!m_aborted) {
+            m_errorText = text;
+            abort();
+        }
+    };
+    try {
+        for (size_t i = 0; i < n; ++i) {
+            m_forwardMagickProgress = false;
+            leaf = Progress(&top, static_cast<double>(i + 1) / static_cast<double>(n) * 0.99, std::string());
+            m_progress = &leaf;
+            m_currentImage = leaves[i];
+            setMagickProgressMonitor(m_currentImage->magick(), true);
+            process(m_currentImage);
+            checkAbort();
+            setMagickProgressMonitor(m_currentImage->magick(), false);
+            leaf.update(1.0, std::string());
+        }
+        m_currentImage = nullptr;
+        m_progress = &top;
+        top.update(0.99, std::string());
+    } catch (const ProcessorAbortException&) {
+    } catch (const Magick::Exception& e) {
+        fail(e.what());
+    } catch (const cv::Exception& e) {
+        fail(e.what());
+    } catch (const std::exception& e) {
+        fail(e.what());
+    }
+
+    m_forwardMagickProgress = false;
+    m_progress = &top;
+    m_currentImage = nullptr;
+    onImagesEnd();
+
+    // No library image may keep a monitor that points at this processor:
+    // the images outlive the run, the processor may not.
+    for (Image* each : image->leaves()) {
+        try {
+            setMagickProgressMonitor(each->magick(), false);
+        } catch (const std::exception&) {
+        }
+    }
+    try {
+        top.update(1.0, std::string());
+    } catch (const ProcessorAbortException&) {
+    }
+    m_progress = nullptr;
+    m_running = false;
+    m_finished = true;
+}
+
+void Processor::runPreview(Image* image, double scale)
+{
+    if (m_preview) {
+        run(image);
+        return;
+    }
+    m_scale = scale;
+    m_preview = true;
+    run(image);
+    m_preview = false;
+    m_scale = 1.0;
+}
+
+void Processor::resetStatus()
+{
+    m_errorText.clear();
+    m_finished = false;
+}
+
+void Processor::report(double fraction, const std::string& text)
+{
+    if (m_callback != nullptr) {
+        m_callback(fraction, text, m_callbackData);
+    }
+    if (m_aborted) {
+        throw ProcessorAbortException();
+    }
+}
+
+void Processor::abort()
+{
+    if (m_running) {
+        m_aborted = true;
+    }
+}
+
+void Processor::setCallback(ProgressCallback callback, void* userData)
+{
+    m_callback = callback;
+    m_callbackData = userData;
+}
+
+void Processor::clearCallback()
+{
+    m_callback = nullptr;
+    m_callbackData = nullptr;
+}
+
+void Processor::setMagickProgressMonitor(Magick::Image& image, bool attach)
+{
+    MagickCore::Image* raw = image.image();
+    if (raw == nullptr) {
+        return;
+    }
+    if (attach) {
+        MagickCore::SetImageProgressMonitor(raw, &Processor::magickProgressMonitor, this);
+    } else {
+        MagickCore::SetImageProgressMonitor(raw, nullptr, nullptr);
+    }
+}
+
+MagickCore::MagickBooleanType Processor::magickProgressMonitor(const char*, MagickCore::MagickOffsetType offset,
+                                                               MagickCore::MagickSizeType extent, void* clientData)
+{
+    Processor* processor = static_cast<Processor*>(clientData);
+    if (processor == nullptr) {
+        return MagickCore::MagickTrue;
+    }
+    if (processor->m_aborted) {
+        return MagickCore::MagickFalse;
+    }
+    if (processor->m_forwardMagickProgress && processor->m_progress != nullptr && extent > 0) {
+        // Nothing may be thrown through the library's C code: an abort
+        // stops the call by answering "stop", and the operation throws later.
+        try {
+            processor->m_progress->update(static_cast<double>(offset) / static_cast<double>(extent), std::string());
+        } catch (...) {
+            return MagickCore::MagickFalse;
+        }
+    }
+    return MagickCore::MagickTrue;
+}
+
+void Processor::writeImage(Image* source, Magick::Image& image, const std::string& path)
+{
+    if (m_manager != nullptr) {
+        m_manager->writeImage(this, source, image, path);
+        return;
+    }
+    beforeWrite(this, source, &image, path);
+    writeImageFile(source, image, path);
+    afterWrite(this, source, &image, path);
+}
+
+void Processor::writeImage(Image* source, const std::string& path)
+{
+    writeImage(source, source->magick(), path);
+}
+
+bool Processor::deleteSourceFile(Image* image)
+{
+    return m_manager != nullptr ? m_manager->deleteSourceFile(this, image) : deleteImageFile(image);
+}
+
+bool Processor::moveSourceFile(Image* image, const std::string& path, bool overwrite)
+{
+    return m_manager != nullptr ? m_manager->moveSourceFile(this, image, path, overwrite)
+                                : moveImageFile(image, path, overwrite);
+}
+
+bool Processor::copySourceFile(Image* image, const std::string& path, bool overwrite)
+{
+    return m_manager != nullptr ? m_manager->copySourceFile(this, image, path, overwrite)
+                                : copyImageFile(image, path, overwrite);
+}
+
+int scaledPixels(double pixels, double scale)
+{
+    return static_cast<int>(std::round(pixels * scale));
+}
+
+void writeImageFile(Image*, Magick::Image& image, const std::string& path)
+{
+    // The library expands "%d" and the like in names it writes; "%%" keeps
+    // a percent sign, so the file lands under the path that is recorded.
+    std::string literal;
+    literal.reserve(path.size());
+    for (char c : path) {
+        literal += c;
+        if (c == '%') {
+            literal += '%';
+        }
+    }
+    image.write(literal);
+}
+
+static wxString rootPath(Image* image)
+{
+    return image->root()->file().GetFullPath();
+}
+
+bool deleteImageFile(Image* image)
+{
+    wxLogNull quiet;
+    return wxRemoveFile(rootPath(image));
+}
+
+bool moveImageFile(Image* image, const std::string& path, bool overwrite)
+{
+    wxLogNull quiet;
+    return wxRenameFile(rootPath(image), fromUtf8(path), overwrite);
+}
+
+bool copyImageFile(Image* image, const std::string& path, bool overwrite)
+{
+    wxLogNull quiet;
+    return wxCopyFile(rootPath(image), fromUtf8(path), overwrite);
+}
+
+void setVirtualPixelFill(Image* image, const Magick::Color* colour)
+{
+    Magick::Image& m = image->magick();
+    if (colour != nullptr) {
+        m.backgroundColor(*colour);
+        m.virtualPixelMethod(Magick::BackgroundVirtualPixelMethod);
+        return;
+    }
+    // The library fills rotated and skewed corners with the background
+    // colour whatever the virtual pixel method, so both are set.
+    if (m.matte()) {
+        m.backgroundColor(Magick::Color("none"));
+        m.virtualPixelMethod(Magick::TransparentVirtualPixelMethod);
+    } else {
+        m.backgroundColor(Magick::Color("white"));
+        m.virtualPixelMethod(Magick::WhiteVirtualPixelMethod);
+    }
+}

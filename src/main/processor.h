@@ -1,0 +1,120 @@
+// The base of every image operation. Job panels configure templates through
+// the public parameter fields; only clones owned by a ProcessorManager run.
+#pragma once
+
+#include <atomic>
+#include <stdexcept>
+#include <string>
+
+#include <Magick++.h>
+
+#include "main/image.h"
+#include "main/progress.h"
+
+class ProcessorManager;
+
+typedef void (*ProgressCallback)(double fraction, std::string text, void* userData);
+
+// A parameter outside its range; the text names the parameters.
+class PreconditionError : public std::logic_error
+{
+public:
+    explicit PreconditionError(const std::string& text) : std::logic_error(text) {}
+};
+
+inline void precondition(bool holds, const char* text)
+{
+    if (!holds) {
+        throw PreconditionError(text);
+    }
+}
+
+class Processor
+{
+public:
+    bool enabled = true;
+
+    Processor();
+    Processor(const Processor& other);
+    Processor& operator=(const Processor&) = delete;
+    virtual ~Processor();
+
+    virtual Processor* clone() const;
+    virtual void run(Image* image);
+    virtual void onRunStart() {}
+    virtual void onRunEnd() {}
+    virtual void onImagesStart() {}
+    virtual void onImagesEnd() {}
+    virtual void beforeWrite(Processor* writer, Image* source, Magick::Image* image, const std::string& path);
+    virtual void afterWrite(Processor* writer, Image* source, Magick::Image* image, const std::string& path);
+    virtual double weight() const { return 0.0; }
+    virtual void process(Image* image);
+
+    void runPreview(Image* image, double scale);
+    void resetStatus();
+    // Calls the callback, then throws ProcessorAbortException when an abort
+    // was requested: every progress update of a run is an abort check.
+    void report(double fraction, const std::string& text);
+    void abort();
+    void setCallback(ProgressCallback callback, void* userData);
+    void clearCallback();
+    void setForwardMagickProgress(bool forward) { m_forwardMagickProgress = forward; }
+    bool forwardsMagickProgress() const { return m_forwardMagickProgress; }
+    void setMagickProgressMonitor(Magick::Image& image, bool attach);
+    static MagickCore::MagickBooleanType magickProgressMonitor(const char* text, MagickCore::MagickOffsetType offset,
+                                                               MagickCore::MagickSizeType extent, void* clientData);
+
+    bool isRunning() const { return m_running; }
+    bool isFinished() const { return m_finished; }
+    bool isAborted() const { return m_aborted; }
+    std::string name() const { return m_name; }
+    void setName(const std::string& name) { m_name = name; }
+    std::string errorText() const { return m_errorText; }
+    void setErrorText(const std::string& text) { m_errorText = text; }
+    void clearErrorText() { m_errorText.clear(); }
+    ProcessorManager* manager() const { return m_manager; }
+    void setManager(ProcessorManager* manager) { m_manager = manager; }
+    Image* currentImage() const { return m_currentImage; }
+    double scale() const { return m_scale; }
+    bool isPreview() const { return m_preview; }
+
+    void writeImage(Image* source, Magick::Image& image, const std::string& path);
+    void writeImage(Image* source, const std::string& path);
+    bool deleteSourceFile(Image* image);
+    bool moveSourceFile(Image* image, const std::string& path, bool overwrite);
+    bool copySourceFile(Image* image, const std::string& path, bool overwrite);
+
+    // Date tags of names and texts expanded from the image's EXIF data or the clock.
+    std::string expandTags(Image* image, const std::string& text);
+
+protected:
+    // The library does not stop by exception (that must never cross its C
+    // code): an aborted call just returns, so operations check after calls.
+    void checkAbort() const;
+
+    Progress* m_progress = nullptr;
+    std::string m_errorText;
+    bool m_preview = false;
+    double m_scale = 1.0;
+    std::atomic<bool> m_running{false};
+    std::atomic<bool> m_finished{false};
+    std::atomic<bool> m_aborted{false};
+    std::string m_name = "Processor";
+    ProcessorManager* m_manager = nullptr;
+    Image* m_currentImage = nullptr;
+    ProgressCallback m_callback = nullptr;
+    void* m_callbackData = nullptr;
+    bool m_forwardMagickProgress = false;
+};
+
+// Pixel size of the operation at the current preview scale, halves away from zero.
+int scaledPixels(double pixels, double scale);
+
+void writeImageFile(Image* source, Magick::Image& image, const std::string& path);
+bool deleteImageFile(Image* image);
+bool moveImageFile(Image* image, const std::string& path, bool overwrite);
+bool copyImageFile(Image* image, const std::string& path, bool overwrite);
+
+// What an operation uncovers outside the image: the colour given, else
+// transparent for an image with alpha and white otherwise.
+void setVirtualPixelFill(Image* image, const Magick::Color* colour);

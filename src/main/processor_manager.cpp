@@ -1,0 +1,616 @@
+#include "main/processor_manager.h"
+
+#include <cmath>
+#include <wx/intl.h>
+#include <wx/log.h>
+
+#include "main/platform.h"
+
+static std::string translated(const char* text)
+{
+    return toUtf8(wxGetTranslation(text));
+}
+
+static wxFileName normalizedFile(const std::string& path)
+{
+    const std::string normalized = normalizePath(path);
+    return wxFileName(fromUtf8(normalized.empty() ? path : normalized));
+}
+
+ProcessorManager::ProcessorManager() = default;
+
+ProcessorManager::ProcessorManager(const std::string& path)
+    : m_startText(translated("Starting...")), m_doneText(translated("Done"))
+{
+    setInputPath(path);
+}
+
+ProcessorManager::~ProcessorManager()
+{
+    clearProcessors();
+    delete m_inputImage;
+    delete m_preview;
+    for (Image* step : m_stepResults) {
+        delete step;
+    }
+    delete m_result;
+}
+
+void ProcessorManager::setInputPath(const std::string& path)
+{
+    m_inputPath = path;
+    m_inputFile = normalizedFile(path);
+}
+
+void ProcessorManager::addProcessor(Processor* processor)
+{
+    Processor* copy = processor->clone();
+    copy->setManager(this);
+    m_processors.push_back(copy);
+}
+
+void ProcessorManager::addProcessors(const std::vector<Processor*>& processors)
+{
+    for (Processor* processor : processors) {
+        addProcessor(processor);
+    }
+}
+
+void ProcessorManager::clearProcessors()
+{
+    for (Processor* processor : m_processors) {
+        delete processor;
+    }
+    m_processors.clear();
+}
+
+ProcessorManager* ProcessorManager::clone() const
+{
+    ProcessorManager* copy = new ProcessorManager();
+    copy->m_previewGeometry = m_previewGeometry;
+    copy->m_inputPath = m_inputPath;
+    copy->m_inputFile = m_inputFile;
+    copy->m_inputPathAtStart = m_inputPathAtStart;
+    copy->m_inputFileAtStart = m_inputFileAtStart;
+    copy->m_inputManager = m_inputManager;
+    copy->m_sourceDeleted = m_sourceDeleted;
+    copy->m_sourceMoved = m_sourceMoved;
+    for (Processor* processor : m_processors) {
+        copy->addProcessor(processor);
+    }
+    copy->m_inputImage = m_inputImage != nullptr ? m_inputImage->clone() : nullptr;
+    copy->m_preview = m_preview != nullptr ? m_preview->clone() : nullptr;
+    for (Image* step : m_stepResults) {
+        copy->m_stepResults.push_back(step->clone());
+    }
+    copy->m_result = m_result != nullptr ? m_result->clone() : nullptr;
+    copy->m_previewScale = m_previewScale;
+    copy->m_progressBase = m_progressBase;
+    copy->m_progressShare = m_progressShare;
+    copy->m_progressStep = m_progressStep;
+    copy->m_nextReport = m_nextReport;
+    copy->m_previewMode = m_previewMode;
+    copy->m_running = m_running.load();
+    copy->m_aborted = m_aborted.load();
+    copy->m_outputFiles = m_outputFiles;
+    copy->m_callback = m_callback;
+    copy->m_callbackData = m_callbackData;
+    copy->m_inputWidth = m_inputWidth;
+    copy->m_inputHeight = m_inputHeight;
+    copy->m_lastError = m_lastError;
+    copy->m_startText = m_startText;
+    copy->m_doneText = m_doneText;
+    return copy;
+}
+
+void ProcessorManager::process()
+{
+    if (m_running) {
+        return;
+    }
+    m_running = true;
+    m_aborted = false;
+    m_deleteRequested = false;
+    m_outputIncomplete = false;
+    report(0.0, m_startText);
+    deleteResult();
+
+    Image* input = nullptr;
+    if (!inputImage(&input, true)) {
+        report(1.0, translated("Error: Unable to read image"));
+        m_running = false;
+        return;
+    }
+    Image* working = input->clone();
+    m_progressBase = 0.0;
+    m_nextReport = 0.0;
+    const double total = totalCost();
+    std::string failure;
+
+    for (Processor* p : m_processors) {
+        p->resetStatus();
+        p->onRunStart();
+    }
+    for (Processor* p : m_processors) {
+        if (!report(m_progressBase, p->name())) {
+            break;
+        }
+        m_progressShare = cost(p) / total;
+        p->setCallback(&ProcessorManager::processorProgress, this);
+        if (m_previewMode) {
+            p->runPreview(working, 1.0);
+        } else {
+            p->run(working);
+        }
+        p->clearCallback();
+        const std::string error = p->errorText();
+        if (!error.empty()) {
+            m_lastError = error;
+            if (p->isAborted()) {
+                failure = error;
+            }
+        }
+        m_progressBase += m_progressShare;
+    }
+    for (Processor* p : m_processors) {
+        p->onRunEnd();
+    }
+
+    if (m_aborted) {
+        delete working;
+        report(1.0, translated("Aborted"));
+    } else if (!failure.empty()) {
+        delete working;
+        report(1.0, translated("Error: ") + failure);
+    } else {
+        m_result = working;
+        finishSourceDelete();
+        report(1.0, m_doneText);
+    }
+    m_running = false;
+}
+
+void ProcessorManager::finishSourceDelete()
+{
+    // The original goes only once the whole chain has run and every result
+    // meant to be written was written.
+    if (!m_deleteRequested || m_outputIncomplete) {
+        return;
+    }
+    wxLogNull quiet;
+    if (wxRemoveFile(m_inputFile.GetFullPath())) {
+        m_sourceDeleted = true;
+    }
+}
+
+void ProcessorManager::abort()
+{
+    if (m_running && !m_aborted) {
+        m_aborted = true;
+        for (Processor* p : m_processors) {
+            p->abort();
+        }
+    } else {
+        m_aborted = true;
+    }
+}
+
+void ProcessorManager::resetRunState()
+{
+    if (!m_running) {
+        m_aborted = false;
+    }
+    m_lastError.clear();
+    m_outputFiles.clear();
+    m_inputPathAtStart = m_inputPath;
+    m_inputFileAtStart = m_inputFile;
+    m_sourceDeleted = false;
+    m_sourceMoved = false;
+}
+
+void ProcessorManager::setCallback(ProgressCallback callback, void* userData)
+{
+    m_callback = callback;
+    m_callbackData = userData;
+}
+
+void ProcessorManager::clearCallback()
+{
+    m_callback = nullptr;
+    m_callbackData = nullptr;
+}
+
+bool ProcessorManager::report(double fraction, const std::string& text)
+{
+    if (m_callback != nullptr) {
+        m_callback(fraction, text, m_callbackData);
+    }
+    return !m_aborted;
+}
+
+void ProcessorManager::processorProgress(double fraction, std::string text, void* userData)
+{
+    ProcessorManager* self = static_cast<ProcessorManager*>(userData);
+    const double c = fraction * self->m_progressShare + self->m_progressBase;
+    if (!text.empty() || c >= self->m_nextReport) {
+        self->m_nextReport = self->m_progressStep * (std::floor(c / self->m_progressStep) + 1.0);
+        self->report(c, std::string());
+    }
+}
+
+bool ProcessorManager::inputImage(Image** out, bool load)
+{
+    if (m_inputImage == nullptr && load) {
+        loadInputImage();
+    }
+    if (m_inputImage != nullptr) {
+        *out = m_inputImage;
+        return true;
+    }
+    return false;
+}
+
+void ProcessorManager::loadInputImage()
+{
+    deleteInputImage();
+    if (m_inputManager != nullptr) {
+        if (!m_inputManager->hasResult()) {
+            m_inputManager->process();
+        }
+        Image* other = nullptr;
+        if (m_inputManager->result(&other, false)) {
+            m_inputImage = other->clone();
+        }
+    } else {
+        Image* image = new Image(m_inputFile);
+        if (image->isLoaded()) {
+            m_inputImage = image;
+        } else {
+            delete image;
+        }
+    }
+    if (m_inputImage != nullptr) {
+        readInputSize();
+    }
+}
+
+void ProcessorManager::deleteInputImage()
+{
+    delete m_inputImage;
+    m_inputImage = nullptr;
+}
+
+bool ProcessorManager::result(Image** out, bool run)
+{
+    if (m_result == nullptr && run) {
+        process();
+    }
+    if (m_result != nullptr) {
+        *out = m_result;
+        return true;
+    }
+    return false;
+}
+
+void ProcessorManager::deleteResult()
+{
+    delete m_result;
+    m_result = nullptr;
+}
+
+void ProcessorManager::readInputSize()
+{
+    if (m_inputImage != nullptr && m_inputImage->isLoaded()) {
+        m_inputWidth = static_cast<int>(m_inputImage->magick().columns());
+        m_inputHeight = static_cast<int>(m_inputImage->magick().rows());
+        return;
+    }
+    m_inputWidth = 0;
+    m_inputHeight = 0;
+    const std::string path = toUtf8(m_inputFile.GetFullPath());
+    // Only a regular file reaches the library (a FIFO would block it).
+    if (!m_inputFile.IsAbsolute() || !isRegularFile(path)) {
+        return;
+    }
+    ensureMagickInitialized();
+    try {
+        Magick::Image image;
+        image.quiet(true);
+        image.ping(path);
+        m_inputWidth = static_cast<int>(image.columns());
+        m_inputHeight = static_cast<int>(image.rows());
+    } catch (const Magick::Exception&) {
+        m_inputWidth = 0;
+        m_inputHeight = 0;
+    }
+}
+
+int ProcessorManager::inputWidth()
+{
+    if (m_inputWidth == -1) {
+        readInputSize();
+    }
+    return m_inputWidth;
+}
+
+int ProcessorManager::inputHeight()
+{
+    if (m_inputHeight == -1) {
+        readInputSize();
+    }
+    return m_inputHeight;
+}
+
+double ProcessorManager::inputPixelCount()
+{
+    return static_cast<double>(inputWidth()) * static_cast<double>(inputHeight());
+}
+
+double ProcessorManager::cost(Processor* processor)
+{
+    return processor->weight() * inputPixelCount() + 0.001;
+}
+
+double ProcessorManager::totalCost()
+{
+    if (m_processors.empty()) {
+        return 0.0001;
+    }
+    double total = 0.0;
+    for (Processor* p : m_processors) {
+        total += cost(p);
+    }
+    return total;
+}
+
+std::string ProcessorManager::inputFileName() const
+{
+    return toUtf8(m_inputFile.GetFullName());
+}
+
+bool ProcessorManager::deleteSourceFile(Processor*, Image* image)
+{
+    if (m_running) {
+        m_deleteRequested = true;
+        return true;
+    }
+    if (deleteImageFile(image)) {
+        m_sourceDeleted = true;
+        return true;
+    }
+    return false;
+}
+
+bool ProcessorManager::moveSourceFile(Processor*, Image* image, const std::string& path, bool overwrite)
+{
+    if (!moveImageFile(image, path, overwrite)) {
+        return false;
+    }
+    m_inputPathAtStart = m_inputPath;
+    m_inputFileAtStart = m_inputFile;
+    m_inputPath = path;
+    m_inputFile = wxFileName(fromUtf8(path));
+    m_sourceMoved = true;
+    return true;
+}
+
+bool ProcessorManager::copySourceFile(Processor*, Image* image, const std::string& path, bool overwrite)
+{
+    return copyImageFile(image, path, overwrite);
+}
+
+void ProcessorManager::writeImage(Processor* writer, Image* source, Magick::Image& image, const std::string& path)
+{
+    for (Processor* p : m_processors) {
+        p->beforeWrite(writer, source, &image, path);
+    }
+    writeImageFile(source, image, path);
+    for (Processor* p : m_processors) {
+        p->afterWrite(writer, source, &image, path);
+    }
+    m_outputFiles.push_back(path);
+}
+
+std::vector<std::string> ProcessorManager::uniqueOutputFiles() const
+{
+    std::vector<std::string> unique;
+    for (const std::string& path : m_outputFiles) {
+        if (unique.empty() || unique.back() != path) {
+            unique.push_back(path);
+        }
+    }
+    return unique;
+}
+
+// Preview pipeline
+
+void ProcessorManager::makePreview()
+{
+    deletePreview();
+    if (m_inputImage == nullptr) {
+        loadInputImage();
+    }
+    if (m_inputImage == nullptr) {
+        return;
+    }
+    m_preview = m_inputImage->clone();
+    Magick::Image& m = m_preview->magick();
+    m.depth(8);
+    m.strip();
+    m.scale(Magick::Geometry(m_previewGeometry));
+    m.repage();
+    updatePreviewScale();
+}
+
+bool ProcessorManager::preview(Image** out, bool make)
+{
+    if (m_preview == nullptr && make) {
+        makePreview();
+    }
+    if (m_preview != nullptr) {
+        *out = m_preview;
+        return true;
+    }
+    return false;
+}
+
+void ProcessorManager::deletePreview()
+{
+    delete m_preview;
+    m_preview = nullptr;
+}
+
+void ProcessorManager::setPreview(Image* image)
+{
+    deletePreview();
+    m_preview = image->clone();
+    updatePreviewScale();
+}
+
+void ProcessorManager::updatePreviewScale()
+{
+    if (m_preview == nullptr) {
+        makePreview();
+        if (m_preview == nullptr) {
+            return;
+        }
+    }
+    const int width = inputWidth();
+    m_previewScale = width > 0 ? static_cast<double>(m_preview->magick().columns()) / width : 1.0;
+}
+
+void ProcessorManager::setInputImage(Image* image)
+{
+    deleteInputImage();
+    m_inputImage = image->clone();
+    readInputSize();
+}
+
+void ProcessorManager::renderSteps(int k, bool all)
+{
+    if (m_running) {
+        return;
+    }
+    const int n = static_cast<int>(m_processors.size());
+    m_running = true;
+    m_aborted = false;
+    if (k < 0) {
+        k += n;
+    }
+    if (k >= n) {
+        k = n - 1;
+    }
+    dropStepResults(k < 0 ? 0 : k);
+    const int c = static_cast<int>(m_stepResults.size());
+    Image* source = nullptr;
+    if (c > 0) {
+        source = m_stepResults.back();
+    } else if (!preview(&source, true)) {
+        m_running = false;
+        return;
+    }
+    m_nextReport = 0.0;
+    if (all) {
+        k = n - 1;
+    }
+    for (int s = c; s <= k; ++s) {
+        if (m_aborted) {
+            for (Image* step : m_stepResults) {
+                delete step;
+            }
+            m_stepResults.clear();
+            m_running = false;
+            return;
+        }
+        Image* img = source->clone();
+        m_processors[static_cast<size_t>(s)]->runPreview(img, m_previewScale);
+        m_stepResults.push_back(img);
+        source = img;
+    }
+    // An abort that stopped the last step leaves no partial cache behind.
+    if (m_aborted) {
+        for (Image* step : m_stepResults) {
+            delete step;
+        }
+        m_stepResults.clear();
+    }
+    m_running = false;
+}
+
+bool ProcessorManager::hasStepResult(int i) const
+{
+    if (i < 0) {
+        i += static_cast<int>(m_processors.size());
+        if (i < 0) {
+            i = 0;
+        }
+    }
+    return i < static_cast<int>(m_stepResults.size());
+}
+
+bool ProcessorManager::stepResults(std::vector<Image*>* out, int i, bool render)
+{
+    int j = i;
+    if (j < 0) {
+        j += static_cast<int>(m_processors.size());
+        if (j < 0) {
+            j = 0;
+        }
+    }
+    if (!hasStepResult(j)) {
+        if (!render) {
+            return false;
+        }
+        renderSteps(i, true);
+        if (!hasStepResult(j)) {
+            return false;
+        }
+    }
+    out->assign(m_stepResults.begin(), m_stepResults.begin() + j + 1);
+    return true;
+}
+
+bool ProcessorManager::stepResult(Image** out, int i, bool render)
+{
+    std::vector<Image*> steps;
+    if (!stepResults(&steps, i, render)) {
+        return false;
+    }
+    *out = steps.back();
+    return true;
+}
+
+bool ProcessorManager::allStepResults(std::vector<Image*>* out, bool render)
+{
+    if (m_stepResults.empty()) {
+        if (!render) {
+            return false;
+        }
+        renderSteps(-1, true);
+    }
+    *out = m_stepResults;
+    return true;
+}
+
+void ProcessorManager::dropStepResults(int k)
+{
+    const int size = static_cast<int>(m_stepResults.size());
+    if (k < 0) {
+        k += size;
+        if (k < 0) {
+            k = 0;
+        }
+    }
+    for (int s = size - 1; s >= k; --s) {
+        delete m_stepResults[static_cast<size_t>(s)];
+        m_stepResults.pop_back();
+    }
+}
+
+void ProcessorManager::setStepResults(const std::vector<Image*>& images)
+{
+    dropStepResults(0);
+    for (Image* image : images) {
+        m_stepResults.push_back(image->clone());
+    }
+}

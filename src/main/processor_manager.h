@@ -1,0 +1,136 @@
+// The job list bound to one input file: runs the processors over a working
+// copy of the input with weighted progress, keeps the result and the files
+// written, and serves the preview with a reduced image and cached steps.
+#pragma once
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include <wx/filename.h>
+
+#include "main/image.h"
+#include "main/processor.h"
+
+class ProcessorManager
+{
+public:
+    ProcessorManager();
+    explicit ProcessorManager(const std::string& path);
+    virtual ~ProcessorManager();
+    ProcessorManager(const ProcessorManager&) = delete;
+    ProcessorManager& operator=(const ProcessorManager&) = delete;
+
+    void setInputPath(const std::string& path);
+    void addProcessor(Processor* processor);
+    void addProcessors(const std::vector<Processor*>& processors);
+    void clearProcessors();
+    std::vector<Processor*> processors() const { return m_processors; }
+    virtual ProcessorManager* clone() const;
+
+    void process();
+    void abort();
+    bool isAborted() const { return m_aborted; }
+    bool isRunning() const { return m_running; }
+    void resetRunState();
+    void setCallback(ProgressCallback callback, void* userData);
+    void clearCallback();
+    bool report(double fraction, const std::string& text);
+    static void processorProgress(double fraction, std::string text, void* userData);
+    void setPreviewMode(bool preview) { m_previewMode = preview; }
+    bool isPreviewMode() const { return m_previewMode; }
+    void setStartText(const std::string& text) { m_startText = text; }
+    std::string startText() const { return m_startText; }
+    void setDoneText(const std::string& text) { m_doneText = text; }
+    std::string doneText() const { return m_doneText; }
+    std::string lastError() const { return m_lastError; }
+    void setLastError(const std::string& text) { m_lastError = text; }
+    void clearLastError() { m_lastError.clear(); }
+
+    bool inputImage(Image** out, bool load);
+    void loadInputImage();
+    bool hasInputImage() const { return m_inputImage != nullptr; }
+    void deleteInputImage();
+    bool result(Image** out, bool run);
+    bool hasResult() const { return m_result != nullptr; }
+    void deleteResult();
+    void readInputSize();
+    int inputWidth();
+    int inputHeight();
+    double inputPixelCount();
+    double cost(Processor* processor);
+    double totalCost();
+
+    wxFileName inputFile() const { return m_inputFile; }
+    wxFileName inputFileAtStart() const { return m_inputFileAtStart; }
+    std::string inputPath() const { return m_inputPath; }
+    std::string inputFileName() const;
+    bool deleteSourceFile(Processor* caller, Image* image);
+    bool moveSourceFile(Processor* caller, Image* image, const std::string& path, bool overwrite);
+    bool copySourceFile(Processor* caller, Image* image, const std::string& path, bool overwrite);
+    bool sourceDeleted() const { return m_sourceDeleted; }
+    bool sourceMoved() const { return m_sourceMoved; }
+    // A result that was meant to be written, or a move or copy of the input,
+    // did not happen: the input must then not be deleted at the end.
+    void markOutputIncomplete() { m_outputIncomplete = true; }
+
+    void writeImage(Processor* writer, Image* source, Magick::Image& image, const std::string& path);
+    std::vector<std::string> outputFiles() const { return m_outputFiles; }
+    std::vector<std::string> uniqueOutputFiles() const;
+
+    // Preview pipeline.
+    void makePreview();
+    bool preview(Image** out, bool make);
+    bool hasPreview() const { return m_preview != nullptr; }
+    void deletePreview();
+    void setPreview(Image* image);
+    void updatePreviewScale();
+    double previewScale() const { return m_previewScale; }
+    void setInputImage(Image* image);
+    void renderSteps(int k, bool all);
+    bool hasStepResult(int i) const;
+    bool stepResults(std::vector<Image*>* out, int i, bool render);
+    bool stepResult(Image** out, int i, bool render);
+    bool allStepResults(std::vector<Image*>* out, bool render);
+    void dropStepResults(int k);
+    void setStepResults(const std::vector<Image*>& images);
+    int stepResultCount() const { return static_cast<int>(m_stepResults.size()); }
+    void setInputManager(ProcessorManager* manager) { m_inputManager = manager; }
+    ProcessorManager* inputManager() const { return m_inputManager; }
+
+private:
+    void finishSourceDelete();
+
+    std::string m_previewGeometry = "500x500>";
+    std::string m_inputPath;
+    wxFileName m_inputFile;
+    std::string m_inputPathAtStart;
+    wxFileName m_inputFileAtStart;
+    ProcessorManager* m_inputManager = nullptr;
+    bool m_sourceDeleted = false;
+    bool m_sourceMoved = false;
+    std::vector<Processor*> m_processors;
+    Image* m_inputImage = nullptr;
+    Image* m_preview = nullptr;
+    std::vector<Image*> m_stepResults;
+    Image* m_result = nullptr;
+    double m_previewScale = 1.0;
+    double m_progressBase = 0.0;
+    double m_progressShare = 0.0;
+    double m_progressStep = 0.001;
+    double m_nextReport = 0.0;
+    bool m_previewMode = false;
+    std::atomic<bool> m_running{false};
+    std::atomic<bool> m_aborted{false};
+    std::vector<std::string> m_outputFiles;
+    ProgressCallback m_callback = nullptr;
+    void* m_callbackData = nullptr;
+    int m_inputWidth = -1;
+    int m_inputHeight = -1;
+    std::string m_lastError;
+    std::string m_startText;
+    std::string m_doneText;
+    // The delete job's request waits for the end of the chain.
+    bool m_deleteRequested = false;
+    bool m_outputIncomplete = false;
+};

@@ -1,0 +1,189 @@
+#include "support/fixtures.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <vector>
+
+TempDir::TempDir()
+{
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base != nullptr ? base : "/tmp") + "/quorin-fixture.XXXXXX";
+    std::vector<char> buf(pattern.begin(), pattern.end());
+    buf.push_back('\0');
+    if (mkdtemp(buf.data()) == nullptr) {
+        throw std::runtime_error("mkdtemp failed");
+    }
+    m_path = buf.data();
+}
+
+TempDir::~TempDir()
+{
+    const std::string command = "rm -rf '" + m_path + "'";
+    if (std::system(command.c_str()) != 0) {
+        // Leftovers in the temporary folder are harmless.
+    }
+}
+
+Magick::Image gradientImage(size_t width, size_t height)
+{
+    std::vector<unsigned char> pixels(width * height * 3);
+    for (size_t y = 0; y < height; ++y) {
+        for (size_t x = 0; x < width; ++x) {
+            unsigned char* p = &pixels[(y * width + x) * 3];
+            p[0] = static_cast<unsigned char>(width > 1 ? x * 255 / (width - 1) : 128);
+            p[1] = static_cast<unsigned char>(height > 1 ? y * 255 / (height - 1) : 128);
+            p[2] = 96;
+        }
+    }
+    return Magick::Image(width, height, "RGB", Magick::CharPixel, pixels.data());
+}
+
+namespace {
+
+void put16(std::string& s, unsigned v)
+{
+    s += static_cast<char>(v & 0xff);
+    s += static_cast<char>((v >> 8) & 0xff);
+}
+
+void put32(std::string& s, unsigned v)
+{
+    put16(s, v & 0xffff);
+    put16(s, v >> 16);
+}
+
+// A little-endian EXIF block with DateTime in IFD0 and DateTimeOriginal in
+// the EXIF IFD, as cameras write them.
+Magick::Blob exifBlob(const std::string& dateTimeOriginal)
+{
+    std::string date = dateTimeOriginal;
+    date.resize(19, ' ');
+    date += '\0';
+    std::string t = "II*";
+    t += '\0';
+    put32(t, 8);
+    put16(t, 2);
+    put16(t, 0x0132), put16(t, 2), put32(t, 20), put32(t, 38);
+    put16(t, 0x8769), put16(t, 4), put32(t, 1), put32(t, 58);
+    put32(t, 0);
+    t += date;
+    put16(t, 1);
+    put16(t, 0x9003), put16(t, 2), put32(t, 20), put32(t, 76);
+    put32(t, 0);
+    t += date;
+    std::string blob("Exif\0\0", 6);
+    blob += t;
+    return Magick::Blob(blob.data(), blob.size());
+}
+
+} // namespace
+
+std::string writeExifJpeg(const std::string& path, const std::string& dateTimeOriginal)
+{
+    Magick::Image image = gradientImage(64, 48);
+    image.profile("EXIF", exifBlob(dateTimeOriginal));
+    image.density(Magick::Geometry(300, 300));
+    image.quality(95);
+    image.write(path);
+    return path;
+}
+
+std::string writeRgbaPng(const std::string& path)
+{
+    Magick::Image image = gradientImage(32, 24);
+    image.matte(true);
+    // The left half fades to transparent, the right half stays opaque.
+    Magick::Pixels view(image);
+    Magick::PixelPacket* p = view.get(0, 0, 32, 24);
+    for (size_t y = 0; y < 24; ++y) {
+        for (size_t x = 0; x < 32; ++x) {
+            p[y * 32 + x].opacity = x < 16 ? static_cast<Magick::Quantum>(QuantumRange * (16 - x) / 16.0) : 0;
+        }
+    }
+    view.sync();
+    image.write(path);
+    return path;
+}
+
+Magick::Blob minimalIccProfile()
+{
+    std::string icc(128, '\0');
+    const auto be32 = [&icc](size_t at, unsigned v) {
+        icc[at] = static_cast<char>(v >> 24);
+        icc[at + 1] = static_cast<char>(v >> 16);
+        icc[at + 2] = static_cast<char>(v >> 8);
+        icc[at + 3] = static_cast<char>(v);
+    };
+    icc += std::string(4, '\0');  // tag count 0
+    be32(0, static_cast<unsigned>(icc.size()));
+    icc.replace(4, 4, "none");
+    be32(8, 0x02100000);
+    icc.replace(12, 4, "prtr");
+    icc.replace(16, 4, "CMYK");
+    icc.replace(20, 4, "Lab ");
+    icc.replace(36, 4, "acsp");
+    return Magick::Blob(icc.data(), icc.size());
+}
+
+std::string writeCmykJpegWithIcc(const std::string& path)
+{
+    Magick::Image image = gradientImage(40, 30);
+    image.colorSpace(Magick::CMYKColorspace);
+    image.profile("ICC", minimalIccProfile());
+    image.write(path);
+    return path;
+}
+
+std::string write16BitPng(const std::string& path)
+{
+    Magick::Image image(Magick::Geometry(20, 10), Magick::Color(static_cast<Magick::Quantum>(32896), 1000, 65000));
+    image.depth(16);
+    image.write(path);
+    return path;
+}
+
+void writeTextFile(const std::string& path, const std::string& content)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << content;
+}
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+bool fileExists(const std::string& path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+}
+
+double maxChannelDifference(const Magick::Image& a, const Magick::Image& b)
+{
+    if (a.columns() != b.columns() || a.rows() != b.rows()) {
+        return 1e9;
+    }
+    const size_t n = a.columns() * a.rows() * 4;
+    std::vector<float> pa(n), pb(n);
+    Magick::Image ca(a), cb(b);
+    ca.write(0, 0, a.columns(), a.rows(), "RGBA", Magick::FloatPixel, pa.data());
+    cb.write(0, 0, b.columns(), b.rows(), "RGBA", Magick::FloatPixel, pb.data());
+    double worst = 0.0;
+    for (size_t i = 0; i < n; ++i) {
+        worst = std::max(worst, std::fabs(static_cast<double>(pa[i]) - pb[i]) * 255.0);
+    }
+    return worst;
+}
+
+int runCommand(const std::string& command)
+{
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}

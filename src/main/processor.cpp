@@ -1,6 +1,10 @@
 #include "main/processor.h"
 
 #include <cmath>
+#include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 #include <opencv2/core.hpp>
 #include <wx/filefn.h>
 #include <wx/log.h>
@@ -83,11 +87,13 @@ void Processor::run(Image* image)
             m_forwardMagickProgress = false;
             leaf = Progress(&top, static_cast<double>(i + 1) / static_cast<double>(n) * 0.99, std::string());
             m_progress = &leaf;
-            m_currentImage = leaves[i];
-            setMagickProgressMonitor(m_currentImage->magick(), true);
-            process(m_currentImage);
+            Image* current = leaves[i];
+            m_currentImage = current;
+            setMagickProgressMonitor(current->magick(), true);
+            process(current);
             checkAbort();
-            setMagickProgressMonitor(m_currentImage->magick(), false);
+            setMagickProgressMonitor(current->magick(), false);
+            m_progress = &leaf;
             leaf.update(1.0, std::string());
         }
         m_currentImage = nullptr;
@@ -247,17 +253,51 @@ int scaledPixels(double pixels, double scale)
 
 void writeImageFile(Image*, Magick::Image& image, const std::string& path)
 {
-    // The library expands "%d" and the like in names it writes; "%%" keeps
-    // a percent sign, so the file lands under the path that is recorded.
+    // The file is written under a temporary name beside the target, keeping
+    // the extension that chooses the format, and renamed over the target only
+    // when complete: an abort or a failure never leaves half a file there.
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const size_t dot = name.rfind('.');
+    const std::string extension = dot == std::string::npos || dot == 0 ? std::string() : name.substr(dot);
+    std::string temp = folder + "/.quorin-XXXXXX" + extension;
+    std::vector<char> buf(temp.begin(), temp.end());
+    buf.push_back('\0');
+    const int fd = mkstemps(buf.data(), static_cast<int>(extension.size()));
+    if (fd < 0) {
+        throw Magick::ErrorFileOpen(std::string("Unable to write file: ") + path);
+    }
+    close(fd);
+    temp = buf.data();
+    // The library expands "%d" and the like in names it writes; "%%" keeps a
+    // percent sign.
     std::string literal;
-    literal.reserve(path.size());
-    for (char c : path) {
+    literal.reserve(temp.size());
+    for (char c : temp) {
         literal += c;
         if (c == '%') {
             literal += '%';
         }
     }
-    image.write(literal);
+    try {
+        image.write(literal);
+    } catch (...) {
+        unlink(temp.c_str());
+        throw;
+    }
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0) {
+        chmod(temp.c_str(), st.st_mode & 07777);
+    } else {
+        const mode_t mask = umask(0);
+        umask(mask);
+        chmod(temp.c_str(), 0666 & ~mask);
+    }
+    if (rename(temp.c_str(), path.c_str()) != 0) {
+        unlink(temp.c_str());
+        throw Magick::ErrorFileOpen(std::string("Unable to write file: ") + path);
+    }
 }
 
 static wxString rootPath(Image* image)

@@ -401,8 +401,16 @@ bool ProcessorManager::copySourceFile(Processor*, Image* image, const std::strin
 
 void ProcessorManager::writeImage(Processor* writer, Image* source, Magick::Image& image, const std::string& path)
 {
+    // The writer prepares the file first (size, colour space, profiles); the
+    // other jobs' hooks then act on the prepared image, so a strip job's
+    // removal is not undone by the writer attaching the input's profile.
+    if (writer != nullptr && !m_processors.empty()) {
+        writer->beforeWrite(writer, source, &image, path);
+    }
     for (Processor* p : m_processors) {
-        p->beforeWrite(writer, source, &image, path);
+        if (p != writer) {
+            p->beforeWrite(writer, source, &image, path);
+        }
     }
     writeImageFile(source, image, path);
     for (Processor* p : m_processors) {

@@ -1,0 +1,250 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "main/processor_manager.h"
+#include "support/fixtures.h"
+
+namespace {
+
+struct Reports
+{
+    std::vector<std::pair<double, std::string>> entries;
+    static void record(double fraction, std::string text, void* data)
+    {
+        static_cast<Reports*>(data)->entries.emplace_back(fraction, text);
+    }
+    std::vector<std::string> texts() const
+    {
+        std::vector<std::string> list;
+        for (const auto& e : entries) {
+            if (!e.second.empty()) {
+                list.push_back(e.second);
+            }
+        }
+        return list;
+    }
+};
+
+class Weighted : public Processor
+{
+public:
+    explicit Weighted(double w, const std::string& name = "job") : m_weight(w) { setName(name); }
+    Processor* clone() const override { return new Weighted(*this); }
+    double weight() const override { return m_weight; }
+    void process(Image* image) override
+    {
+        m_progress->update(0.5, "half way");
+        image->magick().negate();
+    }
+
+private:
+    double m_weight;
+};
+
+class Failing : public Processor
+{
+public:
+    Processor* clone() const override { return new Failing(*this); }
+    void process(Image*) override { throw Magick::ErrorImage("cannot do it"); }
+};
+
+std::string writeInput(const TempDir& dir, size_t w = 40, size_t h = 20)
+{
+    Magick::Image m = gradientImage(w, h);
+    m.write(dir.file("in.png"));
+    return dir.file("in.png");
+}
+
+} // namespace
+
+TEST(ProcessorManager, WithoutProcessorsTheResultIsTheInput)
+{
+    TempDir dir;
+    ProcessorManager manager(writeInput(dir));
+    EXPECT_DOUBLE_EQ(manager.totalCost(), 0.0001);
+    Reports reports;
+    manager.setCallback(&Reports::record, &reports);
+    manager.process();
+    ASSERT_EQ(reports.entries.size(), 2u);
+    EXPECT_EQ(reports.entries.front(), std::make_pair(0.0, std::string("Starting...")));
+    EXPECT_EQ(reports.entries.back(), std::make_pair(1.0, std::string("Done")));
+    Image* result = nullptr;
+    ASSERT_TRUE(manager.result(&result, false));
+    EXPECT_EQ(result->magick().columns(), 40u);
+}
+
+TEST(ProcessorManager, CostIsWeightTimesPixels)
+{
+    TempDir dir;
+    ProcessorManager manager(writeInput(dir, 1000, 500));
+    Weighted p(2.0);
+    EXPECT_DOUBLE_EQ(manager.cost(&p), 1000000.001);
+}
+
+TEST(ProcessorManager, JobNamesAreReportedAtTheirShareOfTheRun)
+{
+    TempDir dir;
+    ProcessorManager manager(writeInput(dir, 10, 10));
+    Weighted heavy(3.0, "Job 1/2: heavy");
+    Weighted light(1.0, "Job 2/2: light");
+    light.enabled = false;  // still named and counted
+    manager.addProcessors({&heavy, &light});
+    Reports reports;
+    manager.setCallback(&Reports::record, &reports);
+    manager.process();
+    EXPECT_EQ(reports.texts(),
+              (std::vector<std::string>{"Starting...", "Job 1/2: heavy", "Job 2/2: light", "Done"}));
+    for (const auto& e : reports.entries) {
+        if (e.second == "Job 2/2: light") {
+            EXPECT_NEAR(e.first, 0.75, 0.0005);
+        }
+        // Operation texts never reach the caller.
+        EXPECT_NE(e.second, "half way");
+    }
+    double last = 0.0;
+    for (const auto& e : reports.entries) {
+        EXPECT_GE(e.first, last);
+        last = e.first;
+    }
+}
+
+TEST(ProcessorManager, ProgressFromInsideIsThinnedToSteps)
+{
+    class Chatty : public Processor
+    {
+    public:
+        Processor* clone() const override { return new Chatty(*this); }
+        double weight() const override { return 1.0; }
+        void process(Image*) override
+        {
+            for (int i = 1; i <= 20000; ++i) {
+                m_progress->update(i / 20000.0, "");
+            }
+        }
+    };
+    TempDir dir;
+    ProcessorManager manager(writeInput(dir));
+    Chatty p;
+    manager.addProcessor(&p);
+    Reports reports;
+    manager.setCallback(&Reports::record, &reports);
+    manager.process();
+    EXPECT_GT(reports.entries.size(), 900u);
+    EXPECT_LT(reports.entries.size(), 1100u);
+    EXPECT_EQ(reports.entries.back().second, "Done");
+}
+
+TEST(ProcessorManager, UnreadableInputReportsTwiceAndCanRunAgain)
+{
+    TempDir dir;
+    writeTextFile(dir.file("bad.jpg"), "nope");
+    ProcessorManager manager(dir.file("bad.jpg"));
+    Weighted p(1.0);
+    manager.addProcessor(&p);
+    for (int run = 0; run < 2; ++run) {
+        Reports reports;
+        manager.setCallback(&Reports::record, &reports);
+        manager.process();
+        ASSERT_EQ(reports.entries.size(), 2u);
+        EXPECT_EQ(reports.entries[1], std::make_pair(1.0, std::string("Error: Unable to read image")));
+        EXPECT_FALSE(manager.isRunning());
+        EXPECT_FALSE(manager.hasResult());
+    }
+}
+
+TEST(ProcessorManager, FailedProcessorEndsTheRunWithItsError)
+{
+    TempDir dir;
+    ProcessorManager manager(writeInput(dir));
+    Failing broken;
+    Weighted after(1.0, "after");
+    manager.addProcessors({&broken, &after});
+    Reports reports;
+    manager.setCallback(&Reports::record, &reports);
+    manager.process();
+    EXPECT_EQ(reports.entries.back().second, "Error: cannot do it");
+    EXPECT_EQ(manager.lastError(), "cannot do it");
+    EXPECT_FALSE(manager.hasResult());
+    // The run went on with the next processor.
+    EXPECT_NE(std::find(reports.texts().begin(), reports.texts().end(), "after"), reports.texts().end());
+}
+
+TEST(ProcessorManager, AbortBeforeTheFirstProcessorRunsNothing)
+{
+    TempDir dir;
+    ProcessorManager manager(writeInput(dir));
+    Weighted p(1.0, "job");
+    manager.addProcessor(&p);
+    Reports reports;
+    struct Aborter
+    {
+        ProcessorManager* manager;
+        Reports* reports;
+        static void onReport(double f, std::string text, void* data)
+        {
+            Aborter* self = static_cast<Aborter*>(data);
+            Reports::record(f, text, self->reports);
+            if (text == "Starting...") {
+                self->manager->abort();
+            }
+        }
+    } aborter{&manager, &reports};
+    manager.setCallback(&Aborter::onReport, &aborter);
+    manager.process();
+    EXPECT_EQ(reports.texts(), (std::vector<std::string>{"Starting...", "job", "Aborted"}));
+    EXPECT_FALSE(manager.hasResult());
+    EXPECT_FALSE(manager.isRunning());
+}
+
+TEST(ProcessorManager, UniqueOutputFilesCollapseAdjacentRepeats)
+{
+    class Writer : public Processor
+    {
+    public:
+        std::vector<std::string> paths;
+        Processor* clone() const override { return new Writer(*this); }
+        void process(Image* image) override
+        {
+            for (const std::string& path : paths) {
+                writeImage(image, path);
+            }
+        }
+    };
+    TempDir dir;
+    ProcessorManager manager(writeInput(dir));
+    Writer writer;
+    const std::string a = dir.file("a.png"), b = dir.file("b.png");
+    writer.paths = {a, a, b, a};
+    manager.addProcessor(&writer);
+    manager.process();
+    EXPECT_EQ(manager.outputFiles(), (std::vector<std::string>{a, a, b, a}));
+    EXPECT_EQ(manager.uniqueOutputFiles(), (std::vector<std::string>{a, b, a}));
+}
+
+TEST(ProcessorManager, MoveIsRecordedWithTheOldPlace)
+{
+    TempDir dir;
+    ProcessorManager manager(writeInput(dir));
+    manager.resetRunState();
+    Image image(dir.file("in.png"));
+    ASSERT_TRUE(manager.moveSourceFile(nullptr, &image, dir.file("moved.png"), true));
+    EXPECT_TRUE(manager.sourceMoved());
+    EXPECT_EQ(manager.inputFile().GetFullName(), "moved.png");
+    EXPECT_EQ(manager.inputFileAtStart().GetFullName(), "in.png");
+    EXPECT_TRUE(fileExists(dir.file("moved.png")));
+}
+
+TEST(ProcessorManager, CloneCopiesProcessorsAndImages)
+{
+    TempDir dir;
+    ProcessorManager manager(writeInput(dir));
+    Weighted p(1.0);
+    manager.addProcessor(&p);
+    manager.process();
+    std::unique_ptr<ProcessorManager> copy(manager.clone());
+    ASSERT_EQ(copy->processors().size(), 1u);
+    EXPECT_EQ(copy->processors()[0]->manager(), copy.get());
+    EXPECT_TRUE(copy->hasResult());
+    EXPECT_EQ(copy->inputFileName(), "in.png");
+}

@@ -1,0 +1,243 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "main/processor.h"
+#include "support/fixtures.h"
+
+namespace {
+
+struct Reports
+{
+    std::vector<double> values;
+    std::vector<std::string> texts;
+    static void record(double fraction, std::string text, void* data)
+    {
+        Reports* self = static_cast<Reports*>(data);
+        self->values.push_back(fraction);
+        self->texts.push_back(text);
+    }
+};
+
+// An operation whose behaviour per leaf the test chooses.
+class ScriptedProcessor : public Processor
+{
+public:
+    int failOnLeaf = -1;
+    int abortOnLeaf = -1;
+    std::vector<int> processedLeaves;
+    int imagesEnded = 0;
+
+    Processor* clone() const override { return new ScriptedProcessor(*this); }
+    double weight() const override { return 1.0; }
+    void onImagesEnd() override { ++imagesEnded; }
+    void process(Image* image) override
+    {
+        const int leaf = image->leafIndex();
+        processedLeaves.push_back(leaf);
+        if (leaf == abortOnLeaf) {
+            abort();
+            m_progress->update(0.5, "");
+        }
+        if (leaf == failOnLeaf) {
+            throw Magick::ErrorImage("broken leaf");
+        }
+    }
+};
+
+// An image with three leaves, built like a split input.
+Image* threeLeafImage()
+{
+    Image* root = new Image(gradientImage(6, 6));
+    for (int i = 0; i < 3; ++i) {
+        Image piece(gradientImage(2, 2));
+        root->addChild(&piece);
+    }
+    return root;
+}
+
+} // namespace
+
+TEST(Processor, DisabledProcessorDoesNothing)
+{
+    std::unique_ptr<Image> image(threeLeafImage());
+    ScriptedProcessor p;
+    p.enabled = false;
+    Reports reports;
+    p.setCallback(&Reports::record, &reports);
+    p.run(image.get());
+    EXPECT_TRUE(reports.values.empty());
+    EXPECT_FALSE(p.isFinished());
+    EXPECT_TRUE(p.processedLeaves.empty());
+}
+
+TEST(Processor, LeavesShareTheProgressAndEndAtOne)
+{
+    std::unique_ptr<Image> image(threeLeafImage());
+    ScriptedProcessor p;
+    Reports reports;
+    p.setCallback(&Reports::record, &reports);
+    p.run(image.get());
+    EXPECT_EQ(p.processedLeaves, (std::vector<int>{0, 1, 2}));
+    for (double mark : {0.33, 0.66, 0.99, 1.0}) {
+        EXPECT_NE(std::find_if(reports.values.begin(), reports.values.end(),
+                               [mark](double v) { return std::fabs(v - mark) < 1e-9; }),
+                  reports.values.end())
+            << mark;
+    }
+    EXPECT_TRUE(std::is_sorted(reports.values.begin(), reports.values.end()));
+    EXPECT_TRUE(p.isFinished());
+    EXPECT_FALSE(p.isRunning());
+}
+
+TEST(Processor, LibraryErrorOnOneLeafSkipsTheRestAndKeepsItsText)
+{
+    std::unique_ptr<Image> image(threeLeafImage());
+    ScriptedProcessor p;
+    p.failOnLeaf = 1;
+    Reports reports;
+    p.setCallback(&Reports::record, &reports);
+    p.run(image.get());
+    EXPECT_EQ(p.processedLeaves, (std::vector<int>{0, 1}));
+    EXPECT_NE(p.errorText().find("broken leaf"), std::string::npos);
+    EXPECT_TRUE(p.isAborted());
+    EXPECT_EQ(p.imagesEnded, 1);
+    EXPECT_DOUBLE_EQ(reports.values.back(), 1.0);
+    EXPECT_TRUE(p.isFinished());
+}
+
+TEST(Processor, AbortSkipsTheRemainingLeavesWithoutAnError)
+{
+    std::unique_ptr<Image> image(threeLeafImage());
+    ScriptedProcessor p;
+    p.abortOnLeaf = 0;
+    Reports reports;
+    p.setCallback(&Reports::record, &reports);
+    p.run(image.get());
+    EXPECT_EQ(p.processedLeaves, (std::vector<int>{0}));
+    EXPECT_TRUE(p.errorText().empty());
+    EXPECT_TRUE(p.isAborted());
+    EXPECT_DOUBLE_EQ(reports.values.back(), 1.0);
+}
+
+TEST(Processor, PreconditionFailureBecomesTheErrorText)
+{
+    class Checked : public Processor
+    {
+    public:
+        void process(Image*) override { precondition(false, "radius >= 0"); }
+    };
+    Image image(gradientImage(4, 4));
+    Checked p;
+    p.run(&image);
+    EXPECT_EQ(p.errorText(), "radius >= 0");
+    EXPECT_TRUE(p.isAborted());
+}
+
+TEST(Processor, NestedPreviewKeepsTheOuterScale)
+{
+    class Nesting : public Processor
+    {
+    public:
+        double innerScale = 0.0;
+        void process(Image* image) override
+        {
+            if (innerScale == 0.0) {
+                innerScale = -1.0;
+                runPreview(image, 0.9);
+                innerScale = scale();
+            }
+        }
+    };
+    Image image(gradientImage(4, 4));
+    Nesting p;
+    p.runPreview(&image, 0.25);
+    EXPECT_DOUBLE_EQ(p.innerScale, 0.25);
+    EXPECT_DOUBLE_EQ(p.scale(), 1.0);
+    EXPECT_FALSE(p.isPreview());
+}
+
+TEST(Processor, WriteWithoutManagerCallsTheWritersOwnHooks)
+{
+    class Hooked : public Processor
+    {
+    public:
+        std::vector<std::string> calls;
+        void beforeWrite(Processor*, Image*, Magick::Image*, const std::string& path) override
+        {
+            calls.push_back("before " + path);
+        }
+        void afterWrite(Processor*, Image*, Magick::Image*, const std::string& path) override
+        {
+            calls.push_back("after " + path);
+        }
+    };
+    TempDir dir;
+    Image image(gradientImage(4, 4));
+    Hooked p;
+    const std::string path = dir.file("out.png");
+    p.writeImage(&image, path);
+    EXPECT_EQ(p.calls, (std::vector<std::string>{"before " + path, "after " + path}));
+    EXPECT_TRUE(fileExists(path));
+}
+
+TEST(Processor, FailedWriteLeavesNoFileBehind)
+{
+    TempDir dir;
+    Image image(gradientImage(4, 4));
+    Processor p;
+    // The system policy forbids writing PDF: the temporary file must go too.
+    EXPECT_THROW(p.writeImage(&image, dir.file("out.pdf")), Magick::Exception);
+    EXPECT_EQ(runCommand("[ -z \"$(ls -A '" + dir.path() + "')\" ]"), 0);
+}
+
+TEST(Processor, VirtualPixelFillFollowsAlpha)
+{
+    Image opaque(gradientImage(4, 4));
+    setVirtualPixelFill(&opaque, nullptr);
+    EXPECT_EQ(opaque.magick().virtualPixelMethod(), Magick::WhiteVirtualPixelMethod);
+
+    Magick::Image withAlpha = gradientImage(4, 4);
+    withAlpha.matte(true);
+    Image transparent(withAlpha);
+    setVirtualPixelFill(&transparent, nullptr);
+    EXPECT_EQ(transparent.magick().virtualPixelMethod(), Magick::TransparentVirtualPixelMethod);
+
+    const Magick::Color red("red");
+    setVirtualPixelFill(&opaque, &red);
+    EXPECT_EQ(opaque.magick().virtualPixelMethod(), Magick::BackgroundVirtualPixelMethod);
+    EXPECT_EQ(Magick::Color(opaque.magick().backgroundColor()), red);
+}
+
+TEST(Processor, AbortDuringALongLibraryCallReturnsPromptly)
+{
+    class SlowBlur : public Processor
+    {
+    public:
+        std::atomic<bool> started{false};
+        void process(Image* image) override
+        {
+            setForwardMagickProgress(true);
+            started = true;
+            image->magick().blur(0, 40);
+            checkAbort();
+            image->magick().blur(0, 40);
+        }
+    };
+    Image image(gradientImage(1500, 1500));
+    SlowBlur p;
+    std::thread worker([&] { p.run(&image); });
+    while (!p.started) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const auto asked = std::chrono::steady_clock::now();
+    p.abort();
+    worker.join();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - asked).count();
+    EXPECT_LT(seconds, 5.0);
+    EXPECT_TRUE(p.isAborted());
+    EXPECT_FALSE(p.isRunning());
+    EXPECT_TRUE(p.errorText().empty());
+}

@@ -1,0 +1,76 @@
+#include <gtest/gtest.h>
+
+#include <clocale>
+
+#include "main/cascades.h"
+#include "main/platform.h"
+#include "main/sha256.h"
+#include "main/utils.h"
+#include "support/fixtures.h"
+
+TEST(Utils, SplitDropsEmptyPieces)
+{
+    EXPECT_EQ(split(";a;;b;", ';'), (std::vector<std::string>{"a", "b"}));
+    EXPECT_TRUE(split("", ';').empty());
+    EXPECT_EQ(split("one", ';'), (std::vector<std::string>{"one"}));
+}
+
+TEST(Utils, NumbersIgnoreTheUsersLocale)
+{
+    // A locale with a decimal comma must not leak into files.
+    const char* previous = std::setlocale(LC_ALL, "de_DE.UTF-8");
+    EXPECT_EQ(toString(0.1), "0.1");
+    EXPECT_EQ(toString(2.5), "2.5");
+    EXPECT_EQ(toString(1234567.0), "1.23457e+06");
+    EXPECT_DOUBLE_EQ(toDouble(" 2.5x"), 2.5);
+    if (previous != nullptr) {
+        std::setlocale(LC_ALL, "C");
+    }
+}
+
+TEST(Utils, ClampTestsTheLowerBoundFirst)
+{
+    EXPECT_DOUBLE_EQ(clamp(5.0, 0.0, 1.0), 1.0);
+    EXPECT_DOUBLE_EQ(clamp(-1.0, 0.0, 1.0), 0.0);
+    EXPECT_DOUBLE_EQ(clamp(0.5, 2.0, 1.0), 2.0);
+}
+
+TEST(Utils, ReplaceAllContinuesAfterTheInsertedText)
+{
+    std::string text = "aaa";
+    replaceAll(text, "a", "aa");
+    EXPECT_EQ(text, "aaaaaa");
+    replaceAll(text, "", "x");
+    EXPECT_EQ(text, "aaaaaa");
+}
+
+TEST(Utils, UrlEncodeKeepsOnlyUnreservedBytes)
+{
+    EXPECT_EQ(urlEncode("a b-._~\xc3\xbc&="), "a%20b-._~%C3%BC%26%3D");
+}
+
+TEST(Resources, PathIsTheResourcesFolderAndName)
+{
+    EXPECT_EQ(resourcePath("bitmaps/none.png", false), resourcesDir() + "/bitmaps/none.png");
+    EXPECT_EQ(resourcePath("magick/policy.xml"), resourcesDir() + "/magick/policy.xml");
+}
+
+TEST(Resources, InstalledCascadesMatchTheirPinnedDigests)
+{
+    for (const CascadeFile& cascade : kCascadeFiles) {
+        EXPECT_EQ(sha256Hex(readFile(resourcePath(cascade.name, false))), cascade.sha256) << cascade.name;
+        EXPECT_EQ(resourcePath(cascade.name, true, cascade.sha256), resourcesDir() + "/" + cascade.name);
+    }
+}
+
+TEST(ResourcesDeathTest, MissingOrAlteredResourceEndsTheProgram)
+{
+    testing::FLAGS_gtest_death_test_style = "threadsafe";
+    TempDir dir;
+    writeTextFile(dir.file("cascade.xml"), "<altered/>");
+    setenv("QUORIN_RESOURCES", dir.path().c_str(), 1);
+    EXPECT_DEATH(resourcePath("missing.png"), "Invalid resource");
+    EXPECT_DEATH(resourcePath("cascade.xml", true, kCascadeFiles[0].sha256), "Invalid resource");
+    EXPECT_EQ(resourcePath("missing.png", false), dir.path() + "/missing.png");
+    unsetenv("QUORIN_RESOURCES");
+}

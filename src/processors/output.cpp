@@ -1,0 +1,368 @@
+#include "processors/output.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <regex>
+
+#include "main/platform.h"
+#include "main/processor_manager.h"
+#include "main/utils.h"
+
+struct OutputProcessor::Format
+{
+    int type;
+    const char* status;
+    const char* magick;
+    // Bits per channel the format takes; 0 leaves the depth alone.
+    int lowestDepth;
+    int highestDepth;
+};
+
+const OutputProcessor::Format OutputProcessor::formats[] = {
+    {1, "Outputting image as TIFF", "TIFF", 1, 16},
+    {2, "Outputting image as JPEG", "JPEG", 1, 8},
+    {3, "Outputting image as PNG", "PNG", 1, 8},
+    {4, "Outputting image as JPEG 2000", "JP2", 1, 16},
+    {5, "Outputting image as BMP", "BMP", 1, 16},
+    {6, "Outputting image as GIF", "GIF", 0, 0},
+    {7, "Outputting image as Targa", "TGA", 1, 16},
+    {8, "Outputting image as Photoshop PSD", "PSD", 1, 16},
+};
+
+namespace {
+
+// Undefined stands for "the input file's own colour space".
+Magick::ColorspaceType colorSpaceOfCode(int code)
+{
+    switch (code) {
+    case 1:
+        return Magick::GRAYColorspace;
+    case 2:
+        return Magick::RGBColorspace;
+    case 3:
+        return Magick::sRGBColorspace;
+    case 4:
+        return Magick::CMYKColorspace;
+    case 5:
+        return Magick::LabColorspace;
+    default:
+        return Magick::UndefinedColorspace;
+    }
+}
+
+std::string withSpacesFor(std::string text, const std::string& characters)
+{
+    for (char& c : text) {
+        if (characters.find(c) != std::string::npos) {
+            c = ' ';
+        }
+    }
+    return text;
+}
+
+// What the platform forbids in a file name, besides the separator.
+const char* const forbiddenInNames = "*?";
+// Text a tag puts into a path may neither name a folder nor hold a forbidden character.
+const char* const unsafeInTags = "/*?";
+
+std::string insertBeforeExtension(const std::string& file, const std::string& suffix)
+{
+    // A leading dot marks a hidden file, not an extension.
+    const size_t dot = file.rfind('.');
+    if (dot == std::string::npos || dot == 0) {
+        return file + suffix;
+    }
+    return file.substr(0, dot) + suffix + file.substr(dot);
+}
+
+std::string geometryNumber(double value)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%f", std::round(value));
+    return text;
+}
+
+std::string trimmed(const std::string& text)
+{
+    wxString wide = fromUtf8(text);
+    wide.Trim(true).Trim(false);
+    return toUtf8(wide);
+}
+
+} // namespace
+
+Processor* OutputProcessor::clone() const
+{
+    return new OutputProcessor(*this);
+}
+
+void OutputProcessor::run(Image* image)
+{
+    if (m_preview) {
+        return;
+    }
+    m_outputCount = 0;
+    m_hasChildren = !image->children().empty();
+    Processor::run(image);
+}
+
+void OutputProcessor::process(Image* image)
+{
+    // The leaf's pixels are private (Image::magick); the copy shares them
+    // until its first change, so the leaf itself never changes.
+    Magick::Image copy(image->magick());
+    setMagickProgressMonitor(copy, true);
+    m_leafProgress = m_progress;
+    try {
+        const Format* format = nullptr;
+        for (const Format& each : formats) {
+            if (each.type == type) {
+                format = &each;
+                break;
+            }
+        }
+        if (format != nullptr) {
+            outputFormat(image, copy, *format);
+        } else {
+            outputSameAsSource(image, copy);
+        }
+    } catch (...) {
+        markOutputIncomplete();
+        m_progress = m_leafProgress;
+        m_leafProgress = nullptr;
+        throw;
+    }
+    m_progress = m_leafProgress;
+    m_leafProgress = nullptr;
+    m_outputCount += 1;
+}
+
+void OutputProcessor::outputFormat(Image* image, Magick::Image& copy, const Format& format)
+{
+    m_progress->update(0.0, format.status);
+    copy.magick(format.magick);
+    if (format.type == 2) {
+        copy.compressType(Magick::JPEGCompression);
+        copy.quality(static_cast<size_t>(clamp(jpegCompression, 1.0, 100.0)));
+    } else if (format.type == 3) {
+        copy.quality(static_cast<size_t>(std::max(0, pngCompression)));
+    } else if (format.type == 4) {
+        copy.quality(static_cast<size_t>(std::max(0, jpegCompression)));
+    }
+    if (format.highestDepth > 0) {
+        applyDepth(copy, format.lowestDepth, format.highestDepth);
+    }
+    writeOutput(image, copy);
+}
+
+void OutputProcessor::outputSameAsSource(Image* image, Magick::Image& copy)
+{
+    m_progress->update(0.0, "Outputting image the same as source");
+    const std::string name = copy.magick();
+    for (const Format& format : formats) {
+        if (name == format.magick) {
+            outputFormat(image, copy, format);
+            return;
+        }
+    }
+    skipOutput("Skipping output: Unsupported format");
+}
+
+void OutputProcessor::applyDepth(Magick::Image& copy, int lowest, int highest)
+{
+    const int bits = depth != 0 ? depth : static_cast<int>(copy.depth());
+    copy.depth(static_cast<size_t>(clamp(bits, lowest, highest)));
+}
+
+void OutputProcessor::writeOutput(Image* image, Magick::Image& copy)
+{
+    std::string path;
+    if (!outputFileName(image, path)) {
+        skipOutput("Skipping output: Invalid filename");
+        return;
+    }
+    const size_t slash = path.rfind('/');
+    const std::string dir = slash == 0 ? std::string("/") : path.substr(0, slash);
+    const bool missing = !isDirectory(dir);
+    if (missing && !makeDirs(dir, 0777)) {
+        skipOutput("Skipping output: Invalid location");
+        return;
+    }
+    if (!missing && !overwrite && pathExists(path)) {
+        skipOutput("Skipping output: File already exists");
+        return;
+    }
+    writeImage(image, copy, path);
+    checkAbort();
+}
+
+void OutputProcessor::beforeWrite(Processor* writer, Image* source, Magick::Image* out, const std::string& path)
+{
+    if (writer != this) {
+        return;
+    }
+    const int dots = density > 0 ? density : source->density;
+    out->density(Magick::Geometry(static_cast<size_t>(dots), static_cast<size_t>(dots)));
+
+    Magick::ColorspaceType space = colorSpaceOfCode(colorSpace);
+    const bool sameAsInput = space == Magick::UndefinedColorspace;
+    if (sameAsInput) {
+        space = source->sourceColorspace();
+    }
+    if (optimizeForWeb) {
+        if (sameAsInput && space != Magick::RGBColorspace) {
+            space = Magick::sRGBColorspace;
+        }
+        out->strip();
+    }
+    out->colorSpace(space);
+    checkAbort();
+    if (!optimizeForWeb && sameAsInput) {
+        out->iccColorProfile(source->iccProfile());
+    }
+
+    if (!interlace) {
+        out->interlaceType(Magick::NoInterlace);
+    } else if (out->interlaceType() == Magick::UndefinedInterlace || out->interlaceType() == Magick::NoInterlace) {
+        out->interlaceType(Magick::PlaneInterlace);
+    }
+
+    setForwardMagickProgress(true);
+    if (m_leafProgress != nullptr) {
+        m_stage = Progress(m_leafProgress, 0.5, "Outputting image: " + path);
+        m_progress = &m_stage;
+    }
+
+    std::string geometry;
+    if (fitWidth > 0) {
+        geometry = geometryNumber(fitWidth * resizeFactor);
+    }
+    if (fitHeight > 0) {
+        geometry += "x" + geometryNumber(fitHeight * resizeFactor);
+    }
+    if (!geometry.empty()) {
+        if (onlyShrink) {
+            geometry += ">";
+        }
+        out->resize(Magick::Geometry(geometry));
+        checkAbort();
+        out->repage();
+    } else if (resizeFactor != 1.0) {
+        const long percent = static_cast<long>(resizeFactor * 100.0 + 1e-9);
+        // The library enlarges by a percentage even when told to only shrink.
+        if (percent > 0 && !(onlyShrink && percent > 100)) {
+            Magick::Geometry scaleBy(static_cast<size_t>(percent), static_cast<size_t>(percent));
+            scaleBy.percent(true);
+            scaleBy.greater(onlyShrink);
+            out->resize(scaleBy);
+            checkAbort();
+            out->repage();
+        }
+    }
+
+    if (m_leafProgress != nullptr) {
+        m_stage = Progress(m_leafProgress, 1.0, std::string());
+        m_progress = &m_stage;
+    }
+}
+
+bool OutputProcessor::outputFileName(Image* image, std::string& path)
+{
+    const wxFileName input = image->root()->file();
+    const std::string inputFolder = toUtf8(input.GetPath());
+
+    std::string text = trimmed(folder);
+    if (!text.empty() && text.back() != '/') {
+        text += '/';
+    }
+    std::string name = trimmed(filename);
+    replaceAll(name, "/", " ");
+    text += name;
+
+    text = expandNameTags(image, text);
+    replaceAll(text, "[name]", withSpacesFor(toUtf8(input.GetName()), unsafeInTags));
+    const std::string extension = toUtf8(input.GetExt());
+    replaceAll(text, "[ext]", extension.empty() ? std::string() : "." + withSpacesFor(extension, unsafeInTags));
+    if (text.empty()) {
+        return false;
+    }
+
+    const size_t slash = text.rfind('/');
+    std::string dir = slash == std::string::npos ? std::string() : text.substr(0, slash == 0 ? 1 : slash);
+    std::string file = slash == std::string::npos ? text : text.substr(slash + 1);
+    if (file.empty() || file == "." || file == "..") {
+        return false;
+    }
+    const bool fromHome = dir == "~" || dir.rfind("~/", 0) == 0;
+    if (dir.empty() || (dir[0] != '/' && !fromHome)) {
+        if (inputFolder.empty()) {
+            return false;
+        }
+        dir = inputFolder + "/" + dir;
+    }
+    dir = normalizePath(dir);
+    if (dir.empty()) {
+        return false;
+    }
+    if (dir != "/") {
+        dir += '/';
+    }
+
+    if (sequenceAppend) {
+        file = insertBeforeExtension(file, "-[seq]");
+    }
+    std::string pattern = withSpacesFor(dir + file, forbiddenInNames);
+    if (m_hasChildren) {
+        char index[32];
+        std::snprintf(index, sizeof index, "-%03d", m_outputCount);
+        const size_t fileStart = pattern.rfind('/') + 1;
+        pattern = pattern.substr(0, fileStart) + insertBeforeExtension(pattern.substr(fileStart), index);
+    }
+
+    // "[seq]" takes the first number whose final name, index included, is free.
+    path = pattern;
+    if (pattern.find("[seq]") != std::string::npos) {
+        for (long k = sequenceStart;; ++k) {
+            path = pattern;
+            replaceAll(path, "[seq]", std::to_string(k));
+            if (!pathExists(path)) {
+                break;
+            }
+        }
+    }
+    return true;
+}
+
+std::string OutputProcessor::expandNameTags(Image* image, const std::string& text)
+{
+    // The tag syntax of Processor::expandTags, expanded one tag at a time so
+    // that only the text a tag puts in is made safe.
+    static const std::regex tag("\\[([a-zA-Z ]+)(:(.+?))?\\]");
+    std::string out;
+    std::string rest = text;
+    std::smatch match;
+    while (std::regex_search(rest, match, tag)) {
+        const std::string literal = match[0].str();
+        std::string replacement = expandTags(image, literal);
+        if (replacement != literal) {
+            replacement = withSpacesFor(replacement, unsafeInTags);
+        }
+        out += match.prefix().str() + replacement;
+        rest = match.suffix().str();
+    }
+    return out + rest;
+}
+
+void OutputProcessor::markOutputIncomplete()
+{
+    if (manager() != nullptr) {
+        manager()->markOutputIncomplete();
+    }
+}
+
+void OutputProcessor::skipOutput(const char* text)
+{
+    m_progress->update(1.0, text);
+    markOutputIncomplete();
+}

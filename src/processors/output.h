@@ -1,0 +1,59 @@
+// The output job: writes each leaf that reaches it as a file of the chosen
+// format, named by the job's folder and file-name templates. Size, density,
+// colour space, depth and profile changes are made on a private copy just
+// before it is written, so later jobs see the image unchanged.
+#pragma once
+
+#include <string>
+
+#include "main/processor.h"
+
+class OutputProcessor : public Processor
+{
+public:
+    std::string filename = "[name]-processed[ext]";
+    std::string folder;
+    int type = 0;
+    int jpegCompression = 92;
+    int pngCompression = 75;
+    int depth = 0;
+    int colorSpace = 0;
+    bool overwrite = true;
+    bool sequenceAppend = false;
+    int sequenceStart = 1;
+    int fitWidth = 0;
+    int fitHeight = 0;
+    bool onlyShrink = false;
+    double resizeFactor = 1.0;
+    int density = 0;
+    bool optimizeForWeb = false;
+    bool interlace = false;
+
+    Processor* clone() const override;
+    void run(Image* image) override;
+    void beforeWrite(Processor* writer, Image* source, Magick::Image* image, const std::string& path) override;
+    double weight() const override { return 3.0; }
+    void process(Image* image) override;
+
+private:
+    struct Format;
+    // The format steps, one per format code.
+    static const Format formats[];
+
+    void outputFormat(Image* image, Magick::Image& copy, const Format& format);
+    void outputSameAsSource(Image* image, Magick::Image& copy);
+    void applyDepth(Magick::Image& copy, int lowest, int highest);
+    void writeOutput(Image* image, Magick::Image& copy);
+    bool outputFileName(Image* image, std::string& path);
+    std::string expandNameTags(Image* image, const std::string& text);
+    // A leaf that should have been written was not: the input must survive a delete job.
+    void markOutputIncomplete();
+    void skipOutput(const char* text);
+
+    int m_outputCount = 0;
+    bool m_hasChildren = false;
+    // The leaf's progress while a leaf is written, and the stage that the
+    // library's progress of the resize and of the write lands in.
+    Progress* m_leafProgress = nullptr;
+    Progress m_stage;
+};

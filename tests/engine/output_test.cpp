@@ -1,0 +1,504 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+
+#include "main/platform.h"
+#include "main/processor_manager.h"
+#include "processors/output.h"
+#include "support/fixtures.h"
+
+namespace {
+
+void collectTexts(double, std::string text, void* texts)
+{
+    if (!text.empty()) {
+        static_cast<std::vector<std::string>*>(texts)->push_back(text);
+    }
+}
+
+// Runs the job on the file without a manager and returns the status texts.
+std::vector<std::string> runOutput(OutputProcessor& output, Image& image)
+{
+    std::vector<std::string> texts;
+    output.setCallback(&collectTexts, &texts);
+    output.run(&image);
+    output.clearCallback();
+    return texts;
+}
+
+std::vector<std::string> runOutput(OutputProcessor& output, const std::string& input)
+{
+    Image image(input);
+    EXPECT_TRUE(image.isLoaded()) << input;
+    return runOutput(output, image);
+}
+
+bool holds(const std::vector<std::string>& texts, const std::string& text)
+{
+    return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
+
+// Stands for the delete job: asks for the input to go once the chain has run.
+class DeleteInput : public Processor
+{
+public:
+    Processor* clone() const override { return new DeleteInput(*this); }
+    void process(Image* image) override { deleteSourceFile(image); }
+};
+
+Magick::Image readBack(const std::string& path)
+{
+    Magick::Image image;
+    image.read(path);
+    return image;
+}
+
+std::string blobBytes(const Magick::Blob& blob)
+{
+    return std::string(static_cast<const char*>(blob.data()), blob.length());
+}
+
+// tmp/photos/a.jpg: a 64 x 48 JPEG at 300 dpi with EXIF dates.
+struct Photos
+{
+    TempDir tmp;
+    std::string photos = tmp.file("photos");
+    std::string input;
+
+    explicit Photos(const std::string& exifDate = "2016:08:01 12:30:00", const std::string& name = "a.jpg")
+    {
+        makeDirs(photos, 0777);
+        input = add(name, exifDate);
+    }
+    // The library picks the format of a fixture by its extension and
+    // expands "%d" in it, so each is written as a.jpg first and renamed.
+    std::string add(const std::string& name, const std::string& exifDate = "2016:08:01 12:30:00") const
+    {
+        const std::string path = photos + "/" + name;
+        std::rename(writeExifJpeg(tmp.file("fixture.jpg"), exifDate).c_str(), path.c_str());
+        return path;
+    }
+    std::string at(const std::string& relative) const { return tmp.file(relative); }
+};
+
+} // namespace
+
+struct NamingCase
+{
+    const char* label;
+    const char* exifDate;
+    const char* folder;  // "@" stands for the temporary folder
+    const char* filename;
+    bool sequenceAppend;
+    int sequenceStart;
+    std::vector<std::string> present;
+    std::string expected;  // relative to the temporary folder; "~" is the home folder
+};
+
+TEST(OutputNaming, PathsFollowFolderAndFileTemplates)
+{
+    const char* date = "2016:08:01 12:30:00";
+    const std::vector<NamingCase> cases = {
+        {"default next to the input", date, "", "[name]-processed[ext]", false, 1, {}, "photos/a-processed.jpg"},
+        {"relative folder", date, "out", "[name]-processed[ext]", false, 1, {}, "photos/out/a-processed.jpg"},
+        {"templates are trimmed", date, "  out  ", "  [name]-x[ext]  ", false, 1, {}, "photos/out/a-x.jpg"},
+        {"parent folder", date, "../done", "[name]-processed[ext]", false, 1, {}, "done/a-processed.jpg"},
+        {"absolute folder with a tag", date, "@/export/[name]", "[name]-processed[ext]", false, 1, {},
+         "export/a/a-processed.jpg"},
+        {"home folder", date, "~/out", "[name][ext]", false, 1, {}, "~/out/a.jpg"},
+        {"separator in the file template", date, "", "a/b", false, 1, {}, "photos/a b"},
+        {"forbidden characters", date, "", "x*y?[ext]", false, 1, {}, "photos/x y .jpg"},
+        {"sequence skips present files", date, "", "[name]_[seq][ext]", false, 1,
+         {"photos/a_1.jpg", "photos/a_2.jpg"}, "photos/a_3.jpg"},
+        {"appended sequence", date, "", "[name][ext]", true, 1, {"photos/a-1.jpg"}, "photos/a-2.jpg"},
+        {"sequence from zero", date, "", "[name][ext]", true, 0, {}, "photos/a-0.jpg"},
+        {"negative sequence start", date, "", "[name][ext]", true, -3, {}, "photos/a--3.jpg"},
+        {"sequence in the folder", date, "run[seq]", "[name][ext]", false, 1, {"photos/run1/a.jpg"},
+         "photos/run2/a.jpg"},
+        {"EXIF date in the name", date, "", "[name]-[exifDateTimeOriginal:%Y-%m-%d][ext]", false, 1, {},
+         "photos/a-2016-08-01.jpg"},
+        {"EXIF date as folder", date, "[exifDateTimeOriginal:%Y]", "[name][ext]", false, 1, {},
+         "photos/2016/a.jpg"},
+        {"EXIF slash stays in the name", "2016/08/01 12:30:00", "", "[name] [exifDateTimeOriginal][ext]", false,
+         1, {}, "photos/a 2016 08 01 12:30:00.jpg"},
+        {"EXIF slash stays in the folder name", "2016/08/01 12:30:00", "[exifDateTimeOriginal]", "[name][ext]",
+         false, 1, {}, "photos/2016 08 01 12:30:00/a.jpg"},
+    };
+    const std::string home = std::getenv("HOME");
+    for (const NamingCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        Photos photos(c.exifDate);
+        for (const std::string& present : c.present) {
+            const std::string path = photos.at(present);
+            makeDirs(path.substr(0, path.rfind('/')), 0777);
+            writeTextFile(path, "present");
+        }
+        OutputProcessor output;
+        output.folder = c.folder;
+        if (output.folder.rfind("@", 0) == 0) {
+            output.folder = photos.tmp.path() + output.folder.substr(1);
+        }
+        output.filename = c.filename;
+        output.sequenceAppend = c.sequenceAppend;
+        output.sequenceStart = c.sequenceStart;
+        const std::string expected =
+            c.expected[0] == '~' ? home + c.expected.substr(1) : photos.at(c.expected);
+
+        ProcessorManager manager(photos.input);
+        manager.addProcessor(&output);
+        manager.process();
+
+        ASSERT_EQ(manager.outputFiles(), std::vector<std::string>{expected});
+        EXPECT_EQ(readBack(expected).columns(), 64u);
+        EXPECT_EQ(manager.lastError(), "");
+    }
+}
+
+TEST(OutputNaming, PercentBracketsAndNonAsciiLettersLandUnderTheRecordedName)
+{
+    for (const char* name : {"100% Ünïcødé [1].jpg", "p%d.jpg", "日本語 %s.jpg"}) {
+        SCOPED_TRACE(name);
+        Photos photos("2016:08:01 12:30:00", name);
+        ProcessorManager manager(photos.input);
+        OutputProcessor output;
+        manager.addProcessor(&output);
+        manager.process();
+
+        std::string expected = photos.input;
+        expected.insert(expected.size() - 4, "-processed");
+        ASSERT_EQ(manager.outputFiles(), std::vector<std::string>{expected});
+        EXPECT_TRUE(isRegularFile(expected));
+    }
+}
+
+TEST(OutputNaming, SplitInputsGetAnIndexPerLeafCountingSkippedLeaves)
+{
+    Photos photos;
+    Image root(photos.input);
+    for (int i = 0; i < 3; ++i) {
+        Magick::Image piece(root.magick());
+        piece.crop(Magick::Geometry(10 + i, 10));
+        Image child(piece);
+        root.addChild(&child);
+    }
+    writeTextFile(photos.photos + "/a-processed-001.jpg", "present");
+    OutputProcessor output;
+    output.overwrite = false;
+
+    const std::vector<std::string> texts = runOutput(output, root);
+
+    EXPECT_TRUE(holds(texts, "Skipping output: File already exists"));
+    EXPECT_EQ(readBack(photos.photos + "/a-processed-000.jpg").columns(), 10u);
+    EXPECT_EQ(readFile(photos.photos + "/a-processed-001.jpg"), "present");
+    EXPECT_EQ(readBack(photos.photos + "/a-processed-002.jpg").columns(), 12u);
+    EXPECT_FALSE(fileExists(photos.photos + "/a-processed.jpg"));
+}
+
+TEST(OutputNaming, SequenceOfSplitInputsProbesTheIndexedName)
+{
+    Photos photos;
+    Image root(photos.input);
+    for (int i = 0; i < 2; ++i) {
+        Image child(root.magick());
+        root.addChild(&child);
+    }
+    OutputProcessor output;
+    output.sequenceAppend = true;
+
+    // A second run must not overwrite the first run's files.
+    runOutput(output, root);
+    runOutput(output, root);
+
+    for (const char* name : {"a-processed-1-000.jpg", "a-processed-1-001.jpg", "a-processed-2-000.jpg",
+                             "a-processed-2-001.jpg"}) {
+        EXPECT_TRUE(isRegularFile(photos.photos + "/" + name)) << name;
+    }
+    EXPECT_FALSE(fileExists(photos.photos + "/a-processed-3-000.jpg"));
+}
+
+struct SkipCase
+{
+    const char* label;
+    std::function<void(Photos&, OutputProcessor&)> prepare;
+    const char* status;  // empty when the write fails with an error instead
+};
+
+TEST(OutputSkips, SkippedOrFailedWritesKeepTheInputFromTheDeleteJob)
+{
+    const std::vector<SkipCase> cases = {
+        {"empty templates", [](Photos&, OutputProcessor& o) { o.filename = ""; }, "Skipping output: Invalid filename"},
+        {"extension of an input without one",
+         [](Photos& p, OutputProcessor& o) {
+             p.input = p.add("noext");
+             o.filename = "[ext]";
+         },
+         "Skipping output: Invalid filename"},
+        {"folder above the root",
+         [](Photos&, OutputProcessor& o) {
+             for (int i = 0; i < 40; ++i) {
+                 o.folder += "../";
+             }
+         },
+         "Skipping output: Invalid filename"},
+        {"folder below a file", [](Photos& p, OutputProcessor& o) { o.folder = p.input + "/sub"; },
+         "Skipping output: Invalid location"},
+        {"existing file without overwrite",
+         [](Photos& p, OutputProcessor& o) {
+             writeTextFile(p.photos + "/a-processed.jpg", "older");
+             o.overwrite = false;
+         },
+         "Skipping output: File already exists"},
+        {"format without an output step",
+         [](Photos& p, OutputProcessor&) {
+             Magick::Image webp = gradientImage(16, 12);
+             webp.write(p.photos + "/w.webp");
+             p.input = p.photos + "/w.webp";
+         },
+         "Skipping output: Unsupported format"},
+        {"write that fails", [](Photos& p, OutputProcessor&) { makeDirs(p.photos + "/a-processed.jpg", 0777); }, ""},
+    };
+    for (const SkipCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        Photos photos;
+        OutputProcessor output;
+        c.prepare(photos, output);
+
+        const std::vector<std::string> texts = runOutput(output, photos.input);
+        if (*c.status != '\0') {
+            EXPECT_TRUE(holds(texts, c.status));
+            EXPECT_EQ(output.errorText(), "");
+        } else {
+            EXPECT_NE(output.errorText(), "");
+        }
+
+        ProcessorManager manager(photos.input);
+        DeleteInput deleter;
+        manager.addProcessor(&output);
+        manager.addProcessor(&deleter);
+        manager.process();
+        EXPECT_TRUE(manager.outputFiles().empty());
+        EXPECT_TRUE(isRegularFile(photos.input));
+        EXPECT_FALSE(manager.sourceDeleted());
+    }
+}
+
+TEST(OutputSkips, WrittenOutputLetsTheDeleteJobRemoveTheInput)
+{
+    Photos photos;
+    ProcessorManager manager(photos.input);
+    OutputProcessor output;
+    DeleteInput deleter;
+    manager.addProcessor(&output);
+    manager.addProcessor(&deleter);
+    manager.process();
+
+    EXPECT_TRUE(isRegularFile(photos.photos + "/a-processed.jpg"));
+    EXPECT_TRUE(manager.sourceDeleted());
+    EXPECT_FALSE(fileExists(photos.input));
+}
+
+TEST(OutputSkips, PreviewWritesAndReportsNothing)
+{
+    Photos photos;
+    Image image(photos.input);
+    OutputProcessor output;
+    std::vector<std::string> texts;
+    output.setCallback(&collectTexts, &texts);
+    output.runPreview(&image, 0.5);
+
+    EXPECT_TRUE(texts.empty());
+    EXPECT_FALSE(fileExists(photos.photos + "/a-processed.jpg"));
+}
+
+struct FormatCase
+{
+    int type;
+    int depth;
+    bool sixteenBitInput;
+    const char* extension;
+    const char* magick;
+    size_t writtenDepth;
+    const char* status;
+};
+
+TEST(OutputFormats, FormatAndClampedDepthOfTheWrittenFile)
+{
+    const std::vector<FormatCase> cases = {
+        {1, 32, true, "tiff", "TIFF", 16, "Outputting image as TIFF"},
+        {1, 0, true, "tiff", "TIFF", 16, "Outputting image as TIFF"},
+        {2, 16, true, "jpg", "JPEG", 8, "Outputting image as JPEG"},
+        {3, 16, true, "png", "PNG", 8, "Outputting image as PNG"},
+        {3, 0, true, "png", "PNG", 8, "Outputting image as PNG"},
+        {4, 0, true, "jp2", "JP2", 16, "Outputting image as JPEG 2000"},
+        {5, 0, false, "bmp", "BMP", 8, "Outputting image as BMP"},
+        {6, 16, false, "gif", "GIF", 8, "Outputting image as GIF"},
+        {7, 0, false, "tga", "TGA", 8, "Outputting image as Targa"},
+        {8, 16, false, "psd", "PSD", 16, "Outputting image as Photoshop PSD"},
+        {0, 0, true, "png", "PNG", 8, "Outputting image as PNG"},
+        {0, 0, false, "jpg", "JPEG", 8, "Outputting image as JPEG"},
+        {9, 0, false, "jpg", "JPEG", 8, "Outputting image as JPEG"},
+    };
+    for (const FormatCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.type) + " " + c.magick + " depth " + std::to_string(c.depth));
+        Photos photos;
+        const std::string input = c.sixteenBitInput ? write16BitPng(photos.photos + "/b.png") : photos.input;
+        OutputProcessor output;
+        output.type = c.type;
+        output.depth = c.depth;
+        output.filename = std::string("[name]-out.") + c.extension;
+
+        const std::vector<std::string> texts = runOutput(output, input);
+
+        const std::string written = photos.photos + (c.sixteenBitInput ? "/b-out." : "/a-out.") + c.extension;
+        EXPECT_EQ(output.errorText(), "");
+        EXPECT_TRUE(holds(texts, c.status));
+        EXPECT_TRUE(holds(texts, "Outputting image: " + written));
+        EXPECT_EQ(holds(texts, "Outputting image the same as source"), c.type == 0 || c.type == 9);
+        const Magick::Image back = readBack(written);
+        EXPECT_EQ(back.magick(), c.magick);
+        EXPECT_EQ(back.depth(), c.writtenDepth);
+    }
+}
+
+TEST(OutputFormats, JpegQualityIsClampedAndInterlaceMakesItProgressive)
+{
+    const struct
+    {
+        int jpegCompression;
+        bool interlace;
+        size_t quality;
+    } cases[] = {{0, false, 1}, {150, false, 100}, {60, true, 60}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.jpegCompression);
+        Photos photos;
+        OutputProcessor output;
+        output.type = 2;
+        output.jpegCompression = c.jpegCompression;
+        output.interlace = c.interlace;
+        runOutput(output, photos.input);
+
+        const std::string written = photos.photos + "/a-processed.jpg";
+        EXPECT_EQ(readBack(written).quality(), c.quality);
+        // A progressive JPEG starts its frame with the SOF2 marker.
+        EXPECT_EQ(readFile(written).find("\xFF\xC2") != std::string::npos, c.interlace);
+    }
+}
+
+TEST(OutputFormats, DensityIsTheInputsUnlessSet)
+{
+    for (const int density : {0, 150}) {
+        SCOPED_TRACE(density);
+        Photos photos;
+        OutputProcessor output;
+        output.density = density;
+        runOutput(output, photos.input);
+
+        const Magick::Image back = readBack(photos.photos + "/a-processed.jpg");
+        EXPECT_DOUBLE_EQ(back.density().width(), density == 0 ? 300.0 : density);
+        EXPECT_DOUBLE_EQ(back.density().height(), density == 0 ? 300.0 : density);
+    }
+}
+
+struct ColourCase
+{
+    const char* label;
+    bool cmykInput;
+    int colorSpace;
+    bool optimizeForWeb;
+    Magick::ColorspaceType written;
+    bool keepsProfiles;
+};
+
+TEST(OutputFormats, ColourSpaceAndProfilesOfTheWrittenFile)
+{
+    const std::vector<ColourCase> cases = {
+        {"CMYK input as the input", true, 0, false, Magick::CMYKColorspace, true},
+        {"CMYK input for the web", true, 0, true, Magick::sRGBColorspace, false},
+        {"photo for the web", false, 0, true, Magick::sRGBColorspace, false},
+        {"photo as the input", false, 0, false, Magick::sRGBColorspace, true},
+        {"photo in grey", false, 1, false, Magick::GRAYColorspace, true},
+    };
+    for (const ColourCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        Photos photos;
+        const std::string input = c.cmykInput ? writeCmykJpegWithIcc(photos.photos + "/c.jpg") : photos.input;
+        Image image(input);
+        OutputProcessor output;
+        output.colorSpace = c.colorSpace;
+        output.optimizeForWeb = c.optimizeForWeb;
+        runOutput(output, image);
+
+        const Magick::Image back = readBack(photos.photos + (c.cmykInput ? "/c-processed.jpg" : "/a-processed.jpg"));
+        EXPECT_EQ(back.colorSpace(), c.written);
+        const Magick::Blob profile = c.cmykInput ? back.iccColorProfile() : back.profile("EXIF");
+        if (c.keepsProfiles) {
+            const Magick::Blob expected = c.cmykInput ? image.iccProfile() : image.exifProfile();
+            EXPECT_EQ(blobBytes(profile), blobBytes(expected));
+        } else {
+            EXPECT_EQ(profile.length(), 0u);
+            EXPECT_EQ(back.iccColorProfile().length(), 0u);
+        }
+    }
+}
+
+TEST(OutputFormats, ResizingChangesOnlyTheWrittenCopy)
+{
+    const struct
+    {
+        int fitWidth;
+        int fitHeight;
+        bool onlyShrink;
+        double resizeFactor;
+        size_t width;
+        size_t height;
+    } cases[] = {
+        {40, 0, false, 0.5, 20, 15}, {100, 0, true, 1.0, 64, 48}, {100, 0, false, 1.0, 100, 75},
+        {0, 24, false, 1.0, 32, 24}, {40, 24, false, 1.0, 32, 24}, {0, 0, false, 0.25, 16, 12},
+        {0, 0, false, 1.0, 64, 48},  {0, 0, false, 1.5, 96, 72},   {0, 0, true, 1.5, 64, 48},
+        {0, 0, false, 0.29, 19, 14},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.fitWidth) + "x" + std::to_string(c.fitHeight) + " factor " +
+                     std::to_string(c.resizeFactor) + (c.onlyShrink ? " shrink only" : ""));
+        Photos photos;
+        Image image(photos.input);
+        OutputProcessor output;
+        output.fitWidth = c.fitWidth;
+        output.fitHeight = c.fitHeight;
+        output.onlyShrink = c.onlyShrink;
+        output.resizeFactor = c.resizeFactor;
+        runOutput(output, image);
+
+        const Magick::Image back = readBack(photos.photos + "/a-processed.jpg");
+        EXPECT_EQ(back.columns(), c.width);
+        EXPECT_EQ(back.rows(), c.height);
+        EXPECT_EQ(image.magick().columns(), 64u);
+    }
+}
+
+TEST(OutputFormats, EachOutputJobWritesWithItsOwnSettings)
+{
+    Photos photos;
+    ProcessorManager manager(photos.input);
+    OutputProcessor small;
+    small.type = 2;
+    small.fitWidth = 20;
+    small.filename = "[name]-small.jpg";
+    OutputProcessor large;
+    large.type = 3;
+    large.filename = "[name]-large.png";
+    manager.addProcessor(&small);
+    manager.addProcessor(&large);
+    manager.process();
+
+    ASSERT_EQ(manager.outputFiles().size(), 2u);
+    const Magick::Image first = readBack(photos.photos + "/a-small.jpg");
+    const Magick::Image second = readBack(photos.photos + "/a-large.png");
+    EXPECT_EQ(first.columns(), 20u);
+    EXPECT_EQ(first.magick(), "JPEG");
+    EXPECT_EQ(second.columns(), 64u);
+    EXPECT_EQ(second.magick(), "PNG");
+}

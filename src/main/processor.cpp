@@ -220,7 +220,7 @@ void Processor::writeImage(Image* source, Magick::Image& image, const std::strin
         return;
     }
     beforeWrite(this, source, &image, path);
-    writeImageFile(source, image, path);
+    writeImageFile(source, image, path, this);
     afterWrite(this, source, &image, path);
 }
 
@@ -251,7 +251,7 @@ int scaledPixels(double pixels, double scale)
     return static_cast<int>(std::round(pixels * scale));
 }
 
-void writeImageFile(Image*, Magick::Image& image, const std::string& path)
+void writeImageFile(Image*, Magick::Image& image, const std::string& path, const Processor* writer)
 {
     // The file is written under a temporary name beside the target, keeping
     // the extension that chooses the format, and renamed over the target only
@@ -285,6 +285,11 @@ void writeImageFile(Image*, Magick::Image& image, const std::string& path)
     } catch (...) {
         unlink(temp.c_str());
         throw;
+    }
+    // An abort makes the library stop writing without an error.
+    if (writer != nullptr && writer->isAborted()) {
+        unlink(temp.c_str());
+        throw ProcessorAbortException();
     }
     struct stat st;
     if (stat(path.c_str(), &st) == 0) {

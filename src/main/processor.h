@@ -110,7 +110,9 @@ protected:
 // Pixel size of the operation at the current preview scale, halves away from zero.
 int scaledPixels(double pixels, double scale);
 
-void writeImageFile(Image* source, Magick::Image& image, const std::string& path);
+// With a writer given, a write that its abort stopped is thrown away.
+void writeImageFile(Image* source, Magick::Image& image, const std::string& path,
+                    const Processor* writer = nullptr);
 bool deleteImageFile(Image* image);
 bool moveImageFile(Image* image, const std::string& path, bool overwrite);
 bool copyImageFile(Image* image, const std::string& path, bool overwrite);

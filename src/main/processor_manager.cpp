@@ -412,7 +412,7 @@ void ProcessorManager::writeImage(Processor* writer, Image* source, Magick::Imag
             p->beforeWrite(writer, source, &image, path);
         }
     }
-    writeImageFile(source, image, path);
+    writeImageFile(source, image, path, writer);
     for (Processor* p : m_processors) {
         p->afterWrite(writer, source, &image, path);
     }

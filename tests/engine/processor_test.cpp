@@ -241,3 +241,23 @@ TEST(Processor, AbortDuringALongLibraryCallReturnsPromptly)
     EXPECT_FALSE(p.isRunning());
     EXPECT_TRUE(p.errorText().empty());
 }
+
+TEST(Processor, AbortDuringAWriteLeavesNoFile)
+{
+    // The abort arrives while the file is being written.
+    class AbortingWriter : public Processor
+    {
+    public:
+        void beforeWrite(Processor*, Image*, Magick::Image*, const std::string&) override { abort(); }
+        void process(Image* image) override { writeImage(image, path); }
+        std::string path;
+    };
+    TempDir dir;
+    Image image(gradientImage(300, 300));
+    AbortingWriter p;
+    p.path = dir.file("out.png");
+    p.run(&image);
+    EXPECT_TRUE(p.isAborted());
+    EXPECT_TRUE(p.errorText().empty());
+    EXPECT_EQ(runCommand("[ -z \"$(ls -A '" + dir.path() + "')\" ]"), 0);
+}

@@ -15,7 +15,7 @@ void MoveProcessor::process(Image* image)
         return;
     }
     // Every leaf of a split input stands for the same file: it goes once.
-    if (image->leafIndex() > 0) {
+    if (image->parent() != nullptr && image->leafIndex() > 0) {
         return;
     }
     m_progress->update(0.0, "Moving/copying original image");

@@ -1,0 +1,15 @@
+// Contrast stretch that clips fractions of the darkest and brightest pixels.
+#pragma once
+
+#include "main/processor.h"
+
+class AutoContrastProcessor : public Processor
+{
+public:
+    double clipLow = 0.0;
+    double clipHigh = 0.0;
+
+    Processor* clone() const override;
+    double weight() const override { return 2.0; }
+    void process(Image* image) override;
+};

@@ -1,0 +1,29 @@
+#include "processors/blur.h"
+
+Processor* BlurProcessor::clone() const
+{
+    return new BlurProcessor(*this);
+}
+
+double BlurProcessor::weight() const
+{
+    if (rotational) {
+        return 4.0;
+    }
+    return motion ? 3.0 : 2.0;
+}
+
+void BlurProcessor::process(Image* image)
+{
+    setForwardMagickProgress(true);
+    m_progress->update(0.0, "Blur image");
+    Magick::Image& magick = image->magick();
+    // The radius is the Gaussian's sigma; the library picks the kernel size.
+    if (rotational) {
+        magick.rotationalBlur(angle);
+    } else if (motion) {
+        magick.motionBlur(0.0, radius * scale(), angle);
+    } else {
+        magick.blur(0.0, radius * scale());
+    }
+}

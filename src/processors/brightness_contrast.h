@@ -1,0 +1,15 @@
+// Brightness and contrast, both in percent of the library's range.
+#pragma once
+
+#include "main/processor.h"
+
+class BrightnessContrastProcessor : public Processor
+{
+public:
+    double brightness = 0.0;
+    double contrast = 0.0;
+
+    Processor* clone() const override;
+    double weight() const override { return 2.0; }
+    void process(Image* image) override;
+};

@@ -1,0 +1,14 @@
+// Charcoal drawing; the thickness is the sigma, unscaled also in a preview.
+#pragma once
+
+#include "main/processor.h"
+
+class CharcoalProcessor : public Processor
+{
+public:
+    double thickness = 3.0;
+
+    Processor* clone() const override;
+    double weight() const override { return 3.0; }
+    void process(Image* image) override;
+};

@@ -1,0 +1,13 @@
+// Deletes the input file; in a managed run only once the whole chain wrote
+// what it was meant to.
+#pragma once
+
+#include "main/processor.h"
+
+class DeleteProcessor : public Processor
+{
+public:
+    Processor* clone() const override;
+    double weight() const override { return 1.0; }
+    void process(Image* image) override;
+};

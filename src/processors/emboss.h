@@ -1,0 +1,14 @@
+// Embossing; the radius is the sigma, unscaled also in a preview.
+#pragma once
+
+#include "main/processor.h"
+
+class EmbossProcessor : public Processor
+{
+public:
+    double radius = 1.0;
+
+    Processor* clone() const override;
+    double weight() const override { return 3.0; }
+    void process(Image* image) override;
+};

@@ -1,0 +1,28 @@
+// Moves or copies the input file to a folder and a name built from tags.
+#pragma once
+
+#include <string>
+
+#include <wx/filename.h>
+
+#include "main/processor.h"
+
+class MoveProcessor : public Processor
+{
+public:
+    std::string filename = "[name][ext]";
+    std::string folder;
+    bool copy = false;
+    bool overwrite = true;
+    bool sequenceAppend = false;
+    int sequenceStart = 1;
+
+    Processor* clone() const override;
+    double weight() const override { return 1.0; }
+    void process(Image* image) override;
+
+    bool targetFileName(Image* image, wxFileName& target);
+
+private:
+    void fail(const std::string& text);
+};

@@ -1,0 +1,26 @@
+#include "processors/noise.h"
+
+Processor* NoiseProcessor::clone() const
+{
+    return new NoiseProcessor(*this);
+}
+
+void NoiseProcessor::process(Image* image)
+{
+    precondition(intensity >= 0 && intensity <= 4, "intensity >= 0 && intensity <= 4");
+    if (intensity == 0.0) {
+        return;
+    }
+    setForwardMagickProgress(true);
+    Progress stage(m_progress, 1.0, "Adding noise");
+    // An unknown distribution has its status reported and changes nothing.
+    if (distribution != 0 && distribution != 1) {
+        return;
+    }
+    m_progress = &stage;
+    const bool uniform = distribution == 0;
+    Magick::Image& magick = image->magick();
+    // The library keeps the attenuation as the factor of its noise generator.
+    magick.attenuate(uniform ? intensity * 100.0 : intensity * 100.0 / 15.0);
+    magick.addNoise(uniform ? Magick::UniformNoise : Magick::GaussianNoise);
+}

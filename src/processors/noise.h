@@ -1,0 +1,15 @@
+// Added uniform (0) or Gaussian (1) noise.
+#pragma once
+
+#include "main/processor.h"
+
+class NoiseProcessor : public Processor
+{
+public:
+    double intensity = 1.0;
+    int distribution = 0;
+
+    Processor* clone() const override;
+    double weight() const override { return 2.0; }
+    void process(Image* image) override;
+};

@@ -1,0 +1,491 @@
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <set>
+#include <stdexcept>
+
+#include <gtest/gtest.h>
+
+#include "main/platform.h"
+#include "main/processor_manager.h"
+#include "processors/delete.h"
+#include "processors/move.h"
+#include "processors/strip.h"
+#include "support/fixtures.h"
+
+namespace {
+
+void collectText(double, std::string text, void* data)
+{
+    if (!text.empty()) {
+        static_cast<std::vector<std::string>*>(data)->push_back(text);
+    }
+}
+
+std::string writeInput(const std::string& path)
+{
+    gradientImage(16, 12).write(path);
+    return path;
+}
+
+class FailingProcessor : public Processor
+{
+public:
+    Processor* clone() const override { return new FailingProcessor(*this); }
+    void process(Image*) override { throw std::runtime_error("broken"); }
+};
+
+class AbortingProcessor : public Processor
+{
+public:
+    Processor* clone() const override { return new AbortingProcessor(*this); }
+    void process(Image*) override { manager()->abort(); }
+};
+
+MoveProcessor* moveTo(const std::string& folder, bool copy)
+{
+    MoveProcessor* move = new MoveProcessor;
+    move->folder = folder;
+    move->copy = copy;
+    return move;
+}
+
+enum class RunMode { Run, PreviewRun, PreviewSteps };
+
+struct Chain {
+    std::vector<std::unique_ptr<Processor>> processors;
+    std::vector<std::string> texts;
+};
+
+// Runs the processors through a manager of the input, as the batch run or
+// the preview does, and returns the manager for its record of the run.
+std::unique_ptr<ProcessorManager> runChain(const std::string& input, Chain& chain, RunMode mode = RunMode::Run)
+{
+    std::unique_ptr<ProcessorManager> manager(new ProcessorManager(input));
+    Processor initialization;
+    initialization.setName("Initialization");
+    manager->addProcessor(&initialization);
+    for (const auto& p : chain.processors) {
+        manager->addProcessor(p.get());
+    }
+    manager->setCallback(&collectText, &chain.texts);
+    manager->resetRunState();
+    if (mode == RunMode::PreviewSteps) {
+        manager->renderSteps(-1, true);
+    } else {
+        manager->setPreviewMode(mode == RunMode::PreviewRun);
+        manager->process();
+    }
+    return manager;
+}
+
+} // namespace
+
+TEST(DeleteJob, OriginalGoesOnlyWhenTheWholeChainSucceeded)
+{
+    const struct {
+        const char* name;
+        std::function<std::vector<Processor*>()> processors;
+        RunMode mode;
+        bool kept;
+        const char* finalText;
+    } cases[] = {
+        {"clean chain deletes", [] { return std::vector<Processor*>{new DeleteProcessor}; }, RunMode::Run, false,
+         "Done"},
+        {"failure after the delete job keeps",
+         [] { return std::vector<Processor*>{new DeleteProcessor, new FailingProcessor}; }, RunMode::Run, true,
+         "Error: broken"},
+        {"failure before the delete job keeps",
+         [] { return std::vector<Processor*>{new FailingProcessor, new DeleteProcessor}; }, RunMode::Run, true,
+         "Error: broken"},
+        {"abort after the delete job keeps",
+         [] { return std::vector<Processor*>{new DeleteProcessor, new AbortingProcessor}; }, RunMode::Run, true,
+         "Aborted"},
+        {"failed copy before the delete job keeps",
+         [] { return std::vector<Processor*>{moveTo("missing", true), new DeleteProcessor}; }, RunMode::Run, true,
+         "Done"},
+        {"successful copy before the delete job deletes",
+         [] { return std::vector<Processor*>{moveTo("backup", true), new DeleteProcessor}; }, RunMode::Run, false,
+         "Done"},
+        {"preview run never deletes", [] { return std::vector<Processor*>{new DeleteProcessor}; },
+         RunMode::PreviewRun, true, "Done"},
+        {"preview steps never delete", [] { return std::vector<Processor*>{new DeleteProcessor}; },
+         RunMode::PreviewSteps, true, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        makeDirs(dir.file("backup"), 0700);
+        const std::string input = writeInput(dir.file("photo.png"));
+        Chain chain;
+        for (Processor* p : c.processors()) {
+            chain.processors.emplace_back(p);
+        }
+        auto manager = runChain(input, chain, c.mode);
+        EXPECT_EQ(fileExists(input), c.kept);
+        EXPECT_EQ(manager->sourceDeleted(), !c.kept);
+        EXPECT_EQ(chain.texts.empty() ? std::string() : chain.texts.back(), c.finalText);
+        EXPECT_FALSE(manager->isRunning());
+    }
+}
+
+TEST(DeleteJob, WithoutManagerDeletesAtOnce)
+{
+    TempDir dir;
+    const std::string input = writeInput(dir.file("photo.png"));
+    Image image(input);
+    DeleteProcessor remove;
+    remove.run(&image);
+    EXPECT_FALSE(fileExists(input));
+}
+
+TEST(MoveJob, TargetFileNames)
+{
+    const struct {
+        const char* folder;
+        const char* filename;
+        bool sequenceAppend;
+        int sequenceStart;
+        const char* present;  // a file that exists beside the input, or empty
+        const char* expected;  // relative to the input's folder; empty for a refusal
+    } cases[] = {
+        {"", "[name][ext]", false, 1, "", "in/photo.jpg"},
+        {"sorted", "[name][ext]", false, 1, "", "in/sorted/photo.jpg"},
+        {"", "[source_name]-[name][ext]", false, 1, "", "in/photo-photo.jpg"},
+        {"", "[name][ext]", true, 1, "in/photo-1.jpg", "in/photo-2.jpg"},
+        {"", "[name]_[seq][ext]", false, 5, "", "in/photo_5.jpg"},
+        {"../out", "[name][ext]", false, 1, "", "out/photo.jpg"},
+        {"sorted  \t", "[name][ext]", false, 1, "", "in/sorted/photo.jpg"},
+        {"", "sub/[name].png", false, 1, "", "in/photo.png"},
+        {"", ".[name]", true, 1, "", "in/.photo-1"},
+        {"", "", false, 1, "", ""},
+        {"sorted", "sub/", false, 1, "", ""},
+        {"../../../../../../../../../../../../../../../..", "[name][ext]", false, 1, "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "folder '" << c.folder << "', filename '" << c.filename << "'");
+        TempDir dir;
+        makeDirs(dir.file("in"), 0700);
+        const std::string input = dir.file("in/photo.jpg");
+        gradientImage(8, 6).write(input);
+        if (*c.present != '\0') {
+            writeTextFile(dir.file(c.present), "x");
+        }
+        Image image(input);
+        MoveProcessor move;
+        move.folder = c.folder;
+        move.filename = c.filename;
+        move.sequenceAppend = c.sequenceAppend;
+        move.sequenceStart = c.sequenceStart;
+        wxFileName target;
+        const bool built = move.targetFileName(&image, target);
+        EXPECT_EQ(built, *c.expected != '\0');
+        if (built) {
+            EXPECT_EQ(toUtf8(target.GetFullPath()), realPath(dir.path()) + "/" + c.expected);
+        }
+    }
+}
+
+TEST(MoveJob, TargetThatIsTheSourceIsASuccessfulNoOp)
+{
+    for (bool copy : {false, true}) {
+        SCOPED_TRACE(copy ? "copy" : "move");
+        TempDir dir;
+        const std::string input = writeInput(dir.file("photo.png"));
+        const std::string before = readFile(input);
+        Chain chain;
+        chain.processors.emplace_back(moveTo("", copy));
+        auto manager = runChain(input, chain);
+        EXPECT_EQ(readFile(input), before);
+        EXPECT_FALSE(manager->sourceMoved());
+        EXPECT_EQ(manager->lastError(), "");
+        EXPECT_EQ(chain.texts.back(), "Done");
+    }
+}
+
+TEST(MoveJob, MoveIsRecordedByTheManager)
+{
+    TempDir dir;
+    makeDirs(dir.file("sorted"), 0700);
+    const std::string input = realPath(writeInput(dir.file("photo.png")));
+    Chain chain;
+    chain.processors.emplace_back(moveTo("sorted", false));
+    auto manager = runChain(input, chain);
+    const std::string target = realPath(dir.path()) + "/sorted/photo.png";
+    EXPECT_FALSE(fileExists(input));
+    EXPECT_TRUE(fileExists(target));
+    EXPECT_TRUE(manager->sourceMoved());
+    EXPECT_EQ(toUtf8(manager->inputFile().GetFullPath()), target);
+    EXPECT_EQ(toUtf8(manager->inputFileAtStart().GetFullPath()), input);
+}
+
+TEST(MoveJob, CopyKeepsTheInput)
+{
+    TempDir dir;
+    makeDirs(dir.file("backup"), 0700);
+    const std::string input = writeInput(dir.file("photo.png"));
+    Chain chain;
+    chain.processors.emplace_back(moveTo("backup", true));
+    auto manager = runChain(input, chain);
+    EXPECT_TRUE(fileExists(input));
+    EXPECT_EQ(readFile(dir.file("backup/photo.png")), readFile(input));
+    EXPECT_FALSE(manager->sourceMoved());
+}
+
+TEST(MoveJob, FailureShowsAStatusAndLeavesTheFile)
+{
+    const struct {
+        const char* name;
+        const char* folder;
+        const char* filename;
+        bool copy;
+        bool overwrite;
+        const char* error;  // followed by the target path when it ends with "to "
+    } cases[] = {
+        {"missing folder", "missing", "[name][ext]", false, true, "Unable to move original image to "},
+        {"existing target without overwrite", "sorted", "[name][ext]", false, false,
+         "Unable to move original image to "},
+        {"copy into a missing folder", "missing", "[name][ext]", true, true, "Unable to copy original image to "},
+        {"invalid target name", "sorted", "", false, true,
+         "Unable to move/copy original image: invalid target file name"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        makeDirs(dir.file("sorted"), 0700);
+        writeTextFile(dir.file("sorted/photo.png"), "older");
+        const std::string input = writeInput(dir.file("photo.png"));
+        const std::string before = readFile(input);
+        Image image(input);
+        MoveProcessor move;
+        move.folder = c.folder;
+        move.filename = c.filename;
+        move.copy = c.copy;
+        move.overwrite = c.overwrite;
+        std::vector<std::string> texts;
+        move.setCallback(&collectText, &texts);
+        move.run(&image);
+
+        std::string error = c.error;
+        if (error.size() > 3 && error.compare(error.size() - 3, 3, "to ") == 0) {
+            error += realPath(dir.path()) + "/" + c.folder + "/photo.png";
+        }
+        EXPECT_EQ(move.errorText(), error);
+        EXPECT_FALSE(move.isAborted());
+        EXPECT_NE(std::find(texts.begin(), texts.end(), error), texts.end());
+        EXPECT_EQ(readFile(input), before);
+        EXPECT_EQ(readFile(dir.file("sorted/photo.png")), "older");
+    }
+}
+
+TEST(MoveJob, SplitInputIsCopiedOnce)
+{
+    TempDir dir;
+    makeDirs(dir.file("backup"), 0700);
+    const std::string input = writeInput(dir.file("photo.png"));
+    Image image(input);
+    for (int i = 0; i < 3; ++i) {
+        Image piece(gradientImage(4, 4));
+        image.addChild(&piece);
+    }
+    std::unique_ptr<MoveProcessor> copy(moveTo("backup", true));
+    copy->sequenceAppend = true;
+    copy->run(&image);
+    EXPECT_TRUE(fileExists(dir.file("backup/photo-1.png")));
+    EXPECT_FALSE(fileExists(dir.file("backup/photo-2.png")));
+    EXPECT_EQ(copy->errorText(), "");
+}
+
+TEST(MoveJob, PreviewNeverMovesOrCopies)
+{
+    for (RunMode mode : {RunMode::PreviewRun, RunMode::PreviewSteps}) {
+        TempDir dir;
+        makeDirs(dir.file("sorted"), 0700);
+        const std::string input = writeInput(dir.file("photo.png"));
+        Chain chain;
+        chain.processors.emplace_back(moveTo("sorted", false));
+        chain.processors.emplace_back(moveTo("sorted", true));
+        auto manager = runChain(input, chain, mode);
+        EXPECT_TRUE(fileExists(input));
+        EXPECT_FALSE(fileExists(dir.file("sorted/photo.png")));
+        EXPECT_FALSE(manager->sourceMoved());
+    }
+}
+
+namespace {
+
+// Writes a copy of each leaf, as the output job does, with the kinds of
+// metadata that photos carry added to what the input had.
+class MetadataWriter : public Processor
+{
+public:
+    std::string path;
+    bool withIcc = false;
+
+    Processor* clone() const override { return new MetadataWriter(*this); }
+    void process(Image* image) override
+    {
+        static const std::string iptc("\x1c\x02\x05\x00\x05title", 10);
+        static const std::string xmp =
+            "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>"
+            "<rdf:Description rdf:about='' xmlns:xmp='http://ns.adobe.com/xap/1.0/' "
+            "xmp:CreateDate='2016-08-01T12:30:00'/></rdf:RDF></x:xmpmeta>";
+        Magick::Image copy(image->magick());
+        if (withIcc) {
+            copy.iccColorProfile(minimalIccProfile());
+        }
+        copy.profile("IPTC", Magick::Blob(iptc.data(), iptc.size()));
+        copy.profile("XMP", Magick::Blob(xmp.data(), xmp.size()));
+        copy.comment("a comment");
+        writeImage(image, copy, path);
+    }
+};
+
+StripProcessor* stripOf(const std::string& flags)
+{
+    StripProcessor* strip = new StripProcessor;
+    const auto has = [&flags](const char* flag) {
+        return flags == "all" || (" " + flags + " ").find(std::string(" ") + flag + " ") != std::string::npos;
+    };
+    strip->stripIcc = has("icc");
+    strip->stripExif = has("exif");
+    strip->stripIptc = has("iptc");
+    strip->stripComments = has("comments");
+    strip->stripCreationDate = has("created");
+    strip->stripModificationDate = has("modified");
+    strip->stripPngChunks = has("png");
+    return strip;
+}
+
+// The kinds of metadata a file read back holds, in a fixed order.
+std::string metadataKinds(const std::string& path)
+{
+    Magick::Image image(path);
+    std::set<std::string> profiles;
+    MagickCore::ResetImageProfileIterator(image.image());
+    for (const char* name = MagickCore::GetNextImageProfile(image.image()); name != nullptr;
+         name = MagickCore::GetNextImageProfile(image.image())) {
+        profiles.insert(name);
+    }
+    std::string kinds;
+    const auto add = [&kinds](bool present, const char* kind) {
+        if (present) {
+            kinds += kinds.empty() ? kind : std::string(" ") + kind;
+        }
+    };
+    add(profiles.count("icc") > 0, "icc");
+    add(profiles.count("exif") > 0, "exif");
+    add(profiles.count("iptc") > 0 || profiles.count("8bim") > 0, "iptc");
+    add(profiles.count("xmp") > 0, "xmp");
+    add(!image.comment().empty(), "comment");
+    return kinds;
+}
+
+// The ancillary chunks of a PNG file and the keys of its text chunks.
+std::string pngChunks(const std::string& path)
+{
+    const std::string data = readFile(path);
+    std::set<std::string> found;
+    for (size_t at = 8; at + 8 <= data.size();) {
+        const size_t length = (static_cast<size_t>(static_cast<unsigned char>(data[at])) << 24) |
+                              (static_cast<size_t>(static_cast<unsigned char>(data[at + 1])) << 16) |
+                              (static_cast<size_t>(static_cast<unsigned char>(data[at + 2])) << 8) |
+                              static_cast<unsigned char>(data[at + 3]);
+        const std::string type = data.substr(at + 4, 4);
+        if (type == "tEXt" || type == "zTXt" || type == "iTXt") {
+            const std::string key = data.substr(at + 8, std::min(length, data.find('\0', at + 8) - (at + 8)));
+            found.insert(key.compare(0, 5, "exif:") == 0 ? "text:exif" : "text:" + key);
+        } else if (type[0] >= 'a' && type[0] <= 'z') {
+            found.insert(type);
+        }
+        at += 12 + length;
+    }
+    std::string chunks;
+    for (const std::string& each : found) {
+        chunks += chunks.empty() ? each : " " + each;
+    }
+    return chunks;
+}
+
+std::string runStripChain(const std::string& input, const std::string& output, StripProcessor* strip, bool withIcc)
+{
+    Chain chain;
+    chain.processors.emplace_back(strip);
+    MetadataWriter* writer = new MetadataWriter;
+    writer->path = output;
+    writer->withIcc = withIcc;
+    chain.processors.emplace_back(writer);
+    auto manager = runChain(input, chain);
+    return chain.texts.back();
+}
+
+} // namespace
+
+TEST(StripJob, WrittenJpegLosesTheKindsOfDataItsFlagsName)
+{
+    const struct {
+        const char* flags;
+        bool enabled;
+        const char* kept;
+    } cases[] = {
+        {"", true, "icc exif iptc xmp comment"},
+        {"icc", true, "exif iptc xmp comment"},
+        {"exif", true, "icc iptc comment"},
+        {"iptc", true, "icc exif comment"},
+        {"comments", true, "icc exif iptc xmp"},
+        {"created modified png", true, "icc exif iptc xmp comment"},
+        {"all", true, ""},
+        {"all", false, "icc exif iptc xmp comment"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "flags '" << c.flags << "'" << (c.enabled ? "" : ", disabled"));
+        TempDir dir;
+        const std::string input = writeExifJpeg(dir.file("photo.jpg"), "2016:08:01 12:30:00");
+        StripProcessor* strip = stripOf(c.flags);
+        strip->enabled = c.enabled;
+        EXPECT_EQ(runStripChain(input, dir.file("out.jpg"), strip, true), "Done");
+        EXPECT_EQ(metadataKinds(dir.file("out.jpg")), c.kept);
+    }
+}
+
+TEST(StripJob, WrittenPngLosesDatesTextAndAncillaryChunksPerFlag)
+{
+    const struct {
+        const char* flags;
+        const char* kept;
+    } cases[] = {
+        {"", "bKGD cHRM eXIf pHYs tIME text:Comment text:Raw profile type iptc text:Raw profile type xmp "
+             "text:date:create text:date:modify text:exif"},
+        {"created", "bKGD cHRM eXIf pHYs tIME text:Comment text:Raw profile type iptc text:Raw profile type xmp "
+                    "text:date:modify text:exif"},
+        {"modified", "bKGD cHRM eXIf pHYs text:Comment text:Raw profile type iptc text:Raw profile type xmp "
+                     "text:date:create text:exif"},
+        {"exif", "bKGD cHRM pHYs tIME text:Comment text:Raw profile type iptc text:date:create text:date:modify"},
+        // Without the Photoshop resource block the library adds a gAMA chunk.
+        {"iptc", "bKGD cHRM eXIf gAMA pHYs tIME text:Comment text:date:create text:date:modify text:exif"},
+        {"comments", "bKGD cHRM eXIf pHYs tIME text:Raw profile type iptc text:Raw profile type xmp "
+                     "text:date:create text:date:modify text:exif"},
+        // Chunks that hold data another flag keeps stay.
+        {"png", "eXIf tIME text:Comment text:Raw profile type iptc text:Raw profile type xmp text:date:create "
+                "text:date:modify text:exif"},
+        {"png comments modified", "eXIf"},
+        {"all", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "flags '" << c.flags << "'");
+        TempDir dir;
+        const std::string input = writeExifJpeg(dir.file("photo.jpg"), "2016:08:01 12:30:00");
+        EXPECT_EQ(runStripChain(input, dir.file("out.png"), stripOf(c.flags), false), "Done");
+        EXPECT_EQ(pngChunks(dir.file("out.png")), c.kept);
+    }
+}
+
+TEST(StripJob, KeepsPixelsAndAlpha)
+{
+    TempDir dir;
+    const std::string input = writeRgbaPng(dir.file("photo.png"));
+    EXPECT_EQ(runStripChain(input, dir.file("out.png"), stripOf("all"), false), "Done");
+    const Magick::Image written(dir.file("out.png"));
+    EXPECT_TRUE(written.matte());
+    EXPECT_LE(maxChannelDifference(written, Magick::Image(input)), 0.5);
+}

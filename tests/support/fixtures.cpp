@@ -170,11 +170,15 @@ double maxChannelDifference(const Magick::Image& a, const Magick::Image& b)
     if (a.columns() != b.columns() || a.rows() != b.rows()) {
         return 1e9;
     }
-    const size_t n = a.columns() * a.rows() * 4;
+    // Alpha counts only where an image has it: the library leaves the
+    // channel of an opaque image undefined after some operations.
+    const bool alpha = a.matte() || b.matte();
+    const char* map = alpha ? "RGBA" : "RGB";
+    const size_t n = a.columns() * a.rows() * (alpha ? 4 : 3);
     std::vector<float> pa(n), pb(n);
     Magick::Image ca(a), cb(b);
-    ca.write(0, 0, a.columns(), a.rows(), "RGBA", Magick::FloatPixel, pa.data());
-    cb.write(0, 0, b.columns(), b.rows(), "RGBA", Magick::FloatPixel, pb.data());
+    ca.write(0, 0, a.columns(), a.rows(), map, Magick::FloatPixel, pa.data());
+    cb.write(0, 0, b.columns(), b.rows(), map, Magick::FloatPixel, pb.data());
     double worst = 0.0;
     for (size_t i = 0; i < n; ++i) {
         worst = std::max(worst, std::fabs(static_cast<double>(pa[i]) - pb[i]) * 255.0);

@@ -1,0 +1,182 @@
+#include "main/safe_file.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <fstream>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+#include <vector>
+
+#include <wx/stream.h>
+
+namespace {
+
+// An output stream over a file descriptor that remembers why a write failed.
+class DescriptorOutputStream : public wxOutputStream
+{
+public:
+    explicit DescriptorOutputStream(int fd) : m_fd(fd) {}
+
+    int failure() const { return m_errno; }
+
+protected:
+    size_t OnSysWrite(const void* buffer, size_t size) override
+    {
+        const char* bytes = static_cast<const char*>(buffer);
+        size_t written = 0;
+        while (written < size) {
+            const ssize_t n = ::write(m_fd, bytes + written, size - written);
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n <= 0) {
+                m_errno = n < 0 ? errno : EIO;
+                m_lasterror = wxSTREAM_WRITE_ERROR;
+                break;
+            }
+            written += static_cast<size_t>(n);
+        }
+        return written;
+    }
+
+private:
+    int m_fd;
+    int m_errno = 0;
+};
+
+std::string describe(const std::string& what, int code)
+{
+    return what + ": " + std::generic_category().message(code);
+}
+
+// The mode a newly created file gets: 0666 less the process's umask, read
+// without changing it (umask(2) would race with other threads).
+mode_t newFileMode()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.compare(0, 6, "Umask:") == 0) {
+            try {
+                return 0666 & ~static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
+            } catch (const std::exception&) {
+                break;
+            }
+        }
+    }
+    return 0644;
+}
+
+std::string folderOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+void syncFolder(const std::string& folder)
+{
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+} // namespace
+
+bool writeFileAtomically(const std::string& path, const std::function<bool(wxOutputStream&)>& producer,
+                         std::string* error)
+{
+    std::string failure;
+    const std::string folder = folderOf(path);
+    mode_t mode = 0;
+    struct stat old;
+    if (path.empty() || path.back() == '/') {
+        failure = "No file name given";
+    } else if (::lstat(path.c_str(), &old) == 0) {
+        if (S_ISDIR(old.st_mode)) {
+            failure = describe(path, EISDIR);
+        }
+        // A symbolic link is replaced, never followed, so its target's mode
+        // does not count.
+        mode = S_ISREG(old.st_mode) ? (old.st_mode & 07777) : newFileMode();
+    } else if (errno == ENOENT) {
+        mode = newFileMode();
+    } else {
+        failure = describe(path, errno);
+    }
+    if (!failure.empty()) {
+        if (error != nullptr) {
+            *error = failure;
+        }
+        return false;
+    }
+
+    std::string temporary = folder + "/.quorin-XXXXXX";
+    std::vector<char> name(temporary.begin(), temporary.end());
+    name.push_back('\0');
+    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0) {
+        if (error != nullptr) {
+            *error = describe("Cannot create a temporary file in " + folder, errno);
+        }
+        return false;
+    }
+    temporary = name.data();
+
+    bool produced = false;
+    int writeErrno = 0;
+    {
+        DescriptorOutputStream stream(fd);
+        try {
+            produced = producer(stream);
+        } catch (const std::exception& e) {
+            failure = std::string("Writing failed: ") + e.what();
+        }
+        writeErrno = stream.failure();
+        if (stream.GetLastError() != wxSTREAM_NO_ERROR && writeErrno == 0) {
+            writeErrno = EIO;
+        }
+    }
+    if (failure.empty()) {
+        if (writeErrno != 0) {
+            failure = describe("Cannot write " + path, writeErrno);
+        } else if (!produced) {
+            failure = "Cannot write " + path;
+        } else if (::fchmod(fd, mode) != 0) {
+            failure = describe("Cannot set the mode of " + path, errno);
+        } else if (::fsync(fd) != 0) {
+            failure = describe("Cannot write " + path, errno);
+        }
+    }
+    if (::close(fd) != 0 && failure.empty()) {
+        failure = describe("Cannot write " + path, errno);
+    }
+    if (failure.empty() && ::rename(temporary.c_str(), path.c_str()) != 0) {
+        failure = describe("Cannot replace " + path, errno);
+    }
+    if (!failure.empty()) {
+        ::unlink(temporary.c_str());
+        if (error != nullptr) {
+            *error = failure;
+        }
+        return false;
+    }
+    syncFolder(folder);
+    return true;
+}
+
+bool writeFileAtomically(const std::string& path, const std::string& bytes, std::string* error)
+{
+    return writeFileAtomically(
+        path,
+        [&bytes](wxOutputStream& out) {
+            out.Write(bytes.data(), bytes.size());
+            return out.LastWrite() == bytes.size();
+        },
+        error);
+}

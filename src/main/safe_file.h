@@ -1,0 +1,18 @@
+// Files the program writes for the user are replaced atomically: the content
+// goes to a temporary file in the target's folder, is synced to disk, takes
+// the old file's mode and is renamed over the target only when every step
+// succeeded. A failed write leaves the old file as it was.
+#pragma once
+
+#include <functional>
+#include <string>
+
+class wxOutputStream;
+
+// Writes the content through the producer, which returns false when it could
+// not produce all of it. On failure, error (when given) receives a short
+// description and the target is untouched.
+bool writeFileAtomically(const std::string& path, const std::function<bool(wxOutputStream&)>& producer,
+                         std::string* error = nullptr);
+
+bool writeFileAtomically(const std::string& path, const std::string& bytes, std::string* error = nullptr);

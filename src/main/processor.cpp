@@ -1,16 +1,14 @@
 #include "main/processor.h"
 
 #include <cmath>
-#include <cstdlib>
-#include <sys/stat.h>
-#include <unistd.h>
-#include <vector>
+#include <exception>
 #include <opencv2/core.hpp>
 #include <wx/filefn.h>
 #include <wx/log.h>
 
 #include "main/platform.h"
 #include "main/processor_manager.h"
+#include "main/safe_file.h"
 
 Processor::Processor() = default;
 
@@ -253,55 +251,46 @@ int scaledPixels(double pixels, double scale)
 
 void writeImageFile(Image*, Magick::Image& image, const std::string& path, const Processor* writer)
 {
-    // The file is written under a temporary name beside the target, keeping
-    // the extension that chooses the format, and renamed over the target only
-    // when complete: an abort or a failure never leaves half a file there.
+    // Written under a temporary name beside the target that keeps the
+    // extension choosing the format, and renamed over the target only when
+    // complete: an abort or a failure never leaves half a file there.
     const size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     const size_t dot = name.rfind('.');
     const std::string extension = dot == std::string::npos || dot == 0 ? std::string() : name.substr(dot);
-    std::string temp = folder + "/.quorin-XXXXXX" + extension;
-    std::vector<char> buf(temp.begin(), temp.end());
-    buf.push_back('\0');
-    const int fd = mkstemps(buf.data(), static_cast<int>(extension.size()));
-    if (fd < 0) {
-        throw Magick::ErrorFileOpen(std::string("Unable to write file: ") + path);
+    std::exception_ptr thrown;
+    std::string error;
+    const bool written = replaceFileAtomically(
+        path, extension,
+        [&](int, const std::string& temporary) {
+            // The library expands "%d" and the like in names it writes; "%%"
+            // keeps a percent sign.
+            std::string literal;
+            for (char c : temporary) {
+                literal += c;
+                if (c == '%') {
+                    literal += '%';
+                }
+            }
+            try {
+                image.write(literal);
+            } catch (...) {
+                thrown = std::current_exception();
+                return std::string("failed");
+            }
+            // An abort makes the library stop writing without an error.
+            if (writer != nullptr && writer->isAborted()) {
+                thrown = std::make_exception_ptr(ProcessorAbortException());
+                return std::string("aborted");
+            }
+            return std::string();
+        },
+        &error);
+    if (thrown) {
+        std::rethrow_exception(thrown);
     }
-    close(fd);
-    temp = buf.data();
-    // The library expands "%d" and the like in names it writes; "%%" keeps a
-    // percent sign.
-    std::string literal;
-    literal.reserve(temp.size());
-    for (char c : temp) {
-        literal += c;
-        if (c == '%') {
-            literal += '%';
-        }
-    }
-    try {
-        image.write(literal);
-    } catch (...) {
-        unlink(temp.c_str());
-        throw;
-    }
-    // An abort makes the library stop writing without an error.
-    if (writer != nullptr && writer->isAborted()) {
-        unlink(temp.c_str());
-        throw ProcessorAbortException();
-    }
-    struct stat st;
-    if (stat(path.c_str(), &st) == 0) {
-        chmod(temp.c_str(), st.st_mode & 07777);
-    } else {
-        const mode_t mask = umask(0);
-        umask(mask);
-        chmod(temp.c_str(), 0666 & ~mask);
-    }
-    if (rename(temp.c_str(), path.c_str()) != 0) {
-        unlink(temp.c_str());
-        throw Magick::ErrorFileOpen(std::string("Unable to write file: ") + path);
+    if (!written) {
+        throw Magick::ErrorFileOpen("Unable to write file: " + error);
     }
 }
 

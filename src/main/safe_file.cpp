@@ -88,8 +88,8 @@ void syncFolder(const std::string& folder)
 
 } // namespace
 
-bool writeFileAtomically(const std::string& path, const std::function<bool(wxOutputStream&)>& producer,
-                         std::string* error)
+bool replaceFileAtomically(const std::string& path, const std::string& suffix,
+                           const std::function<std::string(int, const std::string&)>& fill, std::string* error)
 {
     std::string failure;
     const std::string folder = folderOf(path);
@@ -116,10 +116,10 @@ bool writeFileAtomically(const std::string& path, const std::function<bool(wxOut
         return false;
     }
 
-    std::string temporary = folder + "/.quorin-XXXXXX";
+    std::string temporary = folder + "/.quorin-XXXXXX" + suffix;
     std::vector<char> name(temporary.begin(), temporary.end());
     name.push_back('\0');
-    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    const int fd = ::mkostemps(name.data(), static_cast<int>(suffix.size()), O_CLOEXEC);
     if (fd < 0) {
         if (error != nullptr) {
             *error = describe("Cannot create a temporary file in " + folder, errno);
@@ -128,26 +128,9 @@ bool writeFileAtomically(const std::string& path, const std::function<bool(wxOut
     }
     temporary = name.data();
 
-    bool produced = false;
-    int writeErrno = 0;
-    {
-        DescriptorOutputStream stream(fd);
-        try {
-            produced = producer(stream);
-        } catch (const std::exception& e) {
-            failure = std::string("Writing failed: ") + e.what();
-        }
-        writeErrno = stream.failure();
-        if (stream.GetLastError() != wxSTREAM_NO_ERROR && writeErrno == 0) {
-            writeErrno = EIO;
-        }
-    }
+    failure = fill(fd, temporary);
     if (failure.empty()) {
-        if (writeErrno != 0) {
-            failure = describe("Cannot write " + path, writeErrno);
-        } else if (!produced) {
-            failure = "Cannot write " + path;
-        } else if (::fchmod(fd, mode) != 0) {
+        if (::fchmod(fd, mode) != 0) {
             failure = describe("Cannot set the mode of " + path, errno);
         } else if (::fsync(fd) != 0) {
             failure = describe("Cannot write " + path, errno);
@@ -168,6 +151,32 @@ bool writeFileAtomically(const std::string& path, const std::function<bool(wxOut
     }
     syncFolder(folder);
     return true;
+}
+
+bool writeFileAtomically(const std::string& path, const std::function<bool(wxOutputStream&)>& producer,
+                         std::string* error)
+{
+    return replaceFileAtomically(
+        path, std::string(),
+        [&](int fd, const std::string&) {
+            bool produced = false;
+            int writeErrno = 0;
+            DescriptorOutputStream stream(fd);
+            try {
+                produced = producer(stream);
+            } catch (const std::exception& e) {
+                return std::string("Writing failed: ") + e.what();
+            }
+            writeErrno = stream.failure();
+            if (stream.GetLastError() != wxSTREAM_NO_ERROR && writeErrno == 0) {
+                writeErrno = EIO;
+            }
+            if (writeErrno != 0) {
+                return describe("Cannot write " + path, writeErrno);
+            }
+            return produced ? std::string() : "Cannot write " + path;
+        },
+        error);
 }
 
 bool writeFileAtomically(const std::string& path, const std::string& bytes, std::string* error)

@@ -16,3 +16,11 @@ bool writeFileAtomically(const std::string& path, const std::function<bool(wxOut
                          std::string* error = nullptr);
 
 bool writeFileAtomically(const std::string& path, const std::string& bytes, std::string* error = nullptr);
+
+// The replacement itself: fill writes the temporary file, given its open
+// descriptor and its path (which ends with suffix, so that a writer choosing
+// the format by extension sees the target's), and returns an empty text on
+// success, else what failed.
+bool replaceFileAtomically(const std::string& path, const std::string& suffix,
+                           const std::function<std::string(int fd, const std::string& temporaryPath)>& fill,
+                           std::string* error = nullptr);

@@ -146,6 +146,8 @@ void Outputter::ProcessThread()
         }
     } catch (const std::exception& e) {
         wxLogError("%s", fromUtf8(e.what()));
+    } catch (...) {
+        wxLogError(_("The run stopped on an unknown error."));
     }
     finishWorker(state);
 }

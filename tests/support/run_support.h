@@ -19,6 +19,7 @@
 #include <wx/button.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
+#include <wx/timer.h>
 #include <wx/window.h>
 
 #include "main/platform.h"
@@ -112,7 +113,7 @@ inline void setModificationAge(const std::string& path, std::chrono::seconds age
 }
 
 // A folder of small inputs, written an hour ago like photos brought in
-// earlier, each with its manager; outputs go to a folder of their own.
+// earlier, each with its manager.
 class RunInputs
 {
 public:
@@ -147,11 +148,9 @@ public:
     }
     ProcessorManager* manager(size_t i) const { return m_managers[i].get(); }
     const TempDir& inputs() const { return m_inputs; }
-    const TempDir& outputs() const { return m_outputs; }
 
 private:
     TempDir m_inputs;
-    TempDir m_outputs;
     std::vector<std::unique_ptr<ProcessorManager>> m_managers;
 };
 
@@ -175,6 +174,54 @@ inline void pumpFor(std::chrono::milliseconds time)
 {
     pumpUntil([] { return false; }, time);
 }
+
+// Drives a dialog from inside its modal loop: each step waits for its
+// condition, then acts. Past the time limit the test fails and the dialog
+// is ended, so that no test waits on a human.
+class ModalScript : public wxTimer
+{
+public:
+    struct Step
+    {
+        std::function<bool()> ready;
+        std::function<void()> act;
+    };
+
+    ModalScript(std::vector<Step> steps, std::function<wxDialog*()> dialog,
+                std::chrono::milliseconds limit = std::chrono::seconds(30))
+        : m_steps(std::move(steps)), m_dialog(std::move(dialog)),
+          m_deadline(std::chrono::steady_clock::now() + limit)
+    {
+        Start(5);
+    }
+    bool finished() const { return m_next == m_steps.size(); }
+
+    void Notify() override
+    {
+        if (finished()) {
+            Stop();
+            return;
+        }
+        if (m_steps[m_next].ready()) {
+            m_steps[m_next++].act();
+            return;
+        }
+        if (std::chrono::steady_clock::now() > m_deadline) {
+            ADD_FAILURE() << "step " << m_next << " of the script never became ready";
+            Stop();
+            wxDialog* dialog = m_dialog();
+            if (dialog != nullptr && dialog->IsModal()) {
+                dialog->EndModal(wxID_ABORT);
+            }
+        }
+    }
+
+private:
+    std::vector<Step> m_steps;
+    std::function<wxDialog*()> m_dialog;
+    std::chrono::steady_clock::time_point m_deadline;
+    size_t m_next = 0;
+};
 
 struct ShownMessage
 {

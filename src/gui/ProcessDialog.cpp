@@ -1,0 +1,394 @@
+#include "gui/ProcessDialog.h"
+
+#include <cerrno>
+#include <cmath>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <wx/appprogress.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/dataview.h>
+#include <wx/filename.h>
+#include <wx/gauge.h>
+#include <wx/log.h>
+#include <wx/msgdlg.h>
+#include <wx/mstream.h>
+#include <wx/panel.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/timer.h>
+
+#include "gui/Outputter.h"
+#include "gui/ProcessOutputDialog.h"
+#include "main/platform.h"
+#include "main/processor_manager.h"
+#include "main/utils.h"
+
+namespace {
+
+enum Column { TickColumn, InputColumn, TaskColumn, ProgressColumn };
+
+const int gaugeRange = 1000;
+const wxColour dialogBackground(247, 247, 247);
+
+bool writeAll(int fd, const std::vector<char>& bytes)
+{
+    size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return false;
+        }
+        written += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// Puts the bytes at the path by renaming a complete new file over it: a
+// failed write leaves the old file, and a planted symlink is replaced
+// rather than followed.
+bool replaceFile(const std::string& path, const std::vector<char>& bytes)
+{
+    const wxFileName target(fromUtf8(path));
+    const std::string stem = toUtf8(target.GetPathWithSep()) + "." + toUtf8(target.GetFullName());
+    std::string temporary;
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+        temporary = stem + "." + std::to_string(getpid()) + "." + std::to_string(attempt) + ".tmp";
+        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) {
+            return false;
+        }
+    }
+    if (fd < 0) {
+        return false;
+    }
+    struct stat old;
+    bool ok = writeAll(fd, bytes);
+    if (ok && ::lstat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+        ok = ::fchmod(fd, old.st_mode & 07777) == 0;
+    }
+    ok = ::fsync(fd) == 0 && ok;
+    ok = ::close(fd) == 0 && ok;
+    if (ok && ::rename(temporary.c_str(), path.c_str()) == 0) {
+        return true;
+    }
+    ::unlink(temporary.c_str());
+    return false;
+}
+
+} // namespace
+
+wxString formatElapsedTime(std::int64_t seconds)
+{
+    return wxTimeSpan::Seconds(seconds).Format("%H:%M:%S");
+}
+
+void ProcessElapsedTimer::Notify()
+{
+    m_dialog->updateElapsedTime();
+}
+
+ProcessDialog::ProcessDialog(wxWindow* parent, const JobListWriter& jobListWriter, const wxString& title,
+                             const std::vector<ProcessorManager*>& managers)
+    : wxDialog(parent, wxID_ANY, title, wxDefaultPosition, wxDefaultSize,
+               wxCAPTION | wxSYSTEM_MENU | wxRESIZE_BORDER | wxFRAME_FLOAT_ON_PARENT),
+      m_managers(managers),
+      m_jobListWriter(jobListWriter),
+      m_timer(new ProcessElapsedTimer(this))
+{
+    createControls();
+    m_startButton->Bind(wxEVT_BUTTON, &ProcessDialog::onStartButton, this);
+    m_cancelButton->Bind(wxEVT_BUTTON, &ProcessDialog::onCancel, this);
+    Bind(wxEVT_CLOSE_WINDOW, &ProcessDialog::onClose, this);
+    CentreOnScreen();
+}
+
+ProcessDialog::~ProcessDialog()
+{
+    m_timer->Stop();
+    m_timer.reset();
+    m_progressIndicator.reset();
+    m_outputter.reset();
+}
+
+void ProcessDialog::createControls()
+{
+    SetSize(dipToPixels(700, this), dipToPixels(400, this));
+    SetBackgroundColour(dialogBackground);
+    SetFont(*wxNORMAL_FONT);
+
+    wxPanel* panel = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL);
+    panel->SetDoubleBuffered(true);
+
+    m_list = new wxDataViewListCtrl(panel, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                    wxDV_ROW_LINES | wxBORDER_THEME);
+    m_list->AppendToggleColumn(wxEmptyString, wxDATAVIEW_CELL_ACTIVATABLE, dipToPixels(30, this));
+    m_list->AppendTextColumn(_("Input filename"), wxDATAVIEW_CELL_INERT, dipToPixels(270, this));
+    m_list->AppendTextColumn(_("Task"), wxDATAVIEW_CELL_INERT, dipToPixels(270, this));
+    m_list->AppendProgressColumn(_("Progress"), wxDATAVIEW_CELL_INERT, dipToPixels(80, this));
+    for (ProcessorManager* manager : m_managers) {
+        wxVector<wxVariant> row;
+        row.push_back(wxVariant(true));
+        row.push_back(wxVariant(fromUtf8(manager->inputPath())));
+        row.push_back(wxVariant(_("Idle")));
+        row.push_back(wxVariant(0L));
+        m_list->AppendItem(row);
+    }
+
+    m_saveJobListCheckBox = new wxCheckBox(panel, wxID_ANY, _("Save job list for each image"));
+    m_gauge = new wxGauge(panel, wxID_ANY, gaugeRange, wxDefaultPosition, wxDefaultSize, wxGA_HORIZONTAL);
+    m_gauge->Disable();
+    m_elapsedLabel = new wxStaticText(panel, wxID_ANY, _("Elapsed time:"), wxDefaultPosition, wxDefaultSize,
+                                      wxALIGN_RIGHT);
+    m_elapsedTimeText = new wxStaticText(panel, wxID_ANY, "00:00:00", wxDefaultPosition, wxDefaultSize, 0,
+                                         "elapsedTime");
+    m_elapsedLabel->Disable();
+    m_elapsedTimeText->Disable();
+    m_startButton = new wxButton(panel, wxID_OK, _("Start"));
+    m_startButton->SetDefault();
+    m_cancelButton = new wxButton(panel, wxID_CANCEL, _("Cancel"));
+
+    wxBoxSizer* elapsedRow = new wxBoxSizer(wxHORIZONTAL);
+    elapsedRow->Add(m_elapsedLabel, 1);
+    elapsedRow->AddSpacer(dipToPixels(15, this));
+    elapsedRow->Add(m_elapsedTimeText, 1);
+
+    wxBoxSizer* buttonRow = new wxBoxSizer(wxHORIZONTAL);
+    buttonRow->Add(m_startButton);
+    buttonRow->AddSpacer(dipToPixels(5, this));
+    buttonRow->Add(m_cancelButton);
+
+    wxBoxSizer* panelSizer = new wxBoxSizer(wxVERTICAL);
+    panelSizer->Add(m_list, 1, wxEXPAND);
+    panelSizer->AddSpacer(dipToPixels(5, this));
+    panelSizer->Add(m_saveJobListCheckBox, 0, wxALIGN_CENTER_HORIZONTAL);
+    panelSizer->AddSpacer(dipToPixels(15, this));
+    panelSizer->Add(m_gauge, 0, wxEXPAND);
+    panelSizer->AddSpacer(dipToPixels(5, this));
+    panelSizer->Add(elapsedRow, 0, wxEXPAND);
+    panelSizer->AddSpacer(dipToPixels(15, this));
+    panelSizer->Add(buttonRow, 0, wxALIGN_CENTER_HORIZONTAL);
+    panel->SetSizer(panelSizer);
+
+    wxBoxSizer* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(panel, 1, wxEXPAND | wxALL, dipToPixels(15, this));
+    SetSizer(sizer);
+    Layout();
+}
+
+void ProcessDialog::abortProcessing()
+{
+    if (m_outputter) {
+        m_outputter->abort();
+    }
+}
+
+bool ProcessDialog::isProcessing() const
+{
+    return m_outputter && m_outputter->isRunning();
+}
+
+int ProcessDialog::rowOf(ProcessorManager* manager) const
+{
+    for (size_t i = 0; i < m_managers.size(); ++i) {
+        if (m_managers[i] == manager) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+void ProcessDialog::setOverallProgress(double fraction)
+{
+    const int value = static_cast<int>(std::floor(fraction * gaugeRange));
+    if (value == m_lastGaugeValue) {
+        return;
+    }
+    m_gauge->SetValue(value);
+    if (m_progressIndicator) {
+        m_progressIndicator->SetValue(value);
+    }
+    m_lastGaugeValue = value;
+}
+
+void ProcessDialog::setRowProgress(double fraction, int row)
+{
+    m_list->SetValue(wxVariant(static_cast<long>(std::floor(fraction * 100.0))), row, ProgressColumn);
+}
+
+void ProcessDialog::setRowTask(const wxString& text, int row)
+{
+    m_list->SetTextValue(text, row, TaskColumn);
+}
+
+bool ProcessDialog::startProcessing()
+{
+    if (m_outputDialog != nullptr) {
+        m_outputDialog->Destroy();
+        m_outputDialog = nullptr;
+    }
+    m_outputter.reset();
+    m_progressIndicator.reset(new wxAppProgressIndicator(nullptr, gaugeRange));
+
+    std::vector<ProcessorManager*> run;
+    for (size_t r = 0; r < m_managers.size(); ++r) {
+        const int row = static_cast<int>(r);
+        setRowProgress(0.0, row);
+        setOverallProgress(0.0);
+        if (m_list->GetToggleValue(row, TickColumn)) {
+            setRowTask(_("Waiting..."), row);
+            run.push_back(m_managers[r]);
+        } else {
+            setRowTask(_("Skipped"), row);
+        }
+    }
+    if (run.empty()) {
+        m_progressIndicator.reset();
+        wxMessageBox(_("Please select images to process"), _("No image selected"), wxOK | wxCENTRE, this);
+        return false;
+    }
+
+    m_outputter.reset(new Outputter(run));
+    m_outputter->Bind(EVT_OUTPUTTER_PROGRESS, &ProcessDialog::onOutputterProgress, this);
+    m_outputter->Bind(EVT_OUTPUTTER_IMAGE_DONE, &ProcessDialog::onOutputterImageDone, this);
+    m_outputter->Bind(EVT_OUTPUTTER_FINISHED, &ProcessDialog::onOutputterFinished, this);
+    m_outputter->start();
+
+    m_startTime = wxGetLocalTime();
+    m_timer->Start(1000, wxTIMER_CONTINUOUS);
+    return true;
+}
+
+void ProcessDialog::saveJobListFor(ProcessorManager* manager)
+{
+    const int index = rowOf(manager);
+    if (index < 0 || !m_jobListWriter.write) {
+        return;
+    }
+    const std::string path = toUtf8(manager->inputFile().GetFullPath()) + "." + m_jobListWriter.extension;
+    wxMemoryOutputStream buffer;
+    if (!m_jobListWriter.write(buffer, index)) {
+        return;
+    }
+    std::vector<char> bytes(static_cast<size_t>(buffer.GetLength()));
+    buffer.CopyTo(bytes.data(), bytes.size());
+    if (!replaceFile(path, bytes)) {
+        wxLogSysError(_("Unable to write the job list file \"%s\""), fromUtf8(path));
+    }
+}
+
+void ProcessDialog::updateElapsedTime()
+{
+    m_elapsedTimeText->SetLabel(formatElapsedTime(wxGetLocalTime() - m_startTime));
+}
+
+void ProcessDialog::onStartButton(wxCommandEvent&)
+{
+    if (!startProcessing()) {
+        return;
+    }
+    m_gauge->Enable();
+    m_elapsedLabel->Enable();
+    m_elapsedTimeText->Enable();
+    m_saveJobListCheckBox->Disable();
+    m_startButton->Disable();
+    m_cancelButton->SetLabel(_("Abort"));
+}
+
+void ProcessDialog::onCancel(wxCommandEvent&)
+{
+    if (!isProcessing()) {
+        EndDialog(wxID_CANCEL);
+        return;
+    }
+    m_cancelButton->Disable();
+    const int answer = wxMessageBox(_("Do you really want to cancel?"), _("Processing images"),
+                                    wxYES_NO | wxICON_QUESTION | wxCENTRE, this);
+    if (answer == wxYES) {
+        abortProcessing();
+    } else {
+        m_cancelButton->Enable();
+    }
+}
+
+void ProcessDialog::onClose(wxCloseEvent& event)
+{
+    // The dialog never ends while its worker runs: a close is a click on
+    // the Cancel/Abort button, and nothing while that button is disabled.
+    if (!event.CanVeto()) {
+        abortProcessing();
+        if (!isProcessing()) {
+            EndDialog(wxID_CANCEL);
+        }
+        return;
+    }
+    if (m_cancelButton->IsEnabled()) {
+        wxCommandEvent click(wxEVT_BUTTON, wxID_CANCEL);
+        onCancel(click);
+    }
+    if (isProcessing()) {
+        event.Veto();
+    }
+}
+
+void ProcessDialog::onOutputterProgress(OutputterEvent& event)
+{
+    const int row = rowOf(event.m_manager);
+    if (row >= 0) {
+        if (!event.m_text.empty()) {
+            setRowTask(fromUtf8(event.m_text), row);
+        }
+        setRowProgress(event.m_imageProgress, row);
+    }
+    setOverallProgress(event.m_overallProgress);
+    event.Skip();
+}
+
+void ProcessDialog::onOutputterImageDone(OutputterEvent& event)
+{
+    if (m_saveJobListCheckBox->IsChecked()) {
+        saveJobListFor(event.m_manager);
+    }
+    event.Skip();
+}
+
+void ProcessDialog::onOutputterFinished(OutputterEvent& event)
+{
+    m_timer->Stop();
+    setOverallProgress(1.0);
+    m_progressIndicator.reset();
+    m_elapsedMilliseconds = (static_cast<std::int64_t>(wxGetLocalTime()) - m_startTime) * 1000;
+
+    if (!m_outputter->processedManagers().empty()) {
+        m_hasProcessedImages = true;
+        // A dialog that its owner is destroying sums nothing up.
+        if (!IsBeingDeleted()) {
+            m_outputDialog = new ProcessOutputDialog(this);
+            m_outputDialog->Bind(wxEVT_CLOSE_WINDOW, &ProcessDialog::onOutputDialogClose, this);
+            m_outputDialog->Show();
+        }
+    }
+
+    m_elapsedLabel->Disable();
+    m_elapsedTimeText->SetLabel("00:00:00");
+    m_elapsedTimeText->Disable();
+    m_saveJobListCheckBox->Enable();
+    m_startButton->Enable();
+    m_cancelButton->SetLabel(_("Cancel"));
+    m_cancelButton->Enable();
+    event.Skip();
+}
+
+void ProcessDialog::onOutputDialogClose(wxCloseEvent&)
+{
+    if (m_outputDialog != nullptr) {
+        m_outputDialog->Destroy();
+        m_outputDialog = nullptr;
+    }
+}

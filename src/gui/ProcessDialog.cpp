@@ -24,6 +24,7 @@
 #include "gui/ProcessOutputDialog.h"
 #include "main/platform.h"
 #include "main/processor_manager.h"
+#include "main/safe_file.h"
 #include "main/utils.h"
 
 namespace {
@@ -32,55 +33,6 @@ enum Column { TickColumn, InputColumn, TaskColumn, ProgressColumn };
 
 const int gaugeRange = 1000;
 const wxColour dialogBackground(247, 247, 247);
-
-bool writeAll(int fd, const std::vector<char>& bytes)
-{
-    size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return false;
-        }
-        written += static_cast<size_t>(n);
-    }
-    return true;
-}
-
-// Puts the bytes at the path by renaming a complete new file over it: a
-// failed write leaves the old file, and a planted symlink is replaced
-// rather than followed.
-bool replaceFile(const std::string& path, const std::vector<char>& bytes)
-{
-    const wxFileName target(fromUtf8(path));
-    const std::string stem = toUtf8(target.GetPathWithSep()) + "." + toUtf8(target.GetFullName());
-    std::string temporary;
-    int fd = -1;
-    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-        temporary = stem + "." + std::to_string(getpid()) + "." + std::to_string(attempt) + ".tmp";
-        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) {
-            return false;
-        }
-    }
-    if (fd < 0) {
-        return false;
-    }
-    struct stat old;
-    bool ok = writeAll(fd, bytes);
-    if (ok && ::lstat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
-        ok = ::fchmod(fd, old.st_mode & 07777) == 0;
-    }
-    ok = ::fsync(fd) == 0 && ok;
-    ok = ::close(fd) == 0 && ok;
-    if (ok && ::rename(temporary.c_str(), path.c_str()) == 0) {
-        return true;
-    }
-    ::unlink(temporary.c_str());
-    return false;
-}
 
 } // namespace
 
@@ -272,14 +224,10 @@ void ProcessDialog::saveJobListFor(ProcessorManager* manager)
         return;
     }
     const std::string path = toUtf8(manager->inputFile().GetFullPath()) + "." + m_jobListWriter.extension;
-    wxMemoryOutputStream buffer;
-    if (!m_jobListWriter.write(buffer, index)) {
-        return;
-    }
-    std::vector<char> bytes(static_cast<size_t>(buffer.GetLength()));
-    buffer.CopyTo(bytes.data(), bytes.size());
-    if (!replaceFile(path, bytes)) {
-        wxLogSysError(_("Unable to write the job list file \"%s\""), fromUtf8(path));
+    std::string error;
+    if (!writeFileAtomically(
+            path, [this, index](wxOutputStream& out) { return m_jobListWriter.write(out, index); }, &error)) {
+        wxLogError(_("Unable to write the job list file \"%s\": %s"), fromUtf8(path), fromUtf8(error));
     }
 }
 

@@ -66,6 +66,11 @@ void Processor::run(Image* image)
     m_running = true;
     m_finished = false;
     m_aborted = false;
+    // An abort of the manager that came between two jobs, before this one
+    // was running, still counts.
+    if (m_manager != nullptr && m_manager->isAborted()) {
+        m_aborted = true;
+    }
 
     ProcessorProgress top(this);
     Progress leaf;

@@ -117,6 +117,8 @@ void ProcessorManager::process()
 
     Image* input = nullptr;
     if (!inputImage(&input, true)) {
+        // Recorded like a processor's error, so that a run's summary counts it.
+        m_lastError = translated("Unable to read image");
         report(1.0, translated("Error: Unable to read image"));
         m_running = false;
         return;
@@ -127,9 +129,18 @@ void ProcessorManager::process()
     const double total = totalCost();
     std::string failure;
 
+    // A hook that throws must not leave the manager running for good.
+    const auto hook = [this, &failure](Processor* p, void (Processor::*call)()) {
+        try {
+            (p->*call)();
+        } catch (const std::exception& e) {
+            failure = e.what();
+            m_lastError = failure;
+        }
+    };
     for (Processor* p : m_processors) {
         p->resetStatus();
-        p->onRunStart();
+        hook(p, &Processor::onRunStart);
     }
     for (Processor* p : m_processors) {
         if (!report(m_progressBase, p->name())) {
@@ -153,7 +164,7 @@ void ProcessorManager::process()
         m_progressBase += m_progressShare;
     }
     for (Processor* p : m_processors) {
-        p->onRunEnd();
+        hook(p, &Processor::onRunEnd);
     }
 
     if (m_aborted) {

@@ -208,7 +208,14 @@ protected:
             EXPECT_EQ(event.GetId(), 0);
         });
     }
-    void TearDown() override { m_frame->Destroy(); }
+    // Events still queued go to this fixture, and the frame is gone before
+    // the next test's events are pumped.
+    void TearDown() override
+    {
+        pump();
+        m_frame->Destroy();
+        wxTheApp->ProcessIdle();
+    }
 
     void pump()
     {

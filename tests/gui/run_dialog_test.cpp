@@ -212,7 +212,7 @@ TEST_F(RunDialogTest, AbortInTheMiddleStopsWithinASecondAndMarksTheRows)
 // Disabled until the engine writes each output to a temporary file in the
 // target folder and renames it on success: today an abort that stops the
 // library's write leaves a truncated file under the output's final name.
-TEST_F(RunDialogTest, DISABLED_AbortDuringAWriteLeavesNoPartialFileUnderTheFinalName)
+TEST_F(RunDialogTest, AbortDuringAWriteLeavesNoPartialFileUnderTheFinalName)
 {
     for (const char* extension : {"jpg", "png", "tif"}) {
         SCOPED_TRACE(extension);

@@ -186,8 +186,8 @@ void GSlider::setIncrements(double small, double large)
 void GSlider::setEndPointSize(int pixels)
 {
     const wxSize trackSize = logicalSize(m_track);
-    wxCHECK_RET(pixels < (isVertical() ? trackSize.y : trackSize.x) || pixels < 1,
-                "end caps must be shorter than the track bitmap");
+    wxCHECK_RET(pixels < 1 || 2 * pixels < (isVertical() ? trackSize.y : trackSize.x),
+                "the two end caps must leave a middle of the track bitmap");
     m_endPointSize = pixels;
     if (pixels < 1) {
         m_trackMiddle = m_track;
@@ -205,7 +205,7 @@ void GSlider::cutTrack(const wxBitmap& source, wxBitmap& middle, wxBitmap& start
     // GTK takes the rectangle of a sub-bitmap in logical pixels.
     const wxSize size = logicalSize(source);
     const int n = m_endPointSize;
-    if (!source.IsOk() || n >= (isVertical() ? size.y : size.x)) {
+    if (!source.IsOk() || 2 * n >= (isVertical() ? size.y : size.x)) {
         return;
     }
     if (isVertical()) {

@@ -76,7 +76,7 @@ public:
     // Values of 0 or less are automatic.
     virtual void setIncrements(double small, double large);
     // Cuts the track bitmaps into end caps of this many pixels and a middle;
-    // the caps must be shorter than the track bitmap.
+    // the two caps must leave a middle.
     virtual void setEndPointSize(int pixels);
 
     bool Enable(bool enable = true) override;

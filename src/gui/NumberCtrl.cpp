@@ -333,6 +333,17 @@ wxString NumberCtrl::formatValue(double value) const
     return fromUtf8(text);
 }
 
+int NumberCtrl::getFittingWidth() const
+{
+    const int textWidth =
+        std::max(m_text->GetTextExtent(formatValue(m_minimum)).x, m_text->GetTextExtent(formatValue(m_maximum)).x);
+    int width = m_text->GetSizeFromTextSize(textWidth).x;
+    if (m_spinButton != nullptr) {
+        width += m_spinButton->GetBestSize().x;
+    }
+    return width;
+}
+
 void NumberCtrl::sendNumberEntryEvent()
 {
     NumberEntryEvent event(EVT_NUMBER_ENTRY, GetId());

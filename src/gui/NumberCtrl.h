@@ -99,6 +99,8 @@ public:
     void step(bool up, bool large);
     wxString formatValue(double value) const;
     void sendNumberEntryEvent();
+    // The width that shows both ends of the range, as written now, in full.
+    int getFittingWidth() const;
 
     wxTextCtrl* getTextCtrl() const { return m_text; }
     NoTabSpinButton* getSpinButton() const { return m_spinButton; }

@@ -91,8 +91,6 @@ Listbook::Listbook(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wx
     m_pageArea->Bind(wxEVT_SIZE, &Listbook::onPageAreaSize, this);
 }
 
-Listbook::~Listbook() = default;
-
 bool Listbook::InsertPage(size_t index, wxWindow* page, const wxString& text, bool select, int imageId)
 {
     if (page == nullptr || index > GetPageCount()) {

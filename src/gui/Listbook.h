@@ -32,7 +32,6 @@ class Listbook : public wxSimplebook
 public:
     Listbook(wxWindow* parent, wxWindowID id = wxID_ANY, const wxPoint& pos = wxDefaultPosition,
              const wxSize& size = wxDefaultSize, long style = 0);
-    ~Listbook() override;
 
     // A page inserted among the pinned pages (after the first of them) is pinned too.
     bool InsertPage(size_t index, wxWindow* page, const wxString& text, bool select = false,

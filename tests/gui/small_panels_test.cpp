@@ -121,8 +121,11 @@ protected:
         return image;
     }
 
+    // Fits are computed in device-independent pixels, so that the pixels
+    // drawn into a plain bitmap do not depend on the screen's scale.
     static wxImage paint(ImagePanel* panel, int width = 500, int height = 500)
     {
+        panel->setUseContentScale(false);
         wxBitmap canvas(width, height);
         {
             wxMemoryDC dc(canvas);
@@ -142,7 +145,6 @@ protected:
 TEST_F(ImagePanelTest, LargeImageIsFittedDownAndCentred)
 {
     ImagePanel* panel = new ImagePanel(m_panel, solid(2000, 1000), wxALIGN_CENTER_HORIZONTAL | wxALIGN_CENTER_VERTICAL);
-    panel->setUseContentScale(false);
     const wxImage image = paint(panel);
     EXPECT_EQ(panel->getDisplaySize(), wxSize(500, 250));
     EXPECT_FALSE(isImage(image, 250, 124));

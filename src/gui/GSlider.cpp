@@ -373,20 +373,20 @@ void GSlider::drawTrack(wxDC& dc)
         return;
     }
     const wxSize client = GetClientSize();
-    const wxSize piece = logicalSize(middle);
+    const wxSize middleSize = logicalSize(middle);
     const int e = m_endPointSize;
     wxMemoryDC source;
     source.SelectObjectAsSource(middle);
     if (isVertical()) {
-        const int x = client.x / 2 - piece.x / 2;
-        dc.StretchBlit(x, e, piece.x, client.y - 2 * e, &source, 0, 0, piece.x, piece.y, wxCOPY, false);
+        const int x = client.x / 2 - middleSize.x / 2;
+        dc.StretchBlit(x, e, middleSize.x, client.y - 2 * e, &source, 0, 0, middleSize.x, middleSize.y, wxCOPY, false);
         if (e > 0 && start.IsOk() && end.IsOk()) {
             dc.DrawBitmap(start, x, 0, false);
             dc.DrawBitmap(end, x, client.y - e, false);
         }
     } else {
-        const int y = client.y / 2 - piece.y / 2;
-        dc.StretchBlit(e, y, client.x - 2 * e, piece.y, &source, 0, 0, piece.x, piece.y, wxCOPY, false);
+        const int y = client.y / 2 - middleSize.y / 2;
+        dc.StretchBlit(e, y, client.x - 2 * e, middleSize.y, &source, 0, 0, middleSize.x, middleSize.y, wxCOPY, false);
         if (e > 0 && start.IsOk() && end.IsOk()) {
             dc.DrawBitmap(start, 0, y, false);
             dc.DrawBitmap(end, client.x - e, y, false);

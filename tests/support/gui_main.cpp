@@ -6,6 +6,7 @@
 #include <wx/image.h>
 #include <wx/log.h>
 
+#include "gui/fonts.h"
 #include "main/image.h"
 
 static void failOnAssert(const wxString& file, int line, const wxString& func, const wxString& cond,
@@ -31,6 +32,7 @@ int main(int argc, char** argv)
     wxSetAssertHandler(failOnAssert);
     wxLog::SetActiveTarget(new wxLogStderr);
     wxInitAllImageHandlers();
+    initFonts();
     ensureMagickInitialized();
     const int result = RUN_ALL_TESTS();
     wxTheApp->OnExit();

@@ -1,0 +1,26 @@
+// The program's fixed colour set: every window takes its colours from these
+// instead of the system's. They are made during static initialisation and
+// never change or go away, so they must not be read from another static
+// initialiser.
+#pragma once
+
+#include <wx/colour.h>
+
+extern const wxColour* const colourAccent;
+extern const wxColour* const colourText;
+extern const wxColour* const colourDark1;
+extern const wxColour* const colourDark2;
+// The very object of colourAccent under the name its text users know.
+extern const wxColour* const colourAccentText;
+extern const wxColour* const colourTextDimmed;
+extern const wxColour* const colourTextMuted;
+extern const wxColour* const colourSeparator;
+extern const wxColour* const colourBorder;
+extern const wxColour* const colourGrey226;
+extern const wxColour* const colourBackground;
+extern const wxColour* const colourBackgroundAlt;
+extern const wxColour* const colourWhite;
+extern const wxColour* const colourTabStrip;
+extern const wxColour* const colourGrey240;
+extern const wxColour* const colourGrey230;
+extern const wxColour* const colourGrey220;

@@ -21,6 +21,8 @@
 #include <wx/timer.h>
 
 #include "gui/Outputter.h"
+#include "gui/ThemeColours.h"
+#include "gui/fonts.h"
 #include "gui/ProcessOutputDialog.h"
 #include "main/platform.h"
 #include "main/processor_manager.h"
@@ -32,7 +34,6 @@ namespace {
 enum Column { TickColumn, InputColumn, TaskColumn, ProgressColumn };
 
 const int gaugeRange = 1000;
-const wxColour dialogBackground(247, 247, 247);
 
 } // namespace
 
@@ -72,8 +73,8 @@ ProcessDialog::~ProcessDialog()
 void ProcessDialog::createControls()
 {
     SetSize(dipToPixels(700, this), dipToPixels(400, this));
-    SetBackgroundColour(dialogBackground);
-    SetFont(*wxNORMAL_FONT);
+    SetBackgroundColour(*colourBackground);
+    SetFont(*fontNormal);
 
     wxPanel* panel = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL);
     panel->SetDoubleBuffered(true);

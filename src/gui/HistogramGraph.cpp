@@ -231,7 +231,7 @@ void HistogramGraph::UpdateThread(std::shared_ptr<Link> link, std::shared_ptr<Jo
         try {
             bins = countBins(*job->image, job->binCount);
             counted = true;
-        } catch (const std::exception&) {
+        } catch (...) {
         }
         job->image.reset();
         if (counted) {
@@ -242,7 +242,7 @@ void HistogramGraph::UpdateThread(std::shared_ptr<Link> link, std::shared_ptr<Jo
         try {
             const Views views = UpdateGraphThread(*job, bins);
             post([views](HistogramGraph* graph) { graph->onViewsReady(views); });
-        } catch (const std::exception&) {
+        } catch (...) {
         }
     }
     post([](HistogramGraph* graph) { graph->onRenderDone(); });

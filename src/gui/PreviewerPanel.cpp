@@ -286,7 +286,7 @@ void PreviewerPanel::renderWorker(std::shared_ptr<Shared> shared, std::vector<Pr
                     before.beforeReady = true;
                 }
             }
-        } catch (const std::exception&) {
+        } catch (...) {
             before.beforeReady = false;
             before.preview.reset();
         }
@@ -306,7 +306,7 @@ void PreviewerPanel::renderWorker(std::shared_ptr<Shared> shared, std::vector<Pr
                 clone->renderSteps(toEnd ? std::max(k, clone->stepResultCount()) : k, toEnd);
             }
             after.afterReady = !clone->isAborted() && clone->hasStepResult(wanted);
-        } catch (const std::exception&) {
+        } catch (...) {
             after.afterReady = false;
         }
         shared->post(new PreviewStepEvent(EVT_PREVIEW_STEP_READY, after));
@@ -428,8 +428,11 @@ void PreviewerPanel::refreshSourcePage()
         onPageChanged();
         return;
     }
-    m_resolutionText->SetLabel(wxString::Format("%ld x %ld", static_cast<long>(manager->inputWidth()),
-                                                static_cast<long>(manager->inputHeight())));
+    // A run's worker reads the input into this manager: its size waits.
+    if (!m_owner->isProcessing()) {
+        m_resolutionText->SetLabel(wxString::Format("%ld x %ld", static_cast<long>(manager->inputWidth()),
+                                                    static_cast<long>(manager->inputHeight())));
+    }
     m_fileSizeText->SetLabel(manager->inputFile().GetHumanReadableSize(_("Not available"), 1, wxSIZE_CONV_TRADITIONAL));
     m_infoPanel->Show();
     Image* preview = nullptr;

@@ -381,7 +381,7 @@ ThumbnailEvent* Thumbviewer::makeThumbnail(long serial, const std::string& path,
             event->result().image = magickToWxImage(thumbnail);
             event->result().ok = event->result().image.IsOk() && event->result().image.GetWidth() > 0;
         }
-    } catch (const std::exception&) {
+    } catch (...) {
         event->result().image = wxImage();
         event->result().ok = false;
     }

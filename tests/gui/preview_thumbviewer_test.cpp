@@ -105,6 +105,21 @@ TEST_F(ThumbFixture, ExistingRowsGetItemsAndSelectedOnesAreHighlighted)
     EXPECT_EQ(viewer->getThumbnail(0).GetHeight(), 45);
 }
 
+TEST_F(ThumbFixture, SixteenBitPngTaggedAsSmallThumbnailConvertsExactly)
+{
+    // A text chunk that claims a thumbnail size is no proof of 8-bit samples.
+    Magick::Image image(Magick::Geometry(160, 90), Magick::Color(65535, 32900, 1000));
+    image.depth(16);
+    image.attribute("Thumb::Size", "100");
+    image.write(dir.file("deep.png"));
+    rows.add(dir.file("deep.png"));
+    rows.add(write16BitPng(dir.file("plain16.png")));
+    makeViewer();
+    ASSERT_TRUE(pumpUntil([this] { return allThumbnails(viewer); }));
+    EXPECT_EQ(centreOf(viewer->getThumbnail(0)), wxColour(255, 128, 4));
+    EXPECT_EQ(centreOf(viewer->getThumbnail(1)), wxColour(128, 4, 253));
+}
+
 TEST_F(ThumbFixture, ThumbnailsReachTheRowsTheyWereMadeForAfterDeletions)
 {
     makeViewer();

@@ -1,5 +1,8 @@
 #include "gui/HistogramGraph.h"
 
+#include "gui/ThemeColours.h"
+#include "gui/fonts.h"
+
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -13,9 +16,6 @@
 #include "main/utils.h"
 
 namespace {
-
-// Stands for the theme's colourBorder until the theme colours are shared.
-const wxColour gridBorder(218, 218, 218);
 
 const Magick::Color levelsGrey(48830, 48830, 48830);
 const Magick::Color barRed(65535, 0, 0);
@@ -427,7 +427,7 @@ void HistogramGraph::makeBackground()
     std::list<Magick::Drawable> drawing;
     drawing.push_back(Magick::DrawableStrokeAntialias(false));
     drawing.push_back(Magick::DrawableFillColor(Magick::Color("transparent")));
-    drawing.push_back(Magick::DrawableStrokeColor(magickFromWxColour(gridBorder.ChangeLightness(140))));
+    drawing.push_back(Magick::DrawableStrokeColor(magickFromWxColour(colourBorder->ChangeLightness(140))));
     drawing.push_back(Magick::DrawableStrokeWidth(dipToPixels(1, this)));
     for (int i = 1; i <= 19; ++i) {
         const double x = std::round(w / 20.0 * i);
@@ -437,7 +437,7 @@ void HistogramGraph::makeBackground()
         const double y = std::round(j * (h / 10.0));
         drawing.push_back(Magick::DrawableLine(0, y, w - 1, y));
     }
-    drawing.push_back(Magick::DrawableStrokeColor(magickFromWxColour(gridBorder)));
+    drawing.push_back(Magick::DrawableStrokeColor(magickFromWxColour(*colourBorder)));
     for (int j = 1; j <= 3; ++j) {
         const double x = std::round(j * (w * 0.25));
         drawing.push_back(Magick::DrawableLine(x, 0, x, h - 1));

@@ -1,5 +1,8 @@
 #include "gui/HistogramPanel.h"
 
+#include "gui/ThemeColours.h"
+#include "gui/fonts.h"
+
 #include <wx/dcmemory.h>
 #include <wx/intl.h>
 #include <wx/sizer.h>
@@ -71,7 +74,7 @@ HistogramPanel::HistogramPanel(wxWindow* parent)
 
     wxStaticText* label = new wxStaticText(this, wxID_ANY, _("Channel:"), wxDefaultPosition, wxDefaultSize,
                                            wxALIGN_CENTRE_HORIZONTAL | wxST_ELLIPSIZE_END);
-    label->SetFont(*wxSMALL_FONT);
+    label->SetFont(*fontSmall);
     wxBoxSizer* column = new wxBoxSizer(wxVERTICAL);
     column->SetMinSize(FromDIP(100), -1);
     column->AddStretchSpacer();

@@ -1,5 +1,9 @@
 #include "gui/PreviewerPage.h"
 
+#include "gui/ImagePanel.h"
+#include "gui/ThemeColours.h"
+#include "gui/fonts.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -16,75 +20,23 @@
 
 namespace {
 
-// Stands for the theme's colourWhite until the theme colours are shared.
-const wxColour pageWhite(255, 255, 255);
+// The large "nothing to show" texts, lighter than any text of the theme.
 const wxColour messageGrey(215, 215, 215);
 
-// A panel that paints a copy of an image fitted into its client area, never
-// enlarged, placed by its alignment flags (wxALIGN_RIGHT, wxALIGN_BOTTOM and
-// the centring flags); the scaled bitmap is kept per size.
-class FitImagePanel : public wxPanel
+// An image fitted into its panel, never enlarged, on the parent's background.
+ImagePanel* fittedImagePanel(wxWindow* parent, const wxImage& image, int alignment, bool useContentScale)
 {
-public:
-    FitImagePanel(wxWindow* parent, const wxImage& image, int alignment, bool useContentScale)
-        : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER, "panel"),
-          m_image(image), m_alignment(alignment), m_useContentScale(useContentScale)
-    {
-        SetBackgroundStyle(wxBG_STYLE_PAINT);
-        Bind(wxEVT_PAINT, &FitImagePanel::onPaint, this);
-        Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
-            Refresh();
-            event.Skip();
-        });
-    }
+    ImagePanel* panel = new ImagePanel(parent, image, alignment);
+    panel->setUseContentScale(useContentScale);
+    panel->SetBackgroundColour(parent->GetBackgroundColour());
+    return panel;
+}
 
-private:
-    void onPaint(wxPaintEvent&)
-    {
-        wxAutoBufferedPaintDC dc(this);
-        dc.SetBackground(wxBrush(GetParent()->GetBackgroundColour()));
-        dc.Clear();
-        const wxSize client = GetClientSize();
-        if (!m_image.IsOk() || client.x <= 0 || client.y <= 0 || m_image.GetWidth() <= 0 ||
-            m_image.GetHeight() <= 0) {
-            return;
-        }
-        const double scale = m_useContentScale ? GetContentScaleFactor() : 1.0;
-        const double fit = std::min({1.0, client.x * scale / m_image.GetWidth(), client.y * scale / m_image.GetHeight()});
-        const int width = std::max(1, static_cast<int>(std::lround(m_image.GetWidth() * fit)));
-        const int height = std::max(1, static_cast<int>(std::lround(m_image.GetHeight() * fit)));
-        if (!m_scaled.IsOk() || m_scaled.GetWidth() != width || m_scaled.GetHeight() != height) {
-            wxImage scaled = (width == m_image.GetWidth() && height == m_image.GetHeight())
-                                 ? m_image
-                                 : m_image.Scale(width, height, wxIMAGE_QUALITY_HIGH);
-            m_scaled = wxBitmap(scaled, -1, scale);
-        }
-        const wxSize logical(static_cast<int>(width / scale), static_cast<int>(height / scale));
-        int x = 0;
-        int y = 0;
-        if (m_alignment & wxALIGN_RIGHT) {
-            x = client.x - logical.x;
-        } else if (m_alignment & wxALIGN_CENTER_HORIZONTAL) {
-            x = (client.x - logical.x) / 2;
-        }
-        if (m_alignment & wxALIGN_BOTTOM) {
-            y = client.y - logical.y;
-        } else if (m_alignment & wxALIGN_CENTER_VERTICAL) {
-            y = (client.y - logical.y) / 2;
-        }
-        dc.DrawBitmap(m_scaled, x, y, true);
-    }
-
-    wxImage m_image;
-    wxBitmap m_scaled;
-    int m_alignment;
-    bool m_useContentScale;
-};
 
 wxStaticText* makeCaption(wxWindow* parent, const wxString& text)
 {
     wxStaticText* caption = new wxStaticText(parent, wxID_ANY, text);
-    caption->SetFont(*wxSMALL_FONT);
+    caption->SetFont(*fontSmall);
     return caption;
 }
 
@@ -181,7 +133,7 @@ wxImage overlapCut(const wxImage& image, int mode, bool beforeSide)
 PreviewerPage::PreviewerPage(wxWindow* parent, wxWindowID id) : wxPanel(parent, id)
 {
     m_loadingAnimation = new LoadingAnimation(this, fromUtf8(resourcePath("bitmaps/loading-previewer.gif")));
-    m_loadingAnimation->SetBackgroundColour(pageWhite);
+    m_loadingAnimation->SetBackgroundColour(*colourWhite);
     m_loadingAnimation->stop();
     m_loadingAnimation->Hide();
 
@@ -214,7 +166,7 @@ void PreviewerPage::createModeSelectorPanel()
     sizer->Add(m_modeSelector, 0, wxALIGN_CENTER);
     m_modeSelectorPanel->SetSizer(sizer);
     m_modeSelector->setMode(PreviewModeAfter);
-    m_modeSelector->SetBackgroundColour(pageWhite);
+    m_modeSelector->SetBackgroundColour(*colourWhite);
     m_modeSelector->Bind(EVT_PREVIEW_MODE_CHANGED, &PreviewerPage::onModeChanged, this);
     m_modeSelectorPanel->Hide();
 }
@@ -286,7 +238,7 @@ wxWindow* PreviewerPage::makeImagePanel(Image* image, int mode, bool beforeSide,
     if (image == nullptr) {
         return new wxPanel(m_contentPanel);
     }
-    return new FitImagePanel(m_contentPanel, overlapCut(image->toWxImage(), mode, beforeSide), alignment,
+    return fittedImagePanel(m_contentPanel, overlapCut(image->toWxImage(), mode, beforeSide), alignment,
                              m_useContentScale);
 }
 
@@ -392,7 +344,7 @@ void PreviewerPage::showResultImages(const std::vector<Image*>& images, bool wit
     for (Image* image : images) {
         wxPanel* cell = new wxPanel(m_contentPanel);
         wxBoxSizer* box = new wxBoxSizer(wxVERTICAL);
-        box->Add(new FitImagePanel(cell, image->toWxImage(), wxALIGN_CENTER, m_useContentScale), 1, wxEXPAND);
+        box->Add(fittedImagePanel(cell, image->toWxImage(), wxALIGN_CENTER, m_useContentScale), 1, wxEXPAND);
         if (withCaptions) {
             wxString caption = fromUtf8(image->root()->fileName());
             if (n != 1) {
@@ -401,7 +353,7 @@ void PreviewerPage::showResultImages(const std::vector<Image*>& images, bool wit
             wxStaticText* label =
                 new wxStaticText(cell, wxID_ANY, caption, wxDefaultPosition, wxSize(0, -1),
                                  wxALIGN_CENTRE_HORIZONTAL | wxST_ELLIPSIZE_MIDDLE, "staticText");
-            label->SetFont(*wxNORMAL_FONT);
+            label->SetFont(*fontNormal);
             box->Add(label, 0, wxEXPAND);
         }
         cell->SetSizer(box);

@@ -1,5 +1,8 @@
 #include "gui/PreviewerPanel.h"
 
+#include "gui/ThemeColours.h"
+#include "gui/fonts.h"
+
 #include <algorithm>
 #include <chrono>
 #include <thread>
@@ -18,12 +21,6 @@ wxDEFINE_EVENT(EVT_PREVIEW_STEP_READY, PreviewStepEvent);
 wxDEFINE_EVENT(EVT_PREVIEW_RENDER_FINISHED, PreviewStepEvent);
 
 namespace {
-
-// Stand for the theme's colourBackground, colourBackgroundAlt and
-// colourWhite until the theme colours are shared.
-const wxColour previewerBackground(247, 247, 247);
-const wxColour previewerBackgroundAlt(247, 247, 247);
-const wxColour previewerWhite(255, 255, 255);
 
 // Copies of the leaves of an image, freed with the list.
 std::vector<std::unique_ptr<Image>> leafCopies(Image* image)
@@ -100,13 +97,13 @@ PreviewerPanel::PreviewerPanel(wxWindow* parent, PreviewerOwner* owner, wxWindow
       m_owner(owner),
       m_shared(std::make_shared<Shared>(this, m_minRenderTime))
 {
-    SetBackgroundColour(previewerBackgroundAlt);
+    SetBackgroundColour(*colourBackgroundAlt);
     m_book = new wxNotebook(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxNO_BORDER);
-    m_book->SetBackgroundColour(previewerBackground);
+    m_book->SetBackgroundColour(*colourBackground);
     m_book->Bind(wxEVT_BOOKCTRL_PAGE_CHANGED, &PreviewerPanel::onBookPageChanged, this);
 
     m_sourcePanel = new wxPanel(m_book);
-    m_sourcePanel->SetBackgroundColour(previewerWhite);
+    m_sourcePanel->SetBackgroundColour(*colourWhite);
     m_sourcePage = new PreviewerPage(m_sourcePanel, wxID_ANY);
     m_sourcePage->setUseContentScale(false);
     m_sourcePage->showMessage(_("No image selected\n"));
@@ -143,7 +140,7 @@ PreviewerPanel::PreviewerPanel(wxWindow* parent, PreviewerOwner* owner, wxWindow
     m_sourcePanel->SetSizer(source);
 
     m_previewPanel = new wxPanel(m_book);
-    m_previewPanel->SetBackgroundColour(previewerWhite);
+    m_previewPanel->SetBackgroundColour(*colourWhite);
     m_previewPage = new PreviewerPage(m_previewPanel, wxID_ANY);
     m_previewPage->setUseContentScale(false);
     m_previewPage->showMessage(_("No image selected\n"));

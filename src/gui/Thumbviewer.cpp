@@ -1,5 +1,8 @@
 #include "gui/Thumbviewer.h"
 
+#include "gui/ThemeColours.h"
+#include "gui/fonts.h"
+
 #include <algorithm>
 #include <cmath>
 #include <thread>
@@ -17,12 +20,6 @@ wxDEFINE_EVENT(EVT_THUMBVIEWER_THUMBNAIL, ThumbnailEvent);
 wxDEFINE_EVENT(EVT_THUMBVIEWER_ITEM_RIGHT_CLICK, wxListEvent);
 
 namespace {
-
-// Stand for the theme's colourBackgroundAlt, colourGrey230 and
-// colourTextMuted until the theme colours are shared.
-const wxColour stripBackground(247, 247, 247);
-const wxColour selectedItem(230, 230, 230);
-const wxColour mutedText(135, 135, 135);
 
 } // namespace
 
@@ -64,7 +61,7 @@ Thumbviewer::Thumbviewer(wxWindow* parent, wxWindowID id, wxListCtrl* list, cons
     m_pixelHeight = static_cast<int>(std::floor(m_thumbHeight * scale));
 
     m_scrolledWindow = new wxScrolledWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, m_scrollStyle);
-    m_scrolledWindow->SetBackgroundColour(stripBackground);
+    m_scrolledWindow->SetBackgroundColour(*colourBackgroundAlt);
     m_scrolledWindow->SetScrollRate(5, 5);
     m_itemSizer = new wxFlexGridSizer(1, FromDIP(m_gap), FromDIP(m_gap));
     m_columns = 1;
@@ -222,8 +219,8 @@ void Thumbviewer::insertItem(int index)
     if (m_showLabels) {
         wxStaticText* label = new wxStaticText(item, wxID_ANY, name.GetFullName(), wxDefaultPosition, wxDefaultSize,
                                                wxALIGN_CENTRE_HORIZONTAL | wxST_ELLIPSIZE_END, "label");
-        label->SetFont(*wxSMALL_FONT);
-        label->SetForegroundColour(mutedText);
+        label->SetFont(*fontSmall);
+        label->SetForegroundColour(*colourTextMuted);
         label->SetToolTip(tooltip);
         forward(label);
         column->Add(label, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, FromDIP(5));
@@ -278,7 +275,7 @@ void Thumbviewer::setItemSelected(int index, bool selected)
         return;
     }
     if (selected) {
-        item->SetBackgroundColour(selectedItem);
+        item->SetBackgroundColour(*colourGrey230);
         if (item->IsShown()) {
             // The scrolled window brings a child that takes the focus into view.
             item->SetFocus();

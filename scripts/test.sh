@@ -1,8 +1,16 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test.
+# Installs what is missing, builds, and runs every test: once in the normal
+# build, then under ThreadSanitizer and under AddressSanitizer with
+# UndefinedBehaviorSanitizer, which build only the test programs.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 "$here/scripts/install-deps.sh"
 "$here/scripts/build.sh"
 jobs=$(nproc 2>/dev/null || echo 2)
 ctest --test-dir "$here/build" --output-on-failure --parallel "$jobs"
+for sanitizer in thread address; do
+  dir="$here/build-$sanitizer"
+  cmake -S "$here" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORIN_SANITIZE=$sanitizer >/dev/null
+  cmake --build "$dir" --parallel "$jobs" --target engine_tests gui_tests
+  ctest --test-dir "$dir" --output-on-failure --parallel "$jobs"
+done

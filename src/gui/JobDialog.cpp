@@ -1,6 +1,7 @@
 #include "gui/JobDialog.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include <wx/button.h>
 #include <wx/generic/statbmpg.h>

@@ -1,5 +1,7 @@
 #include "gui/JobsPanel.h"
 
+#include <algorithm>
+
 #include <wx/imaglist.h>
 #include <wx/listctrl.h>
 #include <wx/log.h>
@@ -10,7 +12,6 @@
 #include <wx/utils.h>
 #include <wx/wupdlock.h>
 
-#include "gui/CompressedXml.h"
 #include "gui/Headerbox.h"
 #include "gui/JobPage.h"
 #include "gui/JobPanel.h"

@@ -5,8 +5,10 @@
 #include <wx/intl.h>
 #include <wx/log.h>
 
+#include "gui/BrightnessContrastJobPanel.h"
 #include "gui/InterimJobPanel.h"
 #include "gui/JobTypeTable.h"
+#include "gui/OutputJobPanel.h"
 #include "main/platform.h"
 #include "main/utils.h"
 

@@ -30,7 +30,7 @@
     JOB_TYPE("colorBalance", "Color Balance", "color-balance.png", 4, InterimJobPanel) \
     JOB_TYPE("colorReplace", "Color Replace", "color-replace.png", 2, InterimJobPanel) \
     JOB_TYPE("levels", "Levels", "levels.png", 4, InterimJobPanel) \
-    JOB_TYPE("brightnessContrast", "Brightness/Contrast", "brightness-contrast.png", 4, InterimJobPanel) \
+    JOB_TYPE("brightnessContrast", "Brightness/Contrast", "brightness-contrast.png", 4, BrightnessContrastJobPanel) \
     JOB_TYPE("hueSaturation", "Hue/Saturation", "color.png", 4, InterimJobPanel) \
     JOB_TYPE("temperature", "Temperature", "temperature.png", 4, InterimJobPanel) \
     JOB_TYPE("temperatureTint", "Temperature/Tint", "temperature-tint.png", 4, InterimJobPanel) \
@@ -48,7 +48,7 @@
     JOB_TYPE("blur", "Blur", "blur.png", 2, InterimJobPanel) \
     JOB_TYPE("vignette", "Vignette", "vignette.png", 2, InterimJobPanel) \
     JOB_TYPE("photoFilter", "Photo Filter", "photo-filter.png", 2, InterimJobPanel) \
-    JOB_TYPE("output", "Output", "output.png", 5, InterimJobPanel) \
+    JOB_TYPE("output", "Output", "output.png", 5, OutputJobPanel) \
     JOB_TYPE("sepia", "Sepia Tone", "sepia.png", 2, InterimJobPanel) \
     JOB_TYPE("charcoal", "Charcoal", "charcoal.png", 2, InterimJobPanel) \
     JOB_TYPE("oilPaint", "Oil Paint", "oil-paint.png", 2, InterimJobPanel) \

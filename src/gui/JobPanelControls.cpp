@@ -1,0 +1,86 @@
+#include "gui/JobPanelControls.h"
+
+#include <algorithm>
+#include <limits>
+
+#include <wx/checkbox.h>
+#include <wx/stattext.h>
+
+#include "gui/NumberCtrl.h"
+#include "gui/SliderNumberCtrl.h"
+#include "main/platform.h"
+#include "main/utils.h"
+
+wxBitmap loadResourceBitmap(const std::string& name, wxWindow* window)
+{
+    return loadBitmap(fromUtf8(resourcePath(name)), wxBITMAP_TYPE_PNG, window);
+}
+
+SliderNumberCtrl* createSettingSlider(wxWindow* parent, long style, double minimum, double maximum, double value,
+                                      int precision, const std::string& track, const wxSize& size)
+{
+    const wxBitmap bitmap = loadResourceBitmap("bitmaps/slider/horizontal/" + track + ".png", parent);
+    return new SliderNumberCtrl(parent, wxID_ANY, wxDefaultPosition, size, style, minimum, maximum, value,
+                                precision, bitmap);
+}
+
+wxStaticText* createSettingLabel(wxWindow* parent, const wxString& text)
+{
+    return new wxStaticText(parent, wxID_ANY, text, wxDefaultPosition, wxDefaultSize, wxST_ELLIPSIZE_END);
+}
+
+namespace {
+
+double sliderLow(const SliderNumberCtrl* control)
+{
+    return std::min(control->getSlider()->getMin(), control->getSlider()->getMax());
+}
+
+double sliderHigh(const SliderNumberCtrl* control)
+{
+    return std::max(control->getSlider()->getMin(), control->getSlider()->getMax());
+}
+
+} // namespace
+
+void loadIntegerSetting(const JobSettings& settings, const std::string& key, SliderNumberCtrl* control)
+{
+    const wxString* text = settings.find(key);
+    double value = 0.0;
+    if (text != nullptr && parseIntegerSetting(*text, sliderLow(control), sliderHigh(control), value)) {
+        control->setValue(value);
+    }
+}
+
+void loadRealSetting(const JobSettings& settings, const std::string& key, SliderNumberCtrl* control)
+{
+    const wxString* text = settings.find(key);
+    double value = 0.0;
+    if (text != nullptr && parseRealSetting(*text, sliderLow(control), sliderHigh(control), value)) {
+        control->setValue(value);
+    }
+}
+
+void loadIntegerSetting(const JobSettings& settings, const std::string& key, NumberCtrl* control, double minimum,
+                        double maximum)
+{
+    const wxString* text = settings.find(key);
+    double value = 0.0;
+    if (text != nullptr && parseIntegerSetting(*text, minimum, maximum, value)) {
+        control->setValue(value);
+    }
+}
+
+void loadBooleanSetting(const JobSettings& settings, const std::string& key, wxCheckBox* box)
+{
+    const wxString* text = settings.find(key);
+    bool value = false;
+    if (text != nullptr && parseBooleanSetting(*text, value)) {
+        box->SetValue(value);
+    }
+}
+
+int truncateToInt(double value)
+{
+    return static_cast<int>(clamp(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}

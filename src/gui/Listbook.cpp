@@ -404,7 +404,7 @@ wxWindow* Listbook::createTab(size_t index, const wxString& text, int imageId)
                                               wxDefaultPosition, wxDefaultSize, 0, "tabBitmap");
     icon->Show(hasImage);
     // Job names may hold "&", which a label would take for a mnemonic.
-    wxStaticText* label = new wxStaticText(tab, wxID_ANY, wxControl::EscapeMnemonics(text), wxDefaultPosition,
+    wxStaticText* label = new wxStaticText(tab, wxID_ANY, text, wxDefaultPosition,
                                            wxDefaultSize, wxST_NO_AUTORESIZE | wxST_ELLIPSIZE_END, "tabText");
     label->SetFont(m_tabFont);
     label->SetToolTip(text);

@@ -407,7 +407,7 @@ wxWindow* Listbook::createTab(size_t index, const wxString& text, int imageId)
     wxStaticText* label = new wxStaticText(tab, wxID_ANY, text, wxDefaultPosition,
                                            wxDefaultSize, wxST_NO_AUTORESIZE | wxST_ELLIPSIZE_END, "tabText");
     label->SetFont(m_tabFont);
-    label->SetToolTip(text);
+    label->SetToolTip(wxControl::RemoveMnemonics(text));
 
     wxBoxSizer* sizer = new wxBoxSizer(wxHORIZONTAL);
     sizer->AddSpacer(dipToPixels(10, this));

@@ -371,8 +371,9 @@ TEST_F(ListbookTest, TabLookFollowsHighlightDimmingAndPinning)
 
 TEST_F(ListbookTest, TabShowsItsIconAndTheWholeTextInItsTooltip)
 {
+    // Tab texts are labels: a doubled ampersand shows as one.
     const wxString longName = "Brightness & contrast with a name far too long for the narrow tab column";
-    addPage(longName, false, 1);
+    addPage("Brightness && contrast with a name far too long for the narrow tab column", false, 1);
     wxPanel* noIcon = new wxPanel(m_book);
     m_book->AddPage(noIcon, "plain");
     wxWindow* tab = m_book->getTab(0);

@@ -1,12 +1,14 @@
 // Throughput of a fixed job list (brightness/contrast, then JPEG output),
 // run over every image of a folder exactly as a batch run does.
 //
-//   quorin-bench <folder>            run the job list over the folder's images
+//   quorin-bench <folder>            run the job list over the folder's images,
+//                                    then time the preview of the first one
 //   quorin-bench --samples <folder>  write a 24 MP photo-like JPEG and a
 //                                    12000x12000 image into the folder first
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <sys/resource.h>
 #include <vector>
@@ -128,6 +130,25 @@ int main(int argc, char** argv)
     std::printf("images per second: %.3f\n", inputs.size() / seconds);
     std::printf("megapixels/second: %.2f\n", megapixels / seconds);
     std::printf("peak memory:       %.0f MiB\n", peakMemoryMiB());
+    // The preview of an input as the previewer renders it: the reduced
+    // image and every step, then again after the last job changed.
+    {
+        ProcessorManager manager(inputs.front());
+        manager.addProcessors({&initialization, &tone, &output});
+        const auto first = std::chrono::steady_clock::now();
+        std::unique_ptr<ProcessorManager> render(manager.clone());
+        render->makePreview();
+        render->renderSteps(-1, true);
+        const double firstSeconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - first).count();
+        const auto again = std::chrono::steady_clock::now();
+        render->dropStepResults(-1);
+        render->renderSteps(-1, false);
+        const double againSeconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - again).count();
+        std::printf("first preview:     %.3f s (%s)\n", firstSeconds, inputs.front().c_str());
+        std::printf("re-render last job: %.3f s\n", againSeconds);
+    }
     const std::string cleanup = std::string("rm -rf '") + outFolder + "'";
     if (std::system(cleanup.c_str()) != 0) {
         std::fprintf(stderr, "could not remove %s\n", outFolder);

@@ -4,13 +4,40 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <wx/frame.h>
 #include <wx/windowptr.h>
 
 #include "gui/ProcessDialog.h"
+#include "main/platform.h"
 #include "main/processor_manager.h"
+
+// The queue's input formats: display names and lower-case extensions.
+inline std::vector<std::vector<std::string>> standInFormatExtensions()
+{
+    return {{"jpg", "jpeg", "jpe"}, {"jp2", "jpx"}, {"png"}, {"bmp"}, {"gif"}, {"tiff", "tif"}, {"tga"}, {"psd"},
+            {"ico"},
+            {"arw", "srf", "sr2", "crw", "cr2", "e3f", "dcs", "dcr", "drf", "k25", "kdc", "mrw", "nef", "nrw", "orf",
+             "raf", "x3f", "pef", "ptx", "dng"}};
+}
+
+inline std::vector<wxString> standInFormatNames()
+{
+    const char* names[] = {"JPEG", "JPEG 2000", "PNG", "BMP", "CompuServe GIF", "TIFF", "Targa (TGA)",
+                           "Photoshop (PSD)", "Microsoft Icon (ICO)", "RAW"};
+    std::vector<wxString> result;
+    const std::vector<std::vector<std::string>> extensions = standInFormatExtensions();
+    for (size_t i = 0; i < extensions.size(); ++i) {
+        wxString patterns;
+        for (const std::string& extension : extensions[i]) {
+            patterns += (patterns.empty() ? "*." : ", *.") + fromUtf8(extension);
+        }
+        result.push_back(wxString(names[i]) + " (" + patterns + ")");
+    }
+    return result;
+}
 
 class StandInMainFrame : public wxFrame
 {

@@ -1,8 +1,10 @@
 // What the main window does around a run, until the real one exists: it
-// owns the managers of its queue, locks the queue while the run dialog is
-// open, shows that dialog window-modal, and follows up once it has ended.
+// owns the managers of its queue, locks the queue while the run or monitor
+// dialog is open, shows that dialog window-modal, and follows up once it
+// has ended.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +13,7 @@
 #include <wx/windowptr.h>
 
 #include "gui/ProcessDialog.h"
+#include "gui/ProcessMonitorDialog.h"
 #include "main/platform.h"
 #include "main/processor_manager.h"
 
@@ -46,6 +49,8 @@ public:
 
     void setManagers(const std::vector<ProcessorManager*>& managers) { m_processorManagers = managers; }
     void setJobListWriter(const JobListWriter& writer) { m_jobListWriter = writer; }
+    // Fills a manager with the job list's global settings.
+    void setJobListFiller(const std::function<void(ProcessorManager&)>& fill) { m_jobListFiller = fill; }
 
     // Returns once the dialog is shown; on this toolkit that is only after
     // it has ended.
@@ -57,6 +62,20 @@ public:
         dialog->ShowWindowModalThenDo([this, dialog](int) {
             if (!IsBeingDeleted()) {
                 PostProcess(dialog->hasProcessedImages());
+            }
+        });
+    }
+
+    void ProcessMonitorDialog()
+    {
+        wxWindowPtr<::ProcessMonitorDialog> dialog(new ::ProcessMonitorDialog(
+            this, m_jobListFiller, m_jobListWriter, _("Monitor folder"), standInFormatNames(),
+            standInFormatExtensions()));
+        setProcessing();
+        // The pointer held by the follow-up keeps the dialog until it has run.
+        dialog->ShowWindowModalThenDo([this, dialog](int) {
+            if (!IsBeingDeleted()) {
+                PostProcess(false);
             }
         });
     }
@@ -76,6 +95,7 @@ private:
 
     std::vector<ProcessorManager*> m_processorManagers;
     JobListWriter m_jobListWriter;
+    std::function<void(ProcessorManager&)> m_jobListFiller;
     bool m_processing = false;
     bool m_imagesProcessed = false;
     int m_postProcessCount = 0;

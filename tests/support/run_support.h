@@ -15,8 +15,10 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <wx/app.h>
 #include <wx/button.h>
+#include <wx/evtloop.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 #include <wx/timer.h>
@@ -175,6 +177,19 @@ inline void pumpFor(std::chrono::milliseconds time)
     pumpUntil([] { return false; }, time);
 }
 
+// Runs the body inside a running event loop, where the program's handlers
+// run: some of the toolkit's objects (the file-system watcher) can only be
+// made there. The body pumps with the functions above.
+inline void runInsideEventLoop(const std::function<void()>& body)
+{
+    wxGUIEventLoop loop;
+    wxTheApp->CallAfter([&] {
+        body();
+        loop.Exit();
+    });
+    loop.Run();
+}
+
 // Drives a dialog from inside its modal loop: each step waits for its
 // condition, then acts. Past the time limit the test fails and the dialog
 // is ended, so that no test waits on a human.
@@ -221,6 +236,39 @@ private:
     std::function<wxDialog*()> m_dialog;
     std::chrono::steady_clock::time_point m_deadline;
     size_t m_next = 0;
+};
+
+// Notices anyone who opens the FIFO for reading and lets them go at once
+// (they read an empty file), so that a test shows the fault instead of
+// hanging in the reader.
+class FifoReaderWatch
+{
+public:
+    explicit FifoReaderWatch(const std::string& path) : m_path(path), m_thread([this] { watch(); }) {}
+    ~FifoReaderWatch()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+    bool wasRead() const { return m_read; }
+
+private:
+    void watch()
+    {
+        while (!m_stop) {
+            const int fd = ::open(m_path.c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) {
+                m_read = true;
+                ::close(fd);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+
+    std::string m_path;
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_read{false};
+    std::thread m_thread;
 };
 
 struct ShownMessage

@@ -1,5 +1,7 @@
 #include "gui/FolderFilterPanel.h"
 
+#include "gui/NumberCtrl.h"
+
 #include <algorithm>
 #include <limits>
 
@@ -19,14 +21,14 @@
 
 namespace {
 
-// Size limits have no upper bound of their own: any typed width counts.
-const int sizeFieldMaximum = std::numeric_limits<int>::max();
-
-wxSpinCtrl* createSizeField(wxWindow* parent)
+// A size limit: shown between 0 and 10000, clamped below only, so a larger
+// typed width still counts.
+NumberCtrl* createSizeField(wxWindow* parent)
 {
-    wxSpinCtrl* field = new wxSpinCtrl(parent, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(0, -1),
-                                       wxSP_ARROW_KEYS, 0, sizeFieldMaximum, 0);
-    field->SetIncrement(1);
+    NumberCtrl* field = new NumberCtrl(parent, wxID_ANY, wxDefaultPosition, wxSize(0, -1),
+                                       NumberCtrl::SPIN_BUTTON | NumberCtrl::ARROW_KEYS, 0, 10000, 0, 0);
+    field->setIncrements(1, 10);
+    field->setClamping(true, false);
     return field;
 }
 
@@ -152,10 +154,10 @@ void FolderFilterPanel::storeFilterSettings()
     m_fileNameContainsNot = m_fileNameContainsNotText->GetValue();
     m_folderNameContains = m_folderNameContainsText->GetValue();
     m_folderNameContainsNot = m_folderNameContainsNotText->GetValue();
-    m_minWidth = m_minWidthCtrl->GetValue();
-    m_maxWidth = m_maxWidthCtrl->GetValue();
-    m_minHeight = m_minHeightCtrl->GetValue();
-    m_maxHeight = m_maxHeightCtrl->GetValue();
+    m_minWidth = static_cast<int>(m_minWidthCtrl->getValue());
+    m_maxWidth = static_cast<int>(m_maxWidthCtrl->getValue());
+    m_minHeight = static_cast<int>(m_minHeightCtrl->getValue());
+    m_maxHeight = static_cast<int>(m_maxHeightCtrl->getValue());
 }
 
 bool FolderFilterPanel::acceptsFileName(const wxFileName& file) const

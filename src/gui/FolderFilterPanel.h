@@ -13,7 +13,7 @@
 
 class wxCheckBox;
 class wxDirPickerCtrl;
-class wxSpinCtrl;
+class NumberCtrl;
 class wxTextCtrl;
 
 class FolderFilterPanel : public wxPanel
@@ -51,10 +51,10 @@ private:
     wxTextCtrl* m_fileNameContainsNotText = nullptr;
     wxTextCtrl* m_folderNameContainsText = nullptr;
     wxTextCtrl* m_folderNameContainsNotText = nullptr;
-    wxSpinCtrl* m_minWidthCtrl = nullptr;
-    wxSpinCtrl* m_maxWidthCtrl = nullptr;
-    wxSpinCtrl* m_minHeightCtrl = nullptr;
-    wxSpinCtrl* m_maxHeightCtrl = nullptr;
+    NumberCtrl* m_minWidthCtrl = nullptr;
+    NumberCtrl* m_maxWidthCtrl = nullptr;
+    NumberCtrl* m_minHeightCtrl = nullptr;
+    NumberCtrl* m_maxHeightCtrl = nullptr;
 
     std::vector<std::vector<std::string>> m_formatExtensions;
     std::string m_jobListExtension;

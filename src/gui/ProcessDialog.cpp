@@ -31,11 +31,83 @@
 
 namespace {
 
-enum Column { TickColumn, InputColumn, TaskColumn, ProgressColumn };
 
-const int gaugeRange = 1000;
 
 } // namespace
+
+wxGauge* RunGauge::create(wxWindow* parent)
+{
+    m_gauge = new wxGauge(parent, wxID_ANY, range, wxDefaultPosition, wxDefaultSize, wxGA_HORIZONTAL);
+    m_last = -1;
+    return m_gauge;
+}
+
+void RunGauge::startTaskbar()
+{
+    m_taskbar.reset(new wxAppProgressIndicator(nullptr, range));
+}
+
+void RunGauge::stopTaskbar()
+{
+    m_taskbar.reset();
+}
+
+void RunGauge::set(double fraction)
+{
+    const int value = static_cast<int>(std::floor(fraction * range));
+    if (value == m_last) {
+        return;
+    }
+    m_gauge->SetValue(value);
+    if (m_taskbar) {
+        m_taskbar->SetValue(value);
+    }
+    m_last = value;
+}
+
+wxDataViewListCtrl* createRunList(wxWindow* parent, bool tickable)
+{
+    wxDataViewListCtrl* list =
+        new wxDataViewListCtrl(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxDV_ROW_LINES | wxBORDER_THEME);
+    list->AppendToggleColumn(wxEmptyString, tickable ? wxDATAVIEW_CELL_ACTIVATABLE : wxDATAVIEW_CELL_INERT,
+                             dipToPixels(30, parent), wxALIGN_CENTER, wxDATAVIEW_COL_RESIZABLE);
+    list->AppendTextColumn(_("Input filename"), wxDATAVIEW_CELL_INERT, dipToPixels(270, parent), wxALIGN_LEFT,
+                           wxDATAVIEW_COL_RESIZABLE);
+    list->AppendTextColumn(_("Task"), wxDATAVIEW_CELL_INERT, dipToPixels(270, parent), wxALIGN_LEFT,
+                           wxDATAVIEW_COL_RESIZABLE);
+    list->AppendProgressColumn(_("Progress"), wxDATAVIEW_CELL_INERT, dipToPixels(80, parent), wxALIGN_CENTER,
+                               wxDATAVIEW_COL_RESIZABLE);
+    return list;
+}
+
+void setRunRowProgress(wxDataViewListCtrl* list, double fraction, int row)
+{
+    list->SetValue(wxVariant(static_cast<long>(std::floor(fraction * 100.0))), row, ProgressColumn);
+}
+
+void setRunRowTask(wxDataViewListCtrl* list, const wxString& text, int row)
+{
+    list->SetTextValue(text, row, TaskColumn);
+}
+
+void saveJobListBeside(const JobListWriter& writer, ProcessorManager* manager, int imageIndex)
+{
+    if (!writer.write) {
+        return;
+    }
+    const std::string path = toUtf8(manager->inputFile().GetFullPath()) + "." + writer.extension;
+    std::string error;
+    if (!writeFileAtomically(
+            path, [&writer, imageIndex](wxOutputStream& out) { return writer.write(out, imageIndex); }, &error)) {
+        wxLogError(_("Unable to write the job list file \"%s\": %s"), fromUtf8(path), fromUtf8(error));
+    }
+}
+
+bool confirmCancel(wxWindow* parent)
+{
+    return wxMessageBox(_("Do you really want to cancel?"), _("Processing images"), wxYES_NO | wxICON_QUESTION | wxCENTRE,
+                        parent) == wxYES;
+}
 
 wxString formatElapsedTime(std::int64_t seconds)
 {
@@ -66,7 +138,7 @@ ProcessDialog::~ProcessDialog()
 {
     m_timer->Stop();
     m_timer.reset();
-    m_progressIndicator.reset();
+    m_runGauge.stopTaskbar();
     m_outputter.reset();
 }
 
@@ -79,12 +151,7 @@ void ProcessDialog::createControls()
     wxPanel* panel = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL);
     panel->SetDoubleBuffered(true);
 
-    m_list = new wxDataViewListCtrl(panel, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                                    wxDV_ROW_LINES | wxBORDER_THEME);
-    m_list->AppendToggleColumn(wxEmptyString, wxDATAVIEW_CELL_ACTIVATABLE, dipToPixels(30, this));
-    m_list->AppendTextColumn(_("Input filename"), wxDATAVIEW_CELL_INERT, dipToPixels(270, this));
-    m_list->AppendTextColumn(_("Task"), wxDATAVIEW_CELL_INERT, dipToPixels(270, this));
-    m_list->AppendProgressColumn(_("Progress"), wxDATAVIEW_CELL_INERT, dipToPixels(80, this));
+    m_list = createRunList(panel, true);
     for (ProcessorManager* manager : m_managers) {
         wxVector<wxVariant> row;
         row.push_back(wxVariant(true));
@@ -95,8 +162,8 @@ void ProcessDialog::createControls()
     }
 
     m_saveJobListCheckBox = new wxCheckBox(panel, wxID_ANY, _("Save job list for each image"));
-    m_gauge = new wxGauge(panel, wxID_ANY, gaugeRange, wxDefaultPosition, wxDefaultSize, wxGA_HORIZONTAL);
-    m_gauge->Disable();
+    m_runGauge.create(panel);
+    m_runGauge.gauge()->Disable();
     m_elapsedLabel = new wxStaticText(panel, wxID_ANY, _("Elapsed time:"), wxDefaultPosition, wxDefaultSize,
                                       wxALIGN_RIGHT);
     m_elapsedTimeText = new wxStaticText(panel, wxID_ANY, "00:00:00", wxDefaultPosition, wxDefaultSize, 0,
@@ -122,7 +189,7 @@ void ProcessDialog::createControls()
     panelSizer->AddSpacer(dipToPixels(5, this));
     panelSizer->Add(m_saveJobListCheckBox, 0, wxALIGN_CENTER_HORIZONTAL);
     panelSizer->AddSpacer(dipToPixels(15, this));
-    panelSizer->Add(m_gauge, 0, wxEXPAND);
+    panelSizer->Add(m_runGauge.gauge(), 0, wxEXPAND);
     panelSizer->AddSpacer(dipToPixels(5, this));
     panelSizer->Add(elapsedRow, 0, wxEXPAND);
     panelSizer->AddSpacer(dipToPixels(15, this));
@@ -157,29 +224,6 @@ int ProcessDialog::rowOf(ProcessorManager* manager) const
     return -1;
 }
 
-void ProcessDialog::setOverallProgress(double fraction)
-{
-    const int value = static_cast<int>(std::floor(fraction * gaugeRange));
-    if (value == m_lastGaugeValue) {
-        return;
-    }
-    m_gauge->SetValue(value);
-    if (m_progressIndicator) {
-        m_progressIndicator->SetValue(value);
-    }
-    m_lastGaugeValue = value;
-}
-
-void ProcessDialog::setRowProgress(double fraction, int row)
-{
-    m_list->SetValue(wxVariant(static_cast<long>(std::floor(fraction * 100.0))), row, ProgressColumn);
-}
-
-void ProcessDialog::setRowTask(const wxString& text, int row)
-{
-    m_list->SetTextValue(text, row, TaskColumn);
-}
-
 bool ProcessDialog::startProcessing()
 {
     if (m_outputDialog != nullptr) {
@@ -187,22 +231,22 @@ bool ProcessDialog::startProcessing()
         m_outputDialog = nullptr;
     }
     m_outputter.reset();
-    m_progressIndicator.reset(new wxAppProgressIndicator(nullptr, gaugeRange));
+    m_runGauge.startTaskbar();
 
     std::vector<ProcessorManager*> run;
     for (size_t r = 0; r < m_managers.size(); ++r) {
         const int row = static_cast<int>(r);
-        setRowProgress(0.0, row);
-        setOverallProgress(0.0);
+        setRunRowProgress(m_list, 0.0, row);
+        m_runGauge.set(0.0);
         if (m_list->GetToggleValue(row, TickColumn)) {
-            setRowTask(_("Waiting..."), row);
+            setRunRowTask(m_list, _("Waiting..."), row);
             run.push_back(m_managers[r]);
         } else {
-            setRowTask(_("Skipped"), row);
+            setRunRowTask(m_list, _("Skipped"), row);
         }
     }
     if (run.empty()) {
-        m_progressIndicator.reset();
+        m_runGauge.stopTaskbar();
         wxMessageBox(_("Please select images to process"), _("No image selected"), wxOK | wxCENTRE, this);
         return false;
     }
@@ -218,20 +262,6 @@ bool ProcessDialog::startProcessing()
     return true;
 }
 
-void ProcessDialog::saveJobListFor(ProcessorManager* manager)
-{
-    const int index = rowOf(manager);
-    if (index < 0 || !m_jobListWriter.write) {
-        return;
-    }
-    const std::string path = toUtf8(manager->inputFile().GetFullPath()) + "." + m_jobListWriter.extension;
-    std::string error;
-    if (!writeFileAtomically(
-            path, [this, index](wxOutputStream& out) { return m_jobListWriter.write(out, index); }, &error)) {
-        wxLogError(_("Unable to write the job list file \"%s\": %s"), fromUtf8(path), fromUtf8(error));
-    }
-}
-
 void ProcessDialog::updateElapsedTime()
 {
     m_elapsedTimeText->SetLabel(formatElapsedTime(wxGetLocalTime() - m_startTime));
@@ -242,7 +272,7 @@ void ProcessDialog::onStartButton(wxCommandEvent&)
     if (!startProcessing()) {
         return;
     }
-    m_gauge->Enable();
+    m_runGauge.gauge()->Enable();
     m_elapsedLabel->Enable();
     m_elapsedTimeText->Enable();
     m_saveJobListCheckBox->Disable();
@@ -257,9 +287,7 @@ void ProcessDialog::onCancel(wxCommandEvent&)
         return;
     }
     m_cancelButton->Disable();
-    const int answer = wxMessageBox(_("Do you really want to cancel?"), _("Processing images"),
-                                    wxYES_NO | wxICON_QUESTION | wxCENTRE, this);
-    if (answer == wxYES) {
+    if (confirmCancel(this)) {
         abortProcessing();
     } else {
         m_cancelButton->Enable();
@@ -291,18 +319,18 @@ void ProcessDialog::onOutputterProgress(OutputterEvent& event)
     const int row = rowOf(event.m_manager);
     if (row >= 0) {
         if (!event.m_text.empty()) {
-            setRowTask(fromUtf8(event.m_text), row);
+            setRunRowTask(m_list, fromUtf8(event.m_text), row);
         }
-        setRowProgress(event.m_imageProgress, row);
+        setRunRowProgress(m_list, event.m_imageProgress, row);
     }
-    setOverallProgress(event.m_overallProgress);
+    m_runGauge.set(event.m_overallProgress);
     event.Skip();
 }
 
 void ProcessDialog::onOutputterImageDone(OutputterEvent& event)
 {
     if (m_saveJobListCheckBox->IsChecked()) {
-        saveJobListFor(event.m_manager);
+        saveJobListBeside(m_jobListWriter, event.m_manager, rowOf(event.m_manager));
     }
     event.Skip();
 }
@@ -310,8 +338,8 @@ void ProcessDialog::onOutputterImageDone(OutputterEvent& event)
 void ProcessDialog::onOutputterFinished(OutputterEvent& event)
 {
     m_timer->Stop();
-    setOverallProgress(1.0);
-    m_progressIndicator.reset();
+    m_runGauge.set(1.0);
+    m_runGauge.stopTaskbar();
     m_elapsedMilliseconds = (static_cast<std::int64_t>(wxGetLocalTime()) - m_startTime) * 1000;
 
     if (!m_outputter->processedManagers().empty()) {

@@ -32,6 +32,36 @@ struct JobListWriter
     std::function<bool(wxOutputStream& stream, int imageIndex)> write;
 };
 
+// The overall gauge of a run, mirrored on the taskbar button while a run
+// goes on; updated only when its thousandth changes.
+class RunGauge
+{
+public:
+    static const int range = 1000;
+    wxGauge* create(wxWindow* parent);
+    wxGauge* gauge() const { return m_gauge; }
+    void startTaskbar();
+    void stopTaskbar();
+    void set(double fraction);
+
+private:
+    wxGauge* m_gauge = nullptr;
+    std::unique_ptr<wxAppProgressIndicator> m_taskbar;
+    int m_last = -1;
+};
+
+// The list of a run's inputs that both run dialogs show.
+enum RunListColumn { TickColumn, InputColumn, TaskColumn, ProgressColumn };
+wxDataViewListCtrl* createRunList(wxWindow* parent, bool tickable);
+void setRunRowProgress(wxDataViewListCtrl* list, double fraction, int row);
+void setRunRowTask(wxDataViewListCtrl* list, const wxString& text, int row);
+
+// Writes the job list that applies to the image beside its input file.
+void saveJobListBeside(const JobListWriter& writer, ProcessorManager* manager, int imageIndex);
+
+// Asks whether a running batch is to be cancelled.
+bool confirmCancel(wxWindow* parent);
+
 // A run's duration as hours (as many as it takes), minutes and seconds.
 wxString formatElapsedTime(std::int64_t seconds);
 
@@ -62,11 +92,7 @@ public:
 
 private:
     void createControls();
-    void setOverallProgress(double fraction);
-    void setRowProgress(double fraction, int row);
-    void setRowTask(const wxString& text, int row);
     bool startProcessing();
-    void saveJobListFor(ProcessorManager* manager);
     int rowOf(ProcessorManager* manager) const;
     bool isProcessing() const;
 
@@ -92,7 +118,5 @@ private:
     wxDataViewListCtrl* m_list = nullptr;
     wxButton* m_startButton = nullptr;
     wxButton* m_cancelButton = nullptr;
-    wxGauge* m_gauge = nullptr;
-    std::unique_ptr<wxAppProgressIndicator> m_progressIndicator;
-    int m_lastGaugeValue = -1;
+    RunGauge m_runGauge;
 };

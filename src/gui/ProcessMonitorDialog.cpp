@@ -1,5 +1,8 @@
 #include "gui/ProcessMonitorDialog.h"
 
+#include "gui/ThemeColours.h"
+#include "gui/fonts.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -27,11 +30,8 @@
 
 namespace {
 
-enum Column { TickColumn, InputColumn, TaskColumn, ProgressColumn };
 
-const int gaugeRange = 1000;
 // The theme's dialog background (colourBackground).
-const wxColour monitorBackground(247, 247, 247);
 // Files arriving by a move are watched as well as created ones: both bring
 // a new image into the folder.
 const int watchedEvents = wxFSW_EVENT_CREATE | wxFSW_EVENT_RENAME;
@@ -88,7 +88,7 @@ ProcessMonitorDialog::~ProcessMonitorDialog()
     m_timer->Stop();
     m_timer.reset();
     m_settleTimer.Stop();
-    m_progressIndicator.reset();
+    m_runGauge.stopTaskbar();
     m_outputter.reset();
     deleteManagers();
     m_watcher.reset();
@@ -98,8 +98,8 @@ void ProcessMonitorDialog::createControls(std::vector<wxString> formatNames,
                                           std::vector<std::vector<std::string>> formatExtensions)
 {
     SetSize(dipToPixels(700, this), -1);
-    SetBackgroundColour(monitorBackground);
-    SetFont(*wxNORMAL_FONT);
+    SetBackgroundColour(*colourBackground);
+    SetFont(*fontNormal);
 
     wxPanel* panel = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL);
 
@@ -128,19 +128,10 @@ void ProcessMonitorDialog::createControls(std::vector<wxString> formatNames,
     m_folderPathText = new wxStaticText(m_monitorPage, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(0, -1),
                                         wxALIGN_CENTRE_HORIZONTAL | wxST_ELLIPSIZE_MIDDLE | wxST_NO_AUTORESIZE,
                                         "folderPath");
-    m_list = new wxDataViewListCtrl(m_monitorPage, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                                    wxDV_ROW_LINES | wxBORDER_THEME);
-    m_list->AppendToggleColumn(wxEmptyString, wxDATAVIEW_CELL_INERT, dipToPixels(30, this), wxALIGN_CENTER,
-                               wxDATAVIEW_COL_RESIZABLE);
-    m_list->AppendTextColumn(_("Input filename"), wxDATAVIEW_CELL_INERT, dipToPixels(270, this), wxALIGN_LEFT,
-                             wxDATAVIEW_COL_RESIZABLE);
-    m_list->AppendTextColumn(_("Task"), wxDATAVIEW_CELL_INERT, dipToPixels(270, this), wxALIGN_LEFT,
-                             wxDATAVIEW_COL_RESIZABLE);
-    m_list->AppendProgressColumn(_("Progress"), wxDATAVIEW_CELL_INERT, dipToPixels(80, this), wxALIGN_CENTER,
-                                 wxDATAVIEW_COL_RESIZABLE);
+    m_list = createRunList(m_monitorPage, false);
     m_list->SetMinSize(wxSize(-1, dipToPixels(200, this)));
-    m_gauge = new wxGauge(m_monitorPage, wxID_ANY, gaugeRange, wxDefaultPosition, wxDefaultSize, wxGA_HORIZONTAL);
-    m_gauge->Disable();
+    m_runGauge.create(m_monitorPage);
+    m_runGauge.gauge()->Disable();
     m_elapsedLabel = new wxStaticText(m_monitorPage, wxID_ANY, _("Elapsed time:"), wxDefaultPosition,
                                       wxDefaultSize, wxALIGN_RIGHT);
     m_elapsedTimeText = new wxStaticText(m_monitorPage, wxID_ANY, "00:00:00", wxDefaultPosition, wxDefaultSize,
@@ -159,7 +150,7 @@ void ProcessMonitorDialog::createControls(std::vector<wxString> formatNames,
     monitorSizer->AddSpacer(dipToPixels(15, this));
     monitorSizer->Add(m_list, 1, wxEXPAND);
     monitorSizer->AddSpacer(dipToPixels(15, this));
-    monitorSizer->Add(m_gauge, 0, wxEXPAND);
+    monitorSizer->Add(m_runGauge.gauge(), 0, wxEXPAND);
     monitorSizer->AddSpacer(dipToPixels(5, this));
     monitorSizer->Add(elapsedRow, 0, wxEXPAND);
     m_monitorPage->SetSizer(monitorSizer);
@@ -239,7 +230,7 @@ bool ProcessMonitorDialog::startMonitoring()
     m_pendingFiles.clear();
     m_skipFiles.clear();
     m_list->DeleteAllItems();
-    m_gauge->Pulse();
+    m_runGauge.gauge()->Pulse();
     m_filterPanel->storeFilterSettings();
     m_folderPathText->SetLabel(directory.GetFullPath());
     m_startTime = wxGetLocalTime();
@@ -268,7 +259,7 @@ void ProcessMonitorDialog::showMonitoringState()
 {
     m_settingsPage->Hide();
     m_monitorPage->Show();
-    m_gauge->Enable();
+    m_runGauge.gauge()->Enable();
     m_elapsedLabel->Enable();
     m_elapsedTimeText->Enable();
     m_startButton->SetLabel(_("Monitoring..."));
@@ -299,9 +290,7 @@ void ProcessMonitorDialog::onCancel(wxCommandEvent&)
         EndDialog(wxID_CANCEL);
         return;
     }
-    const int answer = wxMessageBox(_("Do you really want to cancel?"), _("Processing images"),
-                                    wxYES_NO | wxICON_QUESTION | wxCENTRE, this);
-    if (answer == wxYES) {
+    if (confirmCancel(this)) {
         stopMonitoring();
     } else {
         m_cancelButton->Enable();
@@ -463,7 +452,7 @@ bool ProcessMonitorDialog::processFile(const std::string& path)
 
     m_outputter.reset();
     deleteManagers();
-    m_progressIndicator.reset(new wxAppProgressIndicator(nullptr, gaugeRange));
+    m_runGauge.startTaskbar();
 
     ProcessorManager* manager = new ProcessorManager(path);
     m_fillProcessorManager(*manager);
@@ -476,7 +465,7 @@ bool ProcessMonitorDialog::processFile(const std::string& path)
     row.push_back(wxVariant(0L));
     m_list->AppendItem(row);
     m_currentRow = static_cast<int>(m_list->GetItemCount()) - 1;
-    setOverallProgress(0.0);
+    m_runGauge.set(0.0);
 
     m_outputter.reset(new Outputter(m_managers));
     m_outputter->Bind(EVT_OUTPUTTER_PROGRESS, &ProcessMonitorDialog::onOutputterProgress, this);
@@ -489,10 +478,10 @@ bool ProcessMonitorDialog::processFile(const std::string& path)
 void ProcessMonitorDialog::onOutputterProgress(OutputterEvent& event)
 {
     if (!event.m_text.empty()) {
-        setRowTask(fromUtf8(event.m_text), m_currentRow);
+        setRunRowTask(m_list, fromUtf8(event.m_text), m_currentRow);
     }
-    setRowProgress(event.m_imageProgress, m_currentRow);
-    setOverallProgress(event.m_overallProgress);
+    setRunRowProgress(m_list, event.m_imageProgress, m_currentRow);
+    m_runGauge.set(event.m_overallProgress);
     event.Skip();
 }
 
@@ -500,7 +489,7 @@ void ProcessMonitorDialog::onOutputterImageDone(OutputterEvent& event)
 {
     ProcessorManager* manager = event.m_manager;
     if (m_saveJobListCheckBox->IsChecked()) {
-        saveJobListFor(manager);
+        saveJobListBeside(m_jobListWriter, manager, -1);
     }
     for (const std::string& output : manager->outputFiles()) {
         m_skipFiles.push_back(canonicalPath(output));
@@ -514,9 +503,9 @@ void ProcessMonitorDialog::onOutputterImageDone(OutputterEvent& event)
 
 void ProcessMonitorDialog::onOutputterFinished(OutputterEvent& event)
 {
-    setOverallProgress(1.0);
-    m_gauge->Pulse();
-    m_progressIndicator.reset();
+    m_runGauge.set(1.0);
+    m_runGauge.gauge()->Pulse();
+    m_runGauge.stopTaskbar();
     m_runActive = false;
     if (m_monitoring) {
         // The next file replaces this event's Outputter, which must not be
@@ -526,42 +515,6 @@ void ProcessMonitorDialog::onOutputterFinished(OutputterEvent& event)
         showIdleState();
     }
     event.Skip();
-}
-
-void ProcessMonitorDialog::saveJobListFor(ProcessorManager* manager)
-{
-    if (!m_jobListWriter.write) {
-        return;
-    }
-    const std::string path = toUtf8(manager->inputFile().GetFullPath()) + "." + m_jobListWriter.extension;
-    std::string error;
-    if (!writeFileAtomically(
-            path, [this](wxOutputStream& out) { return m_jobListWriter.write(out, -1); }, &error)) {
-        wxLogError(_("Unable to write the job list file \"%s\": %s"), fromUtf8(path), fromUtf8(error));
-    }
-}
-
-void ProcessMonitorDialog::setOverallProgress(double fraction)
-{
-    const int value = static_cast<int>(std::floor(fraction * gaugeRange));
-    if (value == m_lastGaugeValue) {
-        return;
-    }
-    m_gauge->SetValue(value);
-    if (m_progressIndicator) {
-        m_progressIndicator->SetValue(value);
-    }
-    m_lastGaugeValue = value;
-}
-
-void ProcessMonitorDialog::setRowProgress(double fraction, int row)
-{
-    m_list->SetValue(wxVariant(static_cast<long>(std::floor(fraction * 100.0))), row, ProgressColumn);
-}
-
-void ProcessMonitorDialog::setRowTask(const wxString& text, int row)
-{
-    m_list->SetTextValue(text, row, TaskColumn);
 }
 
 void ProcessMonitorDialog::updateElapsedTime()

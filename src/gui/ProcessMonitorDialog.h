@@ -86,12 +86,8 @@ private:
     void onOutputterProgress(OutputterEvent& event);
     void onOutputterImageDone(OutputterEvent& event);
     void onOutputterFinished(OutputterEvent& event);
-    void saveJobListFor(ProcessorManager* manager);
     void showIdleState();
     void showMonitoringState();
-    void setOverallProgress(double fraction);
-    void setRowProgress(double fraction, int row);
-    void setRowTask(const wxString& text, int row);
     void deleteManagers();
 
     std::unique_ptr<Outputter> m_outputter;
@@ -119,9 +115,7 @@ private:
     wxButton* m_cancelButton = nullptr;
     wxPanel* m_settingsPage = nullptr;
     wxPanel* m_monitorPage = nullptr;
-    wxGauge* m_gauge = nullptr;
-    std::unique_ptr<wxAppProgressIndicator> m_progressIndicator;
+    RunGauge m_runGauge;
     int m_currentRow = 0;
-    int m_lastGaugeValue = -1;
     bool m_monitoring = false;
 };

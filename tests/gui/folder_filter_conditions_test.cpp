@@ -14,6 +14,7 @@
 #include <wx/textctrl.h>
 
 #include "gui/FolderFilterPanel.h"
+#include "gui/NumberCtrl.h"
 #include "main/platform.h"
 #include "support/fixtures.h"
 #include "support/main_frame_standin.h"
@@ -50,7 +51,7 @@ struct FilterControls
         const std::vector<wxTextCtrl*> texts = childrenOfType<wxTextCtrl>(panel);
         std::copy_if(texts.begin(), texts.end(), std::back_inserter(conditions),
                      [panel](wxTextCtrl* text) { return text->GetParent() == panel; });
-        sizes = childrenOfType<wxSpinCtrl>(panel);
+        sizes = childrenOfType<NumberCtrl>(panel);
         ignoreJobList = panel->m_ignoreJobListCheck;
     }
 
@@ -64,14 +65,14 @@ struct FilterControls
     void fileNameContainsNot(const wxString& text) { conditions[1]->ChangeValue(text); }
     void folderNameContains(const wxString& text) { conditions[2]->ChangeValue(text); }
     void folderNameContainsNot(const wxString& text) { conditions[3]->ChangeValue(text); }
-    void minWidth(int value) { sizes[0]->SetValue(value); }
-    void maxWidth(int value) { sizes[1]->SetValue(value); }
-    void minHeight(int value) { sizes[2]->SetValue(value); }
-    void maxHeight(int value) { sizes[3]->SetValue(value); }
+    void minWidth(int value) { sizes[0]->setValue(value); }
+    void maxWidth(int value) { sizes[1]->setValue(value); }
+    void minHeight(int value) { sizes[2]->setValue(value); }
+    void maxHeight(int value) { sizes[3]->setValue(value); }
 
     std::vector<wxCheckBox*> types;
     std::vector<wxTextCtrl*> conditions;
-    std::vector<wxSpinCtrl*> sizes;
+    std::vector<NumberCtrl*> sizes;
     wxCheckBox* ignoreJobList = nullptr;
 };
 

@@ -18,6 +18,7 @@
 #include <wx/weakref.h>
 
 #include "gui/FolderFilterPanel.h"
+#include "gui/NumberCtrl.h"
 #include "gui/ProcessMonitorDialog.h"
 #include "support/main_frame_standin.h"
 #include "support/run_support.h"
@@ -180,7 +181,7 @@ TEST_F(MonitorDialogTest, AFileCopiedInIsProcessedOnlyOnceItHasStoppedGrowing)
     runInsideEventLoop([&] {
         open();
         // A size condition needs the whole header, which a copy writes late.
-        findChild<wxSpinCtrl>(filter())->SetValue(10);
+        findChild<NumberCtrl>(filter())->setValue(10);
         ASSERT_TRUE(start(m_watched.path()));
         EXPECT_FALSE(settingsShown());
         EXPECT_EQ(startButton()->GetLabel(), "Monitoring...");

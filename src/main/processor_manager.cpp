@@ -407,7 +407,13 @@ bool ProcessorManager::moveSourceFile(Processor*, Image* image, const std::strin
 
 bool ProcessorManager::copySourceFile(Processor*, Image* image, const std::string& path, bool overwrite)
 {
-    return copyImageFile(image, path, overwrite);
+    // A copy is a file the run wrote: the folder monitor must know it as its
+    // own, or a copy into the watched folder would be processed again.
+    if (!copyImageFile(image, path, overwrite)) {
+        return false;
+    }
+    m_outputFiles.push_back(path);
+    return true;
 }
 
 void ProcessorManager::writeImage(Processor* writer, Image* source, Magick::Image& image, const std::string& path)

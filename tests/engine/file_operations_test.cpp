@@ -230,6 +230,9 @@ TEST(MoveJob, CopyKeepsTheInput)
     EXPECT_TRUE(fileExists(input));
     EXPECT_EQ(readFile(dir.file("backup/photo.png")), readFile(input));
     EXPECT_FALSE(manager->sourceMoved());
+    // The copy counts among the run's files, so a folder monitor never takes it for a new image.
+    ASSERT_EQ(manager->outputFiles().size(), 1u);
+    EXPECT_EQ(manager->outputFiles()[0], realPath(dir.path()) + "/backup/photo.png");
 }
 
 TEST(MoveJob, FailureShowsAStatusAndLeavesTheFile)

@@ -222,6 +222,22 @@ void ScriptRunner::addCommand(int line, const std::vector<std::string>& words, c
         need(2);
         const long image = std::stol(words[1]);
         add(always, [this, image] { frame()->getInputPanel()->listCtrl->Select(image); });
+    } else if (command == "menu") {
+        need(2);
+        const int id = std::stoi(words[1]);
+        const int checked = words.size() > 2 ? std::stoi(words[2]) : 0;
+        add(always, [this, id, checked, line] {
+            MainFrame* window = frame();
+            if (!window->isCommandEnabled(id)) {
+                fail(line, "the command " + std::to_string(id) + " is disabled");
+            }
+            window->CallAfter([window, id, checked] {
+                wxCommandEvent event(wxEVT_MENU, id);
+                event.SetEventObject(window);
+                event.SetInt(checked);
+                window->ProcessWindowEvent(event);
+            });
+        });
     } else if (command == "answer") {
         need(2);
         const std::string answer = words[1];
@@ -289,6 +305,10 @@ void ScriptRunner::addCommand(int line, const std::vector<std::string>& words, c
             std::ostringstream out;
             out << "title: " << toUtf8(window->GetTitle()) << "\n";
             out << "modified: " << (window->isModified() ? 1 : 0) << "\n";
+            PreviewerPanel* previewer = window->getPreviewerPanel();
+            out << "previewer: enabled " << previewer->isEnabled() << ", final before " << previewer->isFinalBefore()
+                << ", final after " << previewer->isFinalAfter() << "\n";
+            out << "histogram: " << (window->getHistogramContainer()->IsShown() ? 1 : 0) << "\n";
             InputPanel* queue = window->getInputPanel();
             for (int row = 0; row < queue->getImageCount(); ++row) {
                 out << "image: " << toUtf8(queue->getImageFile(row)->GetFullPath())

@@ -11,12 +11,13 @@
 //   set JOB KEY VALUE...             a global setting of job JOB (0-based)
 //   override JOB IMAGE KEY VALUE...  the job's setting for one queued image
 //   select-image IMAGE               selects a queue row
+//   menu ID [CHECKED]                a menu command as a click on its item (check items: 0 or 1)
 //   answer yes|no|cancel|ok          the answer to the next question
 //   process                          "Process images": starts the run, waits, closes its dialogs
 //   wait-preview                     shows the preview page and waits for its after-image
 //   screenshot window|preview FILE   the main window or the previewer's page as a PNG
 //   save FILE                        saves the workspace as FILE
-//   dump FILE                        writes the window's title, queue and jobs as text
+//   dump FILE                        writes the window's title, view settings, queue and jobs as text
 //   touch FILE / wait-file FILE      synchronisation with the test
 //   close / exit                     closes the window / exits the program
 #pragma once

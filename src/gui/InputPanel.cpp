@@ -530,23 +530,22 @@ void InputPanel::onImageInserted(wxListEvent& event)
     event.Skip();
 }
 
+void InputPanel::afterRowsRemoved()
+{
+    releaseUnusedFiles();
+    updateHeader();
+    updateSelectionInfo();
+}
+
 void InputPanel::OnListDelete(wxListEvent& event)
 {
-    CallAfter([this] {
-        releaseUnusedFiles();
-        updateHeader();
-        updateSelectionInfo();
-    });
+    CallAfter(&InputPanel::afterRowsRemoved);
     event.Skip();
 }
 
 void InputPanel::OnListDeleteAll(wxListEvent& event)
 {
-    CallAfter([this] {
-        releaseUnusedFiles();
-        updateHeader();
-        updateSelectionInfo();
-    });
+    CallAfter(&InputPanel::afterRowsRemoved);
     event.Skip();
 }
 

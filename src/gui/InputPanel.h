@@ -92,6 +92,8 @@ private:
     void selectLastIfNone();
     void selectAfterRemoval(long index);
     void releaseUnusedFiles();
+    // Once the deleted rows are gone: their file names freed, title and labels updated.
+    void afterRowsRemoved();
 
     void onEmptyAreaClicked(wxMouseEvent& event);
     void onPreviousImage(wxCommandEvent& event);

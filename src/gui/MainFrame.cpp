@@ -1342,22 +1342,28 @@ void MainFrame::clearRecentFiles(RecentList list)
     updateRecentMenus(list);
 }
 
+std::string MainFrame::recentFileOfItem(RecentList list, int id) const
+{
+    const std::vector<int>& ids = m_recentMenuIds[static_cast<size_t>(list)];
+    const auto found = std::find(ids.begin(), ids.end(), id);
+    if (found == ids.end()) {
+        return std::string();
+    }
+    return m_recentFiles[static_cast<size_t>(list)][static_cast<size_t>(found - ids.begin())];
+}
+
 void MainFrame::onOpenRecentWorkspace(wxCommandEvent& event)
 {
-    const std::vector<int>& ids = m_recentMenuIds[0];
-    const auto found = std::find(ids.begin(), ids.end(), event.GetId());
-    if (found != ids.end()) {
-        const std::string path = m_recentFiles[0][static_cast<size_t>(found - ids.begin())];
+    const std::string path = recentFileOfItem(RecentList::Workspaces, event.GetId());
+    if (!path.empty()) {
         openWorkspace(path, true);
     }
 }
 
 void MainFrame::onOpenRecentJobList(wxCommandEvent& event)
 {
-    const std::vector<int>& ids = m_recentMenuIds[1];
-    const auto found = std::find(ids.begin(), ids.end(), event.GetId());
-    if (found != ids.end()) {
-        const std::string path = m_recentFiles[1][static_cast<size_t>(found - ids.begin())];
+    const std::string path = recentFileOfItem(RecentList::JobLists, event.GetId());
+    if (!path.empty()) {
         loadJobListFile(path, true);
     }
 }

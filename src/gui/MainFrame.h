@@ -203,6 +203,8 @@ private:
     // the queue is brought up to date. The follow-up keeps the dialog alive
     // until then and tells whether the previewer is refreshed.
     void runWindowModal(wxDialog* dialog, std::function<bool()> refreshPreview);
+    // The path of a recent submenu's item; empty for an id that is not one.
+    std::string recentFileOfItem(RecentList list, int id) const;
     void updateMoveCommands();
     void afterImageDeleted();
 

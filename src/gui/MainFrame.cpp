@@ -130,7 +130,9 @@ MainFrame::~MainFrame()
     // The panels call back into the window while they go: they go first.
     delete m_outerPanel;
     clearProcessorManagers();
-    removeRecoveryFile();
+    if (!m_keepRecoveryFile) {
+        removeRecoveryFile();
+    }
     if (wxTheApp != nullptr) {
         wxGetApp().forgetFrame(this);
     }
@@ -1319,8 +1321,11 @@ void MainFrame::updateRecentMenus(RecentList list)
     const size_t index = static_cast<size_t>(list);
     m_recentFiles[index] = split(toUtf8(config()->Read(fromUtf8(recentFilesConfigKey(list)), wxString())), ';');
     wxMenu* menu = m_recentMenus[index];
+    const auto handler =
+        list == RecentList::Workspaces ? &MainFrame::onOpenRecentWorkspace : &MainFrame::onOpenRecentJobList;
     for (int id : m_recentMenuIds[index]) {
         menu->Destroy(id);
+        Unbind(wxEVT_MENU, handler, this, id);
         wxWindow::UnreserveControlId(id);
     }
     m_recentMenuIds[index].clear();
@@ -1330,9 +1335,7 @@ void MainFrame::updateRecentMenus(RecentList list)
         wxString label = wxFileName(fromUtf8(*it)).GetFullName();
         label.Replace("&", "&&");
         menu->Insert(0, id, label);
-        Bind(wxEVT_MENU,
-             list == RecentList::Workspaces ? &MainFrame::onOpenRecentWorkspace : &MainFrame::onOpenRecentJobList, this,
-             id);
+        Bind(wxEVT_MENU, handler, this, id);
     }
 }
 
@@ -1415,6 +1418,11 @@ void MainFrame::onClose(wxCloseEvent& event)
     if (event.CanVeto() && !askToSaveChanges(_("Do you want to save changes before quitting?"))) {
         event.Veto();
         return;
+    }
+    // Nobody was asked: the unsaved changes stay in the recovery file.
+    if (!event.CanVeto() && m_workspaceActive && m_modified) {
+        SaveRecoveryFile(true);
+        m_keepRecoveryFile = true;
     }
     wxCommandEvent* closed = new wxCommandEvent(EVT_MAIN_FRAME_CLOSED, 0);
     closed->SetEventObject(this);

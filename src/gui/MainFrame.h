@@ -282,6 +282,8 @@ private:
     std::unique_ptr<RecoveryTimer> m_recoveryTimer;
     int m_recoveryInterval = 10000;
     bool m_recoveryDirty = false;
+    // A close that could not be vetoed left unsaved changes in the recovery file.
+    bool m_keepRecoveryFile = false;
     // Set while a read workspace is put into the window: its own
     // notifications do not count as changes.
     bool m_loading = false;

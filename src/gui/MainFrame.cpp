@@ -100,8 +100,8 @@ void RecoveryTimer::Notify()
 
 bool MainFrame::isCommandAvailable(int id)
 {
-    static const std::set<int> later = {ID_FEEDBACK, ID_CHECK_FOR_UPDATE, ID_WELCOME,    ID_ADD_FOLDER,
-                                        ID_PRESET_MANAGER, ID_HQ_PREVIEWER, ID_MONITOR_FOLDER};
+    static const std::set<int> later = {ID_FEEDBACK,   ID_CHECK_FOR_UPDATE, ID_WELCOME,       ID_NEW_WORKSPACE,
+                                        ID_ADD_FOLDER, ID_PRESET_MANAGER,   ID_HQ_PREVIEWER, ID_MONITOR_FOLDER};
     return later.count(id) == 0;
 }
 
@@ -410,7 +410,7 @@ void MainFrame::restoreSettings()
                    ID_MONITOR_FOLDER, ID_PROCESS_IMAGES, ID_HQ_PREVIEWER}) {
         enableMenuItem(id, false);
     }
-    for (int id : {ID_FEEDBACK, ID_CHECK_FOR_UPDATE, ID_WELCOME, ID_PRESET_MANAGER}) {
+    for (int id : {ID_FEEDBACK, ID_CHECK_FOR_UPDATE, ID_WELCOME, ID_NEW_WORKSPACE, ID_PRESET_MANAGER}) {
         enableMenuItem(id, false);
     }
 

@@ -57,7 +57,6 @@ TEST_F(MainFrameTest, BeforeTheWorkspaceStartsOnlyTheStartingCommandsAreEnabled)
     const int alwaysEnabled[] = {wxID_EXIT,
                                  wxID_ABOUT,
                                  MainFrame::ID_HELP,
-                                 MainFrame::ID_NEW_WORKSPACE,
                                  MainFrame::ID_OPEN,
                                  MainFrame::ID_IMPORT_JOB_LIST,
                                  MainFrame::ID_CLEAR_RECENT_WORKSPACES,
@@ -66,7 +65,7 @@ TEST_F(MainFrameTest, BeforeTheWorkspaceStartsOnlyTheStartingCommandsAreEnabled)
         EXPECT_TRUE(enabled(id)) << id;
     }
     for (int id = MainFrame::ID_SAVE; id <= MainFrame::ID_PROCESS_IMAGES; ++id) {
-        const bool always = id == MainFrame::ID_NEW_WORKSPACE || id == MainFrame::ID_OPEN ||
+        const bool always = id == MainFrame::ID_OPEN ||
                             id == MainFrame::ID_IMPORT_JOB_LIST || id == MainFrame::ID_CLEAR_RECENT_WORKSPACES ||
                             id == MainFrame::ID_CLEAR_RECENT_JOB_LISTS;
         if (m_frame->GetMenuBar()->FindItem(id) != nullptr && !always) {
@@ -75,7 +74,7 @@ TEST_F(MainFrameTest, BeforeTheWorkspaceStartsOnlyTheStartingCommandsAreEnabled)
     }
     // Commands whose dialogs come later stay disabled.
     for (int id : {MainFrame::ID_FEEDBACK, MainFrame::ID_CHECK_FOR_UPDATE, MainFrame::ID_WELCOME,
-                   MainFrame::ID_PRESET_MANAGER}) {
+                   MainFrame::ID_NEW_WORKSPACE, MainFrame::ID_PRESET_MANAGER}) {
         EXPECT_FALSE(enabled(id)) << id;
     }
 }

@@ -1,4 +1,5 @@
 #include <chrono>
+#include <functional>
 #include <cstdio>
 
 #include <gtest/gtest.h>
@@ -344,9 +345,10 @@ TEST_F(MainFrameTest, MonitoringKeepsTheQueueLockedUntilItsDialogEnds)
     EXPECT_EQ(queuePaths(m_frame).size(), 2u);
 }
 
-TEST_F(MainFrameTest, HelpOpensTheWebServiceAddressInTheBrowser)
+TEST_F(MainFrameTest, HelpImagesAndFoldersOpenThroughTheDesktopsOpener)
 {
-    // A stand-in browser first on the search path writes down what it was given.
+    fill();
+    // A stand-in opener first on the search path writes down what it was given.
     const std::string bin = m_dir.file("bin");
     makeDirs(bin, 0755);
     const std::string opened = m_dir.file("opened");
@@ -356,10 +358,26 @@ TEST_F(MainFrameTest, HelpOpensTheWebServiceAddressInTheBrowser)
     wxSetEnv("PATH", fromUtf8(bin) + ":" + oldPath);
     wxConfigBase::Get()->Write("/Web/BaseUrl", "http://127.0.0.1:9/");
 
-    wxCommandEvent help(wxEVT_MENU, MainFrame::ID_HELP);
-    m_frame->ProcessWindowEvent(help);
-    EXPECT_TRUE(pumpUntil([&] { return fileExists(opened) && !readFile(opened).empty(); }, 10s));
-    EXPECT_EQ(readFile(opened), "http://127.0.0.1:9/app-out/help\n");
+    const struct
+    {
+        const char* what;
+        std::function<void()> open;
+        std::string expected;
+    } cases[] = {{"help",
+                  [&] {
+                      wxCommandEvent help(wxEVT_MENU, MainFrame::ID_HELP);
+                      m_frame->ProcessWindowEvent(help);
+                  },
+                  "http://127.0.0.1:9/app-out/help"},
+                 {"image", [&] { m_frame->getInputPanel()->runContextCommand(1, InputPanel::ID_OPEN_IMAGE); },
+                  realPath(m_b)},
+                 {"folder", [&] { m_frame->openContainingFolder(1); }, realPath(m_dir.path())}};
+    for (const auto& c : cases) {
+        std::remove(opened.c_str());
+        c.open();
+        EXPECT_TRUE(pumpUntil([&] { return fileExists(opened) && !readFile(opened).empty(); }, 10s)) << c.what;
+        EXPECT_EQ(readFile(opened), c.expected + "\n") << c.what;
+    }
 
     wxConfigBase::Get()->DeleteEntry("/Web/BaseUrl");
     wxSetEnv("PATH", oldPath);

@@ -3,6 +3,7 @@
 #include <wx/datetime.h>
 #include <wx/xml/xml.h>
 
+#include "GuiApp.h"
 #include "gui/CompressedXml.h"
 #include "gui/JobRegistry.h"
 #include "main/platform.h"
@@ -134,7 +135,7 @@ void readState(const wxXmlNode* state, size_t imageCount, JobDescription& job)
 
 SavedFileMeta savedFileMeta()
 {
-    return SavedFileMeta{"Quorin", "Quorin", QUORIN_VERSION};
+    return SavedFileMeta{GuiApp::getAppName(), GuiApp::getVendorName(), GuiApp::getVersionString()};
 }
 
 wxString savedFileDate(const wxDateTime& time)

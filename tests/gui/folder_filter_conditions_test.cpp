@@ -17,7 +17,7 @@
 #include "gui/NumberCtrl.h"
 #include "main/platform.h"
 #include "support/fixtures.h"
-#include "support/main_frame_standin.h"
+#include "gui/InputPanel.h"
 #include "support/run_support.h"
 
 using namespace std::chrono_literals;
@@ -82,7 +82,7 @@ protected:
     void SetUp() override
     {
         m_frame = new wxFrame(nullptr, wxID_ANY, "filter");
-        m_panel = new FolderFilterPanel(m_frame, wxID_ANY, standInFormatNames(), standInFormatExtensions(), "qrj");
+        m_panel = new FolderFilterPanel(m_frame, wxID_ANY, InputPanel::getFormatNames(), InputPanel::getFormatExtensions(), "qrj");
         m_frame->SetClientSize(m_panel->GetBestSize());
         m_frame->Show();
     }
@@ -92,7 +92,7 @@ protected:
     FilterControls resetControls()
     {
         m_frame->DestroyChildren();
-        m_panel = new FolderFilterPanel(m_frame, wxID_ANY, standInFormatNames(), standInFormatExtensions(), "qrj");
+        m_panel = new FolderFilterPanel(m_frame, wxID_ANY, InputPanel::getFormatNames(), InputPanel::getFormatExtensions(), "qrj");
         m_frame->Layout();
         return FilterControls(m_panel);
     }

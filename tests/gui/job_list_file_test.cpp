@@ -144,7 +144,7 @@ TEST(JobListFile, FileIsIndentedZlibCompressedXmlWithMeta)
     const std::string xml = inflate(bytes);
     EXPECT_EQ(xml.find("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<preset>\n  <meta>\n"
                        "    <appName>Quorin</appName>\n    <appVendorName>Quorin</appVendorName>\n"
-                       "    <appVersion>" QUORIN_VERSION "</appVersion>\n    <date>"),
+                       "    <appVersion>1.0</appVersion>\n    <date>"),
               0u)
         << xml;
     EXPECT_TRUE(std::regex_search(xml, std::regex("<date>\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d</date>")));

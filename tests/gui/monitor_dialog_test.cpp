@@ -19,8 +19,8 @@
 
 #include "gui/FolderFilterPanel.h"
 #include "gui/NumberCtrl.h"
+#include "gui/InputPanel.h"
 #include "gui/ProcessMonitorDialog.h"
-#include "support/main_frame_standin.h"
 #include "support/run_support.h"
 
 using namespace std::chrono_literals;
@@ -76,7 +76,7 @@ protected:
                     manager.addProcessor(processor);
                 }
             },
-            writer, "Monitor folder", standInFormatNames(), standInFormatExtensions());
+            writer, "Monitor folder", InputPanel::getFormatNames(), InputPanel::getFormatExtensions());
         m_dialog->Show();
         return m_dialog;
     }
@@ -494,43 +494,3 @@ TEST_F(MonitorDialogTest, TheJobListOfTheGlobalSettingsIsSavedBesideEachImageAnd
     });
 }
 
-TEST_F(MonitorDialogTest, TheMainWindowShowsTheMonitorWindowModalAndFollowsUpWhenItEnds)
-{
-    StandInMainFrame* frame = new StandInMainFrame;
-    frame->setJobListFiller([this](ProcessorManager& manager) {
-        for (Processor* processor : m_chain) {
-            manager.addProcessor(processor);
-        }
-    });
-    frame->Show();
-    wxWeakRef<ProcessMonitorDialog> dialog;
-    auto button = [&](int id) { return wxDynamicCast(dialog->FindWindow(id), wxButton); };
-    auto monitorList = [&] { return findChild<wxDataViewListCtrl>(dialog.get()); };
-    ModalScript script(
-        {{[&] {
-              dialog = findChild<ProcessMonitorDialog>(frame);
-              return dialog && dialog->IsShown();
-          },
-          [&] {
-              EXPECT_TRUE(frame->isProcessing());
-              EXPECT_EQ(dialog->GetTitle(), "Monitor folder");
-              findChild<FolderFilterPanel>(dialog.get())->m_dirPicker->SetPath(fromUtf8(m_watched.path()));
-              EXPECT_TRUE(click(button(wxID_OK)));
-              drop("arrived.png");
-          }},
-         {[&] { return monitorList()->GetItemCount() == 1 && monitorList()->GetTextValue(0, 2) == "Done"; },
-          [&] {
-              m_answers.queueAnswer(wxID_YES);
-              EXPECT_TRUE(click(button(wxID_CANCEL)));
-          }},
-         {[&] { return button(wxID_OK)->IsEnabled(); }, [&] { EXPECT_TRUE(click(button(wxID_CANCEL))); }}},
-        [&] { return dialog.get(); });
-    frame->ProcessMonitorDialog();
-    EXPECT_TRUE(script.finished());
-    EXPECT_EQ(frame->postProcessCount(), 1);
-    EXPECT_FALSE(frame->imagesProcessed());
-    EXPECT_FALSE(frame->isProcessing());
-    EXPECT_TRUE(fileExists(m_outputs.file("arrived-processed.png")));
-    frame->Destroy();
-    pumpUntil([&] { return !dialog; }, 10s);
-}

@@ -10,11 +10,11 @@
 #include <wx/listctrl.h>
 #include <wx/stattext.h>
 #include <wx/weakref.h>
+#include <wx/windowptr.h>
 
 #include "gui/Outputter.h"
 #include "gui/ProcessDialog.h"
 #include "gui/ProcessOutputDialog.h"
-#include "support/main_frame_standin.h"
 #include "support/run_support.h"
 
 using namespace std::chrono_literals;
@@ -459,40 +459,4 @@ TEST(RunDialogModal, ClosingWhileTheWorkerRunsActsAsAbortAndNeverEndsTheDialog)
     EXPECT_EQ(answers.countWithCaption("Processing images"), 2u);
     EXPECT_EQ(list->GetTextValue(0, 2), "Aborted");
     EXPECT_TRUE(dialog->hasProcessedImages());
-}
-
-TEST(RunDialogModal, MainWindowFollowsUpOnceAfterTheWindowModalRunEnds)
-{
-    MessageBoxAnswers answers;
-    BrightnessTestProcessor brightness;
-    RunInputs images(3, {&brightness});
-    StandInMainFrame* frame = new StandInMainFrame;
-    frame->setManagers(images.managers());
-    frame->Show();
-    wxWeakRef<ProcessDialog> dialog;
-    auto button = [&](int id) { return wxDynamicCast(dialog->FindWindow(id), wxButton); };
-    ModalScript script(
-        {{[&] {
-              dialog = findChild<ProcessDialog>(frame);
-              return dialog && dialog->IsShown();
-          },
-          [&] {
-              EXPECT_TRUE(frame->isProcessing());
-              click(button(wxID_OK));
-          }},
-         {[&] { return dialog->outputter() != nullptr && !dialog->outputter()->isRunning() &&
-                       button(wxID_OK)->IsEnabled(); },
-          [&] { click(button(wxID_CANCEL)); }}},
-        [&] { return dialog.get(); });
-
-    frame->ProcessDialog();
-    EXPECT_TRUE(pumpUntil([&] { return frame->postProcessCount() > 0; }, 10s));
-    pumpFor(100ms);
-    EXPECT_TRUE(script.finished());
-    EXPECT_EQ(frame->postProcessCount(), 1);
-    EXPECT_TRUE(frame->imagesProcessed());
-    EXPECT_FALSE(frame->isProcessing());
-    EXPECT_TRUE(pumpUntil([&] { return !dialog; }, 5s));
-    frame->Destroy();
-    pumpFor(50ms);
 }

@@ -1,0 +1,382 @@
+#include "GuiApp.h"
+
+#include <cstdlib>
+#include <random>
+
+#include <curl/curl.h>
+#include <wx/cmdline.h>
+#include <wx/config.h>
+#include <wx/image.h>
+#include <wx/log.h>
+#include <wx/snglinst.h>
+#include <wx/stdpaths.h>
+#include <wx/utils.h>
+
+#include "ScriptRunner.h"
+#include "gui/FontCatalogue.h"
+#include "gui/MainFrame.h"
+#include "gui/Splash.h"
+#include "gui/fonts.h"
+#include "main/image.h"
+#include "main/platform.h"
+#include "main/sha256.h"
+#include "main/utils.h"
+
+namespace {
+
+const char* const defaultWebsiteUrl = "https://www.quorin.example/";
+
+// Major, minor and micro of the build's version text.
+void versionNumbers(int& major, int& minor, int& micro)
+{
+    major = minor = micro = 0;
+    std::sscanf(QUORIN_VERSION, "%d.%d.%d", &major, &minor, &micro);
+}
+
+bool parseWholeNumber(const wxString& text, long& value)
+{
+    if (text.empty() || text.length() > 9) {
+        return false;
+    }
+    for (wxUniChar c : text) {
+        if (c < '0' || c > '9') {
+            return false;
+        }
+    }
+    return text.ToLong(&value, 10);
+}
+
+} // namespace
+
+wxIMPLEMENT_APP_NO_MAIN(GuiApp);
+
+GuiApp::GuiApp() = default;
+
+GuiApp::~GuiApp() = default;
+
+bool GuiApp::OnInit()
+{
+    // A scripted run reads every message on its standard error instead of in boxes.
+    const char* script = std::getenv("QUORIN_TEST_SCRIPT");
+    if (script != nullptr) {
+        delete wxLog::SetActiveTarget(new wxLogStderr);
+    }
+    if (!wxApp::OnInit()) {
+        return false;
+    }
+    m_checker.reset(new wxSingleInstanceChecker);
+    m_checker->Create(getSingleInstanceName());
+    if (m_checker->IsAnotherRunning()) {
+        wxLogError(_("Another program instance is already running, aborting."));
+        m_checker.reset();
+        return false;
+    }
+    initServices();
+
+    Splash* splash = new Splash(nullptr);
+    splash->Bind(EVT_SPLASH_SHOWN, &GuiApp::onSplashShown, this);
+    splash->Bind(wxEVT_CLOSE_WINDOW, &GuiApp::onSplashClosed, this);
+    const wxBitmap bitmap = loadBitmap(fromUtf8(resourcePath("bitmaps/splash.png")), wxBITMAP_TYPE_PNG, splash);
+    if (bitmap.IsOk()) {
+        splash->setBitmap(bitmap);
+    }
+    SetTopWindow(splash);
+    splash->Show();
+    if (script != nullptr) {
+        m_script.reset(new ScriptRunner(script));
+    }
+    return true;
+}
+
+void GuiApp::initServices()
+{
+    initFonts();
+    wxInitAllImageHandlers();
+    ensureMagickInitialized();
+    if (!m_curlInitialized) {
+        curl_global_init(CURL_GLOBAL_ALL);
+        m_curlInitialized = true;
+    }
+    SetVendorName("Quorin");
+    SetAppName("Quorin");
+    configDir();
+    wxStandardPaths::Get().SetFileLayout(wxStandardPaths::FileLayout_XDG);
+    wxConfigBase::Get();
+    initInstallationId();
+}
+
+int GuiApp::OnExit()
+{
+    m_script.reset();
+    delete wxConfigBase::Set(nullptr);
+    m_checker.reset();
+    if (m_curlInitialized) {
+        curl_global_cleanup();
+        m_curlInitialized = false;
+    }
+    wxApp::OnExit();
+    return 0;
+}
+
+void GuiApp::OnInitCmdLine(wxCmdLineParser& parser)
+{
+    static const wxCmdLineEntryDesc entries[] = {
+        {wxCMD_LINE_PARAM, nullptr, nullptr, "input file", wxCMD_LINE_VAL_STRING,
+         wxCMD_LINE_PARAM_OPTIONAL | wxCMD_LINE_PARAM_MULTIPLE},
+        {wxCMD_LINE_NONE, nullptr, nullptr, nullptr, wxCMD_LINE_VAL_NONE, 0}};
+    parser.SetDesc(entries);
+    parser.SetSwitchChars("-");
+}
+
+bool GuiApp::OnCmdLineParsed(wxCmdLineParser& parser)
+{
+    wxArrayString paths;
+    for (size_t i = 0; i < parser.GetParamCount(); ++i) {
+        paths.Add(parser.GetParam(i));
+    }
+    if (!paths.empty()) {
+        openFiles(paths);
+    }
+    return true;
+}
+
+FontCatalogue* GuiApp::getFontCatalogue()
+{
+    if (!m_fontCatalogue) {
+        m_fontCatalogue.reset(new FontCatalogue);
+        m_fontCatalogue->scan();
+    }
+    return m_fontCatalogue.get();
+}
+
+wxString GuiApp::getProductName()
+{
+    return "Quorin";
+}
+
+wxString GuiApp::getAppName()
+{
+    return "Quorin";
+}
+
+wxString GuiApp::getVendorName()
+{
+    return "Quorin";
+}
+
+wxString GuiApp::getDescription()
+{
+    return _("Batch Photo Editor");
+}
+
+std::string GuiApp::getWorkspaceExtension()
+{
+    return "qrs";
+}
+
+std::string GuiApp::getJobListExtension()
+{
+    return "qrj";
+}
+
+std::string GuiApp::getSingleInstanceName()
+{
+    return "Quorin-BatchPhotoEditor-" + toUtf8(wxGetUserId());
+}
+
+void GuiApp::initInstallationId()
+{
+    wxConfigBase* config = wxConfigBase::Get();
+    m_installationId = config != nullptr ? toUtf8(config->Read("/UUID", wxString())) : std::string();
+    if (!m_installationId.empty()) {
+        return;
+    }
+    std::random_device device;
+    std::seed_seq seed{device(), device(), device(), device(), device(), device(), device(), device()};
+    std::mt19937_64 generator(seed);
+    std::string bytes;
+    for (int i = 0; i < 4; ++i) {
+        const std::uint64_t value = generator();
+        for (int b = 0; b < 8; ++b) {
+            bytes.push_back(static_cast<char>((value >> (8 * b)) & 0xff));
+        }
+    }
+    m_installationId = sha256Hex(bytes);
+    if (config != nullptr) {
+        config->Write("/UUID", fromUtf8(m_installationId));
+        config->Flush();
+    }
+}
+
+wxVersionInfo GuiApp::getVersionInfo()
+{
+    int major, minor, micro;
+    versionNumbers(major, minor, micro);
+    return wxVersionInfo("Quorin", major, minor, micro, wxEmptyString, _("Copyright (C) The Quorin developers"));
+}
+
+wxString GuiApp::getVersionString()
+{
+    const wxVersionInfo info = getVersionInfo();
+    wxString text = wxString::Format("%ld.%ld", static_cast<long>(info.GetMajor()), static_cast<long>(info.GetMinor()));
+    if (info.GetMicro() > 0) {
+        text += wxString::Format(".%ld", static_cast<long>(info.GetMicro()));
+    }
+    return text;
+}
+
+bool GuiApp::isNewerVersion(const wxString& version)
+{
+    wxString text = version;
+    while (text.EndsWith(".")) {
+        text.RemoveLast();
+    }
+    if (text.empty()) {
+        return false;
+    }
+    const wxArrayString parts = wxSplit(text, '.', '\0');
+    const wxVersionInfo info = getVersionInfo();
+    const long own[3] = {info.GetMajor(), info.GetMinor(), info.GetMicro()};
+    for (size_t i = 0; i < 3; ++i) {
+        if (i >= parts.size()) {
+            return false;
+        }
+        long value = 0;
+        const bool parsed = parseWholeNumber(parts[i], value);
+        if (i == 2) {
+            return parsed && value > own[i];
+        }
+        if (parsed && value != own[i]) {
+            return value > own[i];
+        }
+    }
+    return false;
+}
+
+std::string GuiApp::getWebsiteUrl()
+{
+    wxConfigBase* config = wxConfigBase::Get(false);
+    std::string url = config != nullptr ? toUtf8(config->Read("/Web/BaseUrl", defaultWebsiteUrl)) : defaultWebsiteUrl;
+    if (url.empty()) {
+        url = defaultWebsiteUrl;
+    }
+    if (url.back() != '/') {
+        url += '/';
+    }
+    return url;
+}
+
+std::string GuiApp::getHelpUrl()
+{
+    return getWebsiteUrl() + "app-out/help";
+}
+
+std::string GuiApp::getUpdateUrl(const std::string& version)
+{
+    std::string url = getWebsiteUrl() + "app-out/update";
+    if (!version.empty()) {
+        url += "?oldversion=" + version;
+    }
+    return url;
+}
+
+std::string GuiApp::getHomepageUrl()
+{
+    return getWebsiteUrl();
+}
+
+MainFrame* GuiApp::getOrCreateMainFrame()
+{
+    const size_t existing = m_frames.size();
+    MainFrame* frame = nullptr;
+    for (MainFrame* each : m_frames) {
+        if (!each->hasWorkspacePath() && !each->isModified()) {
+            frame = each;
+            break;
+        }
+    }
+    if (frame == nullptr) {
+        frame = new MainFrame;
+        frame->Bind(EVT_MAIN_FRAME_CLOSED, &GuiApp::onMainFrameClosed, this);
+        m_frames.push_back(frame);
+        frame->showStart();
+    }
+
+    wxPoint position = frame->GetPosition();
+    const int step = dipToPixels(20, frame);
+    for (size_t i = 0; i < existing; ++i) {
+        if (m_frames[i] != frame && m_frames[i]->GetPosition() == position) {
+            position += wxPoint(step, step);
+            i = static_cast<size_t>(-1);
+        }
+    }
+    frame->Move(position);
+
+    if (!m_pendingFiles.empty()) {
+        const wxArrayString paths = m_pendingFiles;
+        m_pendingFiles.clear();
+        frame->openFiles(paths, true);
+    }
+    return frame;
+}
+
+void GuiApp::openFiles(const wxArrayString& paths)
+{
+    for (const wxString& path : paths) {
+        m_pendingFiles.Add(path);
+    }
+    if (!m_frames.empty()) {
+        getOrCreateMainFrame();
+    }
+}
+
+bool GuiApp::closeAllFrames(bool force)
+{
+    m_exiting = true;
+    const std::vector<MainFrame*> frames = m_frames;
+    for (MainFrame* frame : frames) {
+        if (!frame->Close(force)) {
+            m_exiting = false;
+            return false;
+        }
+    }
+    return true;
+}
+
+void GuiApp::forgetFrame(MainFrame* frame)
+{
+    const auto found = std::find(m_frames.begin(), m_frames.end(), frame);
+    if (found != m_frames.end()) {
+        m_frames.erase(found);
+    }
+}
+
+void GuiApp::onMainFrameClosed(wxCommandEvent& event)
+{
+    MainFrame* frame = dynamic_cast<MainFrame*>(event.GetEventObject());
+    const auto found = std::find(m_frames.begin(), m_frames.end(), frame);
+    if (found == m_frames.end()) {
+        event.Skip();
+        return;
+    }
+    m_frames.erase(found);
+    if (!m_exiting && m_frames.empty() && frame->isWorkspaceActive()) {
+        getOrCreateMainFrame();
+    }
+    event.Skip();
+}
+
+void GuiApp::onSplashShown(wxCommandEvent& event)
+{
+    getFontCatalogue();
+    event.Skip();
+}
+
+void GuiApp::onSplashClosed(wxCloseEvent& event)
+{
+    wxWindow* splash = dynamic_cast<wxWindow*>(event.GetEventObject());
+    if (splash != nullptr) {
+        splash->Destroy();
+    }
+    getOrCreateMainFrame();
+}

@@ -1,0 +1,398 @@
+#include "ScriptRunner.h"
+
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include <unistd.h>
+
+#include <Magick++.h>
+#include <wx/button.h>
+#include <wx/listctrl.h>
+#include <wx/msgdlg.h>
+#include <wx/notebook.h>
+
+#include "GuiApp.h"
+#include "gui/InputPanel.h"
+#include "gui/JobPage.h"
+#include "gui/JobPanel.h"
+#include "gui/MainFrame.h"
+#include "gui/PreviewerPage.h"
+#include "gui/ProcessDialog.h"
+#include "gui/ProcessOutputDialog.h"
+#include "gui/Splash.h"
+#include "gui/Outputter.h"
+#include "main/platform.h"
+
+namespace {
+
+const std::chrono::seconds stepLimit(120);
+
+template <class T>
+T* findTopLevel()
+{
+    for (wxWindow* window : wxTopLevelWindows) {
+        if (T* found = dynamic_cast<T*>(window)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+void click(wxWindow* dialog, int id)
+{
+    wxButton* button = wxDynamicCast(dialog->FindWindow(id), wxButton);
+    if (button != nullptr && button->IsEnabled()) {
+        wxCommandEvent event(wxEVT_BUTTON, id);
+        event.SetEventObject(button);
+        button->ProcessWindowEvent(event);
+    }
+}
+
+bool buttonEnabled(wxWindow* dialog, int id)
+{
+    wxWindow* button = dialog->FindWindow(id);
+    return button != nullptr && button->IsEnabled();
+}
+
+// What the X server shows in the rectangle: the toolkit's own screen context
+// does not see newly painted child windows on GTK 3.
+bool grabScreen(const wxRect& rect, const std::string& path)
+{
+    try {
+        Magick::Image screen;
+        screen.quiet(true);
+        screen.read("x:root");
+        screen.crop(Magick::Geometry(static_cast<size_t>(rect.width), static_cast<size_t>(rect.height), rect.x,
+                                     rect.y));
+        screen.repage();
+        screen.write(path);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+// A wait that is over once the delay has passed since it was first asked.
+std::function<bool()> after(std::chrono::milliseconds delay)
+{
+    auto start = std::make_shared<std::chrono::steady_clock::time_point>();
+    return [start, delay] {
+        const auto now = std::chrono::steady_clock::now();
+        if (*start == std::chrono::steady_clock::time_point()) {
+            *start = now;
+        }
+        return now - *start >= delay;
+    };
+}
+
+bool always()
+{
+    return true;
+}
+
+} // namespace
+
+ScriptRunner::ScriptRunner(const std::string& scriptPath) : m_hook(this)
+{
+    std::ifstream in(scriptPath);
+    if (!in) {
+        fail(0, "cannot read the script " + scriptPath);
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    parse(text.str());
+    m_hook.Register();
+    Start(20);
+}
+
+ScriptRunner::~ScriptRunner()
+{
+    Stop();
+    m_hook.Unregister();
+}
+
+void ScriptRunner::parse(const std::string& text)
+{
+    std::istringstream lines(text);
+    std::string line;
+    int number = 0;
+    while (std::getline(lines, line)) {
+        ++number;
+        const size_t comment = line.find('#');
+        if (comment != std::string::npos) {
+            line.erase(comment);
+        }
+        std::istringstream in(line);
+        std::vector<std::string> words;
+        std::string word;
+        while (in >> word) {
+            words.push_back(word);
+        }
+        if (words.empty()) {
+            continue;
+        }
+        addCommand(number, words, line);
+    }
+}
+
+MainFrame* ScriptRunner::frame()
+{
+    const std::vector<MainFrame*> frames = wxGetApp().getFrames();
+    return frames.empty() ? nullptr : frames.front();
+}
+
+void ScriptRunner::fail(int line, const std::string& message)
+{
+    std::fprintf(stderr, "script: line %d: %s\n", line, message.c_str());
+    std::fflush(stderr);
+    _exit(2);
+}
+
+void ScriptRunner::addCommand(int line, const std::vector<std::string>& words, const std::string& text)
+{
+    const std::string& command = words[0];
+    // The words from the given one on, as written (values may hold blanks).
+    auto restFrom = [&](size_t index) {
+        size_t position = 0;
+        for (size_t i = 0; i < index; ++i) {
+            position = text.find(words[i], position) + words[i].size();
+        }
+        const size_t start = text.find_first_not_of(" \t", position);
+        if (start == std::string::npos) {
+            return std::string();
+        }
+        const size_t end = text.find_last_not_of(" \t\r");
+        return text.substr(start, end - start + 1);
+    };
+    auto need = [&](size_t count) {
+        if (words.size() < count) {
+            fail(line, "too few arguments for " + command);
+        }
+    };
+    auto add = [&](std::function<bool()> ready, std::function<void()> act) {
+        m_steps.push_back({line, std::move(ready), std::move(act)});
+    };
+    auto jobPage = [this, line](int job) {
+        JobPage* page = frame()->getJobsPanel()->getJobPage(job);
+        if (page == nullptr) {
+            fail(line, "no job " + std::to_string(job));
+        }
+        return page;
+    };
+    auto setting = [](JobPanel* panel, const std::string& key, const std::string& value) {
+        JobSettings settings;
+        settings.add(key, fromUtf8(value));
+        panel->setSettings(settings);
+    };
+
+    if (command == "wait-window") {
+        add([this] { return frame() != nullptr && frame()->IsShown() && findTopLevel<Splash>() == nullptr; }, [] {});
+    } else if (command == "add-job") {
+        need(2);
+        const std::string type = words[1];
+        add(always, [this, type, line] {
+            if (!frame()->appendJob(findJobType(type), true)) {
+                fail(line, "cannot add a job of type " + type);
+            }
+        });
+    } else if (command == "set") {
+        need(4);
+        const int job = std::stoi(words[1]);
+        const std::string key = words[2];
+        const std::string value = restFrom(3);
+        add(always, [=] { setting(jobPage(job)->getGlobalPanel(), key, value); });
+    } else if (command == "override") {
+        need(5);
+        const int job = std::stoi(words[1]);
+        const int image = std::stoi(words[2]);
+        const std::string key = words[3];
+        const std::string value = restFrom(4);
+        add(always, [=] {
+            JobPage* page = jobPage(job);
+            page->setOverride(image, true);
+            JobPanel* panel = page->getImagePanel(image);
+            if (panel == nullptr) {
+                fail(line, "no override panel for image " + std::to_string(image));
+            }
+            setting(panel, key, value);
+        });
+    } else if (command == "select-image") {
+        need(2);
+        const long image = std::stol(words[1]);
+        add(always, [this, image] { frame()->getInputPanel()->listCtrl->Select(image); });
+    } else if (command == "menu") {
+        need(2);
+        const int id = std::stoi(words[1]);
+        const int checked = words.size() > 2 ? std::stoi(words[2]) : 0;
+        add(always, [this, id, checked, line] {
+            MainFrame* window = frame();
+            if (!window->isCommandEnabled(id)) {
+                fail(line, "the command " + std::to_string(id) + " is disabled");
+            }
+            window->CallAfter([window, id, checked] {
+                wxCommandEvent event(wxEVT_MENU, id);
+                event.SetEventObject(window);
+                event.SetInt(checked);
+                window->ProcessWindowEvent(event);
+            });
+        });
+    } else if (command == "answer") {
+        need(2);
+        const std::string answer = words[1];
+        const int id = answer == "yes" ? wxID_YES : answer == "no" ? wxID_NO : answer == "cancel" ? wxID_CANCEL : wxID_OK;
+        add(always, [this, id] { m_answers.push_back(id); });
+    } else if (command == "process") {
+        add(always, [this] { frame()->CallAfter(&MainFrame::ProcessDialog); });
+        add([] {
+                ProcessDialog* dialog = findTopLevel<ProcessDialog>();
+                return dialog != nullptr && dialog->IsShown() && buttonEnabled(dialog, wxID_OK);
+            },
+            [] { click(findTopLevel<ProcessDialog>(), wxID_OK); });
+        add([] {
+                ProcessDialog* dialog = findTopLevel<ProcessDialog>();
+                return dialog != nullptr && dialog->outputter() != nullptr && !dialog->outputter()->isRunning() &&
+                       buttonEnabled(dialog, wxID_OK);
+            },
+            [] {
+                if (ProcessOutputDialog* outputs = findTopLevel<ProcessOutputDialog>()) {
+                    outputs->Close();
+                }
+            });
+        add(after(std::chrono::milliseconds(100)), [] { click(findTopLevel<ProcessDialog>(), wxID_CANCEL); });
+        add([this] { return !frame()->isProcessing(); }, [] {});
+    } else if (command == "wait-preview") {
+        add(always, [this] { frame()->getPreviewerPanel()->getBook()->SetSelection(1); });
+        add([this] {
+                PreviewerPanel* previewer = frame()->getPreviewerPanel();
+                return previewer->getPreviewPage()->getAfterImage() != nullptr &&
+                       previewer->getRunningBatchCount() == 0;
+            },
+            [] {});
+    } else if (command == "screenshot") {
+        need(3);
+        const std::string what = words[1];
+        const std::string path = restFrom(2);
+        if (what != "window" && what != "preview") {
+            fail(line, "screenshot of what: " + what);
+        }
+        add(always, [this] {
+            frame()->Raise();
+            frame()->Refresh();
+            frame()->Update();
+        });
+        add(after(std::chrono::milliseconds(700)), [this, what, path, line] {
+            wxWindow* window = what == "window" ? static_cast<wxWindow*>(frame())
+                                                : frame()->getPreviewerPanel()->getPreviewPage();
+            if (!grabScreen(window->GetScreenRect(), path)) {
+                fail(line, "cannot take the screenshot " + path);
+            }
+        });
+    } else if (command == "save") {
+        need(2);
+        const std::string path = restFrom(1);
+        add(always, [this, path, line] {
+            if (!frame()->saveWorkspaceFile(path, true)) {
+                fail(line, "cannot save " + path);
+            }
+        });
+    } else if (command == "dump") {
+        need(2);
+        const std::string path = restFrom(1);
+        add(always, [this, path, line] {
+            MainFrame* window = frame();
+            std::ostringstream out;
+            out << "title: " << toUtf8(window->GetTitle()) << "\n";
+            out << "modified: " << (window->isModified() ? 1 : 0) << "\n";
+            PreviewerPanel* previewer = window->getPreviewerPanel();
+            out << "previewer: enabled " << previewer->isEnabled() << ", final before " << previewer->isFinalBefore()
+                << ", final after " << previewer->isFinalAfter() << "\n";
+            out << "histogram: " << (window->getHistogramContainer()->IsShown() ? 1 : 0) << "\n";
+            InputPanel* queue = window->getInputPanel();
+            for (int row = 0; row < queue->getImageCount(); ++row) {
+                out << "image: " << toUtf8(queue->getImageFile(row)->GetFullPath())
+                    << (queue->listCtrl->IsSelected(row) ? " (selected)" : "") << "\n";
+            }
+            for (const JobDescription& job : window->getJobsPanel()->describeJobs()) {
+                out << "job: " << job.typeId << "\n";
+                for (const auto& entry : job.settings) {
+                    out << "  " << entry.first << " = " << toUtf8(entry.second) << "\n";
+                }
+                for (const auto& image : job.overrides) {
+                    if (!image.second.active) {
+                        continue;
+                    }
+                    for (const auto& entry : image.second.settings) {
+                        out << "  image " << image.first << ": " << entry.first << " = " << toUtf8(entry.second)
+                            << "\n";
+                    }
+                }
+            }
+            std::ofstream file(path);
+            file << out.str();
+            if (!file) {
+                fail(line, "cannot write " + path);
+            }
+        });
+    } else if (command == "touch") {
+        need(2);
+        const std::string path = restFrom(1);
+        add(always, [path] { std::ofstream(path).put('\n'); });
+    } else if (command == "wait-file") {
+        need(2);
+        const std::string path = restFrom(1);
+        add([path] { return pathExists(path); }, [] {});
+    } else if (command == "close") {
+        add(always, [this] {
+            MainFrame* window = frame();
+            window->CallAfter([window] { window->Close(false); });
+        });
+    } else if (command == "exit") {
+        add(always, [] { wxGetApp().CallAfter([] { wxGetApp().closeAllFrames(false); }); });
+    } else {
+        fail(line, "unknown command " + command);
+    }
+}
+
+void ScriptRunner::Notify()
+{
+    if (m_steps.empty()) {
+        Stop();
+        return;
+    }
+    if (!m_stepStarted) {
+        m_stepStarted = true;
+        m_stepStart = std::chrono::steady_clock::now();
+    }
+    Step& step = m_steps.front();
+    if (!step.ready()) {
+        if (std::chrono::steady_clock::now() - m_stepStart > stepLimit) {
+            fail(step.line, "the wait did not end");
+        }
+        return;
+    }
+    const Step current = step;
+    m_steps.pop_front();
+    m_stepStarted = false;
+    current.act();
+}
+
+int ScriptRunner::MessageHook::Enter(wxDialog* dialog)
+{
+    wxMessageDialogBase* box = dynamic_cast<wxMessageDialogBase*>(dialog);
+    if (box == nullptr) {
+        return wxID_NONE;
+    }
+    std::fprintf(stderr, "message: %s: %s\n", toUtf8(box->GetCaption()).c_str(), toUtf8(box->GetMessage()).c_str());
+    std::fflush(stderr);
+    if ((box->GetMessageDialogStyle() & (wxYES_NO | wxCANCEL)) == 0) {
+        return wxID_OK;
+    }
+    if (m_runner->m_answers.empty()) {
+        m_runner->fail(0, "unexpected question: " + toUtf8(box->GetMessage()));
+    }
+    const int answer = m_runner->m_answers.front();
+    m_runner->m_answers.pop_front();
+    return answer;
+}

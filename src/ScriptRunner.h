@@ -1,0 +1,76 @@
+// Drives the running program from a file of commands, for the end-to-end
+// tests and the start-up benchmark: the file is named by the environment
+// variable QUORIN_TEST_SCRIPT. Commands act on the first main window as its
+// menus and dialogs would; message boxes are answered from the script and
+// reported on standard error. A command that fails, or whose wait does not
+// end within two minutes, ends the program with exit status 2.
+//
+// Commands, one per line ('#' starts a comment):
+//   wait-window                      until a main window is shown and the splash is gone
+//   add-job TYPE                     appends a job of the type id, selected
+//   set JOB KEY VALUE...             a global setting of job JOB (0-based)
+//   override JOB IMAGE KEY VALUE...  the job's setting for one queued image
+//   select-image IMAGE               selects a queue row
+//   menu ID [CHECKED]                a menu command as a click on its item (check items: 0 or 1)
+//   answer yes|no|cancel|ok          the answer to the next question
+//   process                          "Process images": starts the run, waits, closes its dialogs
+//   wait-preview                     shows the preview page and waits for its after-image
+//   screenshot window|preview FILE   the main window or the previewer's page as a PNG
+//   save FILE                        saves the workspace as FILE
+//   dump FILE                        writes the window's title, view settings, queue and jobs as text
+//   touch FILE / wait-file FILE      synchronisation with the test
+//   close / exit                     closes the window / exits the program
+#pragma once
+
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <wx/modalhook.h>
+#include <wx/timer.h>
+
+class MainFrame;
+
+class ScriptRunner : public wxTimer
+{
+public:
+    explicit ScriptRunner(const std::string& scriptPath);
+    ~ScriptRunner() override;
+
+    void Notify() override;
+
+private:
+    // Answers message boxes without showing them; other dialogs show.
+    class MessageHook : public wxModalDialogHook
+    {
+    public:
+        explicit MessageHook(ScriptRunner* runner) : m_runner(runner) {}
+
+    protected:
+        int Enter(wxDialog* dialog) override;
+        void Exit(wxDialog*) override {}
+
+    private:
+        ScriptRunner* m_runner;
+    };
+
+    struct Step
+    {
+        int line;
+        std::function<bool()> ready;
+        std::function<void()> act;
+    };
+
+    void parse(const std::string& text);
+    void addCommand(int line, const std::vector<std::string>& words, const std::string& rest);
+    void fail(int line, const std::string& message);
+    MainFrame* frame();
+
+    std::deque<Step> m_steps;
+    std::deque<int> m_answers;
+    MessageHook m_hook;
+    std::chrono::steady_clock::time_point m_stepStart;
+    bool m_stepStarted = false;
+};

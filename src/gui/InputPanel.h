@@ -1,0 +1,121 @@
+// The input image queue of a main window: the rows of a hidden list view,
+// one per image in queue order, each carrying its file name as item data,
+// shown as a strip of thumbnails under a title bar (or, while empty, as an
+// invitation to drop images). It adds without duplicates, offers a context
+// menu per image, the input formats and the open-file filter, and writes and
+// reads the queue in the workspace file; a run locks it.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <wx/panel.h>
+
+class Headerbox;
+class MainFrame;
+class Thumbviewer;
+class wxBitmapButton;
+class wxFileName;
+class wxListEvent;
+class wxListView;
+class wxStaticText;
+class wxXmlNode;
+
+class InputPanel : public wxPanel
+{
+public:
+    InputPanel(wxWindow* parent, MainFrame* mainFrame, wxWindowID id, long style);
+    ~InputPanel() override;
+
+    bool AcceptsFocusFromKeyboard() const override { return false; }
+
+    int getImageCount() const;
+    // The file of the row, null outside the queue.
+    const wxFileName* getImageFile(long row) const;
+    long getSelectedImage() const;
+
+    // Queue paths are absolute and normalised with symlinks resolved, so one
+    // file is queued once whatever path names it. Returns true also when the
+    // file was queued already.
+    bool AddImage(const wxFileName& file, long position = -1);
+    bool addImagePath(const wxString& path, long position = -1);
+    long findImage(long start, const wxFileName& file) const;
+    void Delete();
+    void removeImage(const wxFileName& file);
+    void renameImage(const wxFileName& oldFile, const wxFileName& newFile);
+    void reloadImage(const wxFileName& file);
+    void clearImages();
+    void setProcessing(bool processing);
+    bool isProcessing() const { return m_processing; }
+
+    void openImage(long row);
+    void openContainingFolder(long row);
+
+    void writeXml(wxXmlNode* images);
+    void readXml(const wxXmlNode* images);
+
+    static std::vector<std::vector<std::string>> getFormatExtensions();
+    static std::vector<wxString> getFormatNames();
+    // The wildcard of a file dialog; every pattern in both letter cases, since
+    // the dialogs of this toolkit match case-sensitively.
+    static std::string getOpenFileWildcard(bool withSummaries);
+
+    // The queue's path of a file: absolute, normalised, symlinks resolved.
+    static std::string queuePath(const wxFileName& file);
+
+    wxListView* listCtrl = nullptr;
+
+    Headerbox* getHeader() const { return m_header; }
+    wxWindow* getEmptyArea() const { return m_emptyArea; }
+    Thumbviewer* getThumbviewer() const { return m_thumbviewer; }
+    wxStaticText* getFolderLabel() const { return m_folderLabel; }
+    wxStaticText* getNameLabel() const { return m_nameLabel; }
+    wxBitmapButton* getPreviousButton() const { return m_previousButton; }
+    wxBitmapButton* getNextButton() const { return m_nextButton; }
+
+    // The context menu's commands.
+    enum
+    {
+        ID_REMOVE_FROM_QUEUE = 6000,
+        ID_OPEN_IMAGE = 6001,
+        ID_OPEN_FOLDER = 6002
+    };
+    void runContextCommand(long row, int id);
+
+private:
+    void buildEmptyArea();
+    void buildHeader();
+    void updateHeader();
+    void updateSelectionInfo();
+    void selectLastIfNone();
+    void selectAfterRemoval(long index);
+    void releaseUnusedFiles();
+    // Once the deleted rows are gone: their file names freed, title and labels updated.
+    void afterRowsRemoved();
+
+    void onEmptyAreaClicked(wxMouseEvent& event);
+    void onPreviousImage(wxCommandEvent& event);
+    void onNextImage(wxCommandEvent& event);
+    void onContextMenu(wxListEvent& event);
+    void onImageInserted(wxListEvent& event);
+    void OnListDelete(wxListEvent& event);
+    void OnListDeleteAll(wxListEvent& event);
+    void onImageSelected(wxListEvent& event);
+    void onImageDeselected(wxListEvent& event);
+
+    MainFrame* m_mainFrame;
+    bool m_processing = false;
+    long m_style;
+    wxString m_title;
+    Headerbox* m_header = nullptr;
+    wxStaticText* m_folderLabel = nullptr;
+    wxStaticText* m_nameLabel = nullptr;
+    wxBitmapButton* m_previousButton = nullptr;
+    wxBitmapButton* m_nextButton = nullptr;
+    wxPanel* m_emptyArea = nullptr;
+    Thumbviewer* m_thumbviewer = nullptr;
+    // The rows' file names; a deleted row's stays until its event's handlers ran.
+    std::map<const wxFileName*, std::unique_ptr<wxFileName>> m_files;
+};

@@ -144,7 +144,6 @@ FontCatalogue* GuiApp::getFontCatalogue()
 {
     if (!m_fontCatalogue) {
         m_fontCatalogue.reset(new FontCatalogue);
-        m_fontCatalogue->scan();
     }
     return m_fontCatalogue.get();
 }

@@ -5,6 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build ccache pkg-config
+  clang libclang-rt-14-dev
   libwxgtk3.2-dev
   libmagick++-6.q16hdri-dev
   libopencv-dev opencv-data

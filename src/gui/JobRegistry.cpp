@@ -128,16 +128,6 @@ std::vector<std::vector<int>> jobCategoryColumns()
     return {{0, 1, 2}, {3, 4, 5}};
 }
 
-JobTypeIndex findJobType(const std::string& typeId)
-{
-    for (JobTypeIndex i = 0; i < jobTypeCount; ++i) {
-        if (typeId == rows[i].id) {
-            return i;
-        }
-    }
-    return -1;
-}
-
 bool jobTypeHasPanel(JobTypeIndex index)
 {
     return index >= 0 && index < jobTypeCount && rows[index].hasPanel;

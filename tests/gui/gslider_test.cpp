@@ -9,22 +9,24 @@
 
 namespace {
 
-wxBitmap solidBitmap(int width, int height, unsigned char r, unsigned char g, unsigned char b)
+// Bitmaps of the given logical size at the given scale, as the @2x
+// resources load on a scale-2 screen.
+wxBitmap solidBitmap(int width, int height, unsigned char r, unsigned char g, unsigned char b, int scale)
 {
-    wxImage image(width, height);
-    image.SetRGB(wxRect(0, 0, width, height), r, g, b);
-    return wxBitmap(image);
+    wxImage image(width * scale, height * scale);
+    image.SetRGB(wxRect(0, 0, width * scale, height * scale), r, g, b);
+    return wxBitmap(image, -1, scale);
 }
 
 // A track of 50 x 6 pixels: red left cap, green middle, blue right cap, each
 // cap 3 pixels wide, so that cutting and stretching show in the pixels.
-wxBitmap capTrack()
+wxBitmap capTrack(int scale)
 {
-    wxImage image(50, 6);
-    image.SetRGB(wxRect(0, 0, 3, 6), 255, 0, 0);
-    image.SetRGB(wxRect(3, 0, 44, 6), 0, 255, 0);
-    image.SetRGB(wxRect(47, 0, 3, 6), 0, 0, 255);
-    return wxBitmap(image);
+    wxImage image(50 * scale, 6 * scale);
+    image.SetRGB(wxRect(0, 0, 3 * scale, 6 * scale), 255, 0, 0);
+    image.SetRGB(wxRect(3 * scale, 0, 44 * scale, 6 * scale), 0, 255, 0);
+    image.SetRGB(wxRect(47 * scale, 0, 3 * scale, 6 * scale), 0, 0, 255);
+    return wxBitmap(image, -1, scale);
 }
 
 }  // namespace
@@ -36,10 +38,10 @@ protected:
     // 205 and one pixel of track is 0.5 on 0..100.
     GSlider* make(double a = 0, double b = 100, long style = GSlider::HORIZONTAL)
     {
-        const wxBitmap thumb = solidBitmap(10, 10, 40, 40, 40);
-        const wxBitmap focused = solidBitmap(10, 10, 200, 0, 200);
-        GSlider* slider = new GSlider(m_panel, wxID_ANY, wxPoint(10, 10), wxDefaultSize, style, "slider", capTrack(),
-                                      capTrack(), thumb, thumb, thumb, focused);
+        const wxBitmap thumb = solidBitmap(10, 10, 40, 40, 40, m_scale);
+        const wxBitmap focused = solidBitmap(10, 10, 200, 0, 200, m_scale);
+        GSlider* slider = new GSlider(m_panel, wxID_ANY, wxPoint(10, 10), wxDefaultSize, style, "slider",
+                                      capTrack(m_scale), capTrack(m_scale), thumb, thumb, thumb, focused);
         slider->setRange(a, b);
         slider->SetSize(style & GSlider::VERTICAL ? wxSize(22, 210) : wxSize(210, 22));
         slider->SendSizeEvent();
@@ -58,6 +60,7 @@ protected:
     static int centre(GSlider* slider) { return slider->getThumbRect(0).x + slider->getThumbRect(0).width / 2; }
 
     std::vector<double> m_values;
+    int m_scale = 1;
 };
 
 TEST_F(GSliderTest, ThumbCentreTravelsOverTheClientWidthLessTheThumb)
@@ -291,12 +294,21 @@ TEST_F(GSliderTest, AddedThumbsSpreadOverTheRange)
     EXPECT_DOUBLE_EQ(slider->getValue(), 50.0);
 }
 
-class GSliderPaintTest : public GSliderTest
+// Drawn at scale 1 and 2: positions stay logical, every pixel of a scale-2
+// drawing comes from the @2x bitmaps.
+class GSliderPaintTest : public GSliderTest, public testing::WithParamInterface<int>
 {
 protected:
+    void SetUp() override
+    {
+        GSliderTest::SetUp();
+        m_scale = GetParam();
+    }
+
     wxImage paint(GSlider* slider)
     {
-        wxBitmap canvas(210, 22);
+        wxBitmap canvas;
+        canvas.CreateWithDIPSize(210, 22, m_scale);
         {
             wxMemoryDC dc(canvas);
             dc.SetBackground(*wxWHITE_BRUSH);
@@ -306,13 +318,30 @@ protected:
         return canvas.ConvertToImage();
     }
 
-    static wxColour at(const wxImage& image, int x, int y)
+    // The colour at a logical position: every physical pixel under it must
+    // show the same.
+    wxColour at(const wxImage& image, int x, int y) const
     {
-        return wxColour(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y));
+        EXPECT_EQ(image.GetWidth(), 210 * m_scale);
+        const int px = x * m_scale;
+        const int py = y * m_scale;
+        const wxColour colour(image.GetRed(px, py), image.GetGreen(px, py), image.GetBlue(px, py));
+        for (int dy = 0; dy < m_scale; ++dy) {
+            for (int dx = 0; dx < m_scale; ++dx) {
+                const wxColour other(image.GetRed(px + dx, py + dy), image.GetGreen(px + dx, py + dy),
+                                     image.GetBlue(px + dx, py + dy));
+                if (other != colour) {
+                    return wxColour(1, 2, 3);
+                }
+            }
+        }
+        return colour;
     }
 };
 
-TEST_F(GSliderPaintTest, EndCapsStayFixedWhileTheMiddleStretches)
+INSTANTIATE_TEST_SUITE_P(Scales, GSliderPaintTest, testing::Values(1, 2));
+
+TEST_P(GSliderPaintTest, EndCapsStayFixedWhileTheMiddleStretches)
 {
     GSlider* slider = make();
     slider->changeValue(50);
@@ -331,7 +360,7 @@ TEST_F(GSliderPaintTest, EndCapsStayFixedWhileTheMiddleStretches)
     EXPECT_EQ(at(cut, 150, 4), wxColour(255, 255, 255));
 }
 
-TEST_F(GSliderPaintTest, TicksMarkTheThumbCentresTravel)
+TEST_P(GSliderPaintTest, TicksMarkTheThumbCentresTravel)
 {
     GSlider* slider = make();
     slider->setTicks(11, 3);
@@ -358,7 +387,7 @@ TEST_F(GSliderPaintTest, TicksMarkTheThumbCentresTravel)
     EXPECT_FALSE(inked(35, 5));
 }
 
-TEST_F(GSliderPaintTest, DisabledSliderDrawsTheFadedLookAndEnablingRestoresIt)
+TEST_P(GSliderPaintTest, DisabledSliderDrawsTheFadedLookAndEnablingRestoresIt)
 {
     GSlider* slider = make();
     slider->changeValue(100);
@@ -372,7 +401,7 @@ TEST_F(GSliderPaintTest, DisabledSliderDrawsTheFadedLookAndEnablingRestoresIt)
     EXPECT_EQ(at(paint(slider), 100, 10), green);
 }
 
-TEST_F(GSliderPaintTest, ThumbShowsTheFocusedBitmapAfterAPress)
+TEST_P(GSliderPaintTest, ThumbShowsTheFocusedBitmapAfterAPress)
 {
     GSlider* slider = make();
     slider->changeValue(50);

@@ -38,13 +38,13 @@ HistogramPanel::HistogramPanel(wxWindow* parent)
     : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER)
 {
     const wxColour red(255, 0, 0), green(0, 255, 0), blue(0, 0, 255);
-    struct ButtonSpec
+    struct ChannelButton
     {
         int id;
         wxBitmap bitmap;
         wxString tooltip;
     };
-    const ButtonSpec specs[] = {
+    const ChannelButton channels[] = {
         {HistogramGraph::ChannelLevels, stripesBitmap(this, 18, 6, {{0, red}, {5, green}, {10, blue}}),
          _("RGB levels")},
         {HistogramGraph::ChannelRed, stripesBitmap(this, 10, 10, {{0, red}}), _("Red")},
@@ -53,10 +53,10 @@ HistogramPanel::HistogramPanel(wxWindow* parent)
         {HistogramGraph::ChannelColors, stripesBitmap(this, 30, 10, {{0, red}, {10, green}, {20, blue}}),
          _("Colors")},
     };
-    for (const ButtonSpec& spec : specs) {
+    for (const ChannelButton& channel : channels) {
         wxBitmapToggleButton* button =
-            new wxBitmapToggleButton(this, spec.id, spec.bitmap, wxDefaultPosition, wxSize(-1, FromDIP(22)));
-        button->SetToolTip(spec.tooltip);
+            new wxBitmapToggleButton(this, channel.id, channel.bitmap, wxDefaultPosition, wxSize(-1, FromDIP(22)));
+        button->SetToolTip(channel.tooltip);
         button->Bind(wxEVT_TOGGLEBUTTON, &HistogramPanel::onChannelButton, this);
         m_channelButtons.push_back(button);
     }

@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -167,7 +168,7 @@ TEST(ProcessorManager, FailedProcessorEndsTheRunWithItsError)
     EXPECT_EQ(manager.lastError(), "cannot do it");
     EXPECT_FALSE(manager.hasResult());
     // The run went on with the next processor.
-    EXPECT_NE(std::find(reports.texts().begin(), reports.texts().end(), "after"), reports.texts().end());
+    EXPECT_THAT(reports.texts(), testing::Contains("after"));
 }
 
 TEST(ProcessorManager, AbortBeforeTheFirstProcessorRunsNothing)

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <clocale>
+#include <locale>
 
 #include "main/cascades.h"
 #include "main/platform.h"
@@ -15,17 +15,31 @@ TEST(Utils, SplitDropsEmptyPieces)
     EXPECT_EQ(split("one", ';'), (std::vector<std::string>{"one"}));
 }
 
+namespace {
+
+// Numbers written with a decimal comma and dotted thousands, as in many
+// users' settings.
+class CommaNumbers : public std::numpunct<char>
+{
+protected:
+    char do_decimal_point() const override { return ','; }
+    char do_thousands_sep() const override { return '.'; }
+    std::string do_grouping() const override { return "\3"; }
+};
+
+} // namespace
+
 TEST(Utils, NumbersIgnoreTheUsersLocale)
 {
     // A locale with a decimal comma must not leak into files.
-    const char* previous = std::setlocale(LC_ALL, "de_DE.UTF-8");
+    const std::locale previous = std::locale::global(std::locale(std::locale::classic(), new CommaNumbers));
     EXPECT_EQ(toString(0.1), "0.1");
     EXPECT_EQ(toString(2.5), "2.5");
+    EXPECT_EQ(toString(1234.5), "1234.5");
     EXPECT_EQ(toString(1234567.0), "1.23457e+06");
     EXPECT_DOUBLE_EQ(toDouble(" 2.5x"), 2.5);
-    if (previous != nullptr) {
-        std::setlocale(LC_ALL, "C");
-    }
+    EXPECT_DOUBLE_EQ(toDouble("1.234"), 1.234);
+    std::locale::global(previous);
 }
 
 TEST(Utils, ClampTestsTheLowerBoundFirst)

@@ -4,6 +4,7 @@
 
 #include "main/processor.h"
 #include "main/progress.h"
+#include "support/fixtures.h"
 
 namespace {
 
@@ -111,7 +112,33 @@ TEST(Progress, AdvanceUpdatesThenStartsTheNextChild)
     EXPECT_DOUBLE_EQ(root.value(), 0.45);
 }
 
-TEST(Progress, AbortIsThrownFromTheProcessorsReport)
+TEST(Progress, UpdateAfterAnAbortThrowsTheAbort)
 {
-    EXPECT_STREQ(ProcessorAbortException().what(), "Processor aborted");
+    // Updates a child of its progress before and after asking for an abort.
+    class AbortingHalfWay : public Processor
+    {
+    public:
+        bool reachedAbort = false;
+        bool abortThrown = false;
+        void process(Image*) override
+        {
+            Progress step(m_progress, 0.5, "");
+            step.update(0.5, "");
+            reachedAbort = true;
+            abort();
+            try {
+                step.update(1.0, "");
+            } catch (const ProcessorAbortException&) {
+                abortThrown = true;
+                throw;
+            }
+        }
+    };
+    Image image(gradientImage(4, 4));
+    AbortingHalfWay p;
+    p.run(&image);
+    EXPECT_TRUE(p.reachedAbort);
+    EXPECT_TRUE(p.abortThrown);
+    EXPECT_TRUE(p.isAborted());
+    EXPECT_TRUE(p.errorText().empty());
 }

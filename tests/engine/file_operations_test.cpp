@@ -4,6 +4,7 @@
 #include <set>
 #include <stdexcept>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "main/platform.h"
@@ -14,19 +15,6 @@
 #include "support/fixtures.h"
 
 namespace {
-
-void collectText(double, std::string text, void* data)
-{
-    if (!text.empty()) {
-        static_cast<std::vector<std::string>*>(data)->push_back(text);
-    }
-}
-
-std::string writeInput(const std::string& path)
-{
-    gradientImage(16, 12).write(path);
-    return path;
-}
 
 class FailingProcessor : public Processor
 {
@@ -54,7 +42,7 @@ enum class RunMode { Run, PreviewRun, PreviewSteps };
 
 struct Chain {
     std::vector<std::unique_ptr<Processor>> processors;
-    std::vector<std::string> texts;
+    TextLog log;
 };
 
 // Runs the processors through a manager of the input, as the batch run or
@@ -68,7 +56,7 @@ std::unique_ptr<ProcessorManager> runChain(const std::string& input, Chain& chai
     for (const auto& p : chain.processors) {
         manager->addProcessor(p.get());
     }
-    manager->setCallback(&collectText, &chain.texts);
+    manager->setCallback(&TextLog::record, &chain.log);
     manager->resetRunState();
     if (mode == RunMode::PreviewSteps) {
         manager->renderSteps(-1, true);
@@ -116,7 +104,7 @@ TEST(DeleteJob, OriginalGoesOnlyWhenTheWholeChainSucceeded)
         SCOPED_TRACE(c.name);
         TempDir dir;
         makeDirs(dir.file("backup"), 0700);
-        const std::string input = writeInput(dir.file("photo.png"));
+        const std::string input = writeGradientFile(dir.file("photo.png"), 16, 12);
         Chain chain;
         for (Processor* p : c.processors()) {
             chain.processors.emplace_back(p);
@@ -124,7 +112,7 @@ TEST(DeleteJob, OriginalGoesOnlyWhenTheWholeChainSucceeded)
         auto manager = runChain(input, chain, c.mode);
         EXPECT_EQ(fileExists(input), c.kept);
         EXPECT_EQ(manager->sourceDeleted(), !c.kept);
-        EXPECT_EQ(chain.texts.empty() ? std::string() : chain.texts.back(), c.finalText);
+        EXPECT_EQ(chain.log.texts().empty() ? std::string() : chain.log.texts().back(), c.finalText);
         EXPECT_FALSE(manager->isRunning());
     }
 }
@@ -132,7 +120,7 @@ TEST(DeleteJob, OriginalGoesOnlyWhenTheWholeChainSucceeded)
 TEST(DeleteJob, WithoutManagerDeletesAtOnce)
 {
     TempDir dir;
-    const std::string input = writeInput(dir.file("photo.png"));
+    const std::string input = writeGradientFile(dir.file("photo.png"), 16, 12);
     Image image(input);
     DeleteProcessor remove;
     remove.run(&image);
@@ -191,7 +179,7 @@ TEST(MoveJob, TargetThatIsTheSourceIsASuccessfulNoOp)
     for (bool copy : {false, true}) {
         SCOPED_TRACE(copy ? "copy" : "move");
         TempDir dir;
-        const std::string input = writeInput(dir.file("photo.png"));
+        const std::string input = writeGradientFile(dir.file("photo.png"), 16, 12);
         const std::string before = readFile(input);
         Chain chain;
         chain.processors.emplace_back(moveTo("", copy));
@@ -199,7 +187,7 @@ TEST(MoveJob, TargetThatIsTheSourceIsASuccessfulNoOp)
         EXPECT_EQ(readFile(input), before);
         EXPECT_FALSE(manager->sourceMoved());
         EXPECT_EQ(manager->lastError(), "");
-        EXPECT_EQ(chain.texts.back(), "Done");
+        EXPECT_EQ(chain.log.texts().back(), "Done");
     }
 }
 
@@ -207,7 +195,7 @@ TEST(MoveJob, MoveIsRecordedByTheManager)
 {
     TempDir dir;
     makeDirs(dir.file("sorted"), 0700);
-    const std::string input = realPath(writeInput(dir.file("photo.png")));
+    const std::string input = realPath(writeGradientFile(dir.file("photo.png"), 16, 12));
     Chain chain;
     chain.processors.emplace_back(moveTo("sorted", false));
     auto manager = runChain(input, chain);
@@ -223,7 +211,7 @@ TEST(MoveJob, CopyKeepsTheInput)
 {
     TempDir dir;
     makeDirs(dir.file("backup"), 0700);
-    const std::string input = writeInput(dir.file("photo.png"));
+    const std::string input = writeGradientFile(dir.file("photo.png"), 16, 12);
     Chain chain;
     chain.processors.emplace_back(moveTo("backup", true));
     auto manager = runChain(input, chain);
@@ -257,7 +245,7 @@ TEST(MoveJob, FailureShowsAStatusAndLeavesTheFile)
         TempDir dir;
         makeDirs(dir.file("sorted"), 0700);
         writeTextFile(dir.file("sorted/photo.png"), "older");
-        const std::string input = writeInput(dir.file("photo.png"));
+        const std::string input = writeGradientFile(dir.file("photo.png"), 16, 12);
         const std::string before = readFile(input);
         Image image(input);
         MoveProcessor move;
@@ -265,8 +253,8 @@ TEST(MoveJob, FailureShowsAStatusAndLeavesTheFile)
         move.filename = c.filename;
         move.copy = c.copy;
         move.overwrite = c.overwrite;
-        std::vector<std::string> texts;
-        move.setCallback(&collectText, &texts);
+        TextLog log;
+        move.setCallback(&TextLog::record, &log);
         move.run(&image);
 
         std::string error = c.error;
@@ -275,7 +263,7 @@ TEST(MoveJob, FailureShowsAStatusAndLeavesTheFile)
         }
         EXPECT_EQ(move.errorText(), error);
         EXPECT_FALSE(move.isAborted());
-        EXPECT_NE(std::find(texts.begin(), texts.end(), error), texts.end());
+        EXPECT_THAT(log.texts(), testing::Contains(error));
         EXPECT_EQ(readFile(input), before);
         EXPECT_EQ(readFile(dir.file("sorted/photo.png")), "older");
     }
@@ -285,7 +273,7 @@ TEST(MoveJob, SplitInputIsCopiedOnce)
 {
     TempDir dir;
     makeDirs(dir.file("backup"), 0700);
-    const std::string input = writeInput(dir.file("photo.png"));
+    const std::string input = writeGradientFile(dir.file("photo.png"), 16, 12);
     Image image(input);
     for (int i = 0; i < 3; ++i) {
         Image piece(gradientImage(4, 4));
@@ -304,7 +292,7 @@ TEST(MoveJob, PreviewNeverMovesOrCopies)
     for (RunMode mode : {RunMode::PreviewRun, RunMode::PreviewSteps}) {
         TempDir dir;
         makeDirs(dir.file("sorted"), 0700);
-        const std::string input = writeInput(dir.file("photo.png"));
+        const std::string input = writeGradientFile(dir.file("photo.png"), 16, 12);
         Chain chain;
         chain.processors.emplace_back(moveTo("sorted", false));
         chain.processors.emplace_back(moveTo("sorted", true));
@@ -419,7 +407,7 @@ std::string runStripChain(const std::string& input, const std::string& output, S
     writer->withIcc = withIcc;
     chain.processors.emplace_back(writer);
     auto manager = runChain(input, chain);
-    return chain.texts.back();
+    return chain.log.texts().back();
 }
 
 } // namespace

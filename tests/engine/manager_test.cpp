@@ -8,25 +8,6 @@
 
 namespace {
 
-struct Reports
-{
-    std::vector<std::pair<double, std::string>> entries;
-    static void record(double fraction, std::string text, void* data)
-    {
-        static_cast<Reports*>(data)->entries.emplace_back(fraction, text);
-    }
-    std::vector<std::string> texts() const
-    {
-        std::vector<std::string> list;
-        for (const auto& e : entries) {
-            if (!e.second.empty()) {
-                list.push_back(e.second);
-            }
-        }
-        return list;
-    }
-};
-
 class Weighted : public Processor
 {
 public:
@@ -50,22 +31,15 @@ public:
     void process(Image*) override { throw Magick::ErrorImage("cannot do it"); }
 };
 
-std::string writeInput(const TempDir& dir, size_t w = 40, size_t h = 20)
-{
-    Magick::Image m = gradientImage(w, h);
-    m.write(dir.file("in.png"));
-    return dir.file("in.png");
-}
-
 } // namespace
 
 TEST(ProcessorManager, WithoutProcessorsTheResultIsTheInput)
 {
     TempDir dir;
-    ProcessorManager manager(writeInput(dir));
+    ProcessorManager manager(writeGradientFile(dir.file("in.png"), 40, 20));
     EXPECT_DOUBLE_EQ(manager.totalCost(), 0.0001);
-    Reports reports;
-    manager.setCallback(&Reports::record, &reports);
+    TextLog reports;
+    manager.setCallback(&TextLog::record, &reports);
     manager.process();
     ASSERT_EQ(reports.entries.size(), 2u);
     EXPECT_EQ(reports.entries.front(), std::make_pair(0.0, std::string("Starting...")));
@@ -78,7 +52,7 @@ TEST(ProcessorManager, WithoutProcessorsTheResultIsTheInput)
 TEST(ProcessorManager, CostIsWeightTimesPixels)
 {
     TempDir dir;
-    ProcessorManager manager(writeInput(dir, 1000, 500));
+    ProcessorManager manager(writeGradientFile(dir.file("in.png"), 1000, 500));
     Weighted p(2.0);
     EXPECT_DOUBLE_EQ(manager.cost(&p), 1000000.001);
 }
@@ -86,13 +60,13 @@ TEST(ProcessorManager, CostIsWeightTimesPixels)
 TEST(ProcessorManager, JobNamesAreReportedAtTheirShareOfTheRun)
 {
     TempDir dir;
-    ProcessorManager manager(writeInput(dir, 10, 10));
+    ProcessorManager manager(writeGradientFile(dir.file("in.png"), 10, 10));
     Weighted heavy(3.0, "Job 1/2: heavy");
     Weighted light(1.0, "Job 2/2: light");
     light.enabled = false;  // still named and counted
     manager.addProcessors({&heavy, &light});
-    Reports reports;
-    manager.setCallback(&Reports::record, &reports);
+    TextLog reports;
+    manager.setCallback(&TextLog::record, &reports);
     manager.process();
     EXPECT_EQ(reports.texts(),
               (std::vector<std::string>{"Starting...", "Job 1/2: heavy", "Job 2/2: light", "Done"}));
@@ -125,11 +99,11 @@ TEST(ProcessorManager, ProgressFromInsideIsThinnedToSteps)
         }
     };
     TempDir dir;
-    ProcessorManager manager(writeInput(dir));
+    ProcessorManager manager(writeGradientFile(dir.file("in.png"), 40, 20));
     Chatty p;
     manager.addProcessor(&p);
-    Reports reports;
-    manager.setCallback(&Reports::record, &reports);
+    TextLog reports;
+    manager.setCallback(&TextLog::record, &reports);
     manager.process();
     EXPECT_GT(reports.entries.size(), 900u);
     EXPECT_LT(reports.entries.size(), 1100u);
@@ -144,8 +118,8 @@ TEST(ProcessorManager, UnreadableInputReportsTwiceAndCanRunAgain)
     Weighted p(1.0);
     manager.addProcessor(&p);
     for (int run = 0; run < 2; ++run) {
-        Reports reports;
-        manager.setCallback(&Reports::record, &reports);
+        TextLog reports;
+        manager.setCallback(&TextLog::record, &reports);
         manager.process();
         ASSERT_EQ(reports.entries.size(), 2u);
         EXPECT_EQ(reports.entries[1], std::make_pair(1.0, std::string("Error: Unable to read image")));
@@ -157,12 +131,12 @@ TEST(ProcessorManager, UnreadableInputReportsTwiceAndCanRunAgain)
 TEST(ProcessorManager, FailedProcessorEndsTheRunWithItsError)
 {
     TempDir dir;
-    ProcessorManager manager(writeInput(dir));
+    ProcessorManager manager(writeGradientFile(dir.file("in.png"), 40, 20));
     Failing broken;
     Weighted after(1.0, "after");
     manager.addProcessors({&broken, &after});
-    Reports reports;
-    manager.setCallback(&Reports::record, &reports);
+    TextLog reports;
+    manager.setCallback(&TextLog::record, &reports);
     manager.process();
     EXPECT_EQ(reports.entries.back().second, "Error: cannot do it");
     EXPECT_EQ(manager.lastError(), "cannot do it");
@@ -174,18 +148,18 @@ TEST(ProcessorManager, FailedProcessorEndsTheRunWithItsError)
 TEST(ProcessorManager, AbortBeforeTheFirstProcessorRunsNothing)
 {
     TempDir dir;
-    ProcessorManager manager(writeInput(dir));
+    ProcessorManager manager(writeGradientFile(dir.file("in.png"), 40, 20));
     Weighted p(1.0, "job");
     manager.addProcessor(&p);
-    Reports reports;
+    TextLog reports;
     struct Aborter
     {
         ProcessorManager* manager;
-        Reports* reports;
+        TextLog* reports;
         static void onReport(double f, std::string text, void* data)
         {
             Aborter* self = static_cast<Aborter*>(data);
-            Reports::record(f, text, self->reports);
+            TextLog::record(f, text, self->reports);
             if (text == "Starting...") {
                 self->manager->abort();
             }
@@ -213,7 +187,7 @@ TEST(ProcessorManager, UniqueOutputFilesCollapseAdjacentRepeats)
         }
     };
     TempDir dir;
-    ProcessorManager manager(writeInput(dir));
+    ProcessorManager manager(writeGradientFile(dir.file("in.png"), 40, 20));
     Writer writer;
     const std::string a = dir.file("a.png"), b = dir.file("b.png");
     writer.paths = {a, a, b, a};
@@ -226,7 +200,7 @@ TEST(ProcessorManager, UniqueOutputFilesCollapseAdjacentRepeats)
 TEST(ProcessorManager, MoveIsRecordedWithTheOldPlace)
 {
     TempDir dir;
-    ProcessorManager manager(writeInput(dir));
+    ProcessorManager manager(writeGradientFile(dir.file("in.png"), 40, 20));
     manager.resetRunState();
     Image image(dir.file("in.png"));
     ASSERT_TRUE(manager.moveSourceFile(nullptr, &image, dir.file("moved.png"), true));
@@ -239,7 +213,7 @@ TEST(ProcessorManager, MoveIsRecordedWithTheOldPlace)
 TEST(ProcessorManager, CloneCopiesProcessorsAndImages)
 {
     TempDir dir;
-    ProcessorManager manager(writeInput(dir));
+    ProcessorManager manager(writeGradientFile(dir.file("in.png"), 40, 20));
     Weighted p(1.0);
     manager.addProcessor(&p);
     manager.process();

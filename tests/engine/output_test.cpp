@@ -12,21 +12,14 @@
 
 namespace {
 
-void collectTexts(double, std::string text, void* texts)
-{
-    if (!text.empty()) {
-        static_cast<std::vector<std::string>*>(texts)->push_back(text);
-    }
-}
-
 // Runs the job on the file without a manager and returns the status texts.
 std::vector<std::string> runOutput(OutputProcessor& output, Image& image)
 {
-    std::vector<std::string> texts;
-    output.setCallback(&collectTexts, &texts);
+    TextLog log;
+    output.setCallback(&TextLog::record, &log);
     output.run(&image);
     output.clearCallback();
-    return texts;
+    return log.texts();
 }
 
 std::vector<std::string> runOutput(OutputProcessor& output, const std::string& input)
@@ -305,11 +298,11 @@ TEST(OutputSkips, PreviewWritesAndReportsNothing)
     Photos photos;
     Image image(photos.input);
     OutputProcessor output;
-    std::vector<std::string> texts;
-    output.setCallback(&collectTexts, &texts);
+    TextLog log;
+    output.setCallback(&TextLog::record, &log);
     output.runPreview(&image, 0.5);
 
-    EXPECT_TRUE(texts.empty());
+    EXPECT_TRUE(log.texts().empty());
     EXPECT_FALSE(fileExists(photos.photos + "/a-processed.jpg"));
 }
 

@@ -8,18 +8,6 @@
 
 namespace {
 
-struct Reports
-{
-    std::vector<double> values;
-    std::vector<std::string> texts;
-    static void record(double fraction, std::string text, void* data)
-    {
-        Reports* self = static_cast<Reports*>(data);
-        self->values.push_back(fraction);
-        self->texts.push_back(text);
-    }
-};
-
 // An operation whose behaviour per leaf the test chooses.
 class ScriptedProcessor : public Processor
 {
@@ -64,10 +52,10 @@ TEST(Processor, DisabledProcessorDoesNothing)
     std::unique_ptr<Image> image(threeLeafImage());
     ScriptedProcessor p;
     p.enabled = false;
-    Reports reports;
-    p.setCallback(&Reports::record, &reports);
+    TextLog reports;
+    p.setCallback(&TextLog::record, &reports);
     p.run(image.get());
-    EXPECT_TRUE(reports.values.empty());
+    EXPECT_TRUE(reports.entries.empty());
     EXPECT_FALSE(p.isFinished());
     EXPECT_TRUE(p.processedLeaves.empty());
 }
@@ -76,17 +64,17 @@ TEST(Processor, LeavesShareTheProgressAndEndAtOne)
 {
     std::unique_ptr<Image> image(threeLeafImage());
     ScriptedProcessor p;
-    Reports reports;
-    p.setCallback(&Reports::record, &reports);
+    TextLog reports;
+    p.setCallback(&TextLog::record, &reports);
     p.run(image.get());
     EXPECT_EQ(p.processedLeaves, (std::vector<int>{0, 1, 2}));
+    const std::vector<double> values = reports.fractions();
     for (double mark : {0.33, 0.66, 0.99, 1.0}) {
-        EXPECT_NE(std::find_if(reports.values.begin(), reports.values.end(),
-                               [mark](double v) { return std::fabs(v - mark) < 1e-9; }),
-                  reports.values.end())
+        EXPECT_NE(std::find_if(values.begin(), values.end(), [mark](double v) { return std::fabs(v - mark) < 1e-9; }),
+                  values.end())
             << mark;
     }
-    EXPECT_TRUE(std::is_sorted(reports.values.begin(), reports.values.end()));
+    EXPECT_TRUE(std::is_sorted(values.begin(), values.end()));
     EXPECT_TRUE(p.isFinished());
     EXPECT_FALSE(p.isRunning());
 }
@@ -96,14 +84,14 @@ TEST(Processor, LibraryErrorOnOneLeafSkipsTheRestAndKeepsItsText)
     std::unique_ptr<Image> image(threeLeafImage());
     ScriptedProcessor p;
     p.failOnLeaf = 1;
-    Reports reports;
-    p.setCallback(&Reports::record, &reports);
+    TextLog reports;
+    p.setCallback(&TextLog::record, &reports);
     p.run(image.get());
     EXPECT_EQ(p.processedLeaves, (std::vector<int>{0, 1}));
     EXPECT_NE(p.errorText().find("broken leaf"), std::string::npos);
     EXPECT_TRUE(p.isAborted());
     EXPECT_EQ(p.imagesEnded, 1);
-    EXPECT_DOUBLE_EQ(reports.values.back(), 1.0);
+    EXPECT_DOUBLE_EQ(reports.entries.back().first, 1.0);
     EXPECT_TRUE(p.isFinished());
 }
 
@@ -112,13 +100,13 @@ TEST(Processor, AbortSkipsTheRemainingLeavesWithoutAnError)
     std::unique_ptr<Image> image(threeLeafImage());
     ScriptedProcessor p;
     p.abortOnLeaf = 0;
-    Reports reports;
-    p.setCallback(&Reports::record, &reports);
+    TextLog reports;
+    p.setCallback(&TextLog::record, &reports);
     p.run(image.get());
     EXPECT_EQ(p.processedLeaves, (std::vector<int>{0}));
     EXPECT_TRUE(p.errorText().empty());
     EXPECT_TRUE(p.isAborted());
-    EXPECT_DOUBLE_EQ(reports.values.back(), 1.0);
+    EXPECT_DOUBLE_EQ(reports.entries.back().first, 1.0);
 }
 
 TEST(Processor, PreconditionFailureBecomesTheErrorText)
@@ -189,7 +177,7 @@ TEST(Processor, FailedWriteLeavesNoFileBehind)
     Processor p;
     // The system policy forbids writing PDF: the temporary file must go too.
     EXPECT_THROW(p.writeImage(&image, dir.file("out.pdf")), Magick::Exception);
-    EXPECT_EQ(runCommand("[ -z \"$(ls -A '" + dir.path() + "')\" ]"), 0);
+    EXPECT_TRUE(folderEntries(dir.path()).empty());
 }
 
 TEST(Processor, VirtualPixelFillFollowsAlpha)
@@ -259,5 +247,5 @@ TEST(Processor, AbortDuringAWriteLeavesNoFile)
     p.run(&image);
     EXPECT_TRUE(p.isAborted());
     EXPECT_TRUE(p.errorText().empty());
-    EXPECT_EQ(runCommand("[ -z \"$(ls -A '" + dir.path() + "')\" ]"), 0);
+    EXPECT_TRUE(folderEntries(dir.path()).empty());
 }

@@ -1,5 +1,4 @@
 #include <csignal>
-#include <dirent.h>
 #include <functional>
 #include <stdexcept>
 #include <sys/resource.h>
@@ -14,23 +13,6 @@
 #include "support/fixtures.h"
 
 namespace {
-
-std::vector<std::string> folderEntries(const std::string& folder)
-{
-    std::vector<std::string> names;
-    DIR* dir = opendir(folder.c_str());
-    if (dir == nullptr) {
-        return names;
-    }
-    while (dirent* entry = readdir(dir)) {
-        const std::string name = entry->d_name;
-        if (name != "." && name != "..") {
-            names.push_back(name);
-        }
-    }
-    closedir(dir);
-    return names;
-}
 
 mode_t fileMode(const std::string& path)
 {

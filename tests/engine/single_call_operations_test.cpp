@@ -25,13 +25,6 @@
 
 namespace {
 
-void collectText(double, std::string text, void* data)
-{
-    if (!text.empty()) {
-        static_cast<std::vector<std::string>*>(data)->push_back(text);
-    }
-}
-
 // The image as a 16-bit file holds it: clamped to the channel range, and
 // without the undefined alpha values that some library calls leave in an
 // image that has no alpha channel.
@@ -162,10 +155,11 @@ TEST(SingleCallOperations, NoiseByIntensityAndDistribution)
         NoiseProcessor noise;
         noise.intensity = c.intensity;
         noise.distribution = c.distribution;
-        std::vector<std::string> texts;
-        noise.setCallback(&collectText, &texts);
+        TextLog log;
+        noise.setCallback(&TextLog::record, &log);
         noise.run(&image);
         EXPECT_EQ(noise.errorText(), "");
+        const std::vector<std::string> texts = log.texts();
         EXPECT_EQ(std::find(texts.begin(), texts.end(), "Adding noise") != texts.end(), c.statusReported);
         EXPECT_EQ(maxChannelDifference(image.magick(), original) > 0.0, c.changed);
         EXPECT_EQ(image.magick().artifact("attenuate"), c.attenuation);
@@ -178,10 +172,10 @@ TEST(SingleCallOperations, PixelateWithFactorZeroLeavesImageAndProgressAlone)
     Image image(original);
     PixelateProcessor pixelate;
     pixelate.factor = 0.0;
-    std::vector<std::string> texts;
-    pixelate.setCallback(&collectText, &texts);
+    TextLog log;
+    pixelate.setCallback(&TextLog::record, &log);
     pixelate.run(&image);
-    EXPECT_TRUE(texts.empty());
+    EXPECT_TRUE(log.texts().empty());
     EXPECT_EQ(maxChannelDifference(image.magick(), original), 0.0);
 }
 

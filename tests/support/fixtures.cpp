@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <dirent.h>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <vector>
 
 TempDir::TempDir()
@@ -41,6 +43,21 @@ Magick::Image gradientImage(size_t width, size_t height)
         }
     }
     return Magick::Image(width, height, "RGB", Magick::CharPixel, pixels.data());
+}
+
+std::string writeGradientFile(const std::string& path, size_t width, size_t height, std::chrono::seconds age)
+{
+    gradientImage(width, height).write(path);
+    if (age.count() > 0) {
+        timeval times[2];
+        gettimeofday(&times[0], nullptr);
+        times[0].tv_sec -= static_cast<time_t>(age.count());
+        times[1] = times[0];
+        if (utimes(path.c_str(), times) != 0) {
+            throw std::runtime_error("cannot set the time of " + path);
+        }
+    }
+    return path;
 }
 
 namespace {
@@ -163,6 +180,48 @@ bool fileExists(const std::string& path)
 {
     struct stat st;
     return stat(path.c_str(), &st) == 0;
+}
+
+std::vector<std::string> folderEntries(const std::string& folder)
+{
+    std::vector<std::string> names;
+    DIR* dir = opendir(folder.c_str());
+    if (dir == nullptr) {
+        return names;
+    }
+    while (dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..") {
+            names.push_back(name);
+        }
+    }
+    closedir(dir);
+    return names;
+}
+
+void TextLog::record(double fraction, std::string text, void* log)
+{
+    static_cast<TextLog*>(log)->entries.emplace_back(fraction, std::move(text));
+}
+
+std::vector<double> TextLog::fractions() const
+{
+    std::vector<double> list;
+    for (const auto& entry : entries) {
+        list.push_back(entry.first);
+    }
+    return list;
+}
+
+std::vector<std::string> TextLog::texts() const
+{
+    std::vector<std::string> list;
+    for (const auto& entry : entries) {
+        if (!entry.second.empty()) {
+            list.push_back(entry.second);
+        }
+    }
+    return list;
 }
 
 double maxChannelDifference(const Magick::Image& a, const Magick::Image& b)

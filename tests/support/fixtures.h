@@ -1,7 +1,10 @@
 // Small generated images and folders for the tests.
 #pragma once
 
+#include <chrono>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <Magick++.h>
 
@@ -24,6 +27,11 @@ private:
 // and a fixed blue, so that geometry and tone changes both show.
 Magick::Image gradientImage(size_t width, size_t height);
 
+// Writes gradientImage(width, height) to path with its modification time set
+// back by age, and returns path.
+std::string writeGradientFile(const std::string& path, size_t width, size_t height,
+                              std::chrono::seconds age = std::chrono::seconds(0));
+
 // Writers of the fixtures that stand for the kinds of files users bring.
 std::string writeExifJpeg(const std::string& path, const std::string& dateTimeOriginal);
 std::string writeRgbaPng(const std::string& path);
@@ -36,6 +44,19 @@ Magick::Blob minimalIccProfile();
 void writeTextFile(const std::string& path, const std::string& content);
 std::string readFile(const std::string& path);
 bool fileExists(const std::string& path);
+// The names in a folder, without "." and ".."; none for a missing folder.
+std::vector<std::string> folderEntries(const std::string& folder);
+
+// What a progress callback reported, in order: set &TextLog::record as the
+// callback with the log as its data.
+struct TextLog
+{
+    std::vector<std::pair<double, std::string>> entries;
+    static void record(double fraction, std::string text, void* log);
+    std::vector<double> fractions() const;
+    // The texts, without the empty ones of plain progress updates.
+    std::vector<std::string> texts() const;
+};
 
 // Largest difference of any channel, on the 0..255 scale, over two images of
 // one size (read back from files or in memory).

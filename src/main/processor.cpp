@@ -1,6 +1,5 @@
 #include "main/processor.h"
 
-#include <cmath>
 #include <exception>
 #include <opencv2/core.hpp>
 #include <wx/filefn.h>
@@ -247,11 +246,6 @@ bool Processor::copySourceFile(Image* image, const std::string& path, bool overw
 {
     return m_manager != nullptr ? m_manager->copySourceFile(this, image, path, overwrite)
                                 : copyImageFile(image, path, overwrite);
-}
-
-int scaledPixels(double pixels, double scale)
-{
-    return static_cast<int>(std::round(pixels * scale));
 }
 
 void writeImageFile(Image*, Magick::Image& image, const std::string& path, const Processor* writer)

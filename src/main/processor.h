@@ -107,9 +107,6 @@ protected:
     bool m_forwardMagickProgress = false;
 };
 
-// Pixel size of the operation at the current preview scale, halves away from zero.
-int scaledPixels(double pixels, double scale);
-
 // With a writer given, a write that its abort stopped is thrown away.
 void writeImageFile(Image* source, Magick::Image& image, const std::string& path,
                     const Processor* writer = nullptr);

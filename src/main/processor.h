@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -86,6 +87,9 @@ public:
 
     // Date tags of names and texts expanded from the image's EXIF data or the clock.
     std::string expandTags(Image* image, const std::string& text);
+    // The same, each value that a tag puts in passed through cleanValue.
+    std::string expandTags(Image* image, const std::string& text,
+                           const std::function<std::string(const std::string&)>& cleanValue);
 
 protected:
     // The library does not stop by exception (that must never cross its C

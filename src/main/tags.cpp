@@ -1,4 +1,5 @@
 // Date tags in output names and overlay texts.
+#include <functional>
 #include <regex>
 
 #include <wx/datetime.h>
@@ -35,6 +36,12 @@ bool parseExifTime(const wxString& text, wxDateTime& time)
 
 std::string Processor::expandTags(Image* image, const std::string& text)
 {
+    return expandTags(image, text, nullptr);
+}
+
+std::string Processor::expandTags(Image* image, const std::string& text,
+                                  const std::function<std::string(const std::string&)>& cleanValue)
+{
     static const std::regex pattern("\\[([a-zA-Z ]+)(:(.+?))?\\]");
     Magick::Image& magick = image->magick();
     std::string out;
@@ -62,6 +69,9 @@ std::string Processor::expandTags(Image* image, const std::string& text)
             }
         } else if (name == "dateTimeNow") {
             replacement = formatTime(wxDateTime::Now(), format);
+        }
+        if (cleanValue && (property != nullptr || name == "dateTimeNow")) {
+            replacement = cleanValue(replacement);
         }
         out += match.prefix().str() + replacement;
         rest = match.suffix().str();

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <regex>
 
 #include "main/platform.h"
 #include "main/processor_manager.h"
@@ -280,7 +279,8 @@ bool OutputProcessor::outputFileName(Image* image, std::string& path)
     replaceAll(name, "/", " ");
     text += name;
 
-    text = expandNameTags(image, text);
+    // Only the text a tag puts in is made safe.
+    text = expandTags(image, text, [](const std::string& value) { return withSpacesFor(value, unsafeInTags); });
     replaceAll(text, "[name]", withSpacesFor(toUtf8(input.GetName()), unsafeInTags));
     const std::string extension = toUtf8(input.GetExt());
     replaceAll(text, "[ext]", extension.empty() ? std::string() : "." + withSpacesFor(extension, unsafeInTags));
@@ -332,26 +332,6 @@ bool OutputProcessor::outputFileName(Image* image, std::string& path)
         }
     }
     return true;
-}
-
-std::string OutputProcessor::expandNameTags(Image* image, const std::string& text)
-{
-    // The tag syntax of Processor::expandTags, expanded one tag at a time so
-    // that only the text a tag puts in is made safe.
-    static const std::regex tag("\\[([a-zA-Z ]+)(:(.+?))?\\]");
-    std::string out;
-    std::string rest = text;
-    std::smatch match;
-    while (std::regex_search(rest, match, tag)) {
-        const std::string literal = match[0].str();
-        std::string replacement = expandTags(image, literal);
-        if (replacement != literal) {
-            replacement = withSpacesFor(replacement, unsafeInTags);
-        }
-        out += match.prefix().str() + replacement;
-        rest = match.suffix().str();
-    }
-    return out + rest;
 }
 
 void OutputProcessor::markOutputIncomplete()

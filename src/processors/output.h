@@ -45,7 +45,6 @@ private:
     void applyDepth(Magick::Image& copy, int lowest, int highest);
     void writeOutput(Image* image, Magick::Image& copy);
     bool outputFileName(Image* image, std::string& path);
-    std::string expandNameTags(Image* image, const std::string& text);
     // A leaf that should have been written was not: the input must survive a delete job.
     void markOutputIncomplete();
     void skipOutput(const char* text);

@@ -80,9 +80,6 @@ void Image::setFile(const wxFileName& file)
     }
     m_file = wxFileName(fromUtf8(normalized));
     read();
-    if (m_loaded) {
-        prepareLoaded();
-    }
 }
 
 void Image::read()
@@ -106,6 +103,10 @@ void Image::read()
         // A warning without an image is still a failed read.
         m_errorText = e.what();
     }
+    if (m_loaded) {
+        m_errorText.clear();
+        prepareLoaded();
+    }
 }
 
 Magick::Image& Image::magick()
@@ -114,6 +115,7 @@ Magick::Image& Image::magick()
         m_magick.modifyImage();
         return m_magick;
     }
+    // A file that could not be read is tried again.
     if (m_file.IsOk() && !m_file.GetFullName().empty()) {
         read();
     }

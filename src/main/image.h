@@ -1,4 +1,4 @@
-// One image in the engine: an input file read on first use and brought into
+// One image in the engine: an input file read when it is set and brought into
 // the working form (sRGB, no embedded ICC profile, 16-bit HDRI quanta), or a
 // piece made from it, with a tree of owned children.
 #pragma once
@@ -29,8 +29,9 @@ public:
     Image& operator=(const Image&) = delete;
 
     void setFile(const wxFileName& file);
-    // The library image, read on first use; its pixels are made private so
-    // that a change never reaches another image sharing them.
+    // The library image; a file whose read failed is read again. Its pixels
+    // are made private so that a change never reaches another image sharing
+    // them.
     Magick::Image& magick();
     void prepareLoaded();
     bool isLoaded() const { return m_loaded; }

@@ -83,6 +83,22 @@ TEST(Image, CmykJpegIsReadIntoSrgbWithItsProfileSaved)
     EXPECT_EQ(image.iccProfile().length(), minimalIccProfile().length());
 }
 
+TEST(Image, FileReadableOnlyAtALaterAccessIsPreparedLikeAnyOther)
+{
+    TempDir dir;
+    const std::string path = dir.file("late.jpg");
+    writeTextFile(path, "not written yet");
+    Image image(path);
+    ASSERT_FALSE(image.isLoaded());
+    writeCmykJpegWithIcc(path);
+    EXPECT_EQ(image.magick().colorSpace(), Magick::sRGBColorspace);
+    EXPECT_TRUE(image.isLoaded());
+    EXPECT_TRUE(image.errorText().empty());
+    EXPECT_EQ(image.sourceColorspace(), Magick::CMYKColorspace);
+    EXPECT_EQ(image.magick().iccColorProfile().length(), 0u);
+    EXPECT_EQ(image.iccProfile().length(), minimalIccProfile().length());
+}
+
 TEST(Image, DensityAndDepthOfThePreparedImage)
 {
     TempDir dir;

@@ -3,6 +3,7 @@
 # magick/ (our ImageMagick policy).
 
 set(QUORIN_CASCADE_DIR "/usr/share/opencv4/haarcascades" CACHE PATH "Folder of the Haar cascade files")
+# The list of src/main/cascades.h, which holds their digests: change both.
 set(QUORIN_CASCADES
   haarcascade_frontalface_alt.xml
   haarcascade_profileface.xml

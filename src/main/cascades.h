@@ -8,6 +8,7 @@ struct CascadeFile
     const char* sha256;
 };
 
+// The build copies the files that cmake/resources.cmake lists: change both.
 inline constexpr CascadeFile kCascadeFiles[] = {
     {"misc/haarcascade_frontalface_alt.xml", "6281df13459cc218ff047d02b2ae3859b12ff14a93ffe8952f7b33fad7b9697b"},
     {"misc/haarcascade_profileface.xml", "b39a4a3be45539db146a7fc1d3e761a292c196eb88421185e6a615b3055e612d"},

@@ -8,13 +8,7 @@
 #include <wx/log.h>
 
 #include "GuiApp.h"
-
-static void failOnAssert(const wxString& file, int line, const wxString& func, const wxString& cond,
-                         const wxString& msg)
-{
-    ADD_FAILURE() << "toolkit assertion " << cond.utf8_str().data() << " in " << func.utf8_str().data() << " at "
-                  << file.utf8_str().data() << ":" << line << ": " << msg.utf8_str().data();
-}
+#include "support/assert_handler.h"
 
 int main(int argc, char** argv)
 {

@@ -1,9 +1,8 @@
 #include "gui/CompressedXml.h"
 
-#include <fstream>
-
 #include <wx/log.h>
 #include <wx/mstream.h>
+#include <wx/wfstream.h>
 #include <wx/xml/xml.h>
 #include <wx/zstream.h>
 
@@ -155,17 +154,7 @@ bool loadCompressedXmlFile(const std::string& path, wxXmlDocument& document)
     if (!isRegularFile(path)) {
         return false;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return false;
-    }
-    std::string bytes;
-    char buffer[65536];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-        bytes.append(buffer, static_cast<size_t>(in.gcount()));
-        if (bytes.size() > maxCompressedXmlBytes) {
-            return false;
-        }
-    }
-    return !in.bad() && loadCompressedXml(bytes, document);
+    wxLogNull noLog;
+    wxFFileInputStream in(fromUtf8(path));
+    return in.IsOk() && loadCompressedXml(in, document);
 }

@@ -70,9 +70,7 @@ void JobBtnPanel::setHovered(bool hovered)
 void JobBtnPanel::onMouseEnter(wxMouseEvent& event)
 {
     ++m_hoverCount;
-    if (m_hoverCount != 0) {
-        setHovered(true);
-    }
+    setHovered(true);
     event.Skip();
 }
 
@@ -160,8 +158,6 @@ JobDialog::JobDialog(wxWindow* parent, const wxString& title)
     wxButton* add = new wxButton(content, wxID_OK, _("Add"));
     add->SetDefault();
     wxButton* cancel = new wxButton(content, wxID_CANCEL, _("Cancel"));
-    add->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { EndModal(wxID_OK); });
-    cancel->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { EndModal(wxID_CANCEL); });
     wxBoxSizer* buttons = new wxBoxSizer(wxHORIZONTAL);
     buttons->Add(add, 1);
     buttons->AddSpacer(FromDIP(5));

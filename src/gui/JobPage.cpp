@@ -87,12 +87,12 @@ JobPage::JobPage(wxWindow* parent, JobsPanel* jobsPanel, JobTypeIndex typeIndex)
 
 std::string JobPage::getTypeId() const
 {
-    return jobTypeIds()[m_typeIndex];
+    return jobTypeId(m_typeIndex);
 }
 
 wxString JobPage::getDisplayName() const
 {
-    return jobTypeNames()[m_typeIndex];
+    return jobTypeName(m_typeIndex);
 }
 
 JobPanel* JobPage::getImagePanel(int imageIndex) const
@@ -256,7 +256,7 @@ void JobPage::apply(const JobDescription& job)
 
 JobPanel* JobPage::createPanel()
 {
-    JobPanel* panel = createJobPanel(getTypeId(), m_scrollArea, this);
+    JobPanel* panel = createJobPanel(m_typeIndex, m_scrollArea, this);
     if (panel == nullptr) {
         return nullptr;
     }

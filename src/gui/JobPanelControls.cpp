@@ -1,8 +1,5 @@
 #include "gui/JobPanelControls.h"
 
-#include <algorithm>
-#include <limits>
-
 #include <wx/checkbox.h>
 #include <wx/stattext.h>
 
@@ -29,25 +26,11 @@ wxStaticText* createSettingLabel(wxWindow* parent, const wxString& text)
     return new wxStaticText(parent, wxID_ANY, text, wxDefaultPosition, wxDefaultSize, wxST_ELLIPSIZE_END);
 }
 
-namespace {
-
-double sliderLow(const SliderNumberCtrl* control)
-{
-    return std::min(control->getSlider()->getMin(), control->getSlider()->getMax());
-}
-
-double sliderHigh(const SliderNumberCtrl* control)
-{
-    return std::max(control->getSlider()->getMin(), control->getSlider()->getMax());
-}
-
-} // namespace
-
 void loadIntegerSetting(const JobSettings& settings, const std::string& key, SliderNumberCtrl* control)
 {
     const wxString* text = settings.find(key);
     double value = 0.0;
-    if (text != nullptr && parseIntegerSetting(*text, sliderLow(control), sliderHigh(control), value)) {
+    if (text != nullptr && parseIntegerSetting(*text, control->getSlider()->getMin(), control->getSlider()->getMax(), value)) {
         control->setValue(value);
     }
 }
@@ -56,7 +39,7 @@ void loadRealSetting(const JobSettings& settings, const std::string& key, Slider
 {
     const wxString* text = settings.find(key);
     double value = 0.0;
-    if (text != nullptr && parseRealSetting(*text, sliderLow(control), sliderHigh(control), value)) {
+    if (text != nullptr && parseRealSetting(*text, control->getSlider()->getMin(), control->getSlider()->getMax(), value)) {
         control->setValue(value);
     }
 }
@@ -78,9 +61,4 @@ void loadBooleanSetting(const JobSettings& settings, const std::string& key, wxC
     if (text != nullptr && parseBooleanSetting(*text, value)) {
         box->SetValue(value);
     }
-}
-
-int truncateToInt(double value)
-{
-    return static_cast<int>(clamp(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }

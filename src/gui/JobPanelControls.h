@@ -36,6 +36,3 @@ void loadIntegerSetting(const JobSettings& settings, const std::string& key, Num
                         double maximum);
 void loadBooleanSetting(const JobSettings& settings, const std::string& key, wxCheckBox* box);
 
-// The value of a control for an integer field: cut toward zero, held within
-// the range of an int so that no typed number can overflow the field.
-int truncateToInt(double value);

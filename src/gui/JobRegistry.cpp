@@ -91,6 +91,11 @@ std::vector<wxString> jobTypeNames()
     return names;
 }
 
+wxString jobTypeName(JobTypeIndex index)
+{
+    return index >= 0 && index < jobTypeCount ? wxGetTranslation(rows[index].name) : wxString();
+}
+
 std::vector<std::string> jobTypeIcons24()
 {
     return iconPaths("bitmaps/jobs-24/");
@@ -135,6 +140,10 @@ bool jobTypeHasPanel(JobTypeIndex index)
 
 JobPanel* createJobPanel(const std::string& typeId, wxWindow* parent, JobPage* page)
 {
-    const JobTypeIndex index = findJobType(typeId);
-    return index >= 0 ? rows[index].create(parent, page) : nullptr;
+    return createJobPanel(findJobType(typeId), parent, page);
+}
+
+JobPanel* createJobPanel(JobTypeIndex index, wxWindow* parent, JobPage* page)
+{
+    return index >= 0 && index < jobTypeCount ? rows[index].create(parent, page) : nullptr;
 }

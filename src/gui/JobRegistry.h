@@ -19,6 +19,10 @@ const int jobTypeCount = 53;
 
 std::vector<std::string> jobTypeIds();
 std::vector<wxString> jobTypeNames();
+// One entry of those lists, without building them; empty for an index
+// outside the registry.
+std::string jobTypeId(JobTypeIndex index);
+wxString jobTypeName(JobTypeIndex index);
 // Full paths of the icon files; a missing file is logged as "Invalid
 // resource" and its path returned all the same.
 std::vector<std::string> jobTypeIcons24();
@@ -39,5 +43,6 @@ JobTypeIndex findJobType(const std::string& typeId);
 bool jobTypeHasPanel(JobTypeIndex index);
 
 // A new, complete panel of the type (controls built, processors created,
-// first values given); null for an id the registry does not know.
+// first values given); null for an id or index the registry does not know.
 JobPanel* createJobPanel(const std::string& typeId, wxWindow* parent, JobPage* page);
+JobPanel* createJobPanel(JobTypeIndex index, wxWindow* parent, JobPage* page);

@@ -32,10 +32,14 @@ JobSettings overlaySettings(const JobSettings& below, const JobSettings& above)
     return result;
 }
 
+int truncateToInt(double value)
+{
+    return std::isfinite(value) ? static_cast<int>(clamp(value, INT_MIN, INT_MAX)) : 0;
+}
+
 wxString formatIntegerSetting(double value)
 {
-    const double whole = std::isfinite(value) ? std::trunc(clamp(value, INT_MIN, INT_MAX)) : 0.0;
-    return wxString::Format("%ld", static_cast<long>(whole));
+    return wxString::Format("%ld", static_cast<long>(truncateToInt(value)));
 }
 
 wxString formatRealSetting(double value)

@@ -43,7 +43,12 @@ JobSettings overlaySettings(const JobSettings& below, const JobSettings& above);
 // white space and a sign are allowed, nothing may follow the number, and
 // non-finite or hexadecimal numbers never parse.
 
-// "%ld" of the value cut toward zero (within the range of a 32-bit integer).
+// The value of a control for an integer field: cut toward zero and held
+// within the range of an int, so that no typed number can overflow the field;
+// 0 for a value that is not finite.
+int truncateToInt(double value);
+
+// "%ld" of truncateToInt of the value.
 wxString formatIntegerSetting(double value);
 // "%f": six decimals, a point as separator.
 wxString formatRealSetting(double value);

@@ -3,12 +3,22 @@
 #include "gui/JobRegistry.h"
 #include "gui/JobTypeTable.h"
 
+namespace {
+
+#define QUORIN_JOB_TYPE_ID(id, name, icon, category, panel) id,
+const char* const ids[] = {QUORIN_JOB_TYPES(QUORIN_JOB_TYPE_ID)};
+#undef QUORIN_JOB_TYPE_ID
+static_assert(sizeof(ids) / sizeof(ids[0]) == jobTypeCount, "every job type has its id");
+
+} // namespace
+
+std::string jobTypeId(JobTypeIndex index)
+{
+    return index >= 0 && index < jobTypeCount ? ids[index] : std::string();
+}
+
 JobTypeIndex findJobType(const std::string& typeId)
 {
-#define QUORIN_JOB_TYPE_ID(id, name, icon, category, panel) id,
-    static const char* const ids[] = {QUORIN_JOB_TYPES(QUORIN_JOB_TYPE_ID)};
-#undef QUORIN_JOB_TYPE_ID
-    static_assert(sizeof(ids) / sizeof(ids[0]) == jobTypeCount, "every job type has its id");
     for (JobTypeIndex i = 0; i < jobTypeCount; ++i) {
         if (typeId == ids[i]) {
             return i;

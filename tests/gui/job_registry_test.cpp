@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <memory>
 #include <set>
+#include <typeinfo>
 
 #include <gtest/gtest.h>
 #include <wx/frame.h>
@@ -68,11 +69,18 @@ private:
 TEST(JobRegistry, HoldsFiftyThreeUniqueExactIds)
 {
     const std::vector<std::string> ids = jobTypeIds();
+    const std::vector<wxString> names = jobTypeNames();
     ASSERT_EQ(ids.size(), 53u);
     EXPECT_EQ(std::set<std::string>(ids.begin(), ids.end()).size(), 53u);
-    EXPECT_EQ(jobTypeNames().size(), 53u);
+    ASSERT_EQ(names.size(), 53u);
     for (JobTypeIndex i = 0; i < jobTypeCount; ++i) {
         EXPECT_EQ(findJobType(ids[i]), i) << ids[i];
+        EXPECT_EQ(jobTypeId(i), ids[i]);
+        EXPECT_EQ(jobTypeName(i), names[i]) << ids[i];
+    }
+    for (JobTypeIndex outside : {-1, jobTypeCount}) {
+        EXPECT_EQ(jobTypeId(outside), "") << outside;
+        EXPECT_EQ(jobTypeName(outside), "") << outside;
     }
     EXPECT_EQ(findJobType("output"), 41);
     EXPECT_EQ(findJobType("brightnessContrast"), 23);
@@ -162,9 +170,15 @@ TEST(JobRegistry, FactoryGivesEveryTypeAPanelAndUnknownIdsNone)
             EXPECT_NE(dynamic_cast<InterimJobPanel*>(panel), nullptr) << id;
             EXPECT_TRUE(panel->getProcessors().empty()) << id;
         }
+        JobPanel* byIndex = createJobPanel(findJobType(id), frame.get(), nullptr);
+        ASSERT_NE(byIndex, nullptr) << id;
+        EXPECT_EQ(typeid(*byIndex), typeid(*panel)) << id;
+        byIndex->Destroy();
         panel->Destroy();
     }
     EXPECT_EQ(createJobPanel("Flip", frame.get(), nullptr), nullptr);
+    EXPECT_EQ(createJobPanel(-1, frame.get(), nullptr), nullptr);
+    EXPECT_EQ(createJobPanel(jobTypeCount, frame.get(), nullptr), nullptr);
     EXPECT_FALSE(jobTypeHasPanel(-1));
     EXPECT_FALSE(jobTypeHasPanel(jobTypeCount));
 }

@@ -1,3 +1,5 @@
+#include <cmath>
+#include <limits>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -106,6 +108,26 @@ TEST(JobSettings, LoadedValuesAreClampedToTheControlRange)
     EXPECT_EQ(value, 7);
 }
 
+TEST(JobSettings, IntegerFieldsTakeTheValueCutTowardZeroWithinTheIntRange)
+{
+    const struct
+    {
+        double value;
+        int expected;
+    } cases[] = {
+        {37.9, 37},
+        {-4.9, -4},
+        {1e12, std::numeric_limits<int>::max()},
+        {-1e12, std::numeric_limits<int>::min()},
+        {std::nan(""), 0},
+        {std::numeric_limits<double>::infinity(), 0},
+        {-std::numeric_limits<double>::infinity(), 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(truncateToInt(c.value), c.expected) << c.value;
+    }
+}
+
 TEST(JobSettings, ValuesAreFormattedInTheFileConventions)
 {
     EXPECT_EQ(formatIntegerSetting(37.9), "37");
@@ -113,6 +135,7 @@ TEST(JobSettings, ValuesAreFormattedInTheFileConventions)
     EXPECT_EQ(formatIntegerSetting(-0.5), "0");
     EXPECT_EQ(formatIntegerSetting(-100), "-100");
     EXPECT_EQ(formatIntegerSetting(1e12), "2147483647");
+    EXPECT_EQ(formatIntegerSetting(std::nan("")), "0");
     EXPECT_EQ(formatRealSetting(1), "1.000000");
     EXPECT_EQ(formatRealSetting(-0.55), "-0.550000");
     EXPECT_EQ(formatRealSetting(2.3456789), "2.345679");

@@ -155,6 +155,9 @@ void HistogramGraph::setImage(const wxImage& image)
 
 void HistogramGraph::clear()
 {
+    // An image still waiting is no longer the one on show.
+    m_pendingImage.reset();
+    m_restartPending = false;
     m_binsValid = false;
     m_cleared = true;
     m_renderedWidth = -1;

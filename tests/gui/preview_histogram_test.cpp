@@ -193,6 +193,29 @@ TEST_F(GraphFixture, ClearingDropsTheResultsOfARunningWorker)
     EXPECT_EQ(graph->getRenderedSize(), wxSize(-1, -1));
 }
 
+TEST_F(GraphFixture, ClearingDropsAnImageThatWaitsWhileHidden)
+{
+    frame.frame()->Hide();
+    graph->setImage(solid(65535, 65535, 65535));
+    graph->clear();
+    frame.frame()->Show();
+    graph->render();
+    EXPECT_FALSE(graph->isBusy());
+    ASSERT_TRUE(pumpUntil([this] { return settled(graph); }));
+    EXPECT_FALSE(graph->hasBins());
+}
+
+TEST_F(GraphFixture, ClearingDropsTheRestartThatWaitsForARunningWorker)
+{
+    graph->setImage(solid(65535, 0, 0, 600, 600));
+    graph->setImage(solid(0, 65535, 0));
+    ASSERT_TRUE(graph->isBusy());
+    graph->clear();
+    ASSERT_TRUE(pumpUntil([this] { return settled(graph); }));
+    EXPECT_FALSE(graph->hasBins());
+    EXPECT_EQ(graph->getRenderedSize(), wxSize(-1, -1));
+}
+
 TEST(HistogramGraphLifetime, DestroyingTheGraphWhileItsWorkerRunsIsSafe)
 {
     {

@@ -130,7 +130,6 @@ HistogramGraph::HistogramGraph(wxWindow* parent)
 
 HistogramGraph::~HistogramGraph()
 {
-    m_restartPending = false;
     // A worker still running keeps its own copies and drops its results.
     std::lock_guard<std::mutex> lock(m_link->mutex);
     m_link->alive = false;

@@ -6,6 +6,7 @@
 
 #include "gui/HistogramPanel.h"
 #include "support/gui_wait.h"
+#include "support/run_support.h"
 
 namespace {
 
@@ -239,11 +240,7 @@ TEST(HistogramPanel, ButtonsActAsARadioGroupStartingWithColours)
     EXPECT_EQ(panel->getGraph()->getChannel(), HistogramGraph::ChannelColors);
     EXPECT_TRUE(panel->getChannelButton(HistogramGraph::ChannelColors)->GetValue());
     for (int channel : {2, 2, 4, 1}) {
-        wxBitmapToggleButton* button = panel->getChannelButton(channel);
-        button->SetValue(!button->GetValue());
-        wxCommandEvent event(wxEVT_TOGGLEBUTTON, channel);
-        event.SetEventObject(button);
-        button->GetEventHandler()->ProcessEvent(event);
+        clickToggle(panel->getChannelButton(channel));
         EXPECT_EQ(panel->getGraph()->getChannel(), channel);
         for (int other = 1; other <= 5; ++other) {
             EXPECT_EQ(panel->getChannelButton(other)->GetValue(), other == channel) << channel << " " << other;

@@ -242,6 +242,8 @@ std::vector<wxFileName> FolderFilterPanel::scanFolder(const wxString& folder, bo
 {
     std::set<std::string> visited;
     std::vector<wxFileName> found;
+    // One snapshot of the controls serves the whole scan.
+    storeFilterSettings();
     scanFolderOnce(folder, recursive, visited, found);
     return found;
 }
@@ -257,7 +259,6 @@ void FolderFilterPanel::scanFolderOnce(const wxString& folder, bool recursive, s
     if (!dir.IsOpened()) {
         return;
     }
-    storeFilterSettings();
     wxString name;
     for (bool more = dir.GetFirst(&name, wxEmptyString, wxDIR_FILES); more; more = dir.GetNext(&name)) {
         const wxFileName file(folder, name);

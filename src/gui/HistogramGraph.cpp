@@ -130,7 +130,6 @@ HistogramGraph::HistogramGraph(wxWindow* parent)
 
 HistogramGraph::~HistogramGraph()
 {
-    m_restartPending = false;
     // A worker still running keeps its own copies and drops its results.
     std::lock_guard<std::mutex> lock(m_link->mutex);
     m_link->alive = false;
@@ -155,6 +154,9 @@ void HistogramGraph::setImage(const wxImage& image)
 
 void HistogramGraph::clear()
 {
+    // An image still waiting is no longer the one on show.
+    m_pendingImage.reset();
+    m_restartPending = false;
     m_binsValid = false;
     m_cleared = true;
     m_renderedWidth = -1;

@@ -42,7 +42,7 @@ private:
     wxBitmapToggleButton* createButton(int index, wxWindow* parent, int id, const wxString& tooltip,
                                        const std::vector<wxBitmap>& released, const std::vector<wxBitmap>& pressed);
 
+    static constexpr int m_buttonCount = 6;
     int m_mode = PreviewModeAfter;
-    wxBitmapToggleButton* m_buttons[6] = {};
-    int m_buttonCount = 6;
+    wxBitmapToggleButton* m_buttons[m_buttonCount] = {};
 };

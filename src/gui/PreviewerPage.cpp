@@ -32,7 +32,6 @@ ImagePanel* fittedImagePanel(wxWindow* parent, const wxImage& image, int alignme
     return panel;
 }
 
-
 wxStaticText* makeCaption(wxWindow* parent, const wxString& text)
 {
     wxStaticText* caption = new wxStaticText(parent, wxID_ANY, text);
@@ -132,6 +131,7 @@ wxImage overlapCut(const wxImage& image, int mode, bool beforeSide)
 
 PreviewerPage::PreviewerPage(wxWindow* parent, wxWindowID id) : wxPanel(parent, id)
 {
+    m_messageBitmap = loadBitmap(fromUtf8(resourcePath("bitmaps/empty-previewer.png")), wxBITMAP_TYPE_PNG, this);
     m_loadingAnimation = new LoadingAnimation(this, fromUtf8(resourcePath("bitmaps/loading-previewer.gif")));
     m_loadingAnimation->SetBackgroundColour(*colourWhite);
     m_loadingAnimation->stop();
@@ -199,10 +199,8 @@ void PreviewerPage::showMessage(const wxString& text)
 {
     m_state = StateMessage;
     Freeze();
-    const wxBitmap bitmap =
-        loadBitmap(fromUtf8(resourcePath("bitmaps/empty-previewer.png")), wxBITMAP_TYPE_PNG, this);
-    wxGenericStaticBitmap* picture =
-        new wxGenericStaticBitmap(m_contentPanel, wxID_ANY, bitmap, wxDefaultPosition, wxDefaultSize, 0, "staticBitmap");
+    wxGenericStaticBitmap* picture = new wxGenericStaticBitmap(m_contentPanel, wxID_ANY, m_messageBitmap,
+                                                               wxDefaultPosition, wxDefaultSize, 0, "staticBitmap");
     wxStaticText* label = new wxStaticText(m_contentPanel, wxID_ANY, text, wxDefaultPosition, wxDefaultSize,
                                            wxALIGN_CENTRE_HORIZONTAL, "staticText");
     wxFont font = label->GetFont();

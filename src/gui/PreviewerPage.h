@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include <wx/bitmap.h>
 #include <wx/panel.h>
 
 #include "main/image.h"
@@ -84,6 +85,8 @@ private:
     std::vector<std::unique_ptr<Image>> m_resultImages;
     std::unique_ptr<Image> m_beforeImage;
     std::unique_ptr<Image> m_afterImage;
+    // The placeholder picture of every message.
+    wxBitmap m_messageBitmap;
 };
 
 // The part of a toolkit image that an overlap mode (4 or 6) keeps of the

@@ -20,31 +20,6 @@
 wxDEFINE_EVENT(EVT_PREVIEW_STEP_READY, PreviewStepEvent);
 wxDEFINE_EVENT(EVT_PREVIEW_RENDER_FINISHED, PreviewStepEvent);
 
-namespace {
-
-// Copies of the leaves of an image, freed with the list.
-std::vector<std::unique_ptr<Image>> leafCopies(Image* image)
-{
-    std::vector<std::unique_ptr<Image>> copies;
-    if (image != nullptr) {
-        for (Image* leaf : image->leaves()) {
-            copies.emplace_back(leaf->clone());
-        }
-    }
-    return copies;
-}
-
-std::vector<Image*> pointers(const std::vector<std::unique_ptr<Image>>& images)
-{
-    std::vector<Image*> list;
-    for (const std::unique_ptr<Image>& image : images) {
-        list.push_back(image.get());
-    }
-    return list;
-}
-
-} // namespace
-
 std::atomic<int> PreviewerPanel::s_runningWorkers{0};
 
 struct PreviewerPanel::Shared
@@ -55,8 +30,7 @@ struct PreviewerPanel::Shared
     std::atomic<int> stepFirst{0};
     std::atomic<int> stepCount{1};
     std::atomic<bool> finalAfter{true};
-    int minRenderTime;
-    Shared(PreviewerPanel* p, int minTime) : panel(p), minRenderTime(minTime) {}
+    explicit Shared(PreviewerPanel* p) : panel(p) {}
 
     // The after step of the selected job.
     int afterStep() const
@@ -87,6 +61,7 @@ PreviewBatch::~PreviewBatch()
 
 void PreviewBatch::abort()
 {
+    m_aborted = true;
     for (ProcessorManager* clone : clones) {
         clone->abort();
     }
@@ -95,7 +70,7 @@ void PreviewBatch::abort()
 PreviewerPanel::PreviewerPanel(wxWindow* parent, PreviewerOwner* owner, wxWindowID id)
     : wxPanel(parent, id, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER, "panel"),
       m_owner(owner),
-      m_shared(std::make_shared<Shared>(this, m_minRenderTime))
+      m_shared(std::make_shared<Shared>(this))
 {
     SetBackgroundColour(*colourBackgroundAlt);
     m_book = new wxNotebook(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxNO_BORDER);
@@ -223,7 +198,7 @@ void PreviewerPanel::showLoading(bool show)
 
 void PreviewerPanel::render()
 {
-    if (!m_enabled || m_maxRenders < 1) {
+    if (!m_enabled) {
         return;
     }
     if (m_owner->isProcessing()) {
@@ -269,7 +244,7 @@ void PreviewerPanel::renderWorker(std::shared_ptr<Shared> shared, std::vector<Pr
     const auto start = std::chrono::steady_clock::now();
     for (size_t i = 0; i < managers.size() && i < batch->clones.size(); ++i) {
         ProcessorManager* clone = batch->clones[i];
-        if (clone->isAborted()) {
+        if (batch->isAborted()) {
             continue;
         }
         PreviewStepInfo before{managers[i], clone, batch, false, false, nullptr};
@@ -277,7 +252,7 @@ void PreviewerPanel::renderWorker(std::shared_ptr<Shared> shared, std::vector<Pr
             if (!clone->hasPreview()) {
                 clone->makePreview();
                 Image* preview = nullptr;
-                if (!clone->isAborted() && clone->preview(&preview, false)) {
+                if (!batch->isAborted() && clone->preview(&preview, false)) {
                     // The GUI takes this copy: the clone's own preview stays the worker's.
                     before.preview.reset(preview->clone());
                     before.beforeReady = true;
@@ -289,7 +264,7 @@ void PreviewerPanel::renderWorker(std::shared_ptr<Shared> shared, std::vector<Pr
         }
         shared->post(new PreviewStepEvent(EVT_PREVIEW_STEP_READY, before));
 
-        if (clone->isAborted()) {
+        if (batch->isAborted()) {
             continue;
         }
         PreviewStepInfo after{managers[i], clone, batch, false, false, nullptr};
@@ -302,14 +277,14 @@ void PreviewerPanel::renderWorker(std::shared_ptr<Shared> shared, std::vector<Pr
             if (!clone->hasStepResult(wanted)) {
                 clone->renderSteps(toEnd ? std::max(k, clone->stepResultCount()) : k, toEnd);
             }
-            after.afterReady = !clone->isAborted() && clone->hasStepResult(wanted);
+            after.afterReady = !batch->isAborted() && clone->hasStepResult(wanted);
         } catch (...) {
             after.afterReady = false;
         }
         shared->post(new PreviewStepEvent(EVT_PREVIEW_STEP_READY, after));
     }
 
-    std::this_thread::sleep_until(start + std::chrono::milliseconds(shared->minRenderTime));
+    std::this_thread::sleep_until(start + std::chrono::milliseconds(m_minRenderTime));
 
     bool ownsBatch = false;
     {
@@ -334,7 +309,7 @@ void PreviewerPanel::onStepReady(PreviewStepEvent& event)
     const PreviewStepInfo& info = event.info();
     const std::vector<ProcessorManager*> managers = m_owner->getProcessorManagers();
     const bool found = std::find(managers.begin(), managers.end(), info.manager) != managers.end();
-    if (found && !info.clone->isAborted() && !m_owner->isProcessing()) {
+    if (found && !info.batch->isAborted() && !m_owner->isProcessing()) {
         if (info.beforeReady && info.preview != nullptr) {
             info.manager->setPreview(info.preview.get());
         }
@@ -422,24 +397,24 @@ void PreviewerPanel::refreshSourcePage()
         m_sourcePage->showMessage(_("No image selected\n"));
         m_infoPanel->Hide();
         m_sourcePanel->Layout();
-        onPageChanged();
+        onPageRefreshed(m_sourcePanel);
         return;
     }
-    // A run's worker reads the input into this manager: its size waits.
+    // A run's worker reads this manager's input and may move its file: both wait.
     if (!m_owner->isProcessing()) {
         m_resolutionText->SetLabel(wxString::Format("%ld x %ld", static_cast<long>(manager->inputWidth()),
                                                     static_cast<long>(manager->inputHeight())));
+        m_fileSizeText->SetLabel(
+            manager->inputFile().GetHumanReadableSize(_("Not available"), 1, wxSIZE_CONV_TRADITIONAL));
     }
-    m_fileSizeText->SetLabel(manager->inputFile().GetHumanReadableSize(_("Not available"), 1, wxSIZE_CONV_TRADITIONAL));
     m_infoPanel->Show();
     Image* preview = nullptr;
     if (manager->preview(&preview, false)) {
-        const std::vector<std::unique_ptr<Image>> copies = leafCopies(preview);
-        m_sourcePage->setResultImages(pointers(copies));
+        m_sourcePage->setResultImages(preview->leaves());
     } else if (m_sourcePage->getState() != PreviewerPage::StateImages) {
         m_sourcePage->showMessage(_("Loading...\n"));
     }
-    onPageChanged();
+    onPageRefreshed(m_sourcePanel);
     m_sourcePanel->Layout();
 }
 
@@ -452,7 +427,7 @@ void PreviewerPanel::refreshPreviewPage()
         m_previewPage->showMessage(m_enabled ? _("No image selected\n") : _("The previewer is disabled\n"));
         m_hqPanel->Hide();
         m_previewPanel->Layout();
-        onPageChanged();
+        onPageRefreshed(m_previewPanel);
         return;
     }
     const int first = m_shared->stepFirst;
@@ -464,21 +439,30 @@ void PreviewerPanel::refreshPreviewPage()
     }
     Image* afterSource = nullptr;
     manager->stepResult(&afterSource, m_shared->finalAfter ? -1 : m_shared->afterStep(), false);
-    const std::vector<std::unique_ptr<Image>> before = leafCopies(beforeSource);
-    const std::vector<std::unique_ptr<Image>> after = leafCopies(afterSource);
+    // The page keeps copies of these leaves of the manager's own images.
+    const std::vector<Image*> before = beforeSource != nullptr ? beforeSource->leaves() : std::vector<Image*>();
+    const std::vector<Image*> after = afterSource != nullptr ? afterSource->leaves() : std::vector<Image*>();
 
     if (after.size() == 1 && !before.empty()) {
-        m_previewPage->setImages(before.front().get(), after.front().get());
+        m_previewPage->setImages(before.front(), after.front());
         m_hqPanel->Show();
     } else if (!after.empty()) {
-        m_previewPage->setResultImages(pointers(after));
+        m_previewPage->setResultImages(after);
         m_hqPanel->Show();
     } else if (m_previewPage->getState() != PreviewerPage::StateImages) {
         m_previewPage->showMessage(_("Loading...\n"));
         m_hqPanel->Hide();
     }
-    onPageChanged();
+    onPageRefreshed(m_previewPanel);
     m_previewPanel->Layout();
+}
+
+void PreviewerPanel::onPageRefreshed(wxWindow* refreshed)
+{
+    const int selection = m_book->GetSelection();
+    if (selection >= 0 && m_book->GetPage(static_cast<size_t>(selection)) == refreshed) {
+        onPageChanged();
+    }
 }
 
 void PreviewerPanel::onPageChanged()

@@ -53,8 +53,12 @@ struct PreviewBatch
     PreviewBatch(const PreviewBatch&) = delete;
     PreviewBatch& operator=(const PreviewBatch&) = delete;
     ~PreviewBatch();
-    bool isAborted() const { return !clones.empty() && clones.front()->isAborted(); }
+    // The batch's own flag: a clone's render clears the clone's flag when it starts.
+    bool isAborted() const { return m_aborted; }
     void abort();
+
+private:
+    std::atomic<bool> m_aborted{false};
 };
 
 struct PreviewStepInfo
@@ -128,6 +132,8 @@ private:
     void refreshSourcePage();
     void refreshPreviewPage();
     void onPageChanged();
+    // The histogram follows a page only while that page is the one on show.
+    void onPageRefreshed(wxWindow* refreshed);
     void onStepReady(PreviewStepEvent& event);
     void onRenderFinished(PreviewStepEvent& event);
     void onBookPageChanged(wxBookCtrlEvent& event);
@@ -150,8 +156,8 @@ private:
     wxStaticText* m_resolutionText = nullptr;
     wxStaticText* m_fileSizeText = nullptr;
     std::vector<PreviewBatch*> m_runningBatches;
-    int m_maxRenders = 2;
-    int m_minRenderTime = 150;
+    static constexpr int m_maxRenders = 2;
+    static constexpr int m_minRenderTime = 150;
     bool m_previewChanged = false;
     bool m_held = false;
     bool m_restartPending = false;

@@ -29,12 +29,6 @@
 #include "main/safe_file.h"
 #include "main/utils.h"
 
-namespace {
-
-
-
-} // namespace
-
 wxGauge* RunGauge::create(wxWindow* parent)
 {
     m_gauge = new wxGauge(parent, wxID_ANY, range, wxDefaultPosition, wxDefaultSize, wxGA_HORIZONTAL);
@@ -114,6 +108,27 @@ wxString formatElapsedTime(std::int64_t seconds)
     return wxTimeSpan::Seconds(seconds).Format("%H:%M:%S");
 }
 
+wxSizer* createElapsedRow(wxWindow* parent, wxStaticText** label, wxStaticText** time)
+{
+    *label = new wxStaticText(parent, wxID_ANY, _("Elapsed time:"), wxDefaultPosition, wxDefaultSize, wxALIGN_RIGHT);
+    *time = new wxStaticText(parent, wxID_ANY, "00:00:00", wxDefaultPosition, wxDefaultSize, wxALIGN_LEFT,
+                             "elapsedTime");
+    (*label)->Disable();
+    (*time)->Disable();
+    wxBoxSizer* row = new wxBoxSizer(wxHORIZONTAL);
+    row->Add(*label, 1);
+    row->AddSpacer(dipToPixels(15, parent));
+    row->Add(*time, 1);
+    return row;
+}
+
+void resetElapsedRow(wxStaticText* label, wxStaticText* time)
+{
+    label->Disable();
+    time->SetLabel("00:00:00");
+    time->Disable();
+}
+
 void ProcessElapsedTimer::Notify()
 {
     m_dialog->updateElapsedTime();
@@ -164,20 +179,10 @@ void ProcessDialog::createControls()
     m_saveJobListCheckBox = new wxCheckBox(panel, wxID_ANY, _("Save job list for each image"));
     m_runGauge.create(panel);
     m_runGauge.gauge()->Disable();
-    m_elapsedLabel = new wxStaticText(panel, wxID_ANY, _("Elapsed time:"), wxDefaultPosition, wxDefaultSize,
-                                      wxALIGN_RIGHT);
-    m_elapsedTimeText = new wxStaticText(panel, wxID_ANY, "00:00:00", wxDefaultPosition, wxDefaultSize, 0,
-                                         "elapsedTime");
-    m_elapsedLabel->Disable();
-    m_elapsedTimeText->Disable();
+    wxSizer* elapsedRow = createElapsedRow(panel, &m_elapsedLabel, &m_elapsedTimeText);
     m_startButton = new wxButton(panel, wxID_OK, _("Start"));
     m_startButton->SetDefault();
     m_cancelButton = new wxButton(panel, wxID_CANCEL, _("Cancel"));
-
-    wxBoxSizer* elapsedRow = new wxBoxSizer(wxHORIZONTAL);
-    elapsedRow->Add(m_elapsedLabel, 1);
-    elapsedRow->AddSpacer(dipToPixels(15, this));
-    elapsedRow->Add(m_elapsedTimeText, 1);
 
     wxBoxSizer* buttonRow = new wxBoxSizer(wxHORIZONTAL);
     buttonRow->Add(m_startButton);
@@ -352,9 +357,7 @@ void ProcessDialog::onOutputterFinished(OutputterEvent& event)
         }
     }
 
-    m_elapsedLabel->Disable();
-    m_elapsedTimeText->SetLabel("00:00:00");
-    m_elapsedTimeText->Disable();
+    resetElapsedRow(m_elapsedLabel, m_elapsedTimeText);
     m_saveJobListCheckBox->Enable();
     m_startButton->Enable();
     m_cancelButton->SetLabel(_("Cancel"));

@@ -21,6 +21,7 @@ class wxCheckBox;
 class wxDataViewListCtrl;
 class wxGauge;
 class wxOutputStream;
+class wxSizer;
 class wxStaticText;
 
 // How the job list that applies to one queue position is written beside an
@@ -64,6 +65,11 @@ bool confirmCancel(wxWindow* parent);
 
 // A run's duration as hours (as many as it takes), minutes and seconds.
 wxString formatElapsedTime(std::int64_t seconds);
+
+// The row of "Elapsed time:" and the time, both disabled, as both run
+// dialogs show it; resetElapsedRow puts it back so after a run.
+wxSizer* createElapsedRow(wxWindow* parent, wxStaticText** label, wxStaticText** time);
+void resetElapsedRow(wxStaticText* label, wxStaticText* time);
 
 class ProcessDialog;
 

@@ -30,8 +30,6 @@
 
 namespace {
 
-
-// The theme's dialog background (colourBackground).
 // Files arriving by a move are watched as well as created ones: both bring
 // a new image into the folder.
 const int watchedEvents = wxFSW_EVENT_CREATE | wxFSW_EVENT_RENAME;
@@ -132,17 +130,7 @@ void ProcessMonitorDialog::createControls(std::vector<wxString> formatNames,
     m_list->SetMinSize(wxSize(-1, dipToPixels(200, this)));
     m_runGauge.create(m_monitorPage);
     m_runGauge.gauge()->Disable();
-    m_elapsedLabel = new wxStaticText(m_monitorPage, wxID_ANY, _("Elapsed time:"), wxDefaultPosition,
-                                      wxDefaultSize, wxALIGN_RIGHT);
-    m_elapsedTimeText = new wxStaticText(m_monitorPage, wxID_ANY, "00:00:00", wxDefaultPosition, wxDefaultSize,
-                                         wxALIGN_LEFT, "elapsedTime");
-    m_elapsedLabel->Disable();
-    m_elapsedTimeText->Disable();
-
-    wxBoxSizer* elapsedRow = new wxBoxSizer(wxHORIZONTAL);
-    elapsedRow->Add(m_elapsedLabel, 1);
-    elapsedRow->AddSpacer(dipToPixels(15, this));
-    elapsedRow->Add(m_elapsedTimeText, 1);
+    wxSizer* elapsedRow = createElapsedRow(m_monitorPage, &m_elapsedLabel, &m_elapsedTimeText);
 
     wxBoxSizer* monitorSizer = new wxBoxSizer(wxVERTICAL);
     monitorSizer->Add(m_folderLabel, 0, wxEXPAND);
@@ -273,9 +261,7 @@ void ProcessMonitorDialog::showIdleState()
     m_settingsPage->Show();
     m_monitorPage->Hide();
     m_timer->Stop();
-    m_elapsedLabel->Disable();
-    m_elapsedTimeText->SetLabel("00:00:00");
-    m_elapsedTimeText->Disable();
+    resetElapsedRow(m_elapsedLabel, m_elapsedTimeText);
     m_startButton->SetLabel(_("Start monitoring"));
     m_startButton->Enable();
     m_cancelButton->SetLabel(_("Cancel"));

@@ -18,16 +18,7 @@
 #include "gui/ProcessDialog.h"
 
 class FolderFilterPanel;
-class Outputter;
-class OutputterEvent;
-class ProcessorManager;
-class wxAppProgressIndicator;
-class wxButton;
-class wxCheckBox;
-class wxDataViewListCtrl;
-class wxGauge;
 class wxPanel;
-class wxStaticText;
 
 class ProcessMonitorDialog;
 

@@ -19,10 +19,6 @@
 wxDEFINE_EVENT(EVT_THUMBVIEWER_THUMBNAIL, ThumbnailEvent);
 wxDEFINE_EVENT(EVT_THUMBVIEWER_ITEM_RIGHT_CLICK, wxListEvent);
 
-namespace {
-
-} // namespace
-
 // One thumbnail cell: the picture and, optionally, the file name under it.
 class ThumbviewerItem : public wxPanel
 {

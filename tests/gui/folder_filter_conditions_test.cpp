@@ -167,7 +167,7 @@ TEST_F(FolderFilterTest, EachConditionPassesAndRejectsAsTheTableSays)
         {"below the minimum width", [](FilterControls& c) { c.minWidth(100); }, "w99.png", false},
         {"above the maximum width", [](FilterControls& c) { c.maxWidth(99); }, "w100.png", false},
         {"maximum width is inclusive", [](FilterControls& c) { c.maxWidth(99); }, "w99.png", true},
-        {"maximum width 0 is no limit", [](FilterControls& c) { c.minHeight(40); }, "h50.png", true},
+        {"maximum width 0 is no limit", [](FilterControls& c) { c.minWidth(1); c.maxWidth(0); }, "w100.png", true},
         {"below the minimum height", [](FilterControls& c) { c.minHeight(40); }, "w100.png", false},
         {"above the maximum height", [](FilterControls& c) { c.maxHeight(49); }, "h50.png", false},
         {"maximum below minimum", [](FilterControls& c) { c.minWidth(100); c.maxWidth(50); }, "w100.png", false},

@@ -90,8 +90,8 @@ protected:
 
     FolderFilterPanel* filter() const { return findChild<FolderFilterPanel>(m_dialog.get()); }
     wxDataViewListCtrl* list() const { return findChild<wxDataViewListCtrl>(m_dialog.get()); }
-    wxButton* startButton() const { return wxDynamicCast(m_dialog->FindWindow(wxID_OK), wxButton); }
-    wxButton* cancelButton() const { return wxDynamicCast(m_dialog->FindWindow(wxID_CANCEL), wxButton); }
+    wxButton* startButton() const { return buttonOf(m_dialog.get(), wxID_OK); }
+    wxButton* cancelButton() const { return buttonOf(m_dialog.get(), wxID_CANCEL); }
     wxCheckBox* saveJobListBox() const
     {
         return wxDynamicCast(wxWindow::FindWindowByName("saveJobList", m_dialog.get()), wxCheckBox);
@@ -103,14 +103,9 @@ protected:
     bool settingsShown() const { return filter()->GetParent()->IsShown(); }
 
     int rows() const { return static_cast<int>(list()->GetItemCount()); }
-    wxString task(int row) const { return list()->GetTextValue(row, 2); }
-    std::string input(int row) const { return toUtf8(list()->GetTextValue(row, 1)); }
-    long progress(int row) const
-    {
-        wxVariant value;
-        list()->GetValue(value, row, 3);
-        return value.GetLong();
-    }
+    wxString task(int row) const { return rowTask(list(), row); }
+    std::string input(int row) const { return toUtf8(list()->GetTextValue(row, InputColumn)); }
+    long progress(int row) const { return rowProgress(list(), row); }
     std::vector<std::string> inputs() const
     {
         std::vector<std::string> all;

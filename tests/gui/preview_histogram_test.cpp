@@ -6,6 +6,7 @@
 
 #include "gui/HistogramPanel.h"
 #include "support/gui_wait.h"
+#include "support/run_support.h"
 
 namespace {
 
@@ -193,6 +194,29 @@ TEST_F(GraphFixture, ClearingDropsTheResultsOfARunningWorker)
     EXPECT_EQ(graph->getRenderedSize(), wxSize(-1, -1));
 }
 
+TEST_F(GraphFixture, ClearingDropsAnImageThatWaitsWhileHidden)
+{
+    frame.frame()->Hide();
+    graph->setImage(solid(65535, 65535, 65535));
+    graph->clear();
+    frame.frame()->Show();
+    graph->render();
+    EXPECT_FALSE(graph->isBusy());
+    ASSERT_TRUE(pumpUntil([this] { return settled(graph); }));
+    EXPECT_FALSE(graph->hasBins());
+}
+
+TEST_F(GraphFixture, ClearingDropsTheRestartThatWaitsForARunningWorker)
+{
+    graph->setImage(solid(65535, 0, 0, 600, 600));
+    graph->setImage(solid(0, 65535, 0));
+    ASSERT_TRUE(graph->isBusy());
+    graph->clear();
+    ASSERT_TRUE(pumpUntil([this] { return settled(graph); }));
+    EXPECT_FALSE(graph->hasBins());
+    EXPECT_EQ(graph->getRenderedSize(), wxSize(-1, -1));
+}
+
 TEST(HistogramGraphLifetime, DestroyingTheGraphWhileItsWorkerRunsIsSafe)
 {
     {
@@ -216,11 +240,7 @@ TEST(HistogramPanel, ButtonsActAsARadioGroupStartingWithColours)
     EXPECT_EQ(panel->getGraph()->getChannel(), HistogramGraph::ChannelColors);
     EXPECT_TRUE(panel->getChannelButton(HistogramGraph::ChannelColors)->GetValue());
     for (int channel : {2, 2, 4, 1}) {
-        wxBitmapToggleButton* button = panel->getChannelButton(channel);
-        button->SetValue(!button->GetValue());
-        wxCommandEvent event(wxEVT_TOGGLEBUTTON, channel);
-        event.SetEventObject(button);
-        button->GetEventHandler()->ProcessEvent(event);
+        clickToggle(panel->getChannelButton(channel));
         EXPECT_EQ(panel->getGraph()->getChannel(), channel);
         for (int other = 1; other <= 5; ++other) {
             EXPECT_EQ(panel->getChannelButton(other)->GetValue(), other == channel) << channel << " " << other;

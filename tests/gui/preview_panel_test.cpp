@@ -425,3 +425,14 @@ TEST_F(PanelFixture, FileSizeIsHumanReadable)
         EXPECT_EQ(panel->getFileSizeText(), c.text);
     }
 }
+
+TEST(PreviewBatch, AnAbortThatLandsBeforeAClonesRenderStaysSeen)
+{
+    TempDir dir;
+    PreviewBatch batch;
+    batch.clones.push_back(new ProcessorManager(dir.file("missing.png")));
+    batch.abort();
+    // The render clears the clone's own flag as it starts.
+    batch.clones.front()->renderSteps(0, false);
+    EXPECT_TRUE(batch.isAborted());
+}

@@ -3,6 +3,7 @@
 
 #include "gui/PreviewerModeSelector.h"
 #include "support/gui_wait.h"
+#include "support/run_support.h"
 
 namespace {
 
@@ -26,14 +27,9 @@ std::vector<bool> pressedButtons(PreviewerModeSelector* selector)
     return pressed;
 }
 
-// Clicks a button as the toolkit does: the value flips, then the event.
 void click(PreviewerModeSelector* selector, int mode)
 {
-    wxBitmapToggleButton* button = selector->getButton(mode);
-    button->SetValue(!button->GetValue());
-    wxCommandEvent event(wxEVT_TOGGLEBUTTON, mode);
-    event.SetEventObject(button);
-    button->GetEventHandler()->ProcessEvent(event);
+    clickToggle(selector->getButton(mode));
 }
 
 } // namespace

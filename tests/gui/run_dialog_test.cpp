@@ -52,16 +52,11 @@ protected:
 
     ProcessDialog* dialog() const { return m_dialog.get(); }
     wxDataViewListCtrl* list() const { return findChild<wxDataViewListCtrl>(dialog()); }
-    wxString task(int row) const { return list()->GetTextValue(row, 2); }
-    long progress(int row) const
-    {
-        wxVariant value;
-        list()->GetValue(value, row, 3);
-        return value.GetLong();
-    }
+    wxString task(int row) const { return rowTask(list(), row); }
+    long progress(int row) const { return rowProgress(list(), row); }
     void tick(int row, bool ticked) const { list()->SetToggleValue(ticked, row, 0); }
-    wxButton* startButton() const { return wxDynamicCast(dialog()->FindWindow(wxID_OK), wxButton); }
-    wxButton* cancelButton() const { return wxDynamicCast(dialog()->FindWindow(wxID_CANCEL), wxButton); }
+    wxButton* startButton() const { return buttonOf(dialog(), wxID_OK); }
+    wxButton* cancelButton() const { return buttonOf(dialog(), wxID_CANCEL); }
     wxGauge* gauge() const { return findChild<wxGauge>(dialog()); }
     wxCheckBox* saveJobListBox() const { return findChild<wxCheckBox>(dialog()); }
     wxStaticText* elapsedTime() const
@@ -209,9 +204,7 @@ TEST_F(RunDialogTest, AbortInTheMiddleStopsWithinASecondAndMarksTheRows)
               (std::set<std::string>{"img000-processed.png", "img001-processed.png"}));
 }
 
-// Disabled until the engine writes each output to a temporary file in the
-// target folder and renames it on success: today an abort that stops the
-// library's write leaves a truncated file under the output's final name.
+// An abort that stops the library mid-write, in each format, leaves no file under the output's name.
 TEST_F(RunDialogTest, AbortDuringAWriteLeavesNoPartialFileUnderTheFinalName)
 {
     for (const char* extension : {"jpg", "png", "tif"}) {
@@ -398,20 +391,19 @@ TEST(RunDialogModal, StartWithNothingTickedAsksForImagesThenCancelEndsTheDialog)
     RunInputs images(2);
     wxWindowPtr<ProcessDialog> dialog(new ProcessDialog(nullptr, {}, "Process", images.managers()));
     wxDataViewListCtrl* list = findChild<wxDataViewListCtrl>(dialog.get());
-    auto button = [&](int id) { return wxDynamicCast(dialog->FindWindow(id), wxButton); };
     ModalScript script(
         {{[] { return true; },
           [&] {
               list->SetToggleValue(false, 0, 0);
               list->SetToggleValue(false, 1, 0);
-              EXPECT_TRUE(click(button(wxID_OK)));
-              EXPECT_EQ(list->GetTextValue(0, 2), "Skipped");
-              EXPECT_EQ(list->GetTextValue(1, 2), "Skipped");
-              EXPECT_TRUE(button(wxID_OK)->IsEnabled());
+              EXPECT_TRUE(click(buttonOf(dialog.get(), wxID_OK)));
+              EXPECT_EQ(rowTask(list, 0), "Skipped");
+              EXPECT_EQ(rowTask(list, 1), "Skipped");
+              EXPECT_TRUE(buttonOf(dialog.get(), wxID_OK)->IsEnabled());
               EXPECT_EQ(dialog->outputter(), nullptr);
               EXPECT_TRUE(dialog->IsModal());
           }},
-         {[] { return true; }, [&] { EXPECT_TRUE(click(button(wxID_CANCEL))); }}},
+         {[] { return true; }, [&] { EXPECT_TRUE(click(buttonOf(dialog.get(), wxID_CANCEL))); }}},
         [&] { return dialog.get(); });
 
     EXPECT_EQ(dialog->ShowModal(), wxID_CANCEL);
@@ -429,11 +421,11 @@ TEST(RunDialogModal, ClosingWhileTheWorkerRunsActsAsAbortAndNeverEndsTheDialog)
     RunInputs images(6, {&slow});
     wxWindowPtr<ProcessDialog> dialog(new ProcessDialog(nullptr, {}, "Process", images.managers()));
     wxDataViewListCtrl* list = findChild<wxDataViewListCtrl>(dialog.get());
-    wxButton* cancel = wxDynamicCast(dialog->FindWindow(wxID_CANCEL), wxButton);
+    wxButton* cancel = buttonOf(dialog.get(), wxID_CANCEL);
     auto running = [&] { return dialog->outputter() != nullptr && dialog->outputter()->isRunning(); };
-    auto started = [&] { return running() && list->GetTextValue(0, 2) != "Waiting..."; };
+    auto started = [&] { return running() && rowTask(list, 0) != "Waiting..."; };
     ModalScript script(
-        {{[] { return true; }, [&] { click(wxDynamicCast(dialog->FindWindow(wxID_OK), wxButton)); }},
+        {{[] { return true; }, [&] { click(buttonOf(dialog.get(), wxID_OK)); }},
          {started,
           [&] {
               answers.queueAnswer(wxID_NO);
@@ -457,6 +449,6 @@ TEST(RunDialogModal, ClosingWhileTheWorkerRunsActsAsAbortAndNeverEndsTheDialog)
     EXPECT_EQ(dialog->ShowModal(), wxID_CANCEL);
     EXPECT_TRUE(script.finished());
     EXPECT_EQ(answers.countWithCaption("Processing images"), 2u);
-    EXPECT_EQ(list->GetTextValue(0, 2), "Aborted");
+    EXPECT_EQ(rowTask(list, 0), "Aborted");
     EXPECT_TRUE(dialog->hasProcessedImages());
 }

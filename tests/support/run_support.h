@@ -18,15 +18,18 @@
 #include <unistd.h>
 #include <wx/app.h>
 #include <wx/button.h>
+#include <wx/dataview.h>
 #include <wx/evtloop.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
+#include <wx/tglbtn.h>
 #include <wx/timer.h>
 #include <wx/window.h>
 
 #include "main/platform.h"
 #include "main/processor.h"
 #include "main/processor_manager.h"
+#include "gui/ProcessDialog.h"
 #include "support/fixtures.h"
 
 // Changes every pixel, like the brightness and contrast job.
@@ -344,4 +347,32 @@ inline bool click(wxButton* button)
     event.SetEventObject(button);
     button->ProcessWindowEvent(event);
     return true;
+}
+
+// A dialog's button of the window id (wxID_OK, wxID_CANCEL).
+inline wxButton* buttonOf(wxWindow* dialog, int id)
+{
+    return wxDynamicCast(dialog->FindWindow(id), wxButton);
+}
+
+// The task text and the progress percentage of a row of a run list.
+inline wxString rowTask(wxDataViewListCtrl* list, int row)
+{
+    return list->GetTextValue(static_cast<unsigned>(row), TaskColumn);
+}
+
+inline long rowProgress(wxDataViewListCtrl* list, int row)
+{
+    wxVariant value;
+    list->GetValue(value, static_cast<unsigned>(row), ProgressColumn);
+    return value.GetLong();
+}
+
+// A toggle clicked as the toolkit does it: the value flips, then the event.
+inline void clickToggle(wxToggleButtonBase* button)
+{
+    button->SetValue(!button->GetValue());
+    wxCommandEvent event(wxEVT_TOGGLEBUTTON, button->GetId());
+    event.SetEventObject(button);
+    button->GetEventHandler()->ProcessEvent(event);
 }

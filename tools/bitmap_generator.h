@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <Magick++.h>
@@ -22,3 +23,37 @@ void saveBitmap(Magick::Image& image, const std::string& root, const std::string
 
 // A transparent canvas of the given size.
 Magick::Image transparentCanvas(size_t width, size_t height);
+
+typedef std::vector<std::pair<double, double>> GridPoints;
+
+// Fills and strokes shapes given in a design grid: every coordinate, radius
+// and stroke width is multiplied by the unit. Lines end round.
+class GridCanvas
+{
+public:
+    // A transparent canvas of the given pixels.
+    GridCanvas(size_t width, size_t height, double unit, Magick::LineJoin join = Magick::RoundJoin);
+
+    Magick::Image& image() { return m_image; }
+
+    void rect(double x0, double y0, double x1, double y1, const std::string& fill, const std::string& stroke = "none",
+              double width = 0);
+    void roundRect(double x0, double y0, double x1, double y1, double radius, const std::string& fill,
+                   const std::string& stroke = "none", double width = 0);
+    void circle(double cx, double cy, double r, const std::string& fill, const std::string& stroke = "none",
+                double width = 0);
+    // Angles in degrees clockwise from the x axis.
+    void arc(double cx, double cy, double r, double from, double to, const std::string& stroke, double width);
+    void line(double x0, double y0, double x1, double y1, const std::string& stroke, double width);
+    void polygon(const GridPoints& points, const std::string& fill, const std::string& stroke = "none",
+                 double width = 0);
+    void polyline(const GridPoints& points, const std::string& stroke, double width);
+
+private:
+    void draw(const std::string& fill, const std::string& stroke, double width, const Magick::Drawable& shape);
+    Magick::CoordinateList scaled(const GridPoints& points) const;
+
+    Magick::Image m_image;
+    double m_unit;
+    Magick::LineJoin m_join;
+};

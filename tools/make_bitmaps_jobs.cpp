@@ -3,7 +3,6 @@
 // white glyph of the type; automatic types carry a small star.
 #include <cmath>
 #include <functional>
-#include <list>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -15,62 +14,22 @@
 
 namespace {
 
-typedef std::vector<std::pair<double, double>> Points;
+typedef GridPoints Points;
 
 const char* const white = "#ffffff";
 const char* const none = "none";
 
-// Draws in a 32 x 32 design grid scaled to the icon's size.
-class Icon
+// A job icon: a tile of the category's colour in a 32 x 32 design grid
+// scaled to the icon's size.
+class Icon : public GridCanvas
 {
 public:
-    Icon(size_t size, const std::string& tileColour)
-        : m_image(transparentCanvas(size, size)), m_k(size / 32.0), m_tile(tileColour)
+    Icon(size_t size, const std::string& tileColour) : GridCanvas(size, size, size / 32.0), m_tile(tileColour)
     {
-        roundRect(1, 1, 31, 31, 6, tileColour, none, 0);
+        roundRect(1, 1, 31, 31, 6, tileColour);
     }
 
-    Magick::Image& image() { return m_image; }
     const std::string& tile() const { return m_tile; }
-
-    void rect(double x0, double y0, double x1, double y1, const std::string& fill, const std::string& stroke = none,
-              double width = 0)
-    {
-        draw(fill, stroke, width, Magick::DrawableRectangle(x(x0), x(y0), x(x1), x(y1)));
-    }
-
-    void roundRect(double x0, double y0, double x1, double y1, double radius, const std::string& fill,
-                   const std::string& stroke = none, double width = 0)
-    {
-        draw(fill, stroke, width,
-             Magick::DrawableRoundRectangle(x(x0), x(y0), x(x1), x(y1), x(radius), x(radius)));
-    }
-
-    void circle(double cx, double cy, double r, const std::string& fill, const std::string& stroke = none,
-                double width = 0)
-    {
-        draw(fill, stroke, width, Magick::DrawableEllipse(x(cx), x(cy), x(r), x(r), 0, 360));
-    }
-
-    void arc(double cx, double cy, double r, double from, double to, const std::string& stroke, double width)
-    {
-        draw(none, stroke, width, Magick::DrawableEllipse(x(cx), x(cy), x(r), x(r), from, to));
-    }
-
-    void line(double x0, double y0, double x1, double y1, const std::string& stroke, double width)
-    {
-        draw(none, stroke, width, Magick::DrawableLine(x(x0), x(y0), x(x1), x(y1)));
-    }
-
-    void polygon(const Points& points, const std::string& fill, const std::string& stroke = none, double width = 0)
-    {
-        draw(fill, stroke, width, Magick::DrawablePolygon(scaled(points)));
-    }
-
-    void polyline(const Points& points, const std::string& stroke, double width)
-    {
-        draw(none, stroke, width, Magick::DrawablePolyline(scaled(points)));
-    }
 
     // A slice of a disc, angles in degrees clockwise from the x axis.
     void pie(double cx, double cy, double r, double from, double to, const std::string& fill)
@@ -106,33 +65,6 @@ public:
     }
 
 private:
-    template <class Shape>
-    void draw(const std::string& fill, const std::string& stroke, double width, const Shape& shape)
-    {
-        std::list<Magick::Drawable> list;
-        list.push_back(Magick::DrawableFillColor(Magick::Color(fill)));
-        list.push_back(Magick::DrawableStrokeColor(Magick::Color(stroke)));
-        list.push_back(Magick::DrawableStrokeWidth(width * m_k));
-        list.push_back(Magick::DrawableStrokeLineCap(Magick::RoundCap));
-        list.push_back(Magick::DrawableStrokeLineJoin(Magick::RoundJoin));
-        list.push_back(Magick::DrawableStrokeAntialias(true));
-        list.push_back(shape);
-        m_image.draw(list);
-    }
-
-    double x(double value) const { return value * m_k; }
-
-    Magick::CoordinateList scaled(const Points& points) const
-    {
-        Magick::CoordinateList list;
-        for (const auto& p : points) {
-            list.push_back(Magick::Coordinate(x(p.first), x(p.second)));
-        }
-        return list;
-    }
-
-    Magick::Image m_image;
-    double m_k;
     std::string m_tile;
 };
 
@@ -258,15 +190,32 @@ void picture(Icon& g, const std::string& frame, const std::string& fill)
     g.polygon({{7, 23}, {13, 14}, {18, 20}, {21, 17}, {25, 23}}, frame);
 }
 
+void decolorizeGlyph(Icon& g)
+{
+    drop(g, none, white);
+    g.line(7, 25, 25, 7, white, 2);
+}
+
 void document(Icon& g)
 {
     g.polygon({{8, 5}, {19, 5}, {24, 10}, {24, 27}, {8, 27}}, none, white, 2);
     g.polyline({{19, 5}, {19, 10}, {24, 10}}, white, 2);
 }
 
-const std::map<std::string, std::function<void(Icon&)>>& glyphs()
+typedef std::function<void(Icon&)> Glyph;
+
+// The glyph with the mark of the automatic job types over it.
+Glyph starred(const Glyph& glyph)
 {
-    static const std::map<std::string, std::function<void(Icon&)>> table = {
+    return [glyph](Icon& g) {
+        glyph(g);
+        g.autoStar();
+    };
+}
+
+const std::map<std::string, Glyph>& glyphs()
+{
+    static const std::map<std::string, Glyph> table = {
         {"flip",
          [](Icon& g) {
              g.polygon({{8, 13}, {24, 13}, {16, 5}}, white);
@@ -280,28 +229,12 @@ const std::map<std::string, std::function<void(Icon&)>>& glyphs()
              g.line(16, 5, 16, 27, halfWhite, 1.5);
          }},
         {"denoise", denoiseGlyph},
-        {"denoiseAuto",
-         [](Icon& g) {
-             denoiseGlyph(g);
-             g.autoStar();
-         }},
+        {"denoiseAuto", starred(denoiseGlyph)},
         {"sharpen", sharpenGlyph},
-        {"sharpenAuto",
-         [](Icon& g) {
-             sharpenGlyph(g);
-             g.autoStar();
-         }},
+        {"sharpenAuto", starred(sharpenGlyph)},
         {"rotate", rotateGlyph},
-        {"rotateAuto",
-         [](Icon& g) {
-             rotateGlyph(g);
-             g.autoStar();
-         }},
-        {"orientAuto",
-         [](Icon& g) {
-             orientGlyph(g);
-             g.autoStar();
-         }},
+        {"rotateAuto", starred(rotateGlyph)},
+        {"orientAuto", starred(orientGlyph)},
         {"skew", [](Icon& g) { g.polygon({{11, 8}, {27, 8}, {21, 24}, {5, 24}}, none, white, 2.5); }},
         {"resize",
          [](Icon& g) {
@@ -321,18 +254,12 @@ const std::map<std::string, std::function<void(Icon&)>>& glyphs()
              cropMarks(g);
              g.rect(12.5, 12.5, 19.5, 19.5, halfWhite);
          }},
-        {"multiCropAuto",
-         [](Icon& g) {
+        {"multiCropAuto", starred([](Icon& g) {
              g.rect(5, 6, 15, 15, white);
              g.rect(12, 14, 23, 23, none, white, 2);
-             g.autoStar();
-         }},
+         })},
         {"trim", trimGlyph},
-        {"trimAuto",
-         [](Icon& g) {
-             trimGlyph(g);
-             g.autoStar();
-         }},
+        {"trimAuto", starred(trimGlyph)},
         {"negate",
          [](Icon& g) {
              g.rect(6, 6, 26, 26, none, white, 2);
@@ -420,32 +347,11 @@ const std::map<std::string, std::function<void(Icon&)>>& glyphs()
              g.rect(21, 5, 26, 26, "rgba(255,255,255,0.45)");
          }},
         {"colorize", [](Icon& g) { drop(g, "#ffa94d", white); }},
-        {"decolorize",
-         [](Icon& g) {
-             drop(g, none, white);
-             g.line(7, 25, 25, 7, white, 2);
-         }},
-        {"decolorizeAuto",
-         [](Icon& g) {
-             drop(g, none, white);
-             g.line(7, 25, 25, 7, white, 2);
-             g.autoStar();
-         }},
-        {"contrastAuto",
-         [](Icon& g) {
-             contrastGlyph(g);
-             g.autoStar();
-         }},
-        {"colorAuto",
-         [](Icon& g) {
-             colorWheel(g, 14, 14, 9);
-             g.autoStar();
-         }},
-        {"gammaAuto",
-         [](Icon& g) {
-             gammaCurve(g);
-             g.autoStar();
-         }},
+        {"decolorize", decolorizeGlyph},
+        {"decolorizeAuto", starred(decolorizeGlyph)},
+        {"contrastAuto", starred(contrastGlyph)},
+        {"colorAuto", starred([](Icon& g) { colorWheel(g, 14, 14, 9); })},
+        {"gammaAuto", starred(gammaCurve)},
         {"infraredClean",
          [](Icon& g) {
              g.line(22, 5, 15, 17, white, 2.5);

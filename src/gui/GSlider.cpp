@@ -40,15 +40,12 @@ static wxSize logicalSize(const wxBitmap& bitmap)
 }
 
 GSlider::GSlider(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style,
-                 const wxString& name, const wxBitmap& track, const wxBitmap& track2, const wxBitmap& thumb,
-                 const wxBitmap& thumb2, const wxBitmap& thumb3, const wxBitmap& focusedThumb)
+                 const wxString& name, const wxBitmap& track, const wxBitmap&, const wxBitmap& thumb,
+                 const wxBitmap&, const wxBitmap&, const wxBitmap& focusedThumb)
     : m_track(track),
       m_disabledTrack(disabledLook(track)),
-      m_track2(track2),
       m_thumb(thumb),
       m_disabledThumb(disabledLook(thumb)),
-      m_thumb2(thumb2),
-      m_thumb3(thumb3),
       m_focusedThumb(focusedThumb),
       m_shortTickLength(wxWindow::FromDIP(1, parent)),
       m_longTickLength(wxWindow::FromDIP(3, parent)),
@@ -97,7 +94,7 @@ void GSlider::setThumbValue(int thumb, double value)
     const double old = m_thumbs[thumb].m_value;
     changeThumbValue(thumb, value);
     if (m_thumbs[thumb].m_value != old) {
-        sendChangeEvent();
+        sendChangeEvent(thumb);
     }
 }
 
@@ -112,13 +109,7 @@ void GSlider::changeThumbValue(int thumb, double value)
         return;
     }
     // A value that is not a number would leave the thumb nowhere.
-    double clamped = std::isnan(value) ? m_minimum : value;
-    if (clamped < m_minimum) {
-        clamped = m_minimum;
-    } else if (clamped > m_maximum) {
-        clamped = m_maximum;
-    }
-    m_thumbs[thumb].m_value = clamped;
+    m_thumbs[thumb].m_value = std::isnan(value) ? m_minimum : clamp(value, m_minimum, m_maximum);
     layoutThumb(thumb);
     Refresh();
 }
@@ -192,12 +183,10 @@ void GSlider::setEndPointSize(int pixels)
     if (pixels < 1) {
         m_trackMiddle = m_track;
         m_disabledTrackMiddle = m_disabledTrack;
-        m_track2Middle = m_track2;
         return;
     }
     cutTrack(m_track, m_trackMiddle, m_trackStart, m_trackEnd);
     cutTrack(m_disabledTrack, m_disabledTrackMiddle, m_disabledTrackStart, m_disabledTrackEnd);
-    cutTrack(m_track2, m_track2Middle, m_track2Start, m_track2End);
 }
 
 void GSlider::cutTrack(const wxBitmap& source, wxBitmap& middle, wxBitmap& start, wxBitmap& end) const
@@ -271,8 +260,7 @@ void GSlider::layoutThumb(int thumb)
 
     GSliderThumb& t = m_thumbs[thumb];
     const double range = m_maximum - m_minimum;
-    const double value = std::min(std::max(t.m_value, m_minimum), m_maximum);
-    const double fraction = range != 0.0 ? (value - m_minimum) / range : 0.0;
+    const double fraction = range != 0.0 ? (t.m_value - m_minimum) / range : 0.0;
     const double position = m_reversed ? 1.0 - fraction : fraction;
     if (isVertical()) {
         t.m_x = (client.x - t.m_width) / 2;
@@ -283,12 +271,12 @@ void GSlider::layoutThumb(int thumb)
     }
 }
 
-void GSlider::sendChangeEvent()
+void GSlider::sendChangeEvent(int thumb)
 {
     GSliderEvent event(EVT_GSLIDER, GetId());
     event.SetEventObject(this);
-    event.setValue(getThumbValue(m_activeThumb));
-    event.setThumb(m_activeThumb);
+    event.setValue(getThumbValue(thumb));
+    event.setThumb(thumb);
     GetEventHandler()->ProcessEvent(event);
 }
 
@@ -534,7 +522,7 @@ void GSlider::onMouse(wxMouseEvent& event)
             const double d = isVertical() ? t.m_dragStartY : t.m_dragStartX;
             const double c = (d + k) + ((m - g) - (d + k)) * m_snapPixelFactor;
             changeThumbValue(m_activeThumb, positionToValue(c));
-            sendChangeEvent();
+            sendChangeEvent(m_activeThumb);
         }
         return;
     }

@@ -53,7 +53,8 @@ public:
     // Style bits.
     enum { WHEEL_MODE = 1, HORIZONTAL = 4, VERTICAL = 8 };
 
-    // The range must be set before the slider is shown.
+    // The range must be set before the slider is shown. The second track and
+    // the second and third thumb have no state that draws them.
     GSlider(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style,
             const wxString& name, const wxBitmap& track, const wxBitmap& track2, const wxBitmap& thumb,
             const wxBitmap& thumb2, const wxBitmap& thumb3, const wxBitmap& focusedThumb);
@@ -87,7 +88,8 @@ public:
     double snapValue(double fraction) const;
     double positionToValue(double pixel) const;
     void layoutThumb(int thumb);
-    void sendChangeEvent();
+    // Reports the thumb's value with EVT_GSLIDER, at once.
+    void sendChangeEvent(int thumb);
     void addThumb();
     void removeThumb();
     int getThumbCount() const { return static_cast<int>(m_thumbs.size()); }
@@ -141,14 +143,8 @@ private:
     wxBitmap m_disabledTrackMiddle;
     wxBitmap m_disabledTrackStart;
     wxBitmap m_disabledTrackEnd;
-    wxBitmap m_track2;
-    wxBitmap m_track2Middle;
-    wxBitmap m_track2Start;
-    wxBitmap m_track2End;
     wxBitmap m_thumb;
     wxBitmap m_disabledThumb;
-    wxBitmap m_thumb2;
-    wxBitmap m_thumb3;
     wxBitmap m_focusedThumb;
 
     int m_shortTickLength;

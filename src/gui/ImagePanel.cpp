@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include <wx/dcclient.h>
-#include <wx/log.h>
 
 wxBEGIN_EVENT_TABLE(ImagePanel, wxPanel)
     EVT_PAINT(ImagePanel::onPaint)
@@ -19,13 +18,10 @@ ImagePanel::ImagePanel(wxWindow* parent, const wxImage& image, long style)
 
 bool ImagePanel::setImage(const wxImage& image)
 {
-    wxLogNull quiet;
     if (!image.IsOk()) {
         return false;
     }
-    if (!image.IsSameAs(m_image)) {
-        m_image = image;
-    }
+    m_image = image;
     m_imageSize = wxSize(m_image.GetWidth(), m_image.GetHeight());
     m_displaySize = m_imageSize;
     m_drawnSize = wxSize(-1, -1);

@@ -455,14 +455,12 @@ void Listbook::removeTab(size_t index)
     m_pageImages.erase(m_pageImages.begin() + index);
     m_tabDimmed.erase(m_tabDimmed.begin() + index);
     m_tabSelected.erase(m_tabSelected.begin() + index);
-    layoutTabs();
 }
 
 void Listbook::clearTabs()
 {
     m_tabPanel->GetSizer()->Clear(true);
     m_pinnedTabPanel->GetSizer()->Clear(true);
-    layoutTabs();
 }
 
 void Listbook::updateTab(size_t index)

@@ -89,6 +89,7 @@ private:
     size_t getAreaIndex(size_t index) const;
     wxWindow* createTab(size_t index, const wxString& text, int imageId);
     void insertTab(size_t index, const wxString& text, int imageId);
+    // These two leave the layout to their caller, which runs it once all is removed.
     void removeTab(size_t index);
     void clearTabs();
     void updateTab(size_t index);

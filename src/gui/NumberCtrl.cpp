@@ -361,15 +361,29 @@ void NumberCtrl::onText(wxCommandEvent&)
     sendNumberEntryEvent();
 }
 
+void NumberCtrl::reformatTypedText(bool keepCaret)
+{
+    // Rewriting the same text would report a change that nobody made.
+    const double value = getValue();
+    if (formatValue(value) == m_text->GetValue()) {
+        return;
+    }
+    if (keepCaret) {
+        setValueKeepCaret(value);
+    } else {
+        setValue(value);
+    }
+}
+
 void NumberCtrl::onTextEnter(wxCommandEvent& event)
 {
-    setValueKeepCaret(getValue());
+    reformatTypedText(true);
     event.Skip();
 }
 
 void NumberCtrl::onKillFocus(wxFocusEvent& event)
 {
-    setValue(getValue());
+    reformatTypedText(false);
     event.Skip();
 }
 

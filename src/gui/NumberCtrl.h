@@ -108,6 +108,8 @@ public:
 private:
     bool hasRange() const { return m_minimum != m_maximum; }
     void writeKeepingCaret(double value, bool notify);
+    // Enter and leaving the field clamp and re-format what was typed.
+    void reformatTypedText(bool keepCaret);
 
     void onText(wxCommandEvent& event);
     void onTextEnter(wxCommandEvent& event);

@@ -30,8 +30,6 @@ SliderNumberCtrl::SliderNumberCtrl(wxWindow* parent, wxWindowID id, const wxPoin
                            vertical ? GSlider::VERTICAL : GSlider::HORIZONTAL, wxEmptyString, upright, upright, knob,
                            knob, knob, knob);
     m_slider->setRange(first, second);
-    m_slider->setSnapStep(m_snapStep);
-    m_slider->setSnapPixelFactor(m_snapPixelFactor);
     m_slider->setDefault(value);
     m_slider->setValue(value);
 
@@ -135,13 +133,11 @@ void SliderNumberCtrl::setIncrements(double small, double large)
 
 void SliderNumberCtrl::setSnapStep(double step)
 {
-    m_snapStep = step;
     m_slider->setSnapStep(step);
 }
 
 void SliderNumberCtrl::setSnapPixelFactor(double factor)
 {
-    m_snapPixelFactor = factor;
     m_slider->setSnapPixelFactor(factor);
 }
 

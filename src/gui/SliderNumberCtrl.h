@@ -58,6 +58,4 @@ private:
     GSlider* m_slider = nullptr;
     NumberCtrl* m_number = nullptr;
     wxStaticText* m_label = nullptr;
-    double m_snapStep = 0.0;
-    double m_snapPixelFactor = 1.0;
 };

@@ -47,7 +47,7 @@ protected:
         slider->SendSizeEvent();
         slider->Bind(EVT_GSLIDER, [this](GSliderEvent& event) {
             m_values.push_back(event.getValue());
-            EXPECT_EQ(event.getThumb(), 0);
+            m_thumbs.push_back(event.getThumb());
             event.Skip();
         });
         return slider;
@@ -60,6 +60,8 @@ protected:
     static int centre(GSlider* slider) { return slider->getThumbRect(0).x + slider->getThumbRect(0).width / 2; }
 
     std::vector<double> m_values;
+    // The thumb of each event, in step with m_values.
+    std::vector<int> m_thumbs;
     int m_scale = 1;
 };
 
@@ -84,6 +86,7 @@ TEST_F(GSliderTest, ClickOffTheThumbJumpsThereAndReportsOnce)
     EXPECT_DOUBLE_EQ(slider->getValue(), 50.0);
     ASSERT_EQ(m_values.size(), 1u);
     EXPECT_DOUBLE_EQ(m_values[0], 50.0);
+    EXPECT_EQ(m_thumbs, std::vector<int>{0});
     EXPECT_FALSE(slider->isDragging());
 }
 
@@ -281,17 +284,35 @@ TEST_F(GSliderTest, LosingTheMouseCaptureEndsTheDrag)
     EXPECT_DOUBLE_EQ(slider->getValue(), 50.0);
 }
 
-TEST_F(GSliderTest, AddedThumbsSpreadOverTheRange)
+TEST_F(GSliderTest, AddedThumbsSpreadOverTheRangeAndEachReportsItsOwnValue)
 {
+    const auto expectEvents = [this](const std::vector<int>& thumbs, const std::vector<double>& values) {
+        EXPECT_EQ(m_thumbs, thumbs);
+        ASSERT_EQ(m_values.size(), values.size());
+        for (size_t i = 0; i < values.size(); ++i) {
+            EXPECT_NEAR(m_values[i], values[i], 1e-9) << "event " << i;
+        }
+        m_thumbs.clear();
+        m_values.clear();
+    };
     GSlider* slider = make();
     slider->addThumb();
     ASSERT_EQ(slider->getThumbCount(), 2);
     EXPECT_NEAR(slider->getThumbValue(0), 100.0 / 3, 1e-9);
     EXPECT_NEAR(slider->getThumbValue(1), 200.0 / 3, 1e-9);
+    expectEvents({0, 1}, {100.0 / 3, 200.0 / 3});
+
+    // A double click restores every thumb's default.
+    slider->changeThumbValue(0, 10);
+    slider->changeThumbValue(1, 90);
+    sendMouse(slider, wxEVT_LEFT_DCLICK, 100, 11);
+    expectEvents({0, 1}, {100.0 / 3, 200.0 / 3});
+
     slider->removeThumb();
     slider->removeThumb();
     EXPECT_EQ(slider->getThumbCount(), 1);
     EXPECT_DOUBLE_EQ(slider->getValue(), 50.0);
+    expectEvents({0}, {50.0});
 }
 
 // Drawn at scale 1 and 2: positions stay logical, every pixel of a scale-2

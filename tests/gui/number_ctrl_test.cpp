@@ -139,6 +139,41 @@ TEST_F(NumberCtrlTest, TypedNumberOutsideTheRangePostsNothingUntilTheFieldIsLeft
     EXPECT_DOUBLE_EQ(m_entries[0], 100.0);
 }
 
+TEST_F(NumberCtrlTest, LeavingOrEnteringAnUntouchedFieldPostsNothingButAClampedOneReports)
+{
+    NumberCtrl* ctrl = make(0, 100, 10, 1);
+    wxTextCtrl* field = ctrl->getTextCtrl();
+    const auto leave = [field] {
+        wxFocusEvent event(wxEVT_KILL_FOCUS, field->GetId());
+        event.SetEventObject(field);
+        field->GetEventHandler()->ProcessEvent(event);
+    };
+    const auto enter = [field] {
+        wxCommandEvent event(wxEVT_TEXT_ENTER, field->GetId());
+        event.SetEventObject(field);
+        field->GetEventHandler()->ProcessEvent(event);
+    };
+    leave();
+    enter();
+    pumpEvents();
+    EXPECT_EQ(text(ctrl), "10.0");
+    EXPECT_TRUE(m_entries.empty());
+
+    field->ChangeValue("250");
+    field->SetInsertionPoint(1);
+    enter();
+    pumpEvents();
+    EXPECT_EQ(text(ctrl), "100.0");
+    EXPECT_EQ(field->GetInsertionPoint(), 1);
+    EXPECT_EQ(m_entries, (std::vector<double>{100}));
+
+    field->ChangeValue("7");
+    leave();
+    pumpEvents();
+    EXPECT_EQ(text(ctrl), "7.0");
+    EXPECT_EQ(m_entries, (std::vector<double>{100, 7}));
+}
+
 TEST_F(NumberCtrlTest, ClearedFieldReadsZeroAndPostsOnlyWhenZeroIsInRange)
 {
     NumberCtrl* fromOne = make(1, 100, 10);
@@ -163,9 +198,8 @@ TEST_F(NumberCtrlTest, TextThatIsNoFiniteNumberReadsAsZero)
         EXPECT_DOUBLE_EQ(ctrl->getValue(), 0.0);
     }
     pumpEvents();
-    for (double value : m_entries) {
-        EXPECT_DOUBLE_EQ(value, 0.0);
-    }
+    // Zero lies inside the range: each of the four texts reports it.
+    EXPECT_EQ(m_entries, std::vector<double>(4, 0.0));
 }
 
 TEST_F(NumberCtrlTest, ArrowKeysStepByTheSmallAndWithShiftTheLargeIncrement)

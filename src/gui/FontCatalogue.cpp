@@ -204,8 +204,20 @@ std::vector<std::string> FontCatalogue::fontFilesInFolders(const std::vector<std
 
 std::vector<std::string> FontCatalogue::fontFilesInFolder(const std::string& folder)
 {
+    std::set<std::pair<dev_t, ino_t>> entered;
+    return fontFilesInFolder(folder, entered);
+}
+
+std::vector<std::string> FontCatalogue::fontFilesInFolder(const std::string& folder,
+                                                          std::set<std::pair<dev_t, ino_t>>& entered)
+{
     std::vector<std::string> files;
     std::vector<std::string> subfolders;
+    struct stat self;
+    // A symlink back up the tree would make the walk endless.
+    if (stat(folder.c_str(), &self) != 0 || !entered.insert({self.st_dev, self.st_ino}).second) {
+        return files;
+    }
     DIR* dir = opendir(folder.c_str());
     if (dir == nullptr) {
         return files;
@@ -242,7 +254,7 @@ std::vector<std::string> FontCatalogue::fontFilesInFolder(const std::string& fol
         }
     }
     for (const std::string& sub : subfolders) {
-        const std::vector<std::string> found = fontFilesInFolder(sub);
+        const std::vector<std::string> found = fontFilesInFolder(sub, entered);
         files.insert(files.end(), found.begin(), found.end());
     }
     return files;

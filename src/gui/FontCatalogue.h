@@ -4,8 +4,12 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include <sys/types.h>
 
 #include <wx/arrstr.h>
 
@@ -31,6 +35,10 @@ public:
     static int readFontFace(FT_Library library, const std::string& path, std::string& family, std::string& style);
 
 private:
+    // The folders entered so far, by device and inode, are not entered again.
+    static std::vector<std::string> fontFilesInFolder(const std::string& folder,
+                                                      std::set<std::pair<dev_t, ino_t>>& entered);
+
     std::map<std::string, std::vector<wxString>> m_families;
     std::map<std::string, std::string> m_files;
     wxArrayString m_familyNames;

@@ -12,6 +12,7 @@
 #include <wx/xml/xml.h>
 
 #include "gui/Headerbox.h"
+#include "gui/JobSettings.h"
 #include "gui/MainFrame.h"
 #include "gui/ThemeColours.h"
 #include "gui/Thumbviewer.h"
@@ -42,12 +43,6 @@ const std::vector<InputFormat>& inputFormats()
         {"RAW", {"arw", "srf", "sr2", "crw", "cr2", "e3f", "dcs", "dcr", "drf", "k25", "kdc", "mrw", "nef", "nrw",
                  "orf", "raf", "x3f", "pef", "ptx", "dng"}}};
     return formats;
-}
-
-// A pattern as the file dialog needs it: the lower- and the upper-case form.
-std::string patternsOf(const std::string& extension)
-{
-    return "*." + extension + ";*." + toUtf8(fromUtf8(extension).Upper());
 }
 
 wxBitmap resourceBitmap(const std::string& name, wxWindow* window)
@@ -196,10 +191,15 @@ std::string InputPanel::queuePath(const wxFileName& file)
 
 long InputPanel::findImage(long start, const wxFileName& file) const
 {
-    const std::string wanted = queuePath(file);
+    return findQueuePath(start, fromUtf8(queuePath(file)));
+}
+
+long InputPanel::findQueuePath(long start, const wxString& path) const
+{
+    // Rows hold their queue paths already.
     for (long row = start + 1; row < listCtrl->GetItemCount(); ++row) {
         const wxFileName* queued = getImageFile(row);
-        if (queued != nullptr && queuePath(*queued) == wanted) {
+        if (queued != nullptr && queued->GetFullPath() == path) {
             return row;
         }
     }
@@ -208,14 +208,14 @@ long InputPanel::findImage(long start, const wxFileName& file) const
 
 bool InputPanel::AddImage(const wxFileName& file, long position)
 {
-    if (findImage(-1, file) != -1) {
-        return true;
-    }
     const std::string path = queuePath(file);
     if (path.empty()) {
         return true;
     }
     std::unique_ptr<wxFileName> stored(new wxFileName(fromUtf8(path)));
+    if (findQueuePath(-1, stored->GetFullPath()) != -1) {
+        return true;
+    }
     const long count = listCtrl->GetItemCount();
     const long row = position < 0 || position > count ? count : position;
     wxListItem item;
@@ -288,17 +288,27 @@ void InputPanel::renameImage(const wxFileName& oldFile, const wxFileName& newFil
     if (m_processing) {
         return;
     }
-    const long selected = listCtrl->GetFirstSelected();
     const long row = findImage(-1, oldFile);
     if (row == -1) {
         return;
     }
-    const wxFileName replacement = newFile;
-    listCtrl->DeleteItem(row);
-    AddImage(replacement, row);
-    if (selected == row && row < listCtrl->GetItemCount()) {
-        listCtrl->Select(row);
+    const std::string path = queuePath(newFile);
+    const long other = findQueuePath(-1, fromUtf8(path));
+    if (path.empty() || (other != -1 && other != row)) {
+        // The new file is queued in another row already: this one goes.
+        listCtrl->DeleteItem(row);
+        return;
     }
+    // The row stays, so the overrides the job list holds for it stay too.
+    std::unique_ptr<wxFileName> stored(new wxFileName(fromUtf8(path)));
+    const wxFileName* data = stored.get();
+    m_files.erase(getImageFile(row));
+    m_files[data] = std::move(stored);
+    listCtrl->SetItemPtrData(row, reinterpret_cast<wxUIntPtr>(data));
+    listCtrl->SetItemText(row, data->GetName());
+    m_thumbviewer->reloadItem(static_cast<int>(row));
+    m_mainFrame->replaceProcessorManager(static_cast<int>(row), *data);
+    updateSelectionInfo();
 }
 
 void InputPanel::reloadImage(const wxFileName& file)
@@ -338,7 +348,7 @@ void InputPanel::writeXml(wxXmlNode* images)
     for (long row = 0; row < listCtrl->GetItemCount(); ++row) {
         const wxFileName* file = getImageFile(row);
         wxXmlNode* image = new wxXmlNode(wxXML_ELEMENT_NODE, "image");
-        image->AddAttribute("path", file != nullptr ? file->GetFullPath() : wxString());
+        image->AddAttribute("path", file != nullptr ? xmlStorableText(file->GetFullPath()) : wxString());
         if (listCtrl->IsSelected(row)) {
             image->AddAttribute("selected", "1");
         }
@@ -393,6 +403,11 @@ std::vector<wxString> InputPanel::getFormatNames()
     return names;
 }
 
+std::string InputPanel::dialogPatterns(const std::string& extension)
+{
+    return "*." + extension + ";*." + toUtf8(fromUtf8(extension).Upper());
+}
+
 std::string InputPanel::getOpenFileWildcard(bool withSummaries)
 {
     const std::vector<std::vector<std::string>> extensions = getFormatExtensions();
@@ -405,7 +420,7 @@ std::string InputPanel::getOpenFileWildcard(bool withSummaries)
         }
         result += toUtf8(names[i]) + "|";
         for (size_t j = 0; j < extensions[i].size(); ++j) {
-            const std::string patterns = patternsOf(extensions[i][j]);
+            const std::string patterns = dialogPatterns(extensions[i][j]);
             result += (j > 0 ? ";" : "") + patterns;
             all += (all.empty() ? "" : ";") + patterns;
         }
@@ -454,17 +469,6 @@ void InputPanel::updateSelectionInfo()
         }
     }
     m_header->Layout();
-}
-
-void InputPanel::releaseUnusedFiles()
-{
-    for (auto it = m_files.begin(); it != m_files.end();) {
-        bool used = false;
-        for (long row = 0; row < listCtrl->GetItemCount() && !used; ++row) {
-            used = getImageFile(row) == it->first;
-        }
-        it = used ? std::next(it) : m_files.erase(it);
-    }
 }
 
 void InputPanel::onEmptyAreaClicked(wxMouseEvent&)
@@ -532,19 +536,28 @@ void InputPanel::onImageInserted(wxListEvent& event)
 
 void InputPanel::afterRowsRemoved()
 {
-    releaseUnusedFiles();
+    m_released.clear();
     updateHeader();
     updateSelectionInfo();
 }
 
 void InputPanel::OnListDelete(wxListEvent& event)
 {
+    const auto found = m_files.find(getImageFile(event.GetIndex()));
+    if (found != m_files.end()) {
+        m_released.push_back(std::move(found->second));
+        m_files.erase(found);
+    }
     CallAfter(&InputPanel::afterRowsRemoved);
     event.Skip();
 }
 
 void InputPanel::OnListDeleteAll(wxListEvent& event)
 {
+    for (auto& entry : m_files) {
+        m_released.push_back(std::move(entry.second));
+    }
+    m_files.clear();
     CallAfter(&InputPanel::afterRowsRemoved);
     event.Skip();
 }

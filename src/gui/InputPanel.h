@@ -44,6 +44,10 @@ public:
     long findImage(long start, const wxFileName& file) const;
     void Delete();
     void removeImage(const wxFileName& file);
+    // The row of the old file takes the new file in place, so that the job
+    // list keeps its overrides for the row; its thumbnail and processor
+    // manager are made again. When the new file is queued in another row
+    // already, this row goes.
     void renameImage(const wxFileName& oldFile, const wxFileName& newFile);
     void reloadImage(const wxFileName& file);
     void clearImages();
@@ -58,8 +62,10 @@ public:
 
     static std::vector<std::vector<std::string>> getFormatExtensions();
     static std::vector<wxString> getFormatNames();
-    // The wildcard of a file dialog; every pattern in both letter cases, since
-    // the dialogs of this toolkit match case-sensitively.
+    // The patterns of a file dialog for the extension, in both letter cases,
+    // since the dialogs of this toolkit match case-sensitively.
+    static std::string dialogPatterns(const std::string& extension);
+    // The wildcard of a file dialog, every pattern made as above.
     static std::string getOpenFileWildcard(bool withSummaries);
 
     // The queue's path of a file: absolute, normalised, symlinks resolved.
@@ -69,7 +75,6 @@ public:
 
     Headerbox* getHeader() const { return m_header; }
     wxWindow* getEmptyArea() const { return m_emptyArea; }
-    Thumbviewer* getThumbviewer() const { return m_thumbviewer; }
     wxStaticText* getFolderLabel() const { return m_folderLabel; }
     wxStaticText* getNameLabel() const { return m_nameLabel; }
     wxBitmapButton* getPreviousButton() const { return m_previousButton; }
@@ -91,7 +96,8 @@ private:
     void updateSelectionInfo();
     void selectLastIfNone();
     void selectAfterRemoval(long index);
-    void releaseUnusedFiles();
+    // The row whose stored queue path is the path, after the start index.
+    long findQueuePath(long start, const wxString& path) const;
     // Once the deleted rows are gone: their file names freed, title and labels updated.
     void afterRowsRemoved();
 
@@ -116,6 +122,9 @@ private:
     wxBitmapButton* m_nextButton = nullptr;
     wxPanel* m_emptyArea = nullptr;
     Thumbviewer* m_thumbviewer = nullptr;
-    // The rows' file names; a deleted row's stays until its event's handlers ran.
+    // The rows' file names.
     std::map<const wxFileName*, std::unique_ptr<wxFileName>> m_files;
+    // Those of deleted rows, which the deletion's other handlers still read:
+    // freed once the deletion is over.
+    std::vector<std::unique_ptr<wxFileName>> m_released;
 };

@@ -9,14 +9,14 @@
 #include "main/platform.h"
 #include "main/safe_file.h"
 
-namespace {
-
 wxXmlNode* textElement(const wxString& name, const wxString& text)
 {
     wxXmlNode* element = new wxXmlNode(wxXML_ELEMENT_NODE, name);
     element->AddChild(new wxXmlNode(wxXML_TEXT_NODE, wxString(), xmlStorableText(text)));
     return element;
 }
+
+namespace {
 
 wxXmlNode* jobElement(const JobDescription& job)
 {

@@ -52,6 +52,10 @@ SavedFileMeta savedFileMeta();
 // Local time without zone: 2017-05-20T14:03:09.
 wxString savedFileDate(const wxDateTime& time);
 
+// An element holding the text as its one text node, less what XML 1.0 cannot
+// hold, so that the saved file always loads.
+wxXmlNode* textElement(const wxString& name, const wxString& text);
+
 // A "meta" element with appName, appVendorName, appVersion and date.
 wxXmlNode* createMetaElement(const wxDateTime& time);
 

@@ -490,7 +490,7 @@ bool JobsPanel::readJobList(wxInputStream& in, bool replace)
     wxBusyCursor busy;
     wxLogNull quiet;
     std::vector<JobDescription> jobs;
-    return ::readJobList(in, jobs) && addReadJobs(jobs, replace, false) > 0;
+    return ::readJobList(in, jobs) && applyReadJobs(jobs, replace, false) > 0;
 }
 
 bool JobsPanel::readJobListFile(const std::string& path, bool replace)
@@ -498,7 +498,7 @@ bool JobsPanel::readJobListFile(const std::string& path, bool replace)
     wxBusyCursor busy;
     wxLogNull quiet;
     std::vector<JobDescription> jobs;
-    return loadJobListFile(path, jobs) && addReadJobs(jobs, replace, false) > 0;
+    return loadJobListFile(path, jobs) && applyReadJobs(jobs, replace, false) > 0;
 }
 
 void JobsPanel::writeJobsXml(wxXmlNode* jobsElement)
@@ -515,11 +515,11 @@ bool JobsPanel::readJobsXml(const wxXmlNode* jobsElement)
     if (!readJobsElement(jobsElement, imageCount, jobs)) {
         return false;
     }
-    addReadJobs(jobs, false, true);
+    applyReadJobs(jobs, false, true);
     return true;
 }
 
-int JobsPanel::addReadJobs(const std::vector<JobDescription>& jobs, bool replace, bool restoreSelection)
+int JobsPanel::applyReadJobs(const std::vector<JobDescription>& jobs, bool replace, bool restoreSelection)
 {
     wxWindowUpdateLocker frozen(this);
     if (replace) {

@@ -150,6 +150,10 @@ public:
     void writeJobsXml(wxXmlNode* jobsElement);
     // False, with nothing changed, for an element beyond the reading limits.
     bool readJobsXml(const wxXmlNode* jobsElement);
+    // Adds jobs read by the file layer behind the movable ones (with replace,
+    // the movable ones go first); overrides of images outside the queue are
+    // skipped. Returns the number added.
+    int applyReadJobs(const std::vector<JobDescription>& jobs, bool replace, bool restoreSelection);
 
     // The context menu of a tab, its items enabled for that tab.
     std::unique_ptr<wxMenu> createContextMenu(int tab);
@@ -162,8 +166,6 @@ private:
     void createAddPanel();
     void notify(wxEventType type);
     void dimTab(int index);
-    // Adds read jobs behind the movable ones; the number added.
-    int addReadJobs(const std::vector<JobDescription>& jobs, bool replace, bool restoreSelection);
 
     void onBookPageChanged(wxBookCtrlEvent& event);
     void onBookPageMoved(wxBookCtrlEvent& event);

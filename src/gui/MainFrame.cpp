@@ -17,7 +17,6 @@
 #include <wx/sizer.h>
 #include <wx/toolbar.h>
 #include <wx/utils.h>
-#include <wx/wfstream.h>
 #include <wx/xml/xml.h>
 
 #include "GuiApp.h"
@@ -51,19 +50,11 @@ wxString translated(const char* text)
     return wxGetTranslation(text);
 }
 
-// The wildcard of a file dialog for one of the program's files, both letter
-// cases of the extension (the dialogs of this toolkit match case-sensitively).
+// The wildcard of a file dialog for one of the program's files.
 wxString documentWildcard(const char* description, const std::string& extension)
 {
-    const wxString lower = fromUtf8(extension);
-    return translated(description) + " (*." + lower + ")|*." + lower + ";*." + lower.Upper();
-}
-
-wxXmlNode* textElement(const wxString& name, const wxString& text)
-{
-    wxXmlNode* element = new wxXmlNode(wxXML_ELEMENT_NODE, name);
-    element->AddChild(new wxXmlNode(wxXML_TEXT_NODE, wxString(), text));
-    return element;
+    return translated(description) + " (*." + fromUtf8(extension) + ")|" +
+           fromUtf8(InputPanel::dialogPatterns(extension));
 }
 
 const wxXmlNode* firstChildNamed(const wxXmlNode* parent, const wxString& name)
@@ -74,17 +65,6 @@ const wxXmlNode* firstChildNamed(const wxXmlNode* parent, const wxString& name)
         }
     }
     return nullptr;
-}
-
-// Seconds since 1970 of the file's last change; -1 when unknown.
-long modificationTime(const wxFileName& file)
-{
-    const wxDateTime time = file.GetModificationTime();
-    if (!time.IsValid()) {
-        return -1;
-    }
-    const long long seconds = time.GetValue().GetValue() / 1000;
-    return seconds < 0 || seconds >= 2147483647LL ? -1 : static_cast<long>(seconds);
 }
 
 wxConfigBase* config()
@@ -157,6 +137,7 @@ void MainFrame::createMenuBar()
             text += "\t" + wxString(accelerator);
         }
         menu->Append(id, text, help[0] != '\0' ? translated(help) : wxString(), kind);
+        menu->Enable(id, isCommandAvailable(id));
     };
 
     wxMenu* file = new wxMenu;
@@ -270,6 +251,7 @@ void MainFrame::createToolBar()
         const std::string path = resourcePath(std::string("bitmaps/toolbar-32/") + tool.bitmap + ".png");
         const wxBitmap bitmap = loadBitmap(fromUtf8(path), wxBITMAP_TYPE_PNG, this);
         m_toolBar->AddTool(tool.id, translated(tool.label), bitmap, bitmap.ConvertToDisabled(255));
+        m_toolBar->EnableTool(tool.id, isCommandAvailable(tool.id));
     }
     m_toolBar->Realize();
 }
@@ -410,9 +392,6 @@ void MainFrame::restoreSettings()
                    ID_REMOVE_IMAGES, ID_CLEAR_QUEUE, ID_MOVE_JOB_UP, ID_MOVE_JOB_DOWN, ID_RESET_JOB, ID_RESET_ALL_JOBS,
                    ID_REMOVE_JOB, ID_CLEAR_JOB_LIST, ID_CLONE_JOB, ID_ADD_JOBS_ABOVE, ID_ADD_JOBS_BELOW,
                    ID_MONITOR_FOLDER, ID_PROCESS_IMAGES, ID_HQ_PREVIEWER}) {
-        enableMenuItem(id, false);
-    }
-    for (int id : {ID_FEEDBACK, ID_CHECK_FOR_UPDATE, ID_WELCOME, ID_NEW_WORKSPACE, ID_PRESET_MANAGER}) {
         enableMenuItem(id, false);
     }
 
@@ -772,6 +751,21 @@ void MainFrame::removeProcessorManager(int index)
     m_processorManagers.erase(m_processorManagers.begin() + index);
 }
 
+void MainFrame::replaceProcessorManager(int index, const wxFileName& file)
+{
+    if (index < 0 || index >= static_cast<int>(m_processorManagers.size())) {
+        return;
+    }
+    delete m_processorManagers[static_cast<size_t>(index)];
+    m_processorManagers[static_cast<size_t>(index)] = new ProcessorManager(toUtf8(file.GetFullPath()));
+    setModified(true);
+    if (m_inputPanel->listCtrl->IsSelected(index)) {
+        m_previewerPanel->abortRendering();
+        m_previewerPanel->refresh();
+        m_previewerPanel->render();
+    }
+}
+
 void MainFrame::clearProcessorManagers()
 {
     for (ProcessorManager* manager : m_processorManagers) {
@@ -1039,7 +1033,8 @@ void MainFrame::PostProcess(bool imagesProcessed)
             m_inputPanel->CallAfter([this, start, current] { m_inputPanel->renameImage(start, current); });
         }
         if (exists) {
-            if (modificationTime(current) >= static_cast<long>(m_runStartTime)) {
+            const wxDateTime changed = current.GetModificationTime();
+            if (changed.IsValid() && changed >= wxDateTime(m_runStartTime)) {
                 m_inputPanel->CallAfter([this, current] { m_inputPanel->reloadImage(current); });
             }
         } else {
@@ -1054,7 +1049,6 @@ void MainFrame::PostProcess(bool imagesProcessed)
 
 bool MainFrame::buildWorkspaceDocument(wxXmlDocument& document, const std::string& path)
 {
-    wxBusyCursor busy;
     wxXmlNode* root = new wxXmlNode(wxXML_ELEMENT_NODE, "workspace");
     document.SetRoot(root);
     const SavedFileMeta meta = savedFileMeta();
@@ -1078,9 +1072,15 @@ bool MainFrame::buildWorkspaceDocument(wxXmlDocument& document, const std::strin
 
 bool MainFrame::saveWorkspaceFile(const std::string& path, bool addToRecent)
 {
-    wxXmlDocument document;
-    buildWorkspaceDocument(document, path);
-    if (!saveCompressedXmlFile(document, path)) {
+    bool saved = false;
+    {
+        // Only here: the recovery timer builds the document too, and must not flash the cursor.
+        wxBusyCursor busy;
+        wxXmlDocument document;
+        buildWorkspaceDocument(document, path);
+        saved = saveCompressedXmlFile(document, path);
+    }
+    if (!saved) {
         wxMessageBox(_("Failed to save workspace"), _("Save Workspace"), wxOK | wxICON_ERROR, this);
         return false;
     }
@@ -1183,9 +1183,10 @@ bool MainFrame::applyWorkspaceDocument(const wxXmlDocument& document)
     }
     const wxXmlNode* images = firstChildNamed(root, "images");
     const wxXmlNode* jobs = firstChildNamed(root, "jobs");
-    // The job list is checked against the reading limits before anything changes.
-    std::vector<JobDescription> readable;
-    if (jobs != nullptr && !readJobsElement(jobs, maxStatesInFile, readable)) {
+    // The job list is read, and checked against the reading limits, before
+    // anything changes; the queue is not read yet, so every image's states are kept.
+    std::vector<JobDescription> readJobs;
+    if (jobs != nullptr && !readJobsElement(jobs, maxStatesInFile, readJobs)) {
         return false;
     }
 
@@ -1200,9 +1201,7 @@ bool MainFrame::applyWorkspaceDocument(const wxXmlDocument& document)
     if (images != nullptr) {
         m_inputPanel->readXml(images);
     }
-    if (jobs != nullptr) {
-        m_jobsPanel->readJobsXml(jobs);
-    }
+    m_jobsPanel->applyReadJobs(readJobs, false, true);
     m_jobsPanel->ensurePinnedJob(outputJobType());
     m_previewerPanel->releaseRendering();
     wxEndBusyCursor();
@@ -1221,6 +1220,11 @@ void MainFrame::onLoadSettled(wxIdleEvent& event)
 
 bool MainFrame::importJobList(wxInputStream& in)
 {
+    return importJobs([this, &in](bool replace) { return m_jobsPanel->readJobList(in, replace); });
+}
+
+bool MainFrame::importJobs(const std::function<bool(bool replace)>& read)
+{
     if (!m_workspaceActive) {
         StartWorkspace();
     }
@@ -1237,16 +1241,16 @@ bool MainFrame::importJobList(wxInputStream& in)
     }
     m_jobsPanel->Freeze();
     m_previewerPanel->holdRendering();
-    const bool read = m_jobsPanel->readJobList(in, replace);
+    const bool done = read(replace);
     m_previewerPanel->releaseRendering();
-    if (read) {
+    if (done) {
         m_jobsPanel->ensurePinnedJob(outputJobType());
         if (m_jobsPanel->getSelectedJob() == -1) {
             m_jobsPanel->selectJob(0);
         }
     }
     m_jobsPanel->Thaw();
-    return read;
+    return done;
 }
 
 bool MainFrame::saveJobListFile(const std::string& path, bool addToRecent)
@@ -1263,11 +1267,9 @@ bool MainFrame::saveJobListFile(const std::string& path, bool addToRecent)
 
 bool MainFrame::loadJobListFile(const std::string& path, bool addToRecent)
 {
-    if (!isRegularFile(path)) {
-        return false;
-    }
-    wxFileInputStream in(fromUtf8(path));
-    if (!in.IsOk() || !importJobList(in)) {
+    // A missing file asks nothing.
+    if (!isRegularFile(path) ||
+        !importJobs([this, &path](bool replace) { return m_jobsPanel->readJobListFile(path, replace); })) {
         return false;
     }
     if (addToRecent) {

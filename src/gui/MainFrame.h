@@ -154,6 +154,8 @@ public:
     void prepareProcessorManagers();
     void addProcessorManager(int index, const wxFileName& file);
     void removeProcessorManager(int index);
+    // A queue row took another file, or its file changed: a fresh manager.
+    void replaceProcessorManager(int index, const wxFileName& file);
     void clearProcessorManagers();
     bool checkOutputJob();
     void ProcessDialog();
@@ -198,13 +200,14 @@ private:
     void restoreSettings();
     // Asks "Save changes?" with the message given; false when the caller must stop.
     bool askToSaveChanges(const wxString& message);
-    // Locks the queue and shows the dialog window-modal; once it has ended,
-    // the queue is brought up to date. The follow-up keeps the dialog alive
-    // until then and tells whether the previewer is refreshed.
-    // Opens a run's dialog over this window: the queue stays locked until
-    // the dialog has ended.
+    // Locks the queue and shows a run's dialog window-modal; once it has
+    // ended, the queue is brought up to date. The follow-up keeps the dialog
+    // alive until then and tells whether the previewer is refreshed.
     void runWindowModal(wxDialog* dialog, std::function<bool()> refreshPreview);
     JobListWriter jobListWriter();
+    // Asks whether to replace the job list when it holds jobs, then reads
+    // with the answer; the previewer renders once the read is over.
+    bool importJobs(const std::function<bool(bool replace)>& read);
     // The path of a recent submenu's item; empty for an id that is not one.
     std::string recentFileOfItem(RecentList list, int id) const;
     void updateMoveCommands();

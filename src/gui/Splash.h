@@ -39,7 +39,6 @@ public:
     bool isShownEventPending() const { return m_shownEventPending; }
     bool isTimerRunning() const { return m_timer && m_timer->IsRunning(); }
     wxGenericStaticBitmap* getBitmapCtrl() const { return m_bitmapCtrl; }
-    wxPanel* getPanel() const { return m_panel; }
 
     // The time the splash stays at least, unless the user dismisses it.
     static const int displayMilliseconds = 3500;

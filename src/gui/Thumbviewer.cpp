@@ -247,6 +247,18 @@ void Thumbviewer::removeItem(int index)
     Layout();
 }
 
+void Thumbviewer::reloadItem(int index)
+{
+    if (index < 0 || index >= getItemCount()) {
+        return;
+    }
+    removeItem(index);
+    insertItem(index);
+    if (m_mirroredList->GetItemState(index, wxLIST_STATE_SELECTED) != 0) {
+        setItemSelected(index, true);
+    }
+}
+
 void Thumbviewer::removeAllItems()
 {
     {

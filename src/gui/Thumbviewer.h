@@ -55,6 +55,9 @@ public:
     // when the hold ends.
     void holdRemovals(bool hold);
 
+    // Builds the row's item again from the row's file name: a new thumbnail.
+    void reloadItem(int index);
+
     int getItemCount() const { return static_cast<int>(m_items.size()); }
     wxWindow* getItemPanel(int index) const;
     // The thumbnail shown for the row, invalid while the placeholder shows.

@@ -138,6 +138,55 @@ TEST_F(MainFrameTest, EachQueueRowHasItsManagerInQueueOrder)
     EXPECT_TRUE(m_frame->getProcessorManagers().empty());
 }
 
+TEST_F(MainFrameTest, AnImagesOverridesStayWhenARunRewritesOrRenamesItsFile)
+{
+    fill();
+    JobPage* page = m_frame->getJobsPanel()->getJobPage(0);
+    page->setOverride(1, true);
+    setJobSetting(page->getImagePanel(1), "brightness", "-40");
+    m_frame->getInputPanel()->listCtrl->Select(1);
+    pumpFor(50ms);
+    auto overrideAt1 = [this] {
+        const std::vector<JobDescription> jobs = m_frame->getJobsPanel()->describeJobs();
+        const auto found = jobs.at(0).overrides.find(1);
+        const wxString* value = found != jobs.at(0).overrides.end() && found->second.active
+                                    ? found->second.settings.find("brightness")
+                                    : nullptr;
+        return value != nullptr ? *value : wxString("none");
+    };
+    ASSERT_EQ(overrideAt1(), "-40");
+
+    // The run rewrote b (once stamped past 2038): its row is reloaded, with a
+    // manager that reads the new file.
+    const struct
+    {
+        int width;
+        std::chrono::seconds age;
+    } rewrites[] = {{30, 0s}, {40, -std::chrono::hours(24 * 365 * 20)}};
+    for (const auto& rewrite : rewrites) {
+        m_frame->setProcessing();
+        gradientImage(static_cast<size_t>(rewrite.width), 20).write(m_b);
+        setModificationAge(m_b, rewrite.age);
+        m_frame->PostProcess(false);
+        pumpFor(100ms);
+        EXPECT_EQ(overrideAt1(), "-40") << rewrite.width;
+        EXPECT_EQ(m_frame->getProcessorManagers().at(1)->inputWidth(), rewrite.width);
+    }
+    EXPECT_EQ(queuePaths(m_frame), (std::vector<std::string>{realPath(m_a), realPath(m_b)}));
+    EXPECT_EQ(m_frame->getInputPanel()->getSelectedImage(), 1);
+
+    // The run moved b: its row takes the new name in place.
+    const std::string moved = m_dir.file("moved.png");
+    ASSERT_EQ(rename(m_b.c_str(), moved.c_str()), 0);
+    const wxFileName start = *m_frame->getInputPanel()->getImageFile(1);
+    m_frame->getInputPanel()->renameImage(start, wxFileName(fromUtf8(moved)));
+    pumpFor(100ms);
+    EXPECT_EQ(overrideAt1(), "-40");
+    EXPECT_EQ(queuePaths(m_frame), (std::vector<std::string>{realPath(m_a), realPath(moved)}));
+    EXPECT_EQ(toUtf8(m_frame->getProcessorManagers().at(1)->inputFile().GetFullPath()), realPath(moved));
+    EXPECT_EQ(m_frame->getInputPanel()->getSelectedImage(), 1);
+}
+
 TEST_F(MainFrameTest, FilesAreOpenedByTheirKind)
 {
     const std::string upper = m_dir.file("photo.QRS");
@@ -184,6 +233,30 @@ TEST_F(MainFrameTest, SavedWorkspaceOpensAgainWithQueueJobsOverridesAndSelection
     EXPECT_FALSE(other->isModified());
     EXPECT_EQ(other->GetTitle(), "Quorin - trip.qrs");
     EXPECT_TRUE(m_answers.shown().empty());
+}
+
+TEST_F(MainFrameTest, AWorkspaceInAFolderWhoseNameHoldsAControlCharacterOpensAgain)
+{
+    fill();
+    const std::string folder = m_dir.file("trip\x01photos");
+    ASSERT_TRUE(makeDirs(folder, 0755));
+    const std::string path = folder + "/trip.qrs";
+    ASSERT_TRUE(m_frame->saveWorkspaceFile(path, false));
+    m_frame->appendJob(findJobType("grayscale"), true);
+    pumpFor(50ms);
+    ASSERT_TRUE(m_frame->isModified());
+    m_frame->SaveRecoveryFile(true);
+    wxXmlDocument recovery;
+    EXPECT_TRUE(loadCompressedXmlFile(m_frame->recoveryFilePath(), recovery));
+
+    MainFrame* other = wxGetApp().getOrCreateMainFrame();
+    m_answers.queueAnswer(wxID_NO);
+    m_frame->Close(false);
+    pumpFor(50ms);
+    ASSERT_TRUE(other->openWorkspace(path, false));
+    pumpFor(100ms);
+    EXPECT_EQ(queuePaths(other), (std::vector<std::string>{realPath(m_a), realPath(m_b)}));
+    EXPECT_EQ(jobTypes(other), (std::vector<std::string>{"brightnessContrast", "output"}));
 }
 
 TEST_F(MainFrameTest, AWorkspaceFileThatCannotBeReadChangesNothing)

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "gui/FontCatalogue.h"
 #include "main/platform.h"
@@ -49,6 +50,19 @@ TEST(FontCatalogue, FamiliesStylesAndFilesOfTheScannedFolders)
     EXPECT_EQ(catalogue.fontFile("DejaVu Sans", "Oblique"), "");
     EXPECT_TRUE(catalogue.styleNames(wxString("Arial")).empty());
     EXPECT_EQ(catalogue.fontFile("Arial", "Regular"), "");
+}
+
+TEST(FontCatalogue, SymlinkLoopsInAFontFolderAreWalkedOnce)
+{
+    FontFolder folder;
+    // Two links back up the tree: without a guard the walk never ends.
+    ASSERT_EQ(symlink("..", folder.dir.file("sub/up").c_str()), 0);
+    ASSERT_EQ(symlink(".", folder.dir.file("self").c_str()), 0);
+    const std::vector<std::string> files = FontCatalogue::fontFilesInFolder(folder.dir.path());
+    EXPECT_EQ(files, (std::vector<std::string>{folder.dir.file("a-first.ttf"), folder.dir.file("b-second.ttf"),
+                                               folder.dir.file("broken.ttf"), folder.dir.file("sub/Bold.TTF")}));
+    FontCatalogue catalogue;
+    EXPECT_EQ(catalogue.styleNames(std::string("DejaVu Sans")).size(), 2u);
 }
 
 TEST(FontCatalogue, SizesAreFixed)

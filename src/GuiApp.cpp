@@ -76,7 +76,7 @@ bool GuiApp::OnInit()
     Splash* splash = new Splash(nullptr);
     splash->Bind(EVT_SPLASH_SHOWN, &GuiApp::onSplashShown, this);
     splash->Bind(wxEVT_CLOSE_WINDOW, &GuiApp::onSplashClosed, this);
-    const wxBitmap bitmap = loadBitmap(fromUtf8(resourcePath("bitmaps/splash.png")), wxBITMAP_TYPE_PNG, splash);
+    const wxBitmap bitmap = loadResourceBitmap("bitmaps/splash.png", splash);
     if (bitmap.IsOk()) {
         splash->setBitmap(bitmap);
     }

@@ -45,11 +45,6 @@ const std::vector<InputFormat>& inputFormats()
     return formats;
 }
 
-wxBitmap resourceBitmap(const std::string& name, wxWindow* window)
-{
-    return loadBitmap(fromUtf8(resourcePath(name)), wxBITMAP_TYPE_PNG, window);
-}
-
 } // namespace
 
 InputPanel::InputPanel(wxWindow* parent, MainFrame* mainFrame, wxWindowID id, long style)
@@ -103,7 +98,7 @@ void InputPanel::buildEmptyArea()
     m_emptyArea = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, "panel");
     m_emptyArea->SetBackgroundColour(*colourBackgroundAlt);
     const char* picture = (m_style & wxHSCROLL) != 0 ? "bitmaps/empty-input-small.png" : "bitmaps/empty-input.png";
-    wxStaticBitmap* bitmap = new wxStaticBitmap(m_emptyArea, wxID_ANY, resourceBitmap(picture, this));
+    wxStaticBitmap* bitmap = new wxStaticBitmap(m_emptyArea, wxID_ANY, loadResourceBitmap(picture, this));
     wxStaticText* text = new wxStaticText(m_emptyArea, wxID_ANY, _("Drag and Drop Images"), wxDefaultPosition,
                                           wxDefaultSize, wxALIGN_CENTRE_HORIZONTAL);
     wxFont font = fontNormal != nullptr ? *fontNormal : GetFont();
@@ -134,7 +129,7 @@ void InputPanel::buildHeader()
     m_nameLabel = new wxStaticText(m_header, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
                                    wxST_NO_AUTORESIZE | wxST_ELLIPSIZE_MIDDLE);
     auto arrow = [this](const char* picture) {
-        wxBitmapButton* button = new wxBitmapButton(m_header, wxID_ANY, resourceBitmap(picture, this),
+        wxBitmapButton* button = new wxBitmapButton(m_header, wxID_ANY, loadResourceBitmap(picture, this),
                                                     wxDefaultPosition, FromDIP(wxSize(24, 24)), wxBORDER_NONE);
         button->SetBackgroundColour(*colourBackgroundAlt);
         button->Disable();

@@ -8,11 +8,6 @@
 #include "main/platform.h"
 #include "main/utils.h"
 
-wxBitmap loadResourceBitmap(const std::string& name, wxWindow* window)
-{
-    return loadBitmap(fromUtf8(resourcePath(name)), wxBITMAP_TYPE_PNG, window);
-}
-
 SliderNumberCtrl* createSettingSlider(wxWindow* parent, long style, double minimum, double maximum, double value,
                                       int precision, const std::string& track, const wxSize& size)
 {

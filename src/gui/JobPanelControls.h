@@ -18,9 +18,6 @@ class wxCheckBox;
 class wxStaticText;
 class wxWindow;
 
-// A picture of the resources folder ("bitmaps/...") at the window's scale.
-wxBitmap loadResourceBitmap(const std::string& name, wxWindow* window);
-
 // A slider setting whose track is "bitmaps/slider/horizontal/" + track + ".png".
 SliderNumberCtrl* createSettingSlider(wxWindow* parent, long style, double minimum, double maximum, double value,
                                       int precision, const std::string& track, const wxSize& size = wxSize(0, -1));

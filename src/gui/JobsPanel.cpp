@@ -15,7 +15,6 @@
 #include "gui/Headerbox.h"
 #include "gui/JobPage.h"
 #include "gui/JobPanel.h"
-#include "gui/JobPanelControls.h"
 #include "gui/Listbook.h"
 #include "gui/ThemeColours.h"
 #include "main/platform.h"

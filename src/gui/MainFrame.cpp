@@ -1455,7 +1455,7 @@ void MainFrame::onAbout(wxCommandEvent&)
     const wxVersionInfo version = GuiApp::getVersionInfo();
     wxAboutDialogInfo info;
     wxIcon icon;
-    icon.CopyFromBitmap(loadBitmap(fromUtf8(resourcePath("bitmaps/logo-about.png")), wxBITMAP_TYPE_PNG, this));
+    icon.CopyFromBitmap(loadResourceBitmap("bitmaps/logo-about.png", this));
     info.SetIcon(icon);
     info.SetName(GuiApp::getAppName());
     info.SetVersion(GuiApp::getVersionString() + " " + version.GetDescription());

@@ -131,7 +131,7 @@ wxImage overlapCut(const wxImage& image, int mode, bool beforeSide)
 
 PreviewerPage::PreviewerPage(wxWindow* parent, wxWindowID id) : wxPanel(parent, id)
 {
-    m_messageBitmap = loadBitmap(fromUtf8(resourcePath("bitmaps/empty-previewer.png")), wxBITMAP_TYPE_PNG, this);
+    m_messageBitmap = loadResourceBitmap("bitmaps/empty-previewer.png", this);
     m_loadingAnimation = new LoadingAnimation(this, fromUtf8(resourcePath("bitmaps/loading-previewer.gif")));
     m_loadingAnimation->SetBackgroundColour(*colourWhite);
     m_loadingAnimation->stop();

@@ -19,7 +19,7 @@ SliderNumberCtrl::SliderNumberCtrl(wxWindow* parent, wxWindowID id, const wxPoin
     const bool labelAbove = !vertical && (style & LABEL_ABOVE) != 0;
 
     const std::string knobName = vertical ? "bitmaps/slider/knob-vertical.png" : "bitmaps/slider/knob-horizontal.png";
-    const wxBitmap knob = loadBitmap(fromUtf8(resourcePath(knobName)), wxBITMAP_TYPE_PNG, this);
+    const wxBitmap knob = loadResourceBitmap(knobName, this);
 
     // The panels hand in horizontal tracks; a vertical slider stands them
     // upright, their left end at the top.

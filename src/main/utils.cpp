@@ -42,6 +42,11 @@ wxBitmap loadBitmap(const wxString& path, wxBitmapType type, wxWindow* window)
     return loadScaledBitmap(path, type, window != nullptr ? window->GetContentScaleFactor() : 1.0);
 }
 
+wxBitmap loadResourceBitmap(const std::string& name, wxWindow* window)
+{
+    return loadBitmap(fromUtf8(resourcePath(name)), wxBITMAP_TYPE_PNG, window);
+}
+
 wxBitmap loadScaledBitmap(const wxString& path, wxBitmapType type, double scale)
 {
     if (scale <= 1.0) {

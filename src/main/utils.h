@@ -18,6 +18,8 @@ std::string resourcePath(const std::string& name, bool check = true,
 
 wxBitmap loadBitmap(const wxString& path, wxBitmapType type, wxWindow* window);
 wxBitmap loadScaledBitmap(const wxString& path, wxBitmapType type, double scale);
+// A PNG of the resources folder ("bitmaps/...") at the window's scale.
+wxBitmap loadResourceBitmap(const std::string& name, wxWindow* window);
 
 // A 96-DPI length in pixels of the window's screen.
 int dipToPixels(int value, wxWindow* window);

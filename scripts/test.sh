@@ -12,7 +12,7 @@ ctest --test-dir "$here/build" --output-on-failure --parallel "$jobs"
 for sanitizer in thread address; do
   dir="$here/build-$sanitizer"
   cmake -S "$here" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORIN_SANITIZE=$sanitizer >/dev/null
-  cmake --build "$dir" --parallel "$jobs" --target engine_tests gui_tests
+  cmake --build "$dir" --parallel "$jobs" --target engine_tests documents_tests gui_tests
   ctest --test-dir "$dir" --output-on-failure --parallel "$jobs"
 done
 fuzz="$here/build-fuzz"

@@ -13,25 +13,20 @@
 #include <wx/utils.h>
 
 #include "ScriptRunner.h"
-#include "gui/FontCatalogue.h"
-#include "gui/MainFrame.h"
-#include "gui/Splash.h"
-#include "gui/fonts.h"
+#include "gui/base/FontCatalogue.h"
+#include "gui/shell/MainFrame.h"
+#include "gui/dialogs/Splash.h"
+#include "gui/base/fonts.h"
+#include "gui/documents/Product.h"
 #include "main/image.h"
 #include "main/platform.h"
 #include "main/sha256.h"
+#include "gui/base/bitmaps.h"
 #include "main/utils.h"
 
 namespace {
 
 const char* const defaultWebsiteUrl = "https://www.quorin.example/";
-
-// Major, minor and micro of the build's version text.
-void versionNumbers(int& major, int& minor, int& micro)
-{
-    major = minor = micro = 0;
-    std::sscanf(QUORIN_VERSION, "%d.%d.%d", &major, &minor, &micro);
-}
 
 bool parseWholeNumber(const wxString& text, long& value)
 {
@@ -155,12 +150,12 @@ wxString GuiApp::getProductName()
 
 wxString GuiApp::getAppName()
 {
-    return "Quorin";
+    return productAppName();
 }
 
 wxString GuiApp::getVendorName()
 {
-    return "Quorin";
+    return productVendorName();
 }
 
 wxString GuiApp::getDescription()
@@ -170,12 +165,12 @@ wxString GuiApp::getDescription()
 
 std::string GuiApp::getWorkspaceExtension()
 {
-    return "qrs";
+    return workspaceExtension();
 }
 
 std::string GuiApp::getJobListExtension()
 {
-    return "qrj";
+    return jobListExtension();
 }
 
 std::string GuiApp::getSingleInstanceName()
@@ -210,18 +205,13 @@ void GuiApp::initInstallationId()
 wxVersionInfo GuiApp::getVersionInfo()
 {
     int major, minor, micro;
-    versionNumbers(major, minor, micro);
+    productVersionNumbers(major, minor, micro);
     return wxVersionInfo("Quorin", major, minor, micro, wxEmptyString, _("Copyright (C) The Quorin developers"));
 }
 
 wxString GuiApp::getVersionString()
 {
-    const wxVersionInfo info = getVersionInfo();
-    wxString text = wxString::Format("%ld.%ld", static_cast<long>(info.GetMajor()), static_cast<long>(info.GetMinor()));
-    if (info.GetMicro() > 0) {
-        text += wxString::Format(".%ld", static_cast<long>(info.GetMicro()));
-    }
-    return text;
+    return productVersionString();
 }
 
 bool GuiApp::isNewerVersion(const wxString& version)

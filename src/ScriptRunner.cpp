@@ -14,15 +14,15 @@
 #include <wx/notebook.h>
 
 #include "GuiApp.h"
-#include "gui/InputPanel.h"
-#include "gui/JobPage.h"
-#include "gui/JobPanel.h"
-#include "gui/MainFrame.h"
-#include "gui/PreviewerPage.h"
-#include "gui/ProcessDialog.h"
-#include "gui/ProcessOutputDialog.h"
-#include "gui/Splash.h"
-#include "gui/Outputter.h"
+#include "gui/queue/InputPanel.h"
+#include "gui/jobs/JobPage.h"
+#include "gui/jobs/JobPanel.h"
+#include "gui/shell/MainFrame.h"
+#include "gui/preview/PreviewerPage.h"
+#include "gui/run/ProcessDialog.h"
+#include "gui/run/ProcessOutputDialog.h"
+#include "gui/dialogs/Splash.h"
+#include "gui/run/Outputter.h"
 #include "main/platform.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "bitmap_generator.h"
-#include "../src/gui/JobTypeTable.h"
+#include "../src/gui/documents/JobTypeTable.h"
 
 namespace {
 

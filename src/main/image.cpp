@@ -5,6 +5,8 @@
 #include <mutex>
 #include <unistd.h>
 
+#include <wx/colour.h>
+
 #include "main/platform.h"
 
 namespace {

@@ -15,8 +15,8 @@
 #include <wx/xml/xml.h>
 #include <wx/zstream.h>
 
-#include "gui/CompressedXml.h"
-#include "gui/JobListFile.h"
+#include "gui/documents/CompressedXml.h"
+#include "gui/documents/JobListFile.h"
 
 namespace {
 

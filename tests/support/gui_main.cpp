@@ -6,7 +6,7 @@
 #include <wx/image.h>
 #include <wx/log.h>
 
-#include "gui/fonts.h"
+#include "gui/base/fonts.h"
 #include "main/image.h"
 #include "support/assert_handler.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "gui/PreviewerPanel.h"
+#include "gui/preview/PreviewerPanel.h"
 #include "main/processor_manager.h"
 
 class StubPreviewerOwner : public PreviewerOwner

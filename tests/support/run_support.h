@@ -29,7 +29,7 @@
 #include "main/platform.h"
 #include "main/processor.h"
 #include "main/processor_manager.h"
-#include "gui/ProcessDialog.h"
+#include "gui/run/ProcessDialog.h"
 #include "support/fixtures.h"
 
 // Changes every pixel, like the brightness and contrast job.

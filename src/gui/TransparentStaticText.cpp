@@ -1,6 +1,0 @@
-#include "gui/TransparentStaticText.h"
-
-TransparentStaticText::TransparentStaticText(wxWindow* parent, const wxString& label, long style)
-    : wxStaticText(parent, wxID_ANY, label, wxDefaultPosition, wxDefaultSize, style, "staticText")
-{
-}

@@ -1,0 +1,278 @@
+#include "gui/base/FontCatalogue.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <dirent.h>
+#include <iconv.h>
+#include <sys/stat.h>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_SFNT_NAMES_H
+
+#include "main/platform.h"
+#include "main/utils.h"
+
+namespace {
+
+const size_t kNameLimit = 63;
+
+bool isEnglish(const FT_SfntName& name)
+{
+    switch (name.platform_id) {
+    case 0:
+    case 1:
+        return name.language_id == 0;
+    case 3:
+        return name.language_id == 0x0409 || name.language_id == 0x0809;
+    default:
+        return false;
+    }
+}
+
+bool findSfntName(FT_Face face, FT_UShort nameId, FT_UShort platformId, int encodingId, FT_SfntName& out)
+{
+    const FT_UInt count = FT_Get_Sfnt_Name_Count(face);
+    for (FT_UInt i = 0; i < count; ++i) {
+        FT_SfntName name;
+        if (FT_Get_Sfnt_Name(face, i, &name) != 0) {
+            continue;
+        }
+        if (name.name_id == nameId && name.platform_id == platformId &&
+            (encodingId < 0 || name.encoding_id == encodingId) && isEnglish(name)) {
+            out = name;
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string convert(const char* from, const FT_Byte* bytes, FT_UInt length)
+{
+    iconv_t cd = iconv_open("UTF-8", from);
+    if (cd == reinterpret_cast<iconv_t>(-1)) {
+        return std::string();
+    }
+    std::string in(reinterpret_cast<const char*>(bytes), length);
+    std::string out(length * 4 + 4, '\0');
+    char* inPtr = &in[0];
+    size_t inLeft = in.size();
+    char* outPtr = &out[0];
+    size_t outLeft = out.size();
+    const size_t status = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
+    iconv_close(cd);
+    if (status == static_cast<size_t>(-1)) {
+        return std::string();
+    }
+    out.resize(out.size() - outLeft);
+    return out;
+}
+
+// The first 63 characters of a UTF-8 text.
+std::string limitCharacters(const std::string& text)
+{
+    size_t characters = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
+            if (characters == kNameLimit) {
+                return text.substr(0, i);
+            }
+            ++characters;
+        }
+    }
+    return text;
+}
+
+// A name record as UTF-8: Windows and Unicode records hold UTF-16BE,
+// Macintosh Roman records their own 8-bit encoding.
+bool readSfntName(FT_Face face, FT_UShort nameId, std::string& out)
+{
+    FT_SfntName name;
+    if (findSfntName(face, nameId, 3, 1, name) || findSfntName(face, nameId, 0, -1, name)) {
+        out = limitCharacters(convert("UTF-16BE", name.string, name.string_len));
+        return true;
+    }
+    if (findSfntName(face, nameId, 1, 0, name)) {
+        out = limitCharacters(convert("MACINTOSH", name.string, name.string_len));
+        return true;
+    }
+    return false;
+}
+
+bool lessCaseSensitive(const wxString& a, const wxString& b)
+{
+    return a.compare(b) < 0;
+}
+
+} // namespace
+
+FontCatalogue::FontCatalogue()
+{
+    scan();
+}
+
+void FontCatalogue::scan()
+{
+    m_families.clear();
+    m_files.clear();
+    m_familyNames.clear();
+    FT_Library library = nullptr;
+    if (FT_Init_FreeType(&library) != 0) {
+        return;
+    }
+    for (const std::string& path : fontFilesInFolders(fontFolders())) {
+        std::string family;
+        std::string style;
+        if (readFontFace(library, path, family, style) != 0 || family.empty()) {
+            continue;
+        }
+        std::vector<wxString>& styles = m_families[family];
+        m_files.emplace(family + ": " + style, path);
+        const wxString wideStyle = fromUtf8(style);
+        if (std::find(styles.begin(), styles.end(), wideStyle) == styles.end()) {
+            styles.push_back(wideStyle);
+        }
+    }
+    FT_Done_FreeType(library);
+}
+
+wxArrayString FontCatalogue::familyNames()
+{
+    if (m_familyNames.size() != m_families.size()) {
+        m_familyNames.clear();
+        for (const auto& entry : m_families) {
+            m_familyNames.push_back(fromUtf8(entry.first));
+        }
+        std::sort(m_familyNames.begin(), m_familyNames.end(), lessCaseSensitive);
+    }
+    return m_familyNames;
+}
+
+wxArrayString FontCatalogue::styleNames(const std::string& family) const
+{
+    wxArrayString names;
+    const auto found = m_families.find(family);
+    if (found != m_families.end()) {
+        for (const wxString& style : found->second) {
+            names.push_back(style);
+        }
+        std::sort(names.begin(), names.end(), lessCaseSensitive);
+    }
+    return names;
+}
+
+wxArrayString FontCatalogue::styleNames(const wxString& family) const
+{
+    return styleNames(toUtf8(family));
+}
+
+std::string FontCatalogue::fontFile(const std::string& family, const std::string& style) const
+{
+    const auto found = m_files.find(family + ": " + style);
+    return found != m_files.end() ? found->second : std::string();
+}
+
+wxArrayString FontCatalogue::fontSizes()
+{
+    wxArrayString sizes;
+    for (const char* size : {"6", "8", "9", "10", "11", "12", "14", "18", "24", "30", "36", "48", "60", "72"}) {
+        sizes.push_back(size);
+    }
+    return sizes;
+}
+
+std::vector<std::string> FontCatalogue::fontFolders()
+{
+    const char* override = std::getenv("QUORIN_FONT_DIRS");
+    if (override != nullptr) {
+        return split(override, ':');
+    }
+    const char* homeEnv = std::getenv("HOME");
+    const std::string home = homeEnv != nullptr ? homeEnv : "";
+    return {"/usr/share/fonts", "/usr/local/share/fonts", home + "/.local/share/fonts", home + "/.fonts"};
+}
+
+std::vector<std::string> FontCatalogue::fontFilesInFolders(const std::vector<std::string>& folders)
+{
+    std::vector<std::string> files;
+    for (const std::string& folder : folders) {
+        const std::vector<std::string> found = fontFilesInFolder(folder);
+        files.insert(files.end(), found.begin(), found.end());
+    }
+    return files;
+}
+
+std::vector<std::string> FontCatalogue::fontFilesInFolder(const std::string& folder)
+{
+    std::set<std::pair<dev_t, ino_t>> entered;
+    return fontFilesInFolder(folder, entered);
+}
+
+std::vector<std::string> FontCatalogue::fontFilesInFolder(const std::string& folder,
+                                                          std::set<std::pair<dev_t, ino_t>>& entered)
+{
+    std::vector<std::string> files;
+    std::vector<std::string> subfolders;
+    struct stat self;
+    // A symlink back up the tree would make the walk endless.
+    if (stat(folder.c_str(), &self) != 0 || !entered.insert({self.st_dev, self.st_ino}).second) {
+        return files;
+    }
+    DIR* dir = opendir(folder.c_str());
+    if (dir == nullptr) {
+        return files;
+    }
+    std::vector<std::string> names;
+    while (dirent* entry = readdir(dir)) {
+        if (entry->d_name[0] != '.') {
+            names.push_back(entry->d_name);
+        }
+    }
+    closedir(dir);
+    // Listing order of a Linux folder is arbitrary; sorting keeps "the first
+    // file found wins" the same from run to run.
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
+        const std::string path = folder + "/" + name;
+        struct stat st;
+        if (stat(path.c_str(), &st) != 0) {
+            continue;
+        }
+        if (S_ISDIR(st.st_mode)) {
+            subfolders.push_back(path);
+            continue;
+        }
+        const size_t dot = name.rfind('.');
+        if (!S_ISREG(st.st_mode) || dot == std::string::npos) {
+            continue;
+        }
+        std::string extension = name.substr(dot + 1);
+        std::transform(extension.begin(), extension.end(), extension.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        if (extension == "otf" || extension == "ttf") {
+            files.push_back(path);
+        }
+    }
+    for (const std::string& sub : subfolders) {
+        const std::vector<std::string> found = fontFilesInFolder(sub, entered);
+        files.insert(files.end(), found.begin(), found.end());
+    }
+    return files;
+}
+
+int FontCatalogue::readFontFace(FT_Library library, const std::string& path, std::string& family, std::string& style)
+{
+    FT_Open_Args args{};
+    args.flags = FT_OPEN_PATHNAME;
+    args.pathname = const_cast<char*>(path.c_str());
+    FT_Face face = nullptr;
+    const FT_Error opened = FT_Open_Face(library, &args, 0, &face);
+    if (opened != 0) {
+        return opened;
+    }
+    family.clear();
+    style.clear();
+    readSfntName(face, 1, family);
+    readSfntName(face, 2, style);
+    return FT_Done_Face(face);
+}

@@ -1,0 +1,6 @@
+#include "gui/controls/TransparentStaticText.h"
+
+TransparentStaticText::TransparentStaticText(wxWindow* parent, const wxString& label, long style)
+    : wxStaticText(parent, wxID_ANY, label, wxDefaultPosition, wxDefaultSize, style, "staticText")
+{
+}

@@ -1,0 +1,8 @@
+#include "gui/queue/InputFileDropTarget.h"
+
+#include "gui/shell/MainFrame.h"
+
+bool InputFileDropTarget::OnDropFiles(wxCoord, wxCoord, const wxArrayString& files)
+{
+    return m_frame->openFiles(files, true);
+}

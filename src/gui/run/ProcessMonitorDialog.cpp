@@ -1,0 +1,518 @@
+#include "gui/run/ProcessMonitorDialog.h"
+
+#include "gui/base/ThemeColours.h"
+#include "gui/base/fonts.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <sys/stat.h>
+#include <wx/appprogress.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/config.h>
+#include <wx/dataview.h>
+#include <wx/filepicker.h>
+#include <wx/fswatcher.h>
+#include <wx/gauge.h>
+#include <wx/log.h>
+#include <wx/msgdlg.h>
+#include <wx/panel.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+
+#include "gui/controls/FolderFilterPanel.h"
+#include "gui/run/Outputter.h"
+#include "main/platform.h"
+#include "main/processor_manager.h"
+#include "main/safe_file.h"
+#include "gui/base/bitmaps.h"
+#include "main/utils.h"
+
+namespace {
+
+// Files arriving by a move are watched as well as created ones: both bring
+// a new image into the folder.
+const int watchedEvents = wxFSW_EVENT_CREATE | wxFSW_EVENT_RENAME;
+// A file counts as complete once it has not changed for this long; until
+// then it may still be being copied, and its header may not be there yet.
+const std::chrono::seconds settleTime(1);
+const int settlePollMilliseconds = 250;
+
+// Paths are compared in one form, links resolved, so that the monitor knows
+// its own output whichever way its folder was named.
+std::string canonicalPath(const std::string& path)
+{
+    const std::string real = realPath(path);
+    return real.empty() ? normalizePath(path) : real;
+}
+
+void forgetBestSizes(wxWindow* window)
+{
+    for (wxWindow* child : window->GetChildren()) {
+        forgetBestSizes(child);
+    }
+    window->InvalidateBestSize();
+}
+
+} // namespace
+
+void ProcessMonitorElapsedTimer::Notify()
+{
+    m_dialog->updateElapsedTime();
+}
+
+ProcessMonitorDialog::ProcessMonitorDialog(wxWindow* parent, std::function<void(ProcessorManager&)> fillProcessorManager,
+                                           const JobListWriter& jobListWriter, const wxString& title,
+                                           std::vector<wxString> formatNames,
+                                           std::vector<std::vector<std::string>> formatExtensions)
+    : wxDialog(parent, wxID_ANY, title, wxDefaultPosition, wxDefaultSize,
+               wxCAPTION | wxSYSTEM_MENU | wxFRAME_FLOAT_ON_PARENT),
+      m_fillProcessorManager(std::move(fillProcessorManager)),
+      m_jobListWriter(jobListWriter),
+      m_timer(new ProcessMonitorElapsedTimer(this)),
+      m_settleTimer(this)
+{
+    createControls(std::move(formatNames), std::move(formatExtensions));
+    m_startButton->Bind(wxEVT_BUTTON, &ProcessMonitorDialog::onStart, this);
+    m_cancelButton->Bind(wxEVT_BUTTON, &ProcessMonitorDialog::onCancel, this);
+    Bind(wxEVT_CLOSE_WINDOW, &ProcessMonitorDialog::onClose, this);
+    Bind(wxEVT_SHOW, &ProcessMonitorDialog::onShow, this);
+    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { processNextFile(); }, m_settleTimer.GetId());
+    CentreOnScreen();
+}
+
+ProcessMonitorDialog::~ProcessMonitorDialog()
+{
+    m_timer->Stop();
+    m_timer.reset();
+    m_settleTimer.Stop();
+    m_runGauge.stopTaskbar();
+    m_outputter.reset();
+    deleteManagers();
+    m_watcher.reset();
+}
+
+void ProcessMonitorDialog::createControls(std::vector<wxString> formatNames,
+                                          std::vector<std::vector<std::string>> formatExtensions)
+{
+    SetSize(dipToPixels(700, this), -1);
+    SetBackgroundColour(*colourBackground);
+    SetFont(*fontNormal);
+
+    wxPanel* panel = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL);
+
+    m_settingsPage = new wxPanel(panel);
+    m_filterPanel = new FolderFilterPanel(m_settingsPage, wxID_ANY, std::move(formatNames),
+                                          std::move(formatExtensions), m_jobListWriter.extension);
+    m_saveJobListCheckBox = new wxCheckBox(m_settingsPage, wxID_ANY, _("Save job list for each image"),
+                                           wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator, "saveJobList");
+    wxBoxSizer* settingsSizer = new wxBoxSizer(wxVERTICAL);
+    settingsSizer->Add(m_filterPanel, 0, wxEXPAND);
+    settingsSizer->AddSpacer(dipToPixels(5, this));
+    settingsSizer->Add(m_saveJobListCheckBox, 0, wxALIGN_CENTER_HORIZONTAL);
+    m_settingsPage->SetSizer(settingsSizer);
+
+    wxConfigBase* config = wxConfigBase::Get();
+    const wxString folder = config->Read("/MonitorProcess/Location", wxEmptyString);
+    m_filterPanel->m_dirPicker->SetInitialDirectory(folder);
+    m_filterPanel->m_dirPicker->SetPath(folder);
+    m_filterPanel->m_ignoreJobListCheck->SetValue(config->ReadBool("/MonitorProcess/IgnoreImagesWithJobListFile", false));
+    m_filterPanel->m_includeSubfoldersCheck->SetValue(config->ReadBool("/MonitorProcess/IncludeSubFolders", false));
+
+    m_monitorPage = new wxPanel(panel);
+    m_folderLabel = new wxStaticText(m_monitorPage, wxID_ANY, _("Monitoring folder:"), wxDefaultPosition,
+                                     wxDefaultSize, wxALIGN_CENTRE_HORIZONTAL);
+    // Created without width, so that a long path never widens the dialog.
+    m_folderPathText = new wxStaticText(m_monitorPage, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(0, -1),
+                                        wxALIGN_CENTRE_HORIZONTAL | wxST_ELLIPSIZE_MIDDLE | wxST_NO_AUTORESIZE,
+                                        "folderPath");
+    m_list = createRunList(m_monitorPage, false);
+    m_list->SetMinSize(wxSize(-1, dipToPixels(200, this)));
+    m_runGauge.create(m_monitorPage);
+    m_runGauge.gauge()->Disable();
+    wxSizer* elapsedRow = createElapsedRow(m_monitorPage, &m_elapsedLabel, &m_elapsedTimeText);
+
+    wxBoxSizer* monitorSizer = new wxBoxSizer(wxVERTICAL);
+    monitorSizer->Add(m_folderLabel, 0, wxEXPAND);
+    monitorSizer->Add(m_folderPathText, 0, wxEXPAND);
+    monitorSizer->AddSpacer(dipToPixels(15, this));
+    monitorSizer->Add(m_list, 1, wxEXPAND);
+    monitorSizer->AddSpacer(dipToPixels(15, this));
+    monitorSizer->Add(m_runGauge.gauge(), 0, wxEXPAND);
+    monitorSizer->AddSpacer(dipToPixels(5, this));
+    monitorSizer->Add(elapsedRow, 0, wxEXPAND);
+    m_monitorPage->SetSizer(monitorSizer);
+    m_monitorPage->Hide();
+
+    m_startButton = new wxButton(panel, wxID_OK, _("Start monitoring"));
+    m_startButton->SetDefault();
+    m_cancelButton = new wxButton(panel, wxID_CANCEL, _("Cancel"));
+    wxBoxSizer* buttonRow = new wxBoxSizer(wxHORIZONTAL);
+    buttonRow->Add(m_startButton);
+    buttonRow->AddSpacer(dipToPixels(5, this));
+    buttonRow->Add(m_cancelButton);
+
+    wxBoxSizer* panelSizer = new wxBoxSizer(wxVERTICAL);
+    panelSizer->Add(m_settingsPage, 0, wxEXPAND | wxBOTTOM, dipToPixels(5, this));
+    panelSizer->Add(m_monitorPage, 0, wxEXPAND | wxBOTTOM, dipToPixels(5, this));
+    panelSizer->AddSpacer(dipToPixels(15, this));
+    panelSizer->Add(buttonRow, 0, wxALIGN_CENTER_HORIZONTAL);
+    panel->SetSizer(panelSizer);
+
+    wxBoxSizer* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(panel, 1, wxEXPAND | wxALL, dipToPixels(15, this));
+    SetSizer(sizer);
+    fitToContent();
+}
+
+void ProcessMonitorDialog::fitToContent()
+{
+    SetMinSize(wxSize(dipToPixels(700, this), -1));
+    forgetBestSizes(this);
+    Layout();
+    Fit();
+    SetMinSize(GetSize());
+}
+
+void ProcessMonitorDialog::onShow(wxShowEvent& event)
+{
+    // GTK gives the controls their themed sizes only once they are shown.
+    if (event.IsShown()) {
+        fitToContent();
+    }
+    event.Skip();
+}
+
+void ProcessMonitorDialog::onStart(wxCommandEvent&)
+{
+    startMonitoring();
+    wxConfigBase* config = wxConfigBase::Get();
+    config->Write("/MonitorProcess/Location", m_filterPanel->m_dirPicker->GetPath());
+    config->Write("/MonitorProcess/IgnoreImagesWithJobListFile", m_filterPanel->m_ignoreJobListCheck->IsChecked());
+    config->Write("/MonitorProcess/IncludeSubFolders", m_filterPanel->m_includeSubfoldersCheck->IsChecked());
+}
+
+bool ProcessMonitorDialog::startMonitoring()
+{
+    const wxString folder = m_filterPanel->m_dirPicker->GetPath();
+    m_includeSubfolders = m_filterPanel->m_includeSubfoldersCheck->IsChecked();
+    if (folder.empty() || !isDirectory(toUtf8(folder))) {
+        wxMessageBox(_("You must enter an existing folder"), _("Error"), wxOK | wxCENTRE);
+        return false;
+    }
+    const wxFileName directory = wxFileName::DirName(fromUtf8(canonicalPath(toUtf8(folder))));
+    if (!m_watcher) {
+        m_watcher.reset(new wxFileSystemWatcher());
+        m_watcher->Bind(wxEVT_FSWATCHER, &ProcessMonitorDialog::onFileSystemEvent, this);
+    }
+    const bool watched = m_includeSubfolders ? m_watcher->AddTree(directory, watchedEvents)
+                                             : m_watcher->Add(directory, watchedEvents);
+    // Monitoring that could never see a file would only seem to work.
+    if (!watched) {
+        m_watcher->RemoveAll();
+        wxMessageBox(wxString::Format(_("Unable to monitor the folder \"%s\"."), directory.GetFullPath()),
+                     _("Error"), wxOK | wxCENTRE);
+        return false;
+    }
+
+    m_pendingFiles.clear();
+    m_skipFiles.clear();
+    m_list->DeleteAllItems();
+    m_runGauge.gauge()->Pulse();
+    m_filterPanel->storeFilterSettings();
+    m_folderPathText->SetLabel(directory.GetFullPath());
+    m_startTime = wxGetLocalTime();
+    m_timer->Start(1000, wxTIMER_CONTINUOUS);
+    showMonitoringState();
+    m_monitoring = true;
+    return true;
+}
+
+bool ProcessMonitorDialog::stopMonitoring()
+{
+    m_monitoring = false;
+    if (m_watcher) {
+        m_watcher->RemoveAll();
+    }
+    m_settleTimer.Stop();
+    if (m_runActive) {
+        m_outputter->abort();
+    } else {
+        showIdleState();
+    }
+    return true;
+}
+
+void ProcessMonitorDialog::showMonitoringState()
+{
+    m_settingsPage->Hide();
+    m_monitorPage->Show();
+    m_runGauge.gauge()->Enable();
+    m_elapsedLabel->Enable();
+    m_elapsedTimeText->Enable();
+    m_startButton->SetLabel(_("Monitoring..."));
+    m_startButton->Disable();
+    m_cancelButton->SetLabel(_("Abort"));
+    fitToContent();
+}
+
+void ProcessMonitorDialog::showIdleState()
+{
+    m_settingsPage->Show();
+    m_monitorPage->Hide();
+    m_timer->Stop();
+    resetElapsedRow(m_elapsedLabel, m_elapsedTimeText);
+    m_startButton->SetLabel(_("Start monitoring"));
+    m_startButton->Enable();
+    m_cancelButton->SetLabel(_("Cancel"));
+    m_cancelButton->Enable();
+    fitToContent();
+}
+
+void ProcessMonitorDialog::onCancel(wxCommandEvent&)
+{
+    m_cancelButton->Disable();
+    if (!m_monitoring) {
+        EndDialog(wxID_CANCEL);
+        return;
+    }
+    if (confirmCancel(this)) {
+        stopMonitoring();
+    } else {
+        m_cancelButton->Enable();
+    }
+}
+
+void ProcessMonitorDialog::onClose(wxCloseEvent& event)
+{
+    // The dialog never ends while it monitors or its worker runs: a close is
+    // a click on the Cancel/Abort button, and nothing while that is disabled.
+    if (!event.CanVeto()) {
+        if (m_monitoring) {
+            stopMonitoring();
+        }
+        if (!m_runActive) {
+            EndDialog(wxID_CANCEL);
+        }
+        return;
+    }
+    if (m_cancelButton->IsEnabled()) {
+        wxCommandEvent click(wxEVT_BUTTON, wxID_CANCEL);
+        onCancel(click);
+    }
+    if (m_monitoring || m_runActive) {
+        event.Veto();
+    }
+}
+
+void ProcessMonitorDialog::onFileSystemEvent(wxFileSystemWatcherEvent& event)
+{
+    // Events read after a stop belong to no monitoring.
+    if (m_monitoring) {
+        if (event.GetChangeType() == wxFSW_EVENT_CREATE) {
+            arrive(event.GetPath());
+        } else if (event.GetChangeType() == wxFSW_EVENT_RENAME) {
+            onRename(event.GetPath(), event.GetNewPath());
+        }
+    }
+    event.Skip();
+}
+
+void ProcessMonitorDialog::onRename(const wxFileName& oldFile, const wxFileName& newFile)
+{
+    // A move into the folder and a move out of it both arrive with the new
+    // path equal to the old one: only the disk tells them apart.
+    const bool movedIn = oldFile.GetFullPath() == newFile.GetFullPath();
+    const std::string newPath = toUtf8(newFile.GetFullPath());
+    if (isDirectory(newPath)) {
+        if (movedIn) {
+            arriveFolder(newFile.GetFullPath());
+        }
+        return;
+    }
+    // A file renamed inside the watched folders is new to them only when its
+    // old name did not count, as with tools that write under a temporary name.
+    if (!movedIn && countsAsImage(oldFile)) {
+        return;
+    }
+    arrive(newFile);
+}
+
+void ProcessMonitorDialog::arrive(const wxFileName& file)
+{
+    const std::string path = toUtf8(file.GetFullPath());
+    if (isDirectory(path)) {
+        arriveFolder(file.GetFullPath());
+        return;
+    }
+    if (isRegularFile(path) && countsAsImage(file)) {
+        queueFile(canonicalPath(path));
+        processNextFile();
+    }
+}
+
+void ProcessMonitorDialog::arriveFolder(const wxString& folder)
+{
+    if (!m_includeSubfolders) {
+        return;
+    }
+    // A folder moved in is not watched yet, and files created in a new one
+    // before its watch was set send no event: both are looked at now.
+    m_watcher->AddTree(wxFileName::DirName(folder), watchedEvents);
+    for (const wxFileName& file : m_filterPanel->scanFolder(folder, true)) {
+        queueFile(canonicalPath(toUtf8(file.GetFullPath())));
+    }
+    processNextFile();
+}
+
+bool ProcessMonitorDialog::countsAsImage(const wxFileName& file) const
+{
+    // Hidden names are the working files of copying and writing tools, as
+    // of this program's own writes; the folder import never takes them either.
+    return !file.GetFullName().StartsWith(".") && m_filterPanel->acceptsFileName(file);
+}
+
+void ProcessMonitorDialog::queueFile(const std::string& path)
+{
+    if (std::find(m_pendingFiles.begin(), m_pendingFiles.end(), path) == m_pendingFiles.end()) {
+        m_pendingFiles.push_back(path);
+    }
+}
+
+bool ProcessMonitorDialog::isSettled(const std::string& path)
+{
+    struct stat status;
+    // What is gone or no regular file has nothing to wait for: it is dropped.
+    if (stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
+        return true;
+    }
+    const std::int64_t modified =
+        static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
+    const std::int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                 std::chrono::system_clock::now().time_since_epoch())
+                                 .count();
+    if (now - modified >= std::chrono::duration_cast<std::chrono::nanoseconds>(settleTime).count()) {
+        return true;
+    }
+    // A clock ahead of ours (a network share) stamps times to come: then
+    // only an unchanged file over the settle time counts.
+    const auto polled = std::chrono::steady_clock::now();
+    if (m_observation.path == path && m_observation.size == status.st_size &&
+        m_observation.modifiedNanoseconds == modified) {
+        return polled - m_observation.since >= settleTime;
+    }
+    m_observation = {path, static_cast<std::int64_t>(status.st_size), modified, polled};
+    return false;
+}
+
+bool ProcessMonitorDialog::processNextFile()
+{
+    while (m_monitoring && !m_pendingFiles.empty() && !m_runActive) {
+        const std::string path = m_pendingFiles.front();
+        if (!isSettled(path)) {
+            if (!m_settleTimer.IsRunning()) {
+                m_settleTimer.StartOnce(settlePollMilliseconds);
+            }
+            return false;
+        }
+        m_pendingFiles.erase(m_pendingFiles.begin());
+        if (processFile(path)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ProcessMonitorDialog::processFile(const std::string& path)
+{
+    const auto skip = std::find(m_skipFiles.begin(), m_skipFiles.end(), path);
+    if (skip != m_skipFiles.end()) {
+        m_skipFiles.erase(skip);
+        return false;
+    }
+    // Only a complete regular file is tested, so that its header is there
+    // for the size conditions.
+    if (!isRegularFile(path) || !m_filterPanel->matches(wxFileName(fromUtf8(path)))) {
+        return false;
+    }
+
+    m_outputter.reset();
+    deleteManagers();
+    m_runGauge.startTaskbar();
+
+    ProcessorManager* manager = new ProcessorManager(path);
+    m_fillProcessorManager(*manager);
+    m_managers.push_back(manager);
+
+    wxVector<wxVariant> row;
+    row.push_back(wxVariant(true));
+    row.push_back(wxVariant(fromUtf8(manager->inputPath())));
+    row.push_back(wxVariant(_("Waiting...")));
+    row.push_back(wxVariant(0L));
+    m_list->AppendItem(row);
+    m_currentRow = static_cast<int>(m_list->GetItemCount()) - 1;
+    m_runGauge.set(0.0);
+
+    m_outputter.reset(new Outputter(m_managers));
+    m_outputter->Bind(EVT_OUTPUTTER_PROGRESS, &ProcessMonitorDialog::onOutputterProgress, this);
+    m_outputter->Bind(EVT_OUTPUTTER_IMAGE_DONE, &ProcessMonitorDialog::onOutputterImageDone, this);
+    m_outputter->Bind(EVT_OUTPUTTER_FINISHED, &ProcessMonitorDialog::onOutputterFinished, this);
+    m_runActive = m_outputter->start();
+    return m_runActive;
+}
+
+void ProcessMonitorDialog::onOutputterProgress(OutputterEvent& event)
+{
+    if (!event.m_text.empty()) {
+        setRunRowTask(m_list, fromUtf8(event.m_text), m_currentRow);
+    }
+    setRunRowProgress(m_list, event.m_imageProgress, m_currentRow);
+    m_runGauge.set(event.m_overallProgress);
+    event.Skip();
+}
+
+void ProcessMonitorDialog::onOutputterImageDone(OutputterEvent& event)
+{
+    ProcessorManager* manager = event.m_manager;
+    if (m_saveJobListCheckBox->IsChecked()) {
+        saveJobListBeside(m_jobListWriter, manager, -1);
+    }
+    for (const std::string& output : manager->outputFiles()) {
+        m_skipFiles.push_back(canonicalPath(output));
+    }
+    // An input moved by the job list into a watched folder is no new image.
+    if (manager->sourceMoved()) {
+        m_skipFiles.push_back(canonicalPath(toUtf8(manager->inputFile().GetFullPath())));
+    }
+    event.Skip();
+}
+
+void ProcessMonitorDialog::onOutputterFinished(OutputterEvent& event)
+{
+    m_runGauge.set(1.0);
+    m_runGauge.gauge()->Pulse();
+    m_runGauge.stopTaskbar();
+    m_runActive = false;
+    if (m_monitoring) {
+        // The next file replaces this event's Outputter, which must not be
+        // deleted while it delivers the event.
+        CallAfter([this] { processNextFile(); });
+    } else {
+        showIdleState();
+    }
+    event.Skip();
+}
+
+void ProcessMonitorDialog::updateElapsedTime()
+{
+    m_elapsedTimeText->SetLabel(formatElapsedTime(wxGetLocalTime() - m_startTime));
+}
+
+void ProcessMonitorDialog::deleteManagers()
+{
+    for (ProcessorManager* manager : m_managers) {
+        delete manager;
+    }
+    m_managers.clear();
+}

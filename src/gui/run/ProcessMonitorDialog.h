@@ -1,0 +1,112 @@
+// Watches a folder, optionally with its subfolders, and runs the job list's
+// global settings over every image file that arrives there, one file after
+// the other, until the user stops it.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <wx/dialog.h>
+#include <wx/filename.h>
+#include <wx/fswatcher.h>
+#include <wx/timer.h>
+
+#include "gui/run/ProcessDialog.h"
+
+class FolderFilterPanel;
+class wxPanel;
+
+class ProcessMonitorDialog;
+
+class ProcessMonitorElapsedTimer : public wxTimer
+{
+public:
+    explicit ProcessMonitorElapsedTimer(ProcessMonitorDialog* dialog) : m_dialog(dialog) {}
+    void Notify() override;
+
+private:
+    ProcessMonitorDialog* m_dialog;
+};
+
+class ProcessMonitorDialog : public wxDialog
+{
+public:
+    // fillProcessorManager fills a new manager with the job list's global
+    // settings; the writer writes that job list beside a processed image.
+    ProcessMonitorDialog(wxWindow* parent, std::function<void(ProcessorManager&)> fillProcessorManager,
+                         const JobListWriter& jobListWriter, const wxString& title,
+                         std::vector<wxString> formatNames, std::vector<std::vector<std::string>> formatExtensions);
+    ~ProcessMonitorDialog() override;
+
+    bool isMonitoring() const { return m_monitoring; }
+    // From the start of a file's run until its finished event was handled.
+    bool isProcessing() const { return m_runActive; }
+    void updateElapsedTime();
+
+private:
+    // What the file at the front of the queue looked like when last polled.
+    struct FileObservation
+    {
+        std::string path;
+        std::int64_t size = -1;
+        std::int64_t modifiedNanoseconds = 0;
+        std::chrono::steady_clock::time_point since;
+    };
+
+    void createControls(std::vector<wxString> formatNames, std::vector<std::vector<std::string>> formatExtensions);
+    void fitToContent();
+    void onShow(wxShowEvent& event);
+    void onStart(wxCommandEvent& event);
+    void onCancel(wxCommandEvent& event);
+    void onClose(wxCloseEvent& event);
+    bool startMonitoring();
+    bool stopMonitoring();
+    void onFileSystemEvent(wxFileSystemWatcherEvent& event);
+    void onRename(const wxFileName& oldFile, const wxFileName& newFile);
+    void arrive(const wxFileName& file);
+    void arriveFolder(const wxString& folder);
+    bool countsAsImage(const wxFileName& file) const;
+    void queueFile(const std::string& path);
+    bool isSettled(const std::string& path);
+    bool processNextFile();
+    bool processFile(const std::string& path);
+    void onOutputterProgress(OutputterEvent& event);
+    void onOutputterImageDone(OutputterEvent& event);
+    void onOutputterFinished(OutputterEvent& event);
+    void showIdleState();
+    void showMonitoringState();
+    void deleteManagers();
+
+    std::unique_ptr<Outputter> m_outputter;
+    std::vector<ProcessorManager*> m_managers;
+    std::vector<std::string> m_pendingFiles;
+    std::vector<std::string> m_skipFiles;
+    std::function<void(ProcessorManager&)> m_fillProcessorManager;
+    JobListWriter m_jobListWriter;
+    // Made at the first start: the watcher needs a running event loop.
+    std::unique_ptr<wxFileSystemWatcher> m_watcher;
+    std::unique_ptr<ProcessMonitorElapsedTimer> m_timer;
+    long m_startTime = 0;
+    wxTimer m_settleTimer;
+    FileObservation m_observation;
+    bool m_includeSubfolders = false;
+    bool m_runActive = false;
+    FolderFilterPanel* m_filterPanel = nullptr;
+    wxCheckBox* m_saveJobListCheckBox = nullptr;
+    wxStaticText* m_folderLabel = nullptr;
+    wxStaticText* m_folderPathText = nullptr;
+    wxStaticText* m_elapsedLabel = nullptr;
+    wxStaticText* m_elapsedTimeText = nullptr;
+    wxDataViewListCtrl* m_list = nullptr;
+    wxButton* m_startButton = nullptr;
+    wxButton* m_cancelButton = nullptr;
+    wxPanel* m_settingsPage = nullptr;
+    wxPanel* m_monitorPage = nullptr;
+    RunGauge m_runGauge;
+    int m_currentRow = 0;
+    bool m_monitoring = false;
+};

@@ -1,0 +1,297 @@
+// The window of one workspace: the input queue, the job list, the previewer
+// and the histogram, with one processor manager per queued image. It builds
+// its menus and toolbar, follows the queue and the job list, saves and opens
+// workspace files, imports and exports job lists, keeps the recent lists,
+// opens files by kind and starts runs.
+#pragma once
+
+#include <array>
+#include <ctime>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <wx/frame.h>
+#include <wx/timer.h>
+#include <wx/windowptr.h>
+
+#include "gui/jobs/JobRegistry.h"
+#include "gui/jobs/JobsPanel.h"
+#include "gui/preview/PreviewerPanel.h"
+#include "gui/run/ProcessDialog.h"
+
+class HistogramPanel;
+class InputPanel;
+class MainFrame;
+class ProcessorManager;
+class wxDialog;
+class wxFileName;
+class wxInputStream;
+class wxListEvent;
+class wxMenu;
+class wxMenuBar;
+class wxToolBar;
+class wxXmlDocument;
+
+// Queued by a closing main window to itself: id 0, the window as object.
+wxDECLARE_EVENT(EVT_MAIN_FRAME_CLOSED, wxCommandEvent);
+
+enum class RecentList
+{
+    Workspaces = 0,
+    JobLists = 1
+};
+
+class RecoveryTimer : public wxTimer
+{
+public:
+    explicit RecoveryTimer(MainFrame* frame) : m_frame(frame) {}
+    void Notify() override;
+
+private:
+    MainFrame* m_frame;
+};
+
+class MainFrame : public wxFrame, public JobListHost, public PreviewerOwner
+{
+public:
+    // Command ids of the menus and the toolbar; a tool has its item's id.
+    enum
+    {
+        ID_HELP = 6001,
+        ID_FEEDBACK = 6002,
+        ID_CHECK_FOR_UPDATE = 6003,
+        ID_WELCOME = 6004,
+        ID_NEW_WORKSPACE = 6005,
+        ID_SAVE = 6006,
+        ID_SAVE_AS = 6007,
+        ID_OPEN = 6008,
+        ID_CLOSE = 6009,
+        ID_ADD_FOLDER = 6010,
+        ID_ADD_IMAGES = 6011,
+        ID_REMOVE_IMAGES = 6014,
+        ID_CLEAR_QUEUE = 6015,
+        ID_IMPORT_JOB_LIST = 6016,
+        ID_EXPORT_JOB_LIST = 6017,
+        ID_CLEAR_RECENT_WORKSPACES = 6018,
+        ID_CLEAR_RECENT_JOB_LISTS = 6019,
+        ID_ADD_JOBS = 6020,
+        ID_ADD_JOBS_ABOVE = 6021,
+        ID_ADD_JOBS_BELOW = 6022,
+        ID_MOVE_JOB_UP = 6023,
+        ID_MOVE_JOB_DOWN = 6024,
+        ID_RESET_JOB = 6025,
+        ID_RESET_ALL_JOBS = 6026,
+        ID_REMOVE_JOB = 6027,
+        ID_CLEAR_JOB_LIST = 6028,
+        ID_CLONE_JOB = 6029,
+        ID_PRESET_MANAGER = 6030,
+        ID_ENABLE_PREVIEWER = 6031,
+        ID_PREVIEW_FINAL_BEFORE = 6032,
+        ID_PREVIEW_FINAL_AFTER = 6033,
+        ID_ENABLE_HISTOGRAM = 6034,
+        ID_HQ_PREVIEWER = 6035,
+        ID_MONITOR_FOLDER = 6036,
+        ID_PROCESS_IMAGES = 6037
+    };
+
+    // Commands whose dialogs this build does not have yet: they stay disabled.
+    static bool isCommandAvailable(int id);
+
+    MainFrame();
+    ~MainFrame() override;
+
+    // JobListHost
+    wxListCtrl* getInputListView() const override;
+    int addJobs(int index, bool select) override;
+
+    // PreviewerOwner
+    std::vector<ProcessorManager*> getProcessorManagers() override;
+    std::vector<ProcessorManager*> getSelectedProcessorManagers() override;
+    void prepareSelectedProcessorManagers() override;
+    int getFirstSelectedItem() override;
+    void openContainingFolder(int item) override;
+    void openImage(int item) override;
+    HistogramPanel* getHistogramPanel() override { return m_histogramPanel; }
+    bool isProcessing() override { return m_processing; }
+
+    InputPanel* getInputPanel() const { return m_inputPanel; }
+    JobsPanel* getJobsPanel() const { return m_jobsPanel; }
+    PreviewerPanel* getPreviewerPanel() const { return m_previewerPanel; }
+    wxWindow* getHistogramContainer() const { return m_histogramContainer; }
+    const std::string& getWorkspacePath() const { return m_workspacePath; }
+    const std::vector<std::string>& getRecentFiles(RecentList list) const;
+    bool isCommandEnabled(int id) const;
+
+    void showStart();
+    bool openFiles(const wxArrayString& paths, bool addToRecent);
+    bool openFile(const wxString& path, bool addToRecent);
+    bool openFileName(const wxFileName& file, bool addToRecent);
+    void addFolder(const wxString& folder);
+    void showAddImagesDialog();
+    void addImages(const wxArrayString& paths);
+    void addImageFiles(const std::vector<wxFileName>& files);
+
+    bool isEmpty() const;
+    bool hasWorkspacePath() const { return !m_workspacePath.empty(); }
+    bool isModified() const { return m_modified; }
+    bool isWorkspaceActive() const { return m_workspaceActive; }
+    void StartWorkspace();
+    void setModified(bool modified);
+    void setWorkspacePath(const std::string& path);
+    void updateTitle();
+    void clearWorkspace();
+    void clearQueue();
+    void clearJobs();
+    bool appendJob(JobTypeIndex type, bool select);
+    int appendJobs(bool select);
+    bool cloneSelectedJob(bool select);
+    void enableMenuItem(int id, bool enable);
+    void setHistogramEnabled(bool enable);
+
+    void prepareProcessorManagers();
+    void addProcessorManager(int index, const wxFileName& file);
+    void removeProcessorManager(int index);
+    // A queue row took another file, or its file changed: a fresh manager.
+    void replaceProcessorManager(int index, const wxFileName& file);
+    void clearProcessorManagers();
+    bool checkOutputJob();
+    void ProcessDialog();
+    void ProcessMonitorDialog();
+    void setProcessing();
+    void PostProcess(bool imagesProcessed);
+
+    bool buildWorkspaceDocument(wxXmlDocument& document, const std::string& path);
+    bool saveWorkspaceFile(const std::string& path, bool addToRecent);
+    bool saveWorkspace(bool saveAs);
+    bool openWorkspace(const std::string& path, bool addToRecent);
+    bool showOpenWorkspaceDialog();
+    // Asks to save unsaved changes first; the file is read completely before
+    // anything in the window changes.
+    bool readWorkspaceDocument(const std::string& path);
+    bool applyWorkspaceDocument(const wxXmlDocument& document);
+
+    bool importJobList(wxInputStream& in);
+    bool saveJobListFile(const std::string& path, bool addToRecent);
+    bool loadJobListFile(const std::string& path, bool addToRecent);
+    bool showExportJobListDialog();
+    bool showImportJobListDialog();
+    static std::string recentFilesConfigKey(RecentList list);
+    void addRecentFile(RecentList list, const std::string& path);
+    void updateRecentMenus(RecentList list);
+    void clearRecentFiles(RecentList list);
+
+    static std::string recoveryFolderPath();
+    static bool createRecoveryFolder();
+    // Unique to this window and this process, so that two programs that ran
+    // one after the other never share one.
+    std::string recoveryFilePath() const;
+    void SaveRecoveryFile(bool force);
+    void removeRecoveryFile();
+
+private:
+    void addRecentList(RecentList list);
+    void createMenuBar();
+    void createToolBar();
+    void createPanels();
+    void bindEvents();
+    void restoreSettings();
+    // Asks "Save changes?" with the message given; false when the caller must stop.
+    bool askToSaveChanges(const wxString& message);
+    // Locks the queue and shows a run's dialog window-modal; once it has
+    // ended, the queue is brought up to date. The follow-up keeps the dialog
+    // alive until then and tells whether the previewer is refreshed.
+    void runWindowModal(wxDialog* dialog, std::function<bool()> refreshPreview);
+    JobListWriter jobListWriter();
+    // Asks whether to replace the job list when it holds jobs, then reads
+    // with the answer; the previewer renders once the read is over.
+    bool importJobs(const std::function<bool(bool replace)>& read);
+    // The path of a recent submenu's item; empty for an id that is not one.
+    std::string recentFileOfItem(RecentList list, int id) const;
+    void updateMoveCommands();
+    void afterImageDeleted();
+
+    void onSize(wxSizeEvent& event);
+    void onMaximize(wxMaximizeEvent& event);
+    void onClose(wxCloseEvent& event);
+    void onLoadSettled(wxIdleEvent& event);
+
+    void onImageInserted(wxListEvent& event);
+    void OnImageDelete(wxListEvent& event);
+    void OnImageDeleteAll(wxListEvent& event);
+    void onImageSelected(wxListEvent& event);
+    void onImageDeselected(wxListEvent& event);
+    void onJobAdded(wxCommandEvent& event);
+    void onJobRemoved(wxCommandEvent& event);
+    void onJobsCleared(wxCommandEvent& event);
+    void onJobMoved(wxCommandEvent& event);
+    void onJobSelected(wxCommandEvent& event);
+    void onJobChanged(wxCommandEvent& event);
+
+    void onExit(wxCommandEvent& event);
+    void onAbout(wxCommandEvent& event);
+    void onHelp(wxCommandEvent& event);
+    void onNewWorkspace(wxCommandEvent& event);
+    void onSave(wxCommandEvent& event);
+    void onSaveAs(wxCommandEvent& event);
+    void onOpen(wxCommandEvent& event);
+    void onCloseWorkspace(wxCommandEvent& event);
+    void onAddImages(wxCommandEvent& event);
+    void onImportJobList(wxCommandEvent& event);
+    void onExportJobList(wxCommandEvent& event);
+    void onProcessImages(wxCommandEvent& event);
+    void onMonitorFolder(wxCommandEvent& event);
+    void onClearRecentWorkspaces(wxCommandEvent& event);
+    void onClearRecentJobLists(wxCommandEvent& event);
+    void onOpenRecentWorkspace(wxCommandEvent& event);
+    void onOpenRecentJobList(wxCommandEvent& event);
+    void onRemoveImages(wxCommandEvent& event);
+    void onClearQueue(wxCommandEvent& event);
+    void onAddJobs(wxCommandEvent& event);
+    void onAddJobsAbove(wxCommandEvent& event);
+    void onAddJobsBelow(wxCommandEvent& event);
+    void onCloneJob(wxCommandEvent& event);
+    void onMoveJobUp(wxCommandEvent& event);
+    void onMoveJobDown(wxCommandEvent& event);
+    void onResetJob(wxCommandEvent& event);
+    void onResetAllJobs(wxCommandEvent& event);
+    void onRemoveJob(wxCommandEvent& event);
+    void onClearJobList(wxCommandEvent& event);
+    void onTogglePreviewer(wxCommandEvent& event);
+    void onTogglePreviewFinalBefore(wxCommandEvent& event);
+    void onTogglePreviewFinalAfter(wxCommandEvent& event);
+    void onToggleHistogram(wxCommandEvent& event);
+
+    wxMenuBar* m_menuBar = nullptr;
+    wxToolBar* m_toolBar = nullptr;
+    wxPanel* m_outerPanel = nullptr;
+    wxPanel* m_contentPanel = nullptr;
+    wxWindow* m_histogramContainer = nullptr;
+    InputPanel* m_inputPanel = nullptr;
+    JobsPanel* m_jobsPanel = nullptr;
+    PreviewerPanel* m_previewerPanel = nullptr;
+    HistogramPanel* m_histogramPanel = nullptr;
+    std::vector<ProcessorManager*> m_processorManagers;
+    std::array<std::vector<std::string>, 2> m_recentFiles;
+    std::array<std::vector<int>, 2> m_recentMenuIds;
+    std::array<wxMenu*, 2> m_recentMenus{{nullptr, nullptr}};
+    bool m_maximizedRecorded = false;
+    bool m_filesReady = false;
+    bool m_processing = false;
+    std::time_t m_runStartTime = 0;
+    wxArrayString m_pendingPaths;
+    bool m_workspaceActive = false;
+    std::string m_workspacePath;
+    bool m_modified = false;
+    std::unique_ptr<RecoveryTimer> m_recoveryTimer;
+    int m_recoveryInterval = 10000;
+    bool m_recoveryDirty = false;
+    // A close that could not be vetoed left unsaved changes in the recovery file.
+    bool m_keepRecoveryFile = false;
+    // Set while a read workspace is put into the window: its own
+    // notifications do not count as changes.
+    bool m_loading = false;
+    wxWindowID m_windowId;
+};

@@ -1,0 +1,536 @@
+#include <chrono>
+#include <functional>
+#include <cstdio>
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <wx/dataview.h>
+#include <wx/filepicker.h>
+#include <wx/weakref.h>
+#include <wx/xml/xml.h>
+
+#include "gui/documents/CompressedXml.h"
+#include "gui/run/Outputter.h"
+#include "gui/preview/PreviewerPage.h"
+#include "gui/controls/FolderFilterPanel.h"
+#include "gui/run/ProcessDialog.h"
+#include "gui/run/ProcessMonitorDialog.h"
+#include "gui/run/ProcessOutputDialog.h"
+#include "support/app_test_support.h"
+#include "support/file_size_limit.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// A main window as the application makes it, with two queued photos and a
+// brightness job in front of the pinned output job.
+class MainFrameTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_frame = wxGetApp().getOrCreateMainFrame();
+        m_a = writePhoto(m_dir, "a.png");
+        m_b = writePhoto(m_dir, "b.png");
+    }
+
+    void fill()
+    {
+        m_frame->addImages(pathArray({m_a, m_b}));
+        ASSERT_TRUE(m_frame->appendJob(findJobType("brightnessContrast"), true));
+        setJobSetting(m_frame->getJobsPanel()->getJobPage(0)->getGlobalPanel(), "brightness", "25");
+        pumpFor(50ms);
+    }
+
+    bool enabled(int id) const { return m_frame->isCommandEnabled(id); }
+
+    FramesCleanup m_cleanup;
+    MessageBoxAnswers m_answers;
+    TempDir m_dir;
+    MainFrame* m_frame = nullptr;
+    std::string m_a;
+    std::string m_b;
+};
+
+} // namespace
+
+TEST_F(MainFrameTest, BeforeTheWorkspaceStartsOnlyTheStartingCommandsAreEnabled)
+{
+    EXPECT_FALSE(m_frame->isWorkspaceActive());
+    EXPECT_EQ(m_frame->GetTitle(), "Quorin - Untitled workspace");
+    const int alwaysEnabled[] = {wxID_EXIT,
+                                 wxID_ABOUT,
+                                 MainFrame::ID_HELP,
+                                 MainFrame::ID_OPEN,
+                                 MainFrame::ID_IMPORT_JOB_LIST,
+                                 MainFrame::ID_CLEAR_RECENT_WORKSPACES,
+                                 MainFrame::ID_CLEAR_RECENT_JOB_LISTS};
+    for (int id : alwaysEnabled) {
+        EXPECT_TRUE(enabled(id)) << id;
+    }
+    for (int id = MainFrame::ID_SAVE; id <= MainFrame::ID_PROCESS_IMAGES; ++id) {
+        const bool always = id == MainFrame::ID_OPEN ||
+                            id == MainFrame::ID_IMPORT_JOB_LIST || id == MainFrame::ID_CLEAR_RECENT_WORKSPACES ||
+                            id == MainFrame::ID_CLEAR_RECENT_JOB_LISTS;
+        if (m_frame->GetMenuBar()->FindItem(id) != nullptr && !always) {
+            EXPECT_FALSE(enabled(id)) << id;
+        }
+    }
+    // Commands whose dialogs come later stay disabled.
+    for (int id : {MainFrame::ID_FEEDBACK, MainFrame::ID_CHECK_FOR_UPDATE, MainFrame::ID_WELCOME,
+                   MainFrame::ID_NEW_WORKSPACE, MainFrame::ID_PRESET_MANAGER}) {
+        EXPECT_FALSE(enabled(id)) << id;
+    }
+}
+
+TEST_F(MainFrameTest, CommandsFollowTheQueueTheJobListAndTheSelection)
+{
+    fill();
+    EXPECT_TRUE(m_frame->isWorkspaceActive());
+    EXPECT_TRUE(m_frame->IsShown());
+    EXPECT_EQ(m_frame->GetTitle(), "Quorin - Untitled workspace *");
+    for (int id : {MainFrame::ID_SAVE, MainFrame::ID_SAVE_AS, MainFrame::ID_CLEAR_QUEUE, MainFrame::ID_PROCESS_IMAGES,
+                   MainFrame::ID_REMOVE_IMAGES, MainFrame::ID_REMOVE_JOB, MainFrame::ID_CLEAR_JOB_LIST}) {
+        EXPECT_TRUE(enabled(id)) << id;
+    }
+    EXPECT_FALSE(enabled(MainFrame::ID_ADD_FOLDER));
+    EXPECT_TRUE(enabled(MainFrame::ID_MONITOR_FOLDER));
+
+    // The pinned output job can be reset but not removed, cloned or surrounded.
+    m_frame->getJobsPanel()->selectJob(1);
+    pumpFor(50ms);
+    EXPECT_TRUE(enabled(MainFrame::ID_RESET_JOB));
+    for (int id : {MainFrame::ID_REMOVE_JOB, MainFrame::ID_CLONE_JOB, MainFrame::ID_ADD_JOBS_ABOVE,
+                   MainFrame::ID_ADD_JOBS_BELOW}) {
+        EXPECT_FALSE(enabled(id)) << id;
+    }
+
+    m_frame->clearQueue();
+    pumpFor(50ms);
+    for (int id : {MainFrame::ID_REMOVE_IMAGES, MainFrame::ID_CLEAR_QUEUE, MainFrame::ID_PROCESS_IMAGES}) {
+        EXPECT_FALSE(enabled(id)) << id;
+    }
+}
+
+TEST_F(MainFrameTest, EachQueueRowHasItsManagerInQueueOrder)
+{
+    const std::string c = writePhoto(m_dir, "c.png");
+    m_frame->addImages(pathArray({m_a, m_b, c}));
+    pumpFor(50ms);
+    auto managedPaths = [this] {
+        std::vector<std::string> paths;
+        for (ProcessorManager* manager : m_frame->getProcessorManagers()) {
+            paths.push_back(toUtf8(manager->inputFile().GetFullPath()));
+        }
+        return paths;
+    };
+    EXPECT_EQ(managedPaths(), queuePaths(m_frame));
+    ASSERT_EQ(managedPaths().size(), 3u);
+
+    m_frame->getInputPanel()->listCtrl->Select(1);
+    m_frame->getInputPanel()->Delete();
+    pumpFor(50ms);
+    EXPECT_EQ(managedPaths(), (std::vector<std::string>{realPath(m_a), realPath(c)}));
+    EXPECT_EQ(m_frame->getInputPanel()->getSelectedImage(), 1);
+
+    m_frame->clearQueue();
+    EXPECT_TRUE(m_frame->getProcessorManagers().empty());
+}
+
+TEST_F(MainFrameTest, AnImagesOverridesStayWhenARunRewritesOrRenamesItsFile)
+{
+    fill();
+    JobPage* page = m_frame->getJobsPanel()->getJobPage(0);
+    page->setOverride(1, true);
+    setJobSetting(page->getImagePanel(1), "brightness", "-40");
+    m_frame->getInputPanel()->listCtrl->Select(1);
+    pumpFor(50ms);
+    auto overrideAt1 = [this] {
+        const std::vector<JobDescription> jobs = m_frame->getJobsPanel()->describeJobs();
+        const auto found = jobs.at(0).overrides.find(1);
+        const wxString* value = found != jobs.at(0).overrides.end() && found->second.active
+                                    ? found->second.settings.find("brightness")
+                                    : nullptr;
+        return value != nullptr ? *value : wxString("none");
+    };
+    ASSERT_EQ(overrideAt1(), "-40");
+
+    // The run rewrote b (once stamped past 2038): its row is reloaded, with a
+    // manager that reads the new file.
+    const struct
+    {
+        int width;
+        std::chrono::seconds age;
+    } rewrites[] = {{30, 0s}, {40, -std::chrono::hours(24 * 365 * 20)}};
+    for (const auto& rewrite : rewrites) {
+        m_frame->setProcessing();
+        gradientImage(static_cast<size_t>(rewrite.width), 20).write(m_b);
+        setModificationAge(m_b, rewrite.age);
+        m_frame->PostProcess(false);
+        pumpFor(100ms);
+        EXPECT_EQ(overrideAt1(), "-40") << rewrite.width;
+        EXPECT_EQ(m_frame->getProcessorManagers().at(1)->inputWidth(), rewrite.width);
+    }
+    EXPECT_EQ(queuePaths(m_frame), (std::vector<std::string>{realPath(m_a), realPath(m_b)}));
+    EXPECT_EQ(m_frame->getInputPanel()->getSelectedImage(), 1);
+
+    // The run moved b: its row takes the new name in place.
+    const std::string moved = m_dir.file("moved.png");
+    ASSERT_EQ(rename(m_b.c_str(), moved.c_str()), 0);
+    const wxFileName start = *m_frame->getInputPanel()->getImageFile(1);
+    m_frame->getInputPanel()->renameImage(start, wxFileName(fromUtf8(moved)));
+    pumpFor(100ms);
+    EXPECT_EQ(overrideAt1(), "-40");
+    EXPECT_EQ(queuePaths(m_frame), (std::vector<std::string>{realPath(m_a), realPath(moved)}));
+    EXPECT_EQ(toUtf8(m_frame->getProcessorManagers().at(1)->inputFile().GetFullPath()), realPath(moved));
+    EXPECT_EQ(m_frame->getInputPanel()->getSelectedImage(), 1);
+}
+
+TEST_F(MainFrameTest, FilesAreOpenedByTheirKind)
+{
+    const std::string upper = m_dir.file("photo.QRS");
+    writeTextFile(upper, "a file of any format");
+    writeTextFile(m_dir.file("noextension"), "x");
+    EXPECT_FALSE(m_frame->openFiles(pathArray({m_dir.file("missing.png"), m_dir.file("noextension")}), true));
+    EXPECT_TRUE(m_frame->openFiles(pathArray({upper, m_a}), true));
+    EXPECT_EQ(queuePaths(m_frame), (std::vector<std::string>{realPath(upper), realPath(m_a)}));
+}
+
+TEST_F(MainFrameTest, SavedWorkspaceOpensAgainWithQueueJobsOverridesAndSelection)
+{
+    fill();
+    JobPage* page = m_frame->getJobsPanel()->getJobPage(0);
+    page->setOverride(1, true);
+    setJobSetting(page->getImagePanel(1), "brightness", "-40");
+    m_frame->getInputPanel()->listCtrl->Select(0);
+    pumpFor(50ms);
+    const std::string path = m_dir.file("trip.qrs");
+    ASSERT_TRUE(m_frame->saveWorkspaceFile(path, true));
+    EXPECT_EQ(m_frame->GetTitle(), "Quorin - trip.qrs");
+    EXPECT_FALSE(m_frame->isModified());
+    EXPECT_EQ(m_frame->getRecentFiles(RecentList::Workspaces), (std::vector<std::string>{path}));
+    const std::vector<JobDescription> saved = m_frame->getJobsPanel()->describeJobs();
+
+    // A window with a workspace file is not free: the application makes another.
+    MainFrame* other = wxGetApp().getOrCreateMainFrame();
+    ASSERT_NE(other, m_frame);
+    m_frame->Destroy();
+    pumpFor(50ms);
+    ASSERT_TRUE(other->openWorkspace(path, true));
+    pumpFor(100ms);
+    EXPECT_EQ(queuePaths(other), (std::vector<std::string>{realPath(m_a), realPath(m_b)}));
+    EXPECT_EQ(other->getInputPanel()->getSelectedImage(), 0);
+    const std::vector<JobDescription> read = other->getJobsPanel()->describeJobs();
+    ASSERT_EQ(read.size(), saved.size());
+    for (size_t i = 0; i < read.size(); ++i) {
+        EXPECT_EQ(read[i].typeId, saved[i].typeId);
+        EXPECT_EQ(read[i].settings, saved[i].settings);
+    }
+    EXPECT_EQ(read[0].overrides.at(1).settings, saved[0].overrides.at(1).settings);
+    // Right after an open the window has no unsaved changes, even once the
+    // load's own notifications have arrived.
+    EXPECT_FALSE(other->isModified());
+    EXPECT_EQ(other->GetTitle(), "Quorin - trip.qrs");
+    EXPECT_TRUE(m_answers.shown().empty());
+}
+
+TEST_F(MainFrameTest, AWorkspaceInAFolderWhoseNameHoldsAControlCharacterOpensAgain)
+{
+    fill();
+    const std::string folder = m_dir.file("trip\x01photos");
+    ASSERT_TRUE(makeDirs(folder, 0755));
+    const std::string path = folder + "/trip.qrs";
+    ASSERT_TRUE(m_frame->saveWorkspaceFile(path, false));
+    m_frame->appendJob(findJobType("grayscale"), true);
+    pumpFor(50ms);
+    ASSERT_TRUE(m_frame->isModified());
+    m_frame->SaveRecoveryFile(true);
+    wxXmlDocument recovery;
+    EXPECT_TRUE(loadCompressedXmlFile(m_frame->recoveryFilePath(), recovery));
+
+    MainFrame* other = wxGetApp().getOrCreateMainFrame();
+    m_answers.queueAnswer(wxID_NO);
+    m_frame->Close(false);
+    pumpFor(50ms);
+    ASSERT_TRUE(other->openWorkspace(path, false));
+    pumpFor(100ms);
+    EXPECT_EQ(queuePaths(other), (std::vector<std::string>{realPath(m_a), realPath(m_b)}));
+    EXPECT_EQ(jobTypes(other), (std::vector<std::string>{"brightnessContrast", "output"}));
+}
+
+TEST_F(MainFrameTest, AWorkspaceFileThatCannotBeReadChangesNothing)
+{
+    fill();
+    const std::vector<std::string> queue = queuePaths(m_frame);
+    const std::vector<std::string> jobs = jobTypes(m_frame);
+    writeTextFile(m_dir.file("garbage.qrs"), "not a workspace");
+    m_answers.queueAnswer(wxID_NO);
+    EXPECT_FALSE(m_frame->openWorkspace(m_dir.file("garbage.qrs"), true));
+    EXPECT_FALSE(m_frame->openWorkspace(m_dir.file("missing.qrs"), true));
+    pumpFor(50ms);
+    EXPECT_EQ(queuePaths(m_frame), queue);
+    EXPECT_EQ(jobTypes(m_frame), jobs);
+    EXPECT_TRUE(m_frame->getRecentFiles(RecentList::Workspaces).empty());
+    ASSERT_EQ(m_answers.countWithCaption("Save changes?"), 1u);
+}
+
+TEST_F(MainFrameTest, ClosingWithUnsavedChangesAsksAndCancelKeepsEverything)
+{
+    fill();
+    m_answers.queueAnswer(wxID_CANCEL);
+    EXPECT_FALSE(m_frame->Close(false));
+    ASSERT_EQ(m_answers.shown().size(), 1u);
+    EXPECT_EQ(m_answers.shown()[0].caption, "Save changes?");
+    EXPECT_EQ(m_answers.shown()[0].message, "Do you want to save changes before quitting?");
+    pumpFor(50ms);
+    EXPECT_EQ(wxGetApp().getFrames().size(), 1u);
+    EXPECT_EQ(queuePaths(m_frame).size(), 2u);
+    EXPECT_EQ(jobTypes(m_frame), (std::vector<std::string>{"brightnessContrast", "output"}));
+    EXPECT_TRUE(m_frame->isModified());
+}
+
+TEST_F(MainFrameTest, AFailedSaveOnCloseKeepsTheOldFileAndTheWindow)
+{
+    fill();
+    const std::string path = m_dir.file("kept.qrs");
+    ASSERT_TRUE(m_frame->saveWorkspaceFile(path, false));
+    const std::string before = readFile(path);
+    m_frame->appendJob(findJobType("grayscale"), true);
+    pumpFor(50ms);
+    ASSERT_TRUE(m_frame->isModified());
+
+    m_answers.queueAnswer(wxID_YES);
+    {
+        FileSizeLimit limit(16);
+        EXPECT_FALSE(m_frame->Close(false));
+    }
+    EXPECT_EQ(m_answers.countWithCaption("Save Workspace"), 1u);
+    EXPECT_EQ(readFile(path), before);
+    EXPECT_TRUE(m_frame->isModified());
+    EXPECT_EQ(wxGetApp().getFrames().size(), 1u);
+}
+
+TEST_F(MainFrameTest, DiscardingTheChangesClosesTheWindowAndAFreshOneTakesItsPlace)
+{
+    fill();
+    wxWeakRef<MainFrame> frame(m_frame);
+    m_answers.queueAnswer(wxID_NO);
+    EXPECT_TRUE(m_frame->Close(false));
+    EXPECT_TRUE(pumpUntil([&] { return !frame; }, 5s));
+    ASSERT_EQ(wxGetApp().getFrames().size(), 1u);
+    MainFrame* fresh = wxGetApp().getFrames().front();
+    EXPECT_FALSE(fresh->isWorkspaceActive());
+    EXPECT_TRUE(fresh->isEmpty());
+}
+
+TEST_F(MainFrameTest, ReplacingTheJobListHappensOnlyOnceTheFileWasRead)
+{
+    fill();
+    writeTextFile(m_dir.file("broken.qrj"), "not a job list");
+    m_answers.queueAnswer(wxID_YES);
+    EXPECT_FALSE(m_frame->loadJobListFile(m_dir.file("broken.qrj"), true));
+    EXPECT_EQ(jobTypes(m_frame), (std::vector<std::string>{"brightnessContrast", "output"}));
+    EXPECT_TRUE(m_frame->getRecentFiles(RecentList::JobLists).empty());
+
+    const std::string list = m_dir.file("gray.qrj");
+    m_frame->clearJobs();
+    m_frame->appendJob(findJobType("grayscale"), true);
+    ASSERT_TRUE(m_frame->saveJobListFile(list, true));
+    m_frame->clearJobs();
+    m_frame->appendJob(findJobType("brightnessContrast"), true);
+    m_answers.queueAnswer(wxID_YES);
+    EXPECT_TRUE(m_frame->loadJobListFile(list, true));
+    EXPECT_EQ(jobTypes(m_frame), (std::vector<std::string>{"grayscale", "output"}));
+    EXPECT_EQ(m_answers.countWithCaption("Replace job list"), 2u);
+    EXPECT_EQ(m_frame->getRecentFiles(RecentList::JobLists), (std::vector<std::string>{list}));
+}
+
+TEST_F(MainFrameTest, RecentListsPutTheNewestFirstOnceAndKeepTwenty)
+{
+    for (int i = 0; i < 22; ++i) {
+        m_frame->addRecentFile(RecentList::Workspaces, "/w/" + std::to_string(i) + ".qrs");
+    }
+    m_frame->addRecentFile(RecentList::Workspaces, "/w/15.qrs");
+    const std::vector<std::string>& recent = m_frame->getRecentFiles(RecentList::Workspaces);
+    ASSERT_EQ(recent.size(), 20u);
+    EXPECT_EQ(recent[0], "/w/15.qrs");
+    EXPECT_EQ(recent[1], "/w/21.qrs");
+    EXPECT_EQ(std::count(recent.begin(), recent.end(), "/w/15.qrs"), 1);
+    EXPECT_EQ(recent.back(), "/w/2.qrs");
+
+    m_frame->clearRecentFiles(RecentList::Workspaces);
+    EXPECT_TRUE(m_frame->getRecentFiles(RecentList::Workspaces).empty());
+    EXPECT_EQ(MainFrame::recentFilesConfigKey(RecentList::JobLists), "/RecentJobLists");
+}
+
+TEST_F(MainFrameTest, RunFromTheWindowLocksTheQueueAndFollowsUpOnceItEnded)
+{
+    fill();
+    const std::string out = m_dir.file("out");
+    setJobSetting(m_frame->getJobsPanel()->getJobPage(1)->getGlobalPanel(), "folder", fromUtf8(out));
+    wxWeakRef<ProcessDialog> dialog;
+    auto button = [&](int id) { return wxDynamicCast(dialog->FindWindow(id), wxButton); };
+    ModalScript script(
+        {{[&] {
+              dialog = findChild<ProcessDialog>(m_frame);
+              return dialog && dialog->IsShown();
+          },
+          [&] {
+              EXPECT_TRUE(m_frame->isProcessing());
+              EXPECT_TRUE(m_frame->getInputPanel()->isProcessing());
+              click(button(wxID_OK));
+          }},
+         {[&] { return dialog->outputter() != nullptr && !dialog->outputter()->isRunning() &&
+                       button(wxID_OK)->IsEnabled(); },
+          [&] {
+              if (ProcessOutputDialog* outputs = findChild<ProcessOutputDialog>(dialog.get())) {
+                  outputs->Close();
+              }
+              click(button(wxID_CANCEL));
+          }}},
+        [&] { return dialog.get(); });
+
+    m_frame->ProcessDialog();
+    EXPECT_TRUE(pumpUntil([&] { return !m_frame->isProcessing(); }, 30s));
+    EXPECT_TRUE(script.finished());
+    EXPECT_FALSE(m_frame->getInputPanel()->isProcessing());
+    EXPECT_TRUE(fileExists(out + "/a-processed.png"));
+    EXPECT_TRUE(fileExists(out + "/b-processed.png"));
+    EXPECT_TRUE(pumpUntil([&] { return !dialog; }, 5s));
+    pumpFor(50ms);
+    EXPECT_EQ(queuePaths(m_frame).size(), 2u);
+}
+
+TEST_F(MainFrameTest, MonitoringRunsTheJobListOverArrivingFilesWithTheQueueLocked)
+{
+    fill();
+    const std::string watched = m_dir.file("watched");
+    makeDirs(watched, 0755);
+    wxWeakRef<ProcessMonitorDialog> dialog;
+    auto button = [&](int id) { return wxDynamicCast(dialog->FindWindow(id), wxButton); };
+    auto monitorList = [&] { return findChild<wxDataViewListCtrl>(dialog.get()); };
+    bool lockedWhileShown = false;
+    ModalScript script(
+        {{[&] {
+              dialog = findChild<ProcessMonitorDialog>(m_frame);
+              return dialog && dialog->IsShown();
+          },
+          [&] {
+              lockedWhileShown = m_frame->getInputPanel()->isProcessing();
+              EXPECT_EQ(dialog->GetTitle(), "Monitor folder");
+              findChild<FolderFilterPanel>(dialog.get())->m_dirPicker->SetPath(fromUtf8(watched));
+              EXPECT_TRUE(click(button(wxID_OK)));
+              writePhoto(m_dir, "arrived.png");
+              ASSERT_EQ(rename(m_dir.file("arrived.png").c_str(), (watched + "/arrived.png").c_str()), 0);
+          }},
+         {[&] { return monitorList()->GetItemCount() >= 1 && monitorList()->GetTextValue(0, 2) == "Done"; },
+          [&] {
+              m_answers.queueAnswer(wxID_YES);
+              EXPECT_TRUE(click(button(wxID_CANCEL)));
+          }},
+         {[&] { return button(wxID_OK)->IsEnabled(); }, [&] { EXPECT_TRUE(click(button(wxID_CANCEL))); }}},
+        [&] { return dialog.get(); });
+    wxCommandEvent command(wxEVT_MENU, MainFrame::ID_MONITOR_FOLDER);
+    m_frame->ProcessWindowEvent(command);
+    EXPECT_TRUE(script.finished());
+    EXPECT_TRUE(pumpUntil([&] { return !m_frame->isProcessing(); }, 10s));
+    EXPECT_TRUE(lockedWhileShown);
+    EXPECT_FALSE(m_frame->getInputPanel()->isProcessing());
+    // The job list's output job wrote beside the arrived file, and its own
+    // output was not taken for a new image.
+    EXPECT_TRUE(fileExists(watched + "/arrived-processed.png"));
+    EXPECT_FALSE(fileExists(watched + "/arrived-processed-processed.png"));
+    EXPECT_EQ(queuePaths(m_frame).size(), 2u);
+}
+
+TEST_F(MainFrameTest, HelpImagesAndFoldersOpenThroughTheDesktopsOpener)
+{
+    fill();
+    // A stand-in opener first on the search path writes down what it was given.
+    const std::string bin = m_dir.file("bin");
+    makeDirs(bin, 0755);
+    const std::string opened = m_dir.file("opened");
+    writeTextFile(bin + "/xdg-open", "#!/bin/sh\necho \"$@\" > '" + opened + "'\n");
+    chmod((bin + "/xdg-open").c_str(), 0755);
+    const wxString oldPath = wxGetenv("PATH");
+    wxSetEnv("PATH", fromUtf8(bin) + ":" + oldPath);
+    wxConfigBase::Get()->Write("/Web/BaseUrl", "http://127.0.0.1:9/");
+
+    const struct
+    {
+        const char* what;
+        std::function<void()> open;
+        std::string expected;
+    } cases[] = {{"help",
+                  [&] {
+                      wxCommandEvent help(wxEVT_MENU, MainFrame::ID_HELP);
+                      m_frame->ProcessWindowEvent(help);
+                  },
+                  "http://127.0.0.1:9/app-out/help"},
+                 {"image", [&] { m_frame->getInputPanel()->runContextCommand(1, InputPanel::ID_OPEN_IMAGE); },
+                  realPath(m_b)},
+                 {"folder", [&] { m_frame->openContainingFolder(1); }, realPath(m_dir.path())}};
+    for (const auto& c : cases) {
+        std::remove(opened.c_str());
+        c.open();
+        EXPECT_TRUE(pumpUntil([&] { return fileExists(opened) && !readFile(opened).empty(); }, 10s)) << c.what;
+        EXPECT_EQ(readFile(opened), c.expected + "\n") << c.what;
+    }
+
+    wxConfigBase::Get()->DeleteEntry("/Web/BaseUrl");
+    wxSetEnv("PATH", oldPath);
+}
+
+TEST_F(MainFrameTest, TheSelectedImagePreviewsThroughTheWindowsJobList)
+{
+    fill();
+    PreviewerPanel* previewer = m_frame->getPreviewerPanel();
+    m_frame->getInputPanel()->listCtrl->Select(0);
+    ASSERT_TRUE(pumpUntil([&] {
+        return previewer->getPreviewPage()->getAfterImage() != nullptr && previewer->getRunningBatchCount() == 0;
+    }, 30s));
+    Image* before = previewer->getPreviewPage()->getBeforeImage();
+    Image* after = previewer->getPreviewPage()->getAfterImage();
+    ASSERT_NE(before, nullptr);
+    Magick::Image expected(before->magick());
+    expected.brightnessContrast(25.0, 0.0);
+    EXPECT_LE(maxChannelDifference(after->magick(), expected), 1.0);
+
+    // While a run holds the managers, a changed job renders nothing.
+    m_frame->setProcessing();
+    setJobSetting(m_frame->getJobsPanel()->getJobPage(0)->getGlobalPanel(), "brightness", "-25");
+    pumpFor(200ms);
+    EXPECT_EQ(previewer->getRunningBatchCount(), 0u);
+    m_frame->PostProcess(false);
+}
+
+TEST_F(MainFrameTest, RecoveryFilesAreUniquePerWindowAndSurviveAForcedCloseWithChanges)
+{
+    fill();
+    m_frame->SaveRecoveryFile(true);
+    const std::string path = m_frame->recoveryFilePath();
+    EXPECT_EQ(path.rfind(MainFrame::recoveryFolderPath() + "/", 0), 0u);
+    EXPECT_NE(path.find("-" + std::to_string(getpid()) + "-"), std::string::npos);
+    EXPECT_EQ(path.substr(path.size() - 15), ".quorinrecovery");
+    wxXmlDocument document;
+    ASSERT_TRUE(loadCompressedXmlFile(path, document));
+    EXPECT_EQ(document.GetRoot()->GetName(), "workspace");
+
+    MainFrame* other = wxGetApp().getOrCreateMainFrame();
+    ASSERT_NE(other, m_frame);
+    EXPECT_NE(other->recoveryFilePath(), path);
+    other->addImages(pathArray({m_a}));
+    other->SaveRecoveryFile(true);
+    EXPECT_TRUE(fileExists(other->recoveryFilePath()));
+    other->setModified(false);
+    other->SaveRecoveryFile(false);
+    EXPECT_FALSE(fileExists(other->recoveryFilePath()));
+
+    wxWeakRef<MainFrame> closing(m_frame);
+    EXPECT_TRUE(m_frame->Close(true));
+    EXPECT_TRUE(pumpUntil([&] { return !closing; }, 5s));
+    EXPECT_TRUE(m_answers.shown().empty());
+    EXPECT_TRUE(fileExists(path));
+    std::remove(path.c_str());
+}

@@ -1,0 +1,329 @@
+#include <gtest/gtest.h>
+#include <wx/uiaction.h>
+
+#include "gui/controls/NumberCtrl.h"
+#include "support/control_test_support.h"
+
+TEST(NumberParsing, ReadsTheLongestDecimalBeginningAndRejectsWhatIsNotAFiniteNumber)
+{
+    const struct
+    {
+        const char* text;
+        double value;
+    } cases[] = {
+        {"12abc", 12.0}, {"-3.5", -3.5}, {".5", 0.5},   {"1e3", 1000.0}, {"2e", 2.0},    {" 7", 7.0},
+        {"", 0.0},       {"abc", 0.0},   {"-", 0.0},    {".", 0.0},      {"nan", 0.0},   {"NaN", 0.0},
+        {"inf", 0.0},    {"-inf", 0.0},  {"infinity", 0.0}, {"0x10", 0.0}, {"1e999", 0.0}, {"-1e999", 0.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_DOUBLE_EQ(parseNumber(c.text), c.value);
+    }
+}
+
+class NumberCtrlTest : public ControlTest
+{
+protected:
+    NumberCtrl* make(double first, double second, double value, int precision = 0, int options = 5)
+    {
+        NumberCtrl* ctrl = new NumberCtrl(m_panel, wxID_ANY, wxDefaultPosition, wxDefaultSize, options, first,
+                                          second, value, precision);
+        ctrl->Bind(EVT_NUMBER_ENTRY, [this](NumberEntryEvent& event) { m_entries.push_back(event.getValue()); });
+        ctrl->SetSize(ctrl->GetBestSize());
+        pumpEvents();
+        m_entries.clear();
+        return ctrl;
+    }
+
+    static wxString text(NumberCtrl* ctrl) { return ctrl->getTextCtrl()->GetValue(); }
+
+    std::vector<double> m_entries;
+};
+
+TEST_F(NumberCtrlTest, FormatsWithPrecisionClampingZeroStrippingAndEmptyZero)
+{
+    const struct
+    {
+        double minimum;
+        double maximum;
+        bool clampAtMinimum;
+        bool clampAtMaximum;
+        int precision;
+        bool stripZeros;
+        bool emptyWhenZero;
+        double value;
+        const char* shown;
+    } cases[] = {
+        {0, 10000, true, false, 0, false, false, 20000, "20000"},
+        {0, 10000, true, false, 0, false, false, -5, "0"},
+        {0, 100, true, true, 0, false, false, 250, "100"},
+        {0, 100, true, true, 1, false, false, 12.25, "12.2"},
+        {0, 100, true, true, 2, false, false, 8.5, "8.50"},
+        {0, 100, true, true, 0, false, true, 0, ""},
+        {-1, 1, true, true, 2, false, true, 0.0000001, ""},
+        {-1, 1, true, true, 0, false, true, -0.0000001, "-0"},
+        {0, 20000, true, true, 2, true, false, 8.5, "8.5"},
+        {0, 20000, true, true, 2, true, false, 11, "11"},
+        {0, 20000, true, true, 2, true, false, 100, "100"},
+        {0, 20000, true, true, 0, true, false, 100, "100"},
+        {0, 20000, true, true, 2, true, false, 0, "0"},
+        // Without a range there is nothing to clamp to.
+        {0, 0, true, true, 0, false, false, 42, "42"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.value << " -> " << c.shown);
+        NumberCtrl* ctrl = make(c.minimum, c.maximum, 0, c.precision);
+        ctrl->setClamping(c.clampAtMinimum, c.clampAtMaximum);
+        ctrl->setStripZeros(c.stripZeros);
+        ctrl->setEmptyWhenZero(c.emptyWhenZero);
+        ctrl->setValue(c.value);
+        EXPECT_EQ(text(ctrl), c.shown);
+        ctrl->Destroy();
+    }
+}
+
+TEST_F(NumberCtrlTest, RangeEndsMayComeInEitherOrder)
+{
+    NumberCtrl* ctrl = make(100, 0, 50);
+    ctrl->setValue(150);
+    EXPECT_EQ(text(ctrl), "100");
+    ctrl->setValue(-1);
+    EXPECT_EQ(text(ctrl), "0");
+}
+
+TEST_F(NumberCtrlTest, AutomaticIncrementsFollowTheRange)
+{
+    NumberCtrl* ranged = make(0, 100, 50);
+    EXPECT_DOUBLE_EQ(ranged->getSmallIncrement(), 1.0);
+    EXPECT_DOUBLE_EQ(ranged->getLargeIncrement(), 10.0);
+    NumberCtrl* unranged = make(0, 0, 0);
+    EXPECT_DOUBLE_EQ(unranged->getSmallIncrement(), 1.0);
+    EXPECT_DOUBLE_EQ(unranged->getLargeIncrement(), 10.0);
+    NumberCtrl* wide = make(-1000, 1000, 0);
+    EXPECT_DOUBLE_EQ(wide->getSmallIncrement(), 20.0);
+    wide->setIncrements(0.5, 0.0);
+    EXPECT_DOUBLE_EQ(wide->getSmallIncrement(), 0.5);
+    EXPECT_DOUBLE_EQ(wide->getLargeIncrement(), 200.0);
+}
+
+TEST_F(NumberCtrlTest, SetValuePostsTheEntryForALaterTurnAndChangeValuePostsNothing)
+{
+    NumberCtrl* ctrl = make(0, 100, 10);
+    ctrl->setValue(20);
+    EXPECT_TRUE(m_entries.empty());
+    pumpEvents();
+    ASSERT_EQ(m_entries.size(), 1u);
+    EXPECT_DOUBLE_EQ(m_entries[0], 20.0);
+
+    ctrl->changeValue(30);
+    pumpEvents();
+    EXPECT_EQ(text(ctrl), "30");
+    EXPECT_EQ(m_entries.size(), 1u);
+}
+
+TEST_F(NumberCtrlTest, TypedNumberOutsideTheRangePostsNothingUntilTheFieldIsLeft)
+{
+    NumberCtrl* ctrl = make(0, 100, 10);
+    ctrl->getTextCtrl()->SetValue("250");
+    pumpEvents();
+    EXPECT_TRUE(m_entries.empty());
+    EXPECT_EQ(text(ctrl), "250");
+    EXPECT_DOUBLE_EQ(ctrl->getValue(), 250.0);
+
+    wxFocusEvent leave(wxEVT_KILL_FOCUS, ctrl->getTextCtrl()->GetId());
+    leave.SetEventObject(ctrl->getTextCtrl());
+    ctrl->getTextCtrl()->GetEventHandler()->ProcessEvent(leave);
+    pumpEvents();
+    EXPECT_EQ(text(ctrl), "100");
+    ASSERT_EQ(m_entries.size(), 1u);
+    EXPECT_DOUBLE_EQ(m_entries[0], 100.0);
+}
+
+TEST_F(NumberCtrlTest, LeavingOrEnteringAnUntouchedFieldPostsNothingButAClampedOneReports)
+{
+    NumberCtrl* ctrl = make(0, 100, 10, 1);
+    wxTextCtrl* field = ctrl->getTextCtrl();
+    const auto leave = [field] {
+        wxFocusEvent event(wxEVT_KILL_FOCUS, field->GetId());
+        event.SetEventObject(field);
+        field->GetEventHandler()->ProcessEvent(event);
+    };
+    const auto enter = [field] {
+        wxCommandEvent event(wxEVT_TEXT_ENTER, field->GetId());
+        event.SetEventObject(field);
+        field->GetEventHandler()->ProcessEvent(event);
+    };
+    leave();
+    enter();
+    pumpEvents();
+    EXPECT_EQ(text(ctrl), "10.0");
+    EXPECT_TRUE(m_entries.empty());
+
+    field->ChangeValue("250");
+    field->SetInsertionPoint(1);
+    enter();
+    pumpEvents();
+    EXPECT_EQ(text(ctrl), "100.0");
+    EXPECT_EQ(field->GetInsertionPoint(), 1);
+    EXPECT_EQ(m_entries, (std::vector<double>{100}));
+
+    field->ChangeValue("7");
+    leave();
+    pumpEvents();
+    EXPECT_EQ(text(ctrl), "7.0");
+    EXPECT_EQ(m_entries, (std::vector<double>{100, 7}));
+}
+
+TEST_F(NumberCtrlTest, ClearedFieldReadsZeroAndPostsOnlyWhenZeroIsInRange)
+{
+    NumberCtrl* fromOne = make(1, 100, 10);
+    fromOne->getTextCtrl()->SetValue("");
+    pumpEvents();
+    EXPECT_TRUE(m_entries.empty());
+    EXPECT_DOUBLE_EQ(fromOne->getValue(), 0.0);
+
+    NumberCtrl* fromZero = make(0, 100, 10);
+    fromZero->getTextCtrl()->SetValue("");
+    pumpEvents();
+    ASSERT_EQ(m_entries.size(), 1u);
+    EXPECT_DOUBLE_EQ(m_entries[0], 0.0);
+}
+
+TEST_F(NumberCtrlTest, TextThatIsNoFiniteNumberReadsAsZero)
+{
+    NumberCtrl* ctrl = make(-10, 10, 5);
+    for (const char* bad : {"nan", "inf", "-inf", "1e999"}) {
+        SCOPED_TRACE(bad);
+        ctrl->getTextCtrl()->SetValue(bad);
+        EXPECT_DOUBLE_EQ(ctrl->getValue(), 0.0);
+    }
+    pumpEvents();
+    // Zero lies inside the range: each of the four texts reports it.
+    EXPECT_EQ(m_entries, std::vector<double>(4, 0.0));
+}
+
+TEST_F(NumberCtrlTest, ArrowKeysStepByTheSmallAndWithShiftTheLargeIncrement)
+{
+    NumberCtrl* ctrl = make(0, 100, 50);
+    wxTextCtrl* field = ctrl->getTextCtrl();
+    sendKey(field, WXK_UP);
+    EXPECT_EQ(text(ctrl), "51");
+    sendKey(field, WXK_UP, true);
+    EXPECT_EQ(text(ctrl), "61");
+    sendKey(field, WXK_NUMPAD_DOWN);
+    EXPECT_EQ(text(ctrl), "60");
+    sendKey(field, WXK_DOWN, true);
+    EXPECT_EQ(text(ctrl), "50");
+    pumpEvents();
+    EXPECT_EQ(m_entries, (std::vector<double>{51, 61, 60, 50}));
+}
+
+TEST_F(NumberCtrlTest, ArrowKeysDoNothingWithoutTheirOption)
+{
+    NumberCtrl* ctrl = make(0, 100, 50, 0, NumberCtrl::SPIN_BUTTON);
+    sendKey(ctrl->getTextCtrl(), WXK_UP);
+    EXPECT_EQ(text(ctrl), "50");
+}
+
+TEST_F(NumberCtrlTest, SteppingClampsWhereClampingIsOnAndLeavesTheRangeWhereItIsOff)
+{
+    NumberCtrl* ctrl = make(0, 100, 95);
+    ctrl->step(true, true);
+    EXPECT_EQ(text(ctrl), "100");
+    ctrl->setClamping(true, false);
+    ctrl->step(true, true);
+    EXPECT_EQ(text(ctrl), "110");
+    pumpEvents();
+    // 110 lies outside the range: no entry for it.
+    EXPECT_EQ(m_entries, (std::vector<double>{100, 100}));
+}
+
+TEST_F(NumberCtrlTest, SteppingKeepsTheCaretWhereItWas)
+{
+    NumberCtrl* ctrl = make(0, 10000, 1234);
+    ctrl->setIncrements(1, 10);
+    wxTextCtrl* field = ctrl->getTextCtrl();
+    field->SetInsertionPoint(2);
+    ctrl->step(true, false);
+    EXPECT_EQ(text(ctrl), "1235");
+    EXPECT_EQ(field->GetInsertionPoint(), 2);
+    field->SetInsertionPointEnd();
+    ctrl->setValueKeepCaret(99999);
+    EXPECT_EQ(field->GetInsertionPoint(), field->GetLastPosition());
+}
+
+TEST_F(NumberCtrlTest, SpinArrowsStepOncePerClickAndRepeatWhileHeld)
+{
+    NumberCtrl* ctrl = make(0, 100, 50);
+    NoTabSpinButton* spin = ctrl->getSpinButton();
+    ASSERT_NE(spin, nullptr);
+    EXPECT_FALSE(spin->AcceptsFocusFromKeyboard());
+    const wxSize size = spin->GetClientSize();
+    ASSERT_GT(size.y, 4);
+    for (int i = 0; i < 3; ++i) {
+        sendMouse(spin, wxEVT_LEFT_DOWN, size.x / 2, 1, true);
+        sendMouse(spin, wxEVT_LEFT_UP, size.x / 2, 1);
+    }
+    EXPECT_EQ(text(ctrl), "53");
+    sendMouse(spin, wxEVT_LEFT_DOWN, size.x / 2, size.y - 2, true);
+    sendMouse(spin, wxEVT_LEFT_UP, size.x / 2, size.y - 2);
+    EXPECT_EQ(text(ctrl), "52");
+
+    sendMouse(spin, wxEVT_LEFT_DOWN, size.x / 2, size.y - 2, true);
+    pumpEvents(700);
+    sendMouse(spin, wxEVT_LEFT_UP, size.x / 2, size.y - 2);
+    const double held = ctrl->getValue();
+    EXPECT_LT(held, 50.0);
+    pumpEvents(200);
+    EXPECT_DOUBLE_EQ(ctrl->getValue(), held);
+    EXPECT_EQ(spin->getPressedHalf(), 0);
+}
+
+TEST_F(NumberCtrlTest, WithoutTheSpinOptionThereIsNoSpinButton)
+{
+    NumberCtrl* ctrl = make(0, 100, 50, 0, NumberCtrl::ARROW_KEYS);
+    EXPECT_EQ(ctrl->getSpinButton(), nullptr);
+}
+
+TEST_F(NumberCtrlTest, ConstructionEntriesArriveAfterTheConstructorReturned)
+{
+    int entries = 0;
+    NumberCtrl* ctrl = new NumberCtrl(m_panel, wxID_ANY, wxDefaultPosition, wxDefaultSize, 5, 0, 100, 42, 1);
+    ctrl->SetSize(ctrl->GetBestSize());
+    ctrl->Bind(EVT_NUMBER_ENTRY, [&](NumberEntryEvent& event) {
+        ++entries;
+        EXPECT_EQ(event.GetEventObject(), ctrl);
+        EXPECT_EQ(event.GetId(), ctrl->GetId());
+    });
+    EXPECT_EQ(entries, 0);
+    pumpEvents();
+    EXPECT_GE(entries, 1);
+    EXPECT_EQ(text(ctrl), "42.0");
+}
+
+// Real key presses through the X server: the numeric filter, and the focus
+// staying in the field after an arrow key (GTK moves it on otherwise).
+TEST_F(NumberCtrlTest, TypingFiltersLettersAndArrowKeysKeepTheFocus)
+{
+    NumberCtrl* ctrl = make(0, 1000, 0);
+    ctrl->setIncrements(1, 10);
+    NumberCtrl* next = make(0, 1000, 0);
+    m_panel->SetSizer(new wxBoxSizer(wxVERTICAL));
+    m_panel->GetSizer()->Add(ctrl, 0, wxEXPAND);
+    m_panel->GetSizer()->Add(next, 0, wxEXPAND);
+    m_panel->Layout();
+    m_frame->Raise();
+    ctrl->getTextCtrl()->SetFocus();
+    ctrl->getTextCtrl()->SelectAll();
+    pumpEvents(200);
+    ASSERT_EQ(wxWindow::FindFocus(), ctrl->getTextCtrl());
+
+    wxUIActionSimulator simulator;
+    simulator.Text("1n2a");
+    pumpEvents(200);
+    EXPECT_EQ(text(ctrl), "12");
+    simulator.Char(WXK_DOWN);
+    pumpEvents(200);
+    EXPECT_EQ(text(ctrl), "11");
+    EXPECT_EQ(wxWindow::FindFocus(), ctrl->getTextCtrl());
+}

@@ -1,0 +1,126 @@
+#include <functional>
+
+#include <gtest/gtest.h>
+#include <wx/button.h>
+#include <wx/stattext.h>
+
+#include "gui/jobs/JobDialog.h"
+#include "gui/base/ThemeColours.h"
+#include "support/control_test_support.h"
+
+namespace {
+
+class JobDialogTest : public ControlTest
+{
+protected:
+    void SetUp() override
+    {
+        ControlTest::SetUp();
+        m_dialog = new JobDialog(m_frame, "Add jobs to the list");
+    }
+
+    void TearDown() override
+    {
+        m_dialog->Destroy();
+        ControlTest::TearDown();
+    }
+
+    JobBtnPanel* tile(JobTypeIndex type) const
+    {
+        for (size_t i = 0; i < m_dialog->getTiles().size(); ++i) {
+            if (m_dialog->getTileTypes()[i] == type) {
+                return m_dialog->getTiles()[i];
+            }
+        }
+        return nullptr;
+    }
+
+    // Runs the dialog modally; the steps act once its loop runs.
+    int showModal(const std::function<void()>& steps)
+    {
+        m_dialog->CallAfter(steps);
+        return m_dialog->ShowModal();
+    }
+
+    void press(int id)
+    {
+        wxWindow* button = m_dialog->FindWindow(id);
+        ASSERT_NE(button, nullptr);
+        wxCommandEvent event(wxEVT_BUTTON, id);
+        event.SetEventObject(button);
+        button->GetEventHandler()->ProcessEvent(event);
+    }
+
+    JobDialog* m_dialog = nullptr;
+};
+
+const JobTypeIndex brightness = 23;
+const JobTypeIndex output = 41;
+
+} // namespace
+
+TEST_F(JobDialogTest, OffersExactlyTheTypesThatHaveARealPanel)
+{
+    std::vector<JobTypeIndex> withPanel;
+    for (const std::vector<JobTypeIndex>& category : jobCategoryTypes()) {
+        for (JobTypeIndex type : category) {
+            if (jobTypeHasPanel(type)) {
+                withPanel.push_back(type);
+            }
+        }
+    }
+    EXPECT_EQ(m_dialog->getTileTypes(), withPanel);
+    EXPECT_EQ(withPanel, (std::vector<JobTypeIndex>{brightness, output}));
+    EXPECT_EQ(m_dialog->getTiles().size(), withPanel.size());
+    EXPECT_EQ(tile(brightness)->getLabel()->GetLabel(), "Brightness/\nContrast");
+}
+
+TEST_F(JobDialogTest, ClicksToggleTilesAndTheResultFollowsScreenOrder)
+{
+    sendMouse(tile(output), wxEVT_LEFT_DOWN, 5, 5, true);
+    sendMouse(tile(brightness)->getIcon(), wxEVT_LEFT_DOWN, 5, 5, true);
+    EXPECT_EQ(m_dialog->getSelectedTypes(), (std::vector<JobTypeIndex>{brightness, output}));
+    EXPECT_EQ(tile(output)->GetBackgroundColour(), *colourGrey230);
+
+    sendMouse(tile(output)->getLabel(), wxEVT_LEFT_DOWN, 5, 5, true);
+    EXPECT_EQ(m_dialog->getSelectedTypes(), (std::vector<JobTypeIndex>{brightness}));
+    EXPECT_FALSE(tile(output)->isSelected());
+}
+
+TEST_F(JobDialogTest, HoverLastsWhileThePointerIsOnAnyPartOfTheTile)
+{
+    JobBtnPanel* target = tile(output);
+    sendMouse(target, wxEVT_ENTER_WINDOW, 5, 5);
+    EXPECT_TRUE(target->isHovered());
+    EXPECT_EQ(target->GetBackgroundColour(), *colourGrey240);
+    sendMouse(target->getIcon(), wxEVT_ENTER_WINDOW, 5, 5);
+    sendMouse(target, wxEVT_LEAVE_WINDOW, 5, 5);
+    EXPECT_TRUE(target->isHovered());
+    // Clicked under the pointer: the selected colour until the hover changes.
+    sendMouse(target->getIcon(), wxEVT_LEFT_DOWN, 5, 5, true);
+    EXPECT_EQ(target->GetBackgroundColour(), *colourGrey230);
+    sendMouse(target->getIcon(), wxEVT_LEAVE_WINDOW, 5, 5);
+    EXPECT_FALSE(target->isHovered());
+    EXPECT_EQ(target->GetBackgroundColour(), *colourGrey230);
+    sendMouse(target, wxEVT_ENTER_WINDOW, 5, 5);
+    EXPECT_EQ(target->GetBackgroundColour(), *colourGrey220);
+}
+
+TEST_F(JobDialogTest, AddCancelAndDoubleClickEndTheDialog)
+{
+    EXPECT_EQ(showModal([this] { press(wxID_OK); }), wxID_OK);
+    EXPECT_TRUE(m_dialog->getSelectedTypes().empty());
+
+    EXPECT_EQ(showModal([this] {
+                  sendMouse(tile(brightness), wxEVT_LEFT_DOWN, 5, 5, true);
+                  press(wxID_CANCEL);
+              }),
+              wxID_CANCEL);
+
+    EXPECT_EQ(showModal([this] {
+                  sendMouse(tile(output)->getLabel(), wxEVT_LEFT_DOWN, 5, 5, true);
+                  sendMouse(tile(output)->getLabel(), wxEVT_LEFT_DCLICK, 5, 5, true);
+              }),
+              wxID_OK);
+    EXPECT_EQ(m_dialog->getSelectedTypes(), (std::vector<JobTypeIndex>{brightness, output}));
+}

@@ -1,0 +1,491 @@
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <wx/checkbox.h>
+#include <wx/config.h>
+#include <wx/dataview.h>
+#include <wx/fileconf.h>
+#include <wx/filepicker.h>
+#include <wx/spinctrl.h>
+#include <wx/sstream.h>
+#include <wx/stattext.h>
+#include <wx/weakref.h>
+
+#include "gui/controls/FolderFilterPanel.h"
+#include "gui/controls/NumberCtrl.h"
+#include "gui/queue/InputPanel.h"
+#include "gui/run/ProcessMonitorDialog.h"
+#include "support/run_support.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// Writes the result over the input itself, as an output job with the
+// input's own name and folder does.
+class InPlaceWriterTestProcessor : public Processor
+{
+public:
+    Processor* clone() const override { return new InPlaceWriterTestProcessor(*this); }
+    double weight() const override { return 0.5; }
+    void process(Image* image) override { writeImage(image, manager()->inputPath()); }
+};
+
+std::string pngBytes(size_t width, size_t height)
+{
+    Magick::Image image = gradientImage(width, height);
+    image.magick("PNG");
+    Magick::Blob blob;
+    image.write(&blob);
+    return std::string(static_cast<const char*>(blob.data()), blob.length());
+}
+
+// A monitor dialog shown modeless, driven by the test from inside a running
+// event loop; its configuration lives in memory and every message box is
+// answered by the hook.
+class MonitorDialogTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        wxStringInputStream nothing(wxEmptyString);
+        m_previousConfig = wxConfigBase::Set(new wxFileConfig(nothing));
+        m_writer.folder = m_outputs.path();
+        m_chain = {&m_brightness, &m_writer};
+    }
+    void TearDown() override
+    {
+        closeDialog();
+        delete wxConfigBase::Set(m_previousConfig);
+    }
+
+    ProcessMonitorDialog* open(const JobListWriter& writer = {"qrj", {}})
+    {
+        m_dialog = new ProcessMonitorDialog(
+            nullptr,
+            [this](ProcessorManager& manager) {
+                ++m_filled;
+                manager.clearProcessors();
+                for (Processor* processor : m_chain) {
+                    manager.addProcessor(processor);
+                }
+            },
+            writer, "Monitor folder", InputPanel::getFormatNames(), InputPanel::getFormatExtensions());
+        m_dialog->Show();
+        return m_dialog;
+    }
+    void closeDialog()
+    {
+        if (m_dialog) {
+            m_dialog->Destroy();
+            pumpUntil([this] { return !m_dialog; }, 10s);
+        }
+    }
+
+    FolderFilterPanel* filter() const { return findChild<FolderFilterPanel>(m_dialog.get()); }
+    wxDataViewListCtrl* list() const { return findChild<wxDataViewListCtrl>(m_dialog.get()); }
+    wxButton* startButton() const { return buttonOf(m_dialog.get(), wxID_OK); }
+    wxButton* cancelButton() const { return buttonOf(m_dialog.get(), wxID_CANCEL); }
+    wxCheckBox* saveJobListBox() const
+    {
+        return wxDynamicCast(wxWindow::FindWindowByName("saveJobList", m_dialog.get()), wxCheckBox);
+    }
+    wxString windowLabel(const wxString& name) const
+    {
+        return wxWindow::FindWindowByName(name, m_dialog.get())->GetLabel();
+    }
+    bool settingsShown() const { return filter()->GetParent()->IsShown(); }
+
+    int rows() const { return static_cast<int>(list()->GetItemCount()); }
+    wxString task(int row) const { return rowTask(list(), row); }
+    std::string input(int row) const { return toUtf8(list()->GetTextValue(row, InputColumn)); }
+    long progress(int row) const { return rowProgress(list(), row); }
+    std::vector<std::string> inputs() const
+    {
+        std::vector<std::string> all;
+        for (int row = 0; row < rows(); ++row) {
+            all.push_back(input(row));
+        }
+        return all;
+    }
+
+    bool start(const std::string& folder, bool includeSubfolders = false)
+    {
+        filter()->m_dirPicker->SetPath(fromUtf8(folder));
+        filter()->m_includeSubfoldersCheck->SetValue(includeSubfolders);
+        return click(startButton()) && m_dialog->isMonitoring();
+    }
+    bool waitForTask(int row, const wxString& text, std::chrono::milliseconds limit = 30s) const
+    {
+        return pumpUntil([&] { return rows() > row && task(row) == text; }, limit);
+    }
+    bool waitForStarted(int row) const
+    {
+        return pumpUntil([&] { return rows() > row && progress(row) > 0; }, 30s);
+    }
+    bool waitForIdle() const
+    {
+        return pumpUntil([this] { return !m_dialog->isProcessing() && startButton()->IsEnabled(); }, 30s);
+    }
+
+    // A small image appears in the watched folder, as a quick copy brings it.
+    void drop(const std::string& name) const { writeTextFile(m_watched.file(name), pngBytes(16, 16)); }
+    // Monitoring of the watched folder, with "a.png" under way.
+    bool monitorWithFirstFileUnderWay()
+    {
+        open();
+        if (!start(m_watched.path())) {
+            return false;
+        }
+        drop("a.png");
+        return waitForStarted(0);
+    }
+
+    // The path the dialog shows for a file of the watched folder.
+    std::string watched(const std::string& name) const { return realPath(m_watched.path()) + "/" + name; }
+    void slowDown(int steps)
+    {
+        m_slow.steps = steps;
+        m_slow.stepTime = 20ms;
+        m_chain = {&m_slow, &m_writer};
+    }
+
+    TempDir m_watched;
+    TempDir m_outputs;
+    TempDir m_outside;
+    BrightnessTestProcessor m_brightness;
+    SlowTestProcessor m_slow;
+    WriterTestProcessor m_writer;
+    std::vector<Processor*> m_chain;
+    int m_filled = 0;
+    MessageBoxAnswers m_answers;
+    wxConfigBase* m_previousConfig = nullptr;
+    wxWeakRef<ProcessMonitorDialog> m_dialog;
+};
+
+} // namespace
+
+TEST_F(MonitorDialogTest, AFileCopiedInIsProcessedOnlyOnceItHasStoppedGrowing)
+{
+    runInsideEventLoop([&] {
+        open();
+        // A size condition needs the whole header, which a copy writes late.
+        findChild<NumberCtrl>(filter())->setValue(10);
+        ASSERT_TRUE(start(m_watched.path()));
+        EXPECT_FALSE(settingsShown());
+        EXPECT_EQ(startButton()->GetLabel(), "Monitoring...");
+        EXPECT_FALSE(startButton()->IsEnabled());
+        EXPECT_EQ(cancelButton()->GetLabel(), "Abort");
+        EXPECT_EQ(windowLabel("folderPath"), fromUtf8(realPath(m_watched.path()) + "/"));
+
+        const std::string bytes = pngBytes(32, 24);
+        FILE* copy = std::fopen(m_watched.file("slow.png").c_str(), "wb");
+        ASSERT_NE(copy, nullptr);
+        const size_t piece = bytes.size() / 4 + 1;
+        for (size_t offset = 0; offset < bytes.size(); offset += piece) {
+            pumpFor(400ms);
+            EXPECT_EQ(rows(), 0) << "started while the copy was at " << offset << " bytes";
+            std::fwrite(bytes.data() + offset, 1, std::min(piece, bytes.size() - offset), copy);
+            std::fflush(copy);
+        }
+        std::fclose(copy);
+
+        ASSERT_TRUE(waitForTask(0, "Done"));
+        EXPECT_EQ(input(0), watched("slow.png"));
+        EXPECT_EQ(progress(0), 100);
+        const std::string output = m_outputs.file("slow-processed.png");
+        ASSERT_TRUE(fileExists(output));
+        EXPECT_GT(maxChannelDifference(Magick::Image(m_watched.file("slow.png")), Magick::Image(output)), 10.0);
+        EXPECT_NE(windowLabel("elapsedTime"), "00:00:00");
+        EXPECT_TRUE(m_dialog->isMonitoring());
+    });
+}
+
+TEST_F(MonitorDialogTest, AFileMovedInIsProcessedWhileRenamesAndChangesInsideStartNothing)
+{
+    runInsideEventLoop([&] {
+        open();
+        ASSERT_TRUE(start(m_watched.path()));
+
+        writeTextFile(m_outside.file("moved.png"), pngBytes(16, 16));
+        setModificationAge(m_outside.file("moved.png"), 1h);
+        ASSERT_EQ(std::rename(m_outside.file("moved.png").c_str(), m_watched.file("moved.png").c_str()), 0);
+        ASSERT_TRUE(waitForTask(0, "Done"));
+        EXPECT_EQ(input(0), watched("moved.png"));
+
+        ASSERT_EQ(std::rename(m_watched.file("moved.png").c_str(), m_watched.file("renamed.png").c_str()), 0);
+        writeTextFile(m_watched.file("renamed.png"), pngBytes(17, 17));
+        ASSERT_EQ(std::rename(m_watched.file("renamed.png").c_str(), m_outside.file("out.png").c_str()), 0);
+        pumpFor(2500ms);
+        EXPECT_EQ(rows(), 1);
+
+        // A download lands under a name of its own, then takes the image's.
+        drop("download.png.part");
+        ASSERT_EQ(std::rename(m_watched.file("download.png.part").c_str(), m_watched.file("download.png").c_str()),
+                  0);
+        ASSERT_TRUE(waitForTask(1, "Done"));
+        EXPECT_EQ(input(1), watched("download.png"));
+        pumpFor(1500ms);
+        EXPECT_EQ(rows(), 2);
+    });
+}
+
+TEST_F(MonitorDialogTest, OwnOutputInsideTheWatchedFoldersIsNeverProcessedAgain)
+{
+    InPlaceWriterTestProcessor inPlace;
+    const struct {
+        const char* placement;
+        std::function<void()> arrange;
+        bool includeSubfolders;
+    } cases[] = {
+        {"beside the input", [&] { m_writer.folder = m_watched.path(); }, false},
+        {"over the input itself", [&] { m_chain = {&m_brightness, &inPlace}; }, false},
+        {"in a watched subfolder",
+         [&] {
+             makeDirs(m_watched.file("out"), 0700);
+             m_writer.folder = m_watched.file("out");
+         },
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.placement);
+        m_chain = {&m_brightness, &m_writer};
+        c.arrange();
+        runInsideEventLoop([&] {
+            open();
+            ASSERT_TRUE(start(m_watched.path(), c.includeSubfolders));
+            drop("first.png");
+            ASSERT_TRUE(waitForTask(0, "Done"));
+            pumpFor(2500ms);
+            EXPECT_EQ(rows(), 1);
+
+            drop("second.png");
+            ASSERT_TRUE(waitForTask(1, "Done"));
+            pumpFor(2500ms);
+            EXPECT_EQ(inputs(), (std::vector<std::string>{watched("first.png"), watched("second.png")}));
+            closeDialog();
+        });
+        std::remove(m_watched.file("first.png").c_str());
+        std::remove(m_watched.file("second.png").c_str());
+    }
+}
+
+TEST_F(MonitorDialogTest, WhatIsNoRegularFileIsSkippedAndAnUnreadableImageEndsInItsError)
+{
+    runInsideEventLoop([&] {
+        open();
+        ASSERT_TRUE(start(m_watched.path()));
+        ASSERT_EQ(mkfifo(m_watched.file("pipe.png").c_str(), 0600), 0);
+        FifoReaderWatch pipeWatch(m_watched.file("pipe.png"));
+        ASSERT_TRUE(makeDirs(m_watched.file("folder.png"), 0700));
+        pumpFor(100ms);
+        writeTextFile(m_watched.file("broken.png"), "no image in here");
+        pumpFor(100ms);
+        drop("good.png");
+
+        ASSERT_TRUE(waitForTask(1, "Done"));
+        EXPECT_EQ(inputs(), (std::vector<std::string>{watched("broken.png"), watched("good.png")}));
+        EXPECT_EQ(task(0), "Error: Unable to read image");
+        pumpFor(1500ms);
+        EXPECT_EQ(rows(), 2);
+        EXPECT_FALSE(pipeWatch.wasRead());
+    });
+}
+
+TEST_F(MonitorDialogTest, FilesArrivingDuringARunWaitTheirTurnOldestFirst)
+{
+    slowDown(50);
+    runInsideEventLoop([&] {
+        ASSERT_TRUE(monitorWithFirstFileUnderWay());
+        for (const char* name : {"c.png", "b.png"}) {
+            drop(name);
+            pumpFor(50ms);
+        }
+        EXPECT_EQ(rows(), 1);
+        ASSERT_TRUE(waitForTask(2, "Done", 60s));
+        EXPECT_EQ(inputs(), (std::vector<std::string>{watched("a.png"), watched("c.png"), watched("b.png")}));
+        EXPECT_EQ(task(0), "Done");
+        EXPECT_EQ(task(1), "Done");
+        EXPECT_EQ(m_filled, 3);
+    });
+}
+
+TEST_F(MonitorDialogTest, SubfoldersAreWatchedOnlyWhenIncluded)
+{
+    makeDirs(m_watched.file("sub/deep"), 0700);
+    runInsideEventLoop([&] {
+        open();
+        ASSERT_TRUE(start(m_watched.path(), false));
+        drop("sub/inner.png");
+        pumpFor(100ms);
+        drop("top.png");
+        ASSERT_TRUE(waitForTask(0, "Done"));
+        pumpFor(1500ms);
+        EXPECT_EQ(inputs(), std::vector<std::string>{watched("top.png")});
+        closeDialog();
+
+        open();
+        ASSERT_TRUE(start(m_watched.path(), true));
+        drop("sub/deep/inner.png");
+        ASSERT_TRUE(waitForTask(0, "Done"));
+        // A folder of photos dragged in brings its images, at any depth.
+        makeDirs(m_outside.file("album/nested"), 0700);
+        writeTextFile(m_outside.file("album/a.png"), pngBytes(16, 16));
+        writeTextFile(m_outside.file("album/nested/b.png"), pngBytes(16, 16));
+        ASSERT_EQ(std::rename(m_outside.file("album").c_str(), m_watched.file("album").c_str()), 0);
+        ASSERT_TRUE(waitForTask(2, "Done"));
+        drop("album/nested/later.png");
+        ASSERT_TRUE(waitForTask(3, "Done"));
+        EXPECT_EQ(inputs(), (std::vector<std::string>{watched("sub/deep/inner.png"), watched("album/a.png"),
+                                                      watched("album/nested/b.png"),
+                                                      watched("album/nested/later.png")}));
+    });
+}
+
+TEST_F(MonitorDialogTest, AbortWhileAFileIsProcessedStopsItAndDropsTheQueue)
+{
+    slowDown(250);
+    runInsideEventLoop([&] {
+        ASSERT_TRUE(monitorWithFirstFileUnderWay());
+        drop("b.png");
+        pumpFor(100ms);
+
+        m_answers.queueAnswer(wxID_YES);
+        const auto aborted = std::chrono::steady_clock::now();
+        ASSERT_TRUE(click(cancelButton()));
+        EXPECT_FALSE(m_dialog->isMonitoring());
+        EXPECT_FALSE(cancelButton()->IsEnabled());
+        EXPECT_FALSE(startButton()->IsEnabled());
+        ASSERT_TRUE(waitForIdle());
+        EXPECT_LT(std::chrono::steady_clock::now() - aborted, 2s);
+        ASSERT_EQ(m_answers.shown().size(), 1u);
+        EXPECT_EQ(m_answers.shown()[0].caption, "Processing images");
+        EXPECT_EQ(m_answers.shown()[0].message, "Do you really want to cancel?");
+        EXPECT_EQ(task(0), "Aborted");
+        EXPECT_TRUE(settingsShown());
+        EXPECT_EQ(startButton()->GetLabel(), "Start monitoring");
+        EXPECT_EQ(cancelButton()->GetLabel(), "Cancel");
+        EXPECT_TRUE(cancelButton()->IsEnabled());
+        EXPECT_EQ(windowLabel("elapsedTime"), "00:00:00");
+        pumpFor(2s);
+        EXPECT_EQ(rows(), 1);
+
+        // Abort while waiting returns at once; the next start clears the rows.
+        ASSERT_TRUE(start(m_watched.path()));
+        EXPECT_EQ(rows(), 0);
+        m_answers.queueAnswer(wxID_YES);
+        ASSERT_TRUE(click(cancelButton()));
+        EXPECT_TRUE(settingsShown());
+        EXPECT_TRUE(startButton()->IsEnabled());
+        drop("after.png");
+        pumpFor(2s);
+        EXPECT_EQ(rows(), 0);
+    });
+}
+
+TEST_F(MonitorDialogTest, ACloseWhileMonitoringIsTheAbortButtonAndNeverEndsARun)
+{
+    slowDown(250);
+    runInsideEventLoop([&] {
+        ASSERT_TRUE(monitorWithFirstFileUnderWay());
+
+        m_answers.queueAnswer(wxID_NO);
+        EXPECT_FALSE(m_dialog->Close());
+        EXPECT_TRUE(m_dialog->isProcessing());
+        EXPECT_TRUE(cancelButton()->IsEnabled());
+        m_answers.queueAnswer(wxID_YES);
+        EXPECT_FALSE(m_dialog->Close());
+        // Ignored while the run winds down: no question, no end.
+        EXPECT_FALSE(m_dialog->Close());
+        EXPECT_EQ(m_answers.shown().size(), 2u);
+        ASSERT_TRUE(waitForIdle());
+        EXPECT_EQ(task(0), "Aborted");
+
+        EXPECT_TRUE(m_dialog->Close());
+        EXPECT_FALSE(m_dialog->IsShown());
+    });
+}
+
+TEST_F(MonitorDialogTest, DestroyingTheDialogWhileAFileIsProcessedNeitherCrashesNorHangs)
+{
+    slowDown(500);
+    runInsideEventLoop([&] {
+        ASSERT_TRUE(monitorWithFirstFileUnderWay());
+        drop("b.png");
+
+        const auto destroyed = std::chrono::steady_clock::now();
+        m_dialog->Destroy();
+        ASSERT_TRUE(pumpUntil([this] { return !m_dialog; }, 10s));
+        EXPECT_LT(std::chrono::steady_clock::now() - destroyed, 3s);
+        drop("c.png");
+        pumpFor(1500ms);
+        EXPECT_FALSE(fileExists(m_outputs.file("a-processed.png")));
+    });
+}
+
+TEST_F(MonitorDialogTest, SettingsComeFromTheConfigurationAndAreStoredAtEachStart)
+{
+    runInsideEventLoop([&] {
+        open();
+        EXPECT_EQ(filter()->m_dirPicker->GetPath(), "");
+        EXPECT_FALSE(filter()->m_ignoreJobListCheck->IsChecked());
+        EXPECT_FALSE(filter()->m_includeSubfoldersCheck->IsChecked());
+        EXPECT_FALSE(saveJobListBox()->IsChecked());
+        closeDialog();
+
+        wxConfigBase* config = wxConfigBase::Get();
+        config->Write("/MonitorProcess/Location", fromUtf8(m_watched.path()));
+        config->Write("/MonitorProcess/IgnoreImagesWithJobListFile", true);
+        config->Write("/MonitorProcess/IncludeSubFolders", true);
+        open();
+        EXPECT_EQ(filter()->m_dirPicker->GetPath(), fromUtf8(m_watched.path()));
+        EXPECT_TRUE(filter()->m_ignoreJobListCheck->IsChecked());
+        EXPECT_TRUE(filter()->m_includeSubfoldersCheck->IsChecked());
+
+        // A wrong folder is refused, and stored all the same.
+        const std::string missing = m_watched.file("missing");
+        filter()->m_ignoreJobListCheck->SetValue(false);
+        EXPECT_FALSE(start(missing, false));
+        ASSERT_EQ(m_answers.shown().size(), 1u);
+        EXPECT_EQ(m_answers.shown()[0].caption, "Error");
+        EXPECT_EQ(m_answers.shown()[0].message, "You must enter an existing folder");
+        EXPECT_TRUE(settingsShown());
+        EXPECT_TRUE(startButton()->IsEnabled());
+        EXPECT_EQ(config->Read("/MonitorProcess/Location", wxEmptyString), fromUtf8(missing));
+        EXPECT_FALSE(config->ReadBool("/MonitorProcess/IgnoreImagesWithJobListFile", true));
+        EXPECT_FALSE(config->ReadBool("/MonitorProcess/IncludeSubFolders", true));
+    });
+}
+
+TEST_F(MonitorDialogTest, TheJobListOfTheGlobalSettingsIsSavedBesideEachImageAndNotProcessed)
+{
+    std::vector<int> indexes;
+    const JobListWriter writer{"qrj", [&](wxOutputStream& stream, int imageIndex) {
+                                   indexes.push_back(imageIndex);
+                                   const char text[] = "job list";
+                                   return stream.Write(text, sizeof text - 1).IsOk();
+                               }};
+    runInsideEventLoop([&] {
+        open(writer);
+        saveJobListBox()->SetValue(true);
+        filter()->m_ignoreJobListCheck->SetValue(true);
+        ASSERT_TRUE(start(m_watched.path()));
+        drop("a.png");
+        ASSERT_TRUE(waitForTask(0, "Done"));
+        EXPECT_EQ(readFile(m_watched.file("a.png.qrj")), "job list");
+        EXPECT_EQ(indexes, std::vector<int>{-1});
+
+        // An image that brings its job list along is left alone.
+        writeTextFile(m_watched.file("b.png.qrj"), "job list");
+        drop("b.png");
+        pumpFor(2500ms);
+        EXPECT_EQ(rows(), 1);
+    });
+}
+

@@ -1,0 +1,454 @@
+#include <chrono>
+#include <set>
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+#include <wx/checkbox.h>
+#include <wx/dataview.h>
+#include <wx/dir.h>
+#include <wx/gauge.h>
+#include <wx/listctrl.h>
+#include <wx/stattext.h>
+#include <wx/weakref.h>
+#include <wx/windowptr.h>
+
+#include "gui/run/Outputter.h"
+#include "gui/run/ProcessDialog.h"
+#include "gui/run/ProcessOutputDialog.h"
+#include "support/run_support.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// Fails the image's run inside the operation, as a broken job does.
+class FailingTestProcessor : public Processor
+{
+public:
+    Processor* clone() const override { return new FailingTestProcessor(*this); }
+    void process(Image*) override { throw std::runtime_error("broken pixels"); }
+};
+
+// A run dialog over the managers, shown modeless so that the test drives
+// it from its own loop; every message box is answered by the hook.
+class RunDialogTest : public testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        if (m_dialog != nullptr) {
+            m_dialog->Destroy();
+            pumpUntil([this] { return !m_dialog; }, 10s);
+        }
+    }
+
+    ProcessDialog* open(const std::vector<ProcessorManager*>& managers, const JobListWriter& writer = {})
+    {
+        ProcessDialog* dialog = new ProcessDialog(nullptr, writer, "Process", managers);
+        m_dialog = dialog;
+        dialog->Show();
+        return dialog;
+    }
+
+    ProcessDialog* dialog() const { return m_dialog.get(); }
+    wxDataViewListCtrl* list() const { return findChild<wxDataViewListCtrl>(dialog()); }
+    wxString task(int row) const { return rowTask(list(), row); }
+    long progress(int row) const { return rowProgress(list(), row); }
+    void tick(int row, bool ticked) const { list()->SetToggleValue(ticked, row, 0); }
+    wxButton* startButton() const { return buttonOf(dialog(), wxID_OK); }
+    wxButton* cancelButton() const { return buttonOf(dialog(), wxID_CANCEL); }
+    wxGauge* gauge() const { return findChild<wxGauge>(dialog()); }
+    wxCheckBox* saveJobListBox() const { return findChild<wxCheckBox>(dialog()); }
+    wxStaticText* elapsedTime() const
+    {
+        return wxDynamicCast(wxWindow::FindWindowByName("elapsedTime", dialog()), wxStaticText);
+    }
+    ProcessOutputDialog* outputDialog() const { return findChild<ProcessOutputDialog>(dialog()); }
+
+    // The files the output dialog lists, as full paths.
+    std::vector<std::string> listedOutputs() const
+    {
+        std::vector<std::string> files;
+        wxListView* outputs = findChild<wxListView>(outputDialog());
+        for (long item = 0; item < outputs->GetItemCount(); ++item) {
+            const wxString text = outputs->GetItemText(item, 1);
+            if (wxFileName(text).IsAbsolute()) {
+                files.push_back(toUtf8(text));
+            }
+        }
+        return files;
+    }
+
+    bool runEnded() const
+    {
+        return dialog()->outputter() != nullptr && !dialog()->outputter()->isRunning() &&
+               startButton()->IsEnabled();
+    }
+    bool waitForRunEnd() { return pumpUntil([this] { return runEnded(); }, 60s); }
+    bool rowStarted(int row, long percent) const { return task(row) != "Waiting..." && progress(row) > percent; }
+
+    MessageBoxAnswers m_answers;
+    wxWeakRef<ProcessDialog> m_dialog;
+};
+
+std::set<std::string> filesIn(const std::string& folder)
+{
+    std::set<std::string> names;
+    wxArrayString found;
+    wxDir::GetAllFiles(fromUtf8(folder), &found, wxEmptyString, wxDIR_FILES | wxDIR_HIDDEN);
+    for (const wxString& path : found) {
+        names.insert(toUtf8(wxFileName(path).GetFullName()));
+    }
+    return names;
+}
+
+} // namespace
+
+TEST(RunElapsedTime, CountsWholeHoursBeyondADay)
+{
+    const struct {
+        std::int64_t seconds;
+        const char* shown;
+    } cases[] = {{0, "00:00:00"}, {5, "00:00:05"}, {3723, "01:02:03"}, {5400, "01:30:00"}, {360000, "100:00:00"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(formatElapsedTime(c.seconds), c.shown) << c.seconds;
+    }
+}
+
+TEST_F(RunDialogTest, RunOverManyImagesEndsEveryRowDoneAndListsTheWrittenFiles)
+{
+    const int count = 200;
+    BrightnessTestProcessor brightness;
+    WriterTestProcessor writer;
+    TempDir outputs;
+    writer.folder = outputs.path();
+    RunInputs images(count, {&brightness, &writer});
+    open(images.managers());
+    for (int row = 0; row < count; ++row) {
+        EXPECT_EQ(task(row), "Idle");
+    }
+
+    ASSERT_TRUE(click(startButton()));
+    EXPECT_FALSE(startButton()->IsEnabled());
+    EXPECT_FALSE(saveJobListBox()->IsEnabled());
+    EXPECT_EQ(cancelButton()->GetLabel(), "Abort");
+    EXPECT_TRUE(elapsedTime()->IsEnabled());
+    ASSERT_TRUE(waitForRunEnd());
+
+    for (int row = 0; row < count; ++row) {
+        EXPECT_EQ(task(row), "Done") << row;
+        EXPECT_EQ(progress(row), 100) << row;
+    }
+    EXPECT_EQ(gauge()->GetValue(), 1000);
+    EXPECT_TRUE(dialog()->hasProcessedImages());
+    EXPECT_EQ(cancelButton()->GetLabel(), "Cancel");
+    EXPECT_TRUE(cancelButton()->IsEnabled());
+    EXPECT_EQ(elapsedTime()->GetLabel(), "00:00:00");
+    EXPECT_FALSE(elapsedTime()->IsEnabled());
+
+    ASSERT_EQ(m_answers.shown().size(), 1u);
+    EXPECT_EQ(m_answers.shown()[0].caption, "Finished processing");
+    EXPECT_EQ(m_answers.shown()[0].message,
+              wxString::Format("Finished processing 200 images in %s.",
+                               formatElapsedTime(dialog()->elapsedMilliseconds() / 1000)));
+    ASSERT_NE(outputDialog(), nullptr);
+    EXPECT_TRUE(outputDialog()->IsShown());
+    const std::vector<std::string> listed = listedOutputs();
+    ASSERT_EQ(listed.size(), static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        EXPECT_EQ(listed[i], writer.outputPath(*images.manager(i)));
+        Magick::Image input(images.manager(i)->inputPath());
+        Magick::Image output(listed[i]);
+        EXPECT_GT(maxChannelDifference(input, output), 10.0) << listed[i];
+    }
+}
+
+TEST_F(RunDialogTest, AbortInTheMiddleStopsWithinASecondAndMarksTheRows)
+{
+    SlowTestProcessor slow;
+    WriterTestProcessor writer;
+    TempDir outputs;
+    writer.folder = outputs.path();
+    RunInputs images(10, {&slow, &writer});
+    open(images.managers());
+    ASSERT_TRUE(click(startButton()));
+    ASSERT_TRUE(pumpUntil([this] { return rowStarted(2, 20); }, 30s));
+
+    m_answers.queueAnswer(wxID_YES);
+    const auto aborted = std::chrono::steady_clock::now();
+    ASSERT_TRUE(click(cancelButton()));
+    EXPECT_FALSE(cancelButton()->IsEnabled());
+    ASSERT_TRUE(waitForRunEnd());
+    EXPECT_LT(std::chrono::steady_clock::now() - aborted, 1s);
+
+    ASSERT_GE(m_answers.shown().size(), 1u);
+    EXPECT_EQ(m_answers.shown()[0].caption, "Processing images");
+    EXPECT_EQ(m_answers.shown()[0].message, "Do you really want to cancel?");
+    EXPECT_EQ(task(0), "Done");
+    EXPECT_EQ(task(1), "Done");
+    EXPECT_EQ(task(2), "Aborted");
+    for (int row = 3; row < 10; ++row) {
+        EXPECT_EQ(task(row), "Waiting...") << row;
+    }
+    EXPECT_EQ(gauge()->GetValue(), 1000);
+    EXPECT_EQ(dialog()->outputter()->processedManagers().size(), 3u);
+    EXPECT_EQ(m_answers.shown().back().message,
+              wxString::Format("Finished processing 3 images in %s.",
+                               formatElapsedTime(dialog()->elapsedMilliseconds() / 1000)));
+    // Only the two finished images were written; nothing of the aborted one.
+    const std::vector<std::string> expected = {writer.outputPath(*images.manager(0)),
+                                               writer.outputPath(*images.manager(1))};
+    ASSERT_NE(outputDialog(), nullptr);
+    EXPECT_EQ(listedOutputs(), expected);
+    EXPECT_EQ(filesIn(outputs.path()),
+              (std::set<std::string>{"img000-processed.png", "img001-processed.png"}));
+}
+
+// An abort that stops the library mid-write, in each format, leaves no file under the output's name.
+TEST_F(RunDialogTest, AbortDuringAWriteLeavesNoPartialFileUnderTheFinalName)
+{
+    for (const char* extension : {"jpg", "png", "tif"}) {
+        SCOPED_TRACE(extension);
+        AbortedWriterTestProcessor writer;
+        writer.extension = extension;
+        TempDir outputs;
+        writer.folder = outputs.path();
+        RunInputs images(1, {&writer});
+        ProcessDialog* run = open(images.managers());
+        ASSERT_TRUE(click(startButton()));
+        ASSERT_TRUE(pumpUntil([&] { return writer.writing->load(); }, 30s));
+        m_answers.queueAnswer(wxID_YES);
+        ASSERT_TRUE(click(cancelButton()));
+        ASSERT_TRUE(waitForRunEnd());
+
+        EXPECT_EQ(task(0), "Aborted");
+        const std::string path = writer.outputPath(*images.manager(0));
+        EXPECT_FALSE(fileExists(path)) << readFile(path).size() << " bytes under " << path;
+        EXPECT_TRUE(images.manager(0)->outputFiles().empty());
+        run->Destroy();
+        pumpUntil([this] { return !m_dialog; }, 10s);
+    }
+}
+
+TEST_F(RunDialogTest, AbortAnsweredNoLetsTheRunGoOnWhileTheElapsedTimeCounts)
+{
+    SlowTestProcessor slow;
+    slow.steps = 25;
+    RunInputs images(8, {&slow});
+    open(images.managers());
+    ASSERT_TRUE(click(startButton()));
+    ASSERT_TRUE(pumpUntil([this] { return rowStarted(0, 10); }, 30s));
+    m_answers.queueAnswer(wxID_NO);
+    ASSERT_TRUE(click(cancelButton()));
+    EXPECT_TRUE(cancelButton()->IsEnabled());
+    EXPECT_EQ(cancelButton()->GetLabel(), "Abort");
+
+    std::set<wxString> shownTimes;
+    ASSERT_TRUE(pumpUntil(
+        [this, &shownTimes] {
+            shownTimes.insert(elapsedTime()->GetLabel());
+            return runEnded();
+        },
+        60s));
+    for (int row = 0; row < 8; ++row) {
+        EXPECT_EQ(task(row), "Done") << row;
+    }
+    EXPECT_EQ(elapsedTime()->GetLabel(), "00:00:00");
+    // The clock ticks once a second while the run goes on; how long the run
+    // takes depends on the machine, so only a run that surely spanned a
+    // tick is held to having shown it.
+    if (dialog()->elapsedMilliseconds() >= 1500) {
+        EXPECT_EQ(shownTimes.count("00:00:01"), 1u);
+    }
+}
+
+TEST_F(RunDialogTest, FailedInputsShowTheirErrorAndTheRunGoesOn)
+{
+    BrightnessTestProcessor brightness;
+    FailingTestProcessor failing;
+    RunInputs images(0);
+    const std::string good = images.inputs().file("good.png");
+    gradientImage(16, 16).write(good);
+    const std::string broken = images.inputs().file("broken.png");
+    writeTextFile(broken, "not a picture");
+    images.add(good, {&brightness});
+    images.add(broken, {&brightness});
+    images.add(images.inputs().file("missing.png"), {&brightness});
+    images.add(good, {&failing});
+    images.add(good, {&brightness});
+    open(images.managers());
+    ASSERT_TRUE(click(startButton()));
+    ASSERT_TRUE(waitForRunEnd());
+
+    EXPECT_EQ(task(0), "Done");
+    EXPECT_EQ(task(1), "Error: Unable to read image");
+    EXPECT_EQ(task(2), "Error: Unable to read image");
+    EXPECT_EQ(task(3), "Error: broken pixels");
+    EXPECT_EQ(task(4), "Done");
+    EXPECT_EQ(gauge()->GetValue(), 1000);
+    EXPECT_TRUE(dialog()->hasProcessedImages());
+    ASSERT_NE(outputDialog(), nullptr);
+    EXPECT_EQ(m_answers.shown().back().caption, "Finished processing with errors");
+    EXPECT_EQ(m_answers.shown().back().message,
+              wxString::Format("Finished processing 5 images in %s, but with one or more errors.",
+                               formatElapsedTime(dialog()->elapsedMilliseconds() / 1000)));
+}
+
+TEST_F(RunDialogTest, OnlyTickedRowsRunAndEachWritesItsJobListBesideTheImage)
+{
+    RunInputs images(3);
+    TempDir elsewhere;
+    const std::string victim = elsewhere.file("victim.txt");
+    writeTextFile(victim, "keep me");
+    const std::string first = images.manager(0)->inputPath() + ".qrj";
+    ASSERT_EQ(symlink(victim.c_str(), first.c_str()), 0);
+    const std::string third = images.manager(2)->inputPath() + ".qrj";
+    writeTextFile(third, "an older job list");
+
+    JobListWriter writer{"qrj", [](wxOutputStream& stream, int imageIndex) {
+                             const std::string text = "settings of image " + std::to_string(imageIndex);
+                             stream.Write(text.data(), text.size());
+                             return true;
+                         }};
+    open(images.managers(), writer);
+    tick(1, false);
+    saveJobListBox()->SetValue(true);
+    ASSERT_TRUE(click(startButton()));
+    ASSERT_TRUE(waitForRunEnd());
+
+    EXPECT_EQ(task(0), "Done");
+    EXPECT_EQ(task(1), "Skipped");
+    EXPECT_EQ(task(2), "Done");
+    EXPECT_EQ(dialog()->outputter()->processedManagers().size(), 2u);
+    EXPECT_EQ(readFile(first), "settings of image 0");
+    EXPECT_EQ(readFile(third), "settings of image 2");
+    EXPECT_FALSE(fileExists(images.manager(1)->inputPath() + ".qrj"));
+    // The planted link was replaced, not followed.
+    EXPECT_EQ(readFile(victim), "keep me");
+    EXPECT_EQ(filesIn(images.inputs().path()),
+              (std::set<std::string>{"img000.png", "img000.png.qrj", "img001.png", "img002.png", "img002.png.qrj"}));
+}
+
+TEST_F(RunDialogTest, SecondRunClosesTheFirstOutputDialogAndRestartsTheRows)
+{
+    BrightnessTestProcessor brightness;
+    RunInputs images(2, {&brightness});
+    open(images.managers());
+    ASSERT_TRUE(click(startButton()));
+    ASSERT_TRUE(waitForRunEnd());
+    wxWeakRef<ProcessOutputDialog> firstOutputs(outputDialog());
+    ASSERT_TRUE(firstOutputs);
+
+    tick(0, false);
+    ASSERT_TRUE(click(startButton()));
+    EXPECT_EQ(task(0), "Skipped");
+    EXPECT_EQ(progress(0), 0);
+    EXPECT_TRUE(dialog()->outputter()->isRunning());
+    ASSERT_TRUE(waitForRunEnd());
+    pumpUntil([&] { return !firstOutputs; }, 5s);
+
+    EXPECT_FALSE(firstOutputs);
+    EXPECT_NE(outputDialog(), nullptr);
+    EXPECT_EQ(task(1), "Done");
+    EXPECT_EQ(m_answers.shown().back().message,
+              wxString::Format("Finished processing 1 image in %s.",
+                               formatElapsedTime(dialog()->elapsedMilliseconds() / 1000)));
+}
+
+TEST_F(RunDialogTest, ClosingTheOutputDialogDestroysIt)
+{
+    RunInputs images(1);
+    open(images.managers());
+    ASSERT_TRUE(click(startButton()));
+    ASSERT_TRUE(waitForRunEnd());
+    wxWeakRef<ProcessOutputDialog> outputs(outputDialog());
+    ASSERT_TRUE(outputs);
+
+    outputs->Close();
+    EXPECT_TRUE(pumpUntil([&] { return !outputs; }, 5s));
+    EXPECT_TRUE(dialog()->IsShown());
+}
+
+TEST_F(RunDialogTest, DestroyingTheDialogWhileItsWorkerRunsNeitherCrashesNorHangs)
+{
+    SlowTestProcessor slow;
+    RunInputs images(6, {&slow});
+    open(images.managers());
+    ASSERT_TRUE(click(startButton()));
+    ASSERT_TRUE(pumpUntil([this] { return rowStarted(1, 10); }, 30s));
+
+    m_dialog->Destroy();
+    ASSERT_TRUE(pumpUntil([this] { return !m_dialog; }, 2s));
+    pumpFor(200ms);
+    for (ProcessorManager* manager : images.managers()) {
+        EXPECT_FALSE(manager->isRunning());
+    }
+}
+
+TEST(RunDialogModal, StartWithNothingTickedAsksForImagesThenCancelEndsTheDialog)
+{
+    MessageBoxAnswers answers;
+    RunInputs images(2);
+    wxWindowPtr<ProcessDialog> dialog(new ProcessDialog(nullptr, {}, "Process", images.managers()));
+    wxDataViewListCtrl* list = findChild<wxDataViewListCtrl>(dialog.get());
+    ModalScript script(
+        {{[] { return true; },
+          [&] {
+              list->SetToggleValue(false, 0, 0);
+              list->SetToggleValue(false, 1, 0);
+              EXPECT_TRUE(click(buttonOf(dialog.get(), wxID_OK)));
+              EXPECT_EQ(rowTask(list, 0), "Skipped");
+              EXPECT_EQ(rowTask(list, 1), "Skipped");
+              EXPECT_TRUE(buttonOf(dialog.get(), wxID_OK)->IsEnabled());
+              EXPECT_EQ(dialog->outputter(), nullptr);
+              EXPECT_TRUE(dialog->IsModal());
+          }},
+         {[] { return true; }, [&] { EXPECT_TRUE(click(buttonOf(dialog.get(), wxID_CANCEL))); }}},
+        [&] { return dialog.get(); });
+
+    EXPECT_EQ(dialog->ShowModal(), wxID_CANCEL);
+    EXPECT_TRUE(script.finished());
+    ASSERT_EQ(answers.shown().size(), 1u);
+    EXPECT_EQ(answers.shown()[0].caption, "No image selected");
+    EXPECT_EQ(answers.shown()[0].message, "Please select images to process");
+    EXPECT_FALSE(dialog->hasProcessedImages());
+}
+
+TEST(RunDialogModal, ClosingWhileTheWorkerRunsActsAsAbortAndNeverEndsTheDialog)
+{
+    MessageBoxAnswers answers;
+    SlowTestProcessor slow;
+    RunInputs images(6, {&slow});
+    wxWindowPtr<ProcessDialog> dialog(new ProcessDialog(nullptr, {}, "Process", images.managers()));
+    wxDataViewListCtrl* list = findChild<wxDataViewListCtrl>(dialog.get());
+    wxButton* cancel = buttonOf(dialog.get(), wxID_CANCEL);
+    auto running = [&] { return dialog->outputter() != nullptr && dialog->outputter()->isRunning(); };
+    auto started = [&] { return running() && rowTask(list, 0) != "Waiting..."; };
+    ModalScript script(
+        {{[] { return true; }, [&] { click(buttonOf(dialog.get(), wxID_OK)); }},
+         {started,
+          [&] {
+              answers.queueAnswer(wxID_NO);
+              EXPECT_FALSE(dialog->Close());
+              EXPECT_TRUE(running());
+              EXPECT_TRUE(cancel->IsEnabled());
+              answers.queueAnswer(wxID_YES);
+              EXPECT_FALSE(dialog->Close());
+              EXPECT_FALSE(cancel->IsEnabled());
+              // Ignored while the abort is under way: no question, no end.
+              EXPECT_FALSE(dialog->Close());
+              EXPECT_TRUE(dialog->IsModal());
+          }},
+         {[&] { return !running() && cancel->IsEnabled(); },
+          [&] {
+              EXPECT_TRUE(dialog->IsModal());
+              dialog->Close();
+          }}},
+        [&] { return dialog.get(); });
+
+    EXPECT_EQ(dialog->ShowModal(), wxID_CANCEL);
+    EXPECT_TRUE(script.finished());
+    EXPECT_EQ(answers.countWithCaption("Processing images"), 2u);
+    EXPECT_EQ(rowTask(list, 0), "Aborted");
+    EXPECT_TRUE(dialog->hasProcessedImages());
+}

@@ -1,0 +1,331 @@
+#include <chrono>
+#include <fstream>
+#include <memory>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "gui/run/Outputter.h"
+#include "support/run_support.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+struct Entry
+{
+    wxEventType type;
+    double imageProgress;
+    double overallProgress;
+    std::string text;
+    int index;
+    ProcessorManager* manager;
+    bool runningInHandler;
+    std::chrono::steady_clock::time_point time;
+};
+
+// Everything an Outputter reports, in the order the handlers saw it.
+class OutputterLog
+{
+public:
+    explicit OutputterLog(Outputter& outputter)
+    {
+        auto record = [this, &outputter](OutputterEvent& event) {
+            m_entries.push_back({event.GetEventType(), event.m_imageProgress, event.m_overallProgress, event.m_text,
+                                 event.m_index, event.m_manager, outputter.isRunning(),
+                                 std::chrono::steady_clock::now()});
+            event.Skip();
+        };
+        outputter.Bind(EVT_OUTPUTTER_PROGRESS, record);
+        outputter.Bind(EVT_OUTPUTTER_IMAGE_DONE, record);
+        outputter.Bind(EVT_OUTPUTTER_FINISHED, record);
+    }
+
+    const std::vector<Entry>& entries() const { return m_entries; }
+    std::vector<Entry> of(wxEventType type, int index = -1) const
+    {
+        std::vector<Entry> found;
+        for (const Entry& entry : m_entries) {
+            if (entry.type == type && (index < 0 || entry.index == index)) {
+                found.push_back(entry);
+            }
+        }
+        return found;
+    }
+    bool finished() const { return !of(EVT_OUTPUTTER_FINISHED).empty(); }
+    bool waitForFinish() { return pumpUntil([this] { return finished(); }, 30s); }
+    // The last status text an input reported.
+    std::string finalText(int index) const
+    {
+        std::string text;
+        for (const Entry& entry : of(EVT_OUTPUTTER_PROGRESS, index)) {
+            if (!entry.text.empty()) {
+                text = entry.text;
+            }
+        }
+        return text;
+    }
+
+private:
+    std::vector<Entry> m_entries;
+};
+
+// An Outputter over the managers, with the log of what it reports.
+struct LoggedRun
+{
+    explicit LoggedRun(const std::vector<ProcessorManager*>& managers) : outputter(managers), log(outputter) {}
+    bool runToEnd()
+    {
+        outputter.start();
+        return log.waitForFinish();
+    }
+
+    Outputter outputter;
+    OutputterLog log;
+};
+
+void expectFinishedOnceAndLast(const OutputterLog& log)
+{
+    ASSERT_FALSE(log.entries().empty());
+    EXPECT_EQ(log.of(EVT_OUTPUTTER_FINISHED).size(), 1u);
+    EXPECT_EQ(log.entries().back().type, EVT_OUTPUTTER_FINISHED);
+    EXPECT_FALSE(log.entries().back().runningInHandler);
+}
+
+} // namespace
+
+TEST(Outputter, EmptyListFinishesOnceWithNothingProcessed)
+{
+    LoggedRun run({});
+    ASSERT_TRUE(run.outputter.start());
+    EXPECT_TRUE(run.outputter.isRunning());
+    ASSERT_TRUE(run.log.waitForFinish());
+    pumpFor(100ms);
+
+    expectFinishedOnceAndLast(run.log);
+    EXPECT_EQ(run.log.entries().size(), 1u);
+    EXPECT_TRUE(run.outputter.processedManagers().empty());
+}
+
+TEST(Outputter, ReportsEveryInputInOrderWithOverallProgressByShare)
+{
+    BrightnessTestProcessor brightness;
+    RunInputs inputs(2, {&brightness});
+    LoggedRun run(inputs.managers());
+    ASSERT_TRUE(run.runToEnd());
+    pumpFor(100ms);
+
+    expectFinishedOnceAndLast(run.log);
+    const std::vector<Entry> done = run.log.of(EVT_OUTPUTTER_IMAGE_DONE);
+    ASSERT_EQ(done.size(), 2u);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(done[i].index, i);
+        EXPECT_EQ(done[i].manager, inputs.manager(i));
+        EXPECT_EQ(run.log.finalText(i), "Done");
+        for (const Entry& progress : run.log.of(EVT_OUTPUTTER_PROGRESS, i)) {
+            EXPECT_EQ(progress.manager, inputs.manager(i));
+            // Two inputs of equal cost share the run half and half.
+            EXPECT_GE(progress.overallProgress, 0.5 * i - 1e-9);
+            EXPECT_LE(progress.overallProgress, 0.5 * (i + 1) + 1e-9);
+            EXPECT_NEAR(progress.overallProgress, 0.5 * i + 0.5 * progress.imageProgress, 1e-9);
+        }
+    }
+    EXPECT_NEAR(run.log.of(EVT_OUTPUTTER_PROGRESS, 1).back().overallProgress, 1.0, 1e-9);
+    EXPECT_EQ(run.log.of(EVT_OUTPUTTER_PROGRESS, 0).front().text, "Starting...");
+    EXPECT_EQ(run.outputter.processedManagers(), inputs.managers());
+}
+
+TEST(Outputter, AbortIsAcceptedOnlyOnceAndOnlyWhileRunning)
+{
+    RunInputs inputs(1);
+    // A file written just now is watched before it is read, so the abort
+    // lands before the worker reaches it.
+    setModificationAge(inputs.manager(0)->inputPath(), 0s);
+    LoggedRun run(inputs.managers());
+    EXPECT_FALSE(run.outputter.abort());
+
+    run.outputter.start();
+    EXPECT_TRUE(run.outputter.abort());
+    EXPECT_FALSE(run.outputter.abort());
+    ASSERT_TRUE(run.log.waitForFinish());
+
+    expectFinishedOnceAndLast(run.log);
+    EXPECT_TRUE(run.log.of(EVT_OUTPUTTER_IMAGE_DONE).empty());
+    EXPECT_TRUE(run.outputter.processedManagers().empty());
+    EXPECT_TRUE(run.outputter.isAborting());
+    EXPECT_FALSE(run.outputter.abort());
+}
+
+TEST(Outputter, AbortDuringAnInputEndsItAbortedAndSkipsTheRest)
+{
+    SlowTestProcessor slow;
+    RunInputs inputs(5, {&slow});
+    LoggedRun run(inputs.managers());
+    run.outputter.start();
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+            const std::vector<Entry> third = run.log.of(EVT_OUTPUTTER_PROGRESS, 2);
+            return !third.empty() && third.back().imageProgress > 0.2;
+        },
+        30s));
+    const auto abortTime = std::chrono::steady_clock::now();
+    ASSERT_TRUE(run.outputter.abort());
+    ASSERT_TRUE(run.log.waitForFinish());
+
+    EXPECT_LT(run.log.entries().back().time - abortTime, 1s);
+    expectFinishedOnceAndLast(run.log);
+    EXPECT_EQ(run.log.finalText(0), "Done");
+    EXPECT_EQ(run.log.finalText(2), "Aborted");
+    ASSERT_EQ(run.log.of(EVT_OUTPUTTER_IMAGE_DONE).size(), 3u);
+    EXPECT_TRUE(run.log.of(EVT_OUTPUTTER_PROGRESS, 3).empty());
+    EXPECT_TRUE(run.log.of(EVT_OUTPUTTER_PROGRESS, 4).empty());
+    EXPECT_LT(run.log.of(EVT_OUTPUTTER_PROGRESS).back().overallProgress, 1.0);
+    const std::vector<ProcessorManager*> all = inputs.managers();
+    EXPECT_EQ(run.outputter.processedManagers(), std::vector<ProcessorManager*>(all.begin(), all.begin() + 3));
+    for (ProcessorManager* manager : all) {
+        EXPECT_FALSE(manager->hasInputImage());
+    }
+}
+
+TEST(Outputter, ResultsAreKeptOnlyWhenAskedAndInputsAreAlwaysFreed)
+{
+    BrightnessTestProcessor brightness;
+    for (bool keep : {false, true}) {
+        SCOPED_TRACE(keep ? "keep results" : "free results");
+        RunInputs inputs(2, {&brightness});
+        LoggedRun run(inputs.managers());
+        run.outputter.setKeepResults(keep);
+        run.outputter.start();
+        ASSERT_TRUE(run.log.waitForFinish());
+        for (ProcessorManager* manager : inputs.managers()) {
+            EXPECT_EQ(manager->hasResult(), keep);
+            EXPECT_FALSE(manager->hasInputImage());
+        }
+    }
+}
+
+TEST(Outputter, GrowingFileIsReadOnlyOnceItsSizeSettles)
+{
+    TempDir dir;
+    Magick::Blob blob;
+    Magick::Image picture = gradientImage(64, 64);
+    picture.magick("PNG");
+    picture.write(&blob);
+    const std::string path = dir.file("arriving.png");
+    const char* data = static_cast<const char*>(blob.data());
+    const size_t chunks = 8;
+    const size_t chunk = blob.length() / chunks + 1;
+    std::ofstream out(path, std::ios::binary);
+    out.write(data, static_cast<std::streamsize>(chunk));
+    out.flush();
+
+    BrightnessTestProcessor brightness;
+    RunInputs inputs(0);
+    inputs.add(path, {&brightness});
+    LoggedRun run(inputs.managers());
+    run.outputter.start();
+    std::chrono::steady_clock::time_point lastWrite;
+    std::thread writer([&] {
+        for (size_t written = chunk; written < blob.length(); written += chunk) {
+            std::this_thread::sleep_for(50ms);
+            out.write(data + written, static_cast<std::streamsize>(std::min(chunk, blob.length() - written)));
+            out.flush();
+            lastWrite = std::chrono::steady_clock::now();
+        }
+    });
+    const bool finished = run.log.waitForFinish();
+    writer.join();
+    ASSERT_TRUE(finished);
+
+    EXPECT_EQ(run.log.finalText(0), "Done");
+    EXPECT_GE(run.log.of(EVT_OUTPUTTER_PROGRESS, 0).front().time, lastWrite + 240ms);
+}
+
+TEST(Outputter, AbortEndsTheWaitForAFileThatKeepsGrowing)
+{
+    TempDir dir;
+    const std::string path = dir.file("endless.png");
+    std::atomic<bool> stop{false};
+    std::ofstream out(path, std::ios::binary);
+    out.put('x');
+    out.flush();
+    std::thread writer([&] {
+        while (!stop) {
+            out.put('x');
+            out.flush();
+            std::this_thread::sleep_for(20ms);
+        }
+    });
+    RunInputs inputs(0);
+    inputs.add(path, {});
+    LoggedRun run(inputs.managers());
+    run.outputter.start();
+    pumpFor(600ms);
+    run.outputter.abort();
+    const bool finished = pumpUntil([&] { return run.log.finished(); }, 1s);
+    stop = true;
+    writer.join();
+
+    ASSERT_TRUE(finished);
+    EXPECT_TRUE(run.log.of(EVT_OUTPUTTER_IMAGE_DONE).empty());
+    EXPECT_TRUE(run.outputter.processedManagers().empty());
+}
+
+TEST(Outputter, FilesWrittenBeforeTheRunAreReadWithoutWaiting)
+{
+    const int count = 20;
+    BrightnessTestProcessor brightness;
+    RunInputs inputs(count, {&brightness});
+    LoggedRun run(inputs.managers());
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_TRUE(run.runToEnd());
+
+    // Watching each file for a change would cost every input a poll interval.
+    EXPECT_LT(std::chrono::steady_clock::now() - started, count * 250ms);
+    EXPECT_EQ(run.log.of(EVT_OUTPUTTER_IMAGE_DONE).size(), static_cast<size_t>(count));
+}
+
+TEST(Outputter, InputWhoseSetUpThrowsEndsAsFailedAndTheRunGoesOn)
+{
+    ThrowingTestProcessor throwing;
+    BrightnessTestProcessor brightness;
+    RunInputs inputs(0);
+    TempDir dir;
+    const std::string first = dir.file("first.png");
+    const std::string second = dir.file("second.png");
+    gradientImage(8, 8).write(first);
+    gradientImage(8, 8).write(second);
+    inputs.add(first, {&throwing});
+    inputs.add(second, {&brightness});
+    LoggedRun run(inputs.managers());
+    ASSERT_TRUE(run.runToEnd());
+
+    expectFinishedOnceAndLast(run.log);
+    EXPECT_EQ(run.log.finalText(0), "Error: set-up failed");
+    EXPECT_EQ(inputs.manager(0)->lastError(), "set-up failed");
+    EXPECT_EQ(run.log.finalText(1), "Done");
+    EXPECT_EQ(run.log.of(EVT_OUTPUTTER_IMAGE_DONE).size(), 2u);
+}
+
+TEST(Outputter, DestroyingARunningOutputterStopsItsWorkerFirst)
+{
+    SlowTestProcessor slow;
+    RunInputs inputs(4, {&slow});
+    auto outputter = std::make_unique<Outputter>(inputs.managers());
+    bool progressed = false;
+    outputter->Bind(EVT_OUTPUTTER_PROGRESS, [&](OutputterEvent& event) {
+        progressed = true;
+        event.Skip();
+    });
+    outputter->start();
+    ASSERT_TRUE(pumpUntil([&] { return progressed; }, 30s));
+
+    const auto destroyed = std::chrono::steady_clock::now();
+    outputter.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - destroyed, 1s);
+    pumpFor(100ms);
+    for (ProcessorManager* manager : inputs.managers()) {
+        EXPECT_FALSE(manager->isRunning());
+        EXPECT_FALSE(manager->hasInputImage());
+    }
+}

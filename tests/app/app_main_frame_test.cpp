@@ -61,25 +61,25 @@ TEST_F(MainFrameTest, BeforeTheWorkspaceStartsOnlyTheStartingCommandsAreEnabled)
     EXPECT_EQ(m_frame->GetTitle(), "Quorin - Untitled workspace");
     const int alwaysEnabled[] = {wxID_EXIT,
                                  wxID_ABOUT,
-                                 MainFrame::ID_HELP,
-                                 MainFrame::ID_OPEN,
-                                 MainFrame::ID_IMPORT_JOB_LIST,
-                                 MainFrame::ID_CLEAR_RECENT_WORKSPACES,
-                                 MainFrame::ID_CLEAR_RECENT_JOB_LISTS};
+                                 CommandIds::ID_HELP,
+                                 CommandIds::ID_OPEN,
+                                 CommandIds::ID_IMPORT_JOB_LIST,
+                                 CommandIds::ID_CLEAR_RECENT_WORKSPACES,
+                                 CommandIds::ID_CLEAR_RECENT_JOB_LISTS};
     for (int id : alwaysEnabled) {
         EXPECT_TRUE(enabled(id)) << id;
     }
-    for (int id = MainFrame::ID_SAVE; id <= MainFrame::ID_PROCESS_IMAGES; ++id) {
-        const bool always = id == MainFrame::ID_OPEN ||
-                            id == MainFrame::ID_IMPORT_JOB_LIST || id == MainFrame::ID_CLEAR_RECENT_WORKSPACES ||
-                            id == MainFrame::ID_CLEAR_RECENT_JOB_LISTS;
+    for (int id = CommandIds::ID_SAVE; id <= CommandIds::ID_PROCESS_IMAGES; ++id) {
+        const bool always = id == CommandIds::ID_OPEN ||
+                            id == CommandIds::ID_IMPORT_JOB_LIST || id == CommandIds::ID_CLEAR_RECENT_WORKSPACES ||
+                            id == CommandIds::ID_CLEAR_RECENT_JOB_LISTS;
         if (m_frame->GetMenuBar()->FindItem(id) != nullptr && !always) {
             EXPECT_FALSE(enabled(id)) << id;
         }
     }
     // Commands whose dialogs come later stay disabled.
-    for (int id : {MainFrame::ID_FEEDBACK, MainFrame::ID_CHECK_FOR_UPDATE, MainFrame::ID_WELCOME,
-                   MainFrame::ID_NEW_WORKSPACE, MainFrame::ID_PRESET_MANAGER}) {
+    for (int id : {CommandIds::ID_FEEDBACK, CommandIds::ID_CHECK_FOR_UPDATE, CommandIds::ID_WELCOME,
+                   CommandIds::ID_NEW_WORKSPACE, CommandIds::ID_PRESET_MANAGER}) {
         EXPECT_FALSE(enabled(id)) << id;
     }
 }
@@ -90,25 +90,25 @@ TEST_F(MainFrameTest, CommandsFollowTheQueueTheJobListAndTheSelection)
     EXPECT_TRUE(m_frame->isWorkspaceActive());
     EXPECT_TRUE(m_frame->IsShown());
     EXPECT_EQ(m_frame->GetTitle(), "Quorin - Untitled workspace *");
-    for (int id : {MainFrame::ID_SAVE, MainFrame::ID_SAVE_AS, MainFrame::ID_CLEAR_QUEUE, MainFrame::ID_PROCESS_IMAGES,
-                   MainFrame::ID_REMOVE_IMAGES, MainFrame::ID_REMOVE_JOB, MainFrame::ID_CLEAR_JOB_LIST}) {
+    for (int id : {CommandIds::ID_SAVE, CommandIds::ID_SAVE_AS, CommandIds::ID_CLEAR_QUEUE, CommandIds::ID_PROCESS_IMAGES,
+                   CommandIds::ID_REMOVE_IMAGES, CommandIds::ID_REMOVE_JOB, CommandIds::ID_CLEAR_JOB_LIST}) {
         EXPECT_TRUE(enabled(id)) << id;
     }
-    EXPECT_FALSE(enabled(MainFrame::ID_ADD_FOLDER));
-    EXPECT_TRUE(enabled(MainFrame::ID_MONITOR_FOLDER));
+    EXPECT_FALSE(enabled(CommandIds::ID_ADD_FOLDER));
+    EXPECT_TRUE(enabled(CommandIds::ID_MONITOR_FOLDER));
 
     // The pinned output job can be reset but not removed, cloned or surrounded.
     m_frame->getJobsPanel()->selectJob(1);
     pumpFor(50ms);
-    EXPECT_TRUE(enabled(MainFrame::ID_RESET_JOB));
-    for (int id : {MainFrame::ID_REMOVE_JOB, MainFrame::ID_CLONE_JOB, MainFrame::ID_ADD_JOBS_ABOVE,
-                   MainFrame::ID_ADD_JOBS_BELOW}) {
+    EXPECT_TRUE(enabled(CommandIds::ID_RESET_JOB));
+    for (int id : {CommandIds::ID_REMOVE_JOB, CommandIds::ID_CLONE_JOB, CommandIds::ID_ADD_JOBS_ABOVE,
+                   CommandIds::ID_ADD_JOBS_BELOW}) {
         EXPECT_FALSE(enabled(id)) << id;
     }
 
     m_frame->clearQueue();
     pumpFor(50ms);
-    for (int id : {MainFrame::ID_REMOVE_IMAGES, MainFrame::ID_CLEAR_QUEUE, MainFrame::ID_PROCESS_IMAGES}) {
+    for (int id : {CommandIds::ID_REMOVE_IMAGES, CommandIds::ID_CLEAR_QUEUE, CommandIds::ID_PROCESS_IMAGES}) {
         EXPECT_FALSE(enabled(id)) << id;
     }
 }
@@ -431,7 +431,7 @@ TEST_F(MainFrameTest, MonitoringRunsTheJobListOverArrivingFilesWithTheQueueLocke
           }},
          {[&] { return button(wxID_OK)->IsEnabled(); }, [&] { EXPECT_TRUE(click(button(wxID_CANCEL))); }}},
         [&] { return dialog.get(); });
-    wxCommandEvent command(wxEVT_MENU, MainFrame::ID_MONITOR_FOLDER);
+    wxCommandEvent command(wxEVT_MENU, CommandIds::ID_MONITOR_FOLDER);
     m_frame->ProcessWindowEvent(command);
     EXPECT_TRUE(script.finished());
     EXPECT_TRUE(pumpUntil([&] { return !m_frame->isProcessing(); }, 10s));
@@ -464,7 +464,7 @@ TEST_F(MainFrameTest, HelpImagesAndFoldersOpenThroughTheDesktopsOpener)
         std::string expected;
     } cases[] = {{"help",
                   [&] {
-                      wxCommandEvent help(wxEVT_MENU, MainFrame::ID_HELP);
+                      wxCommandEvent help(wxEVT_MENU, CommandIds::ID_HELP);
                       m_frame->ProcessWindowEvent(help);
                   },
                   "http://127.0.0.1:9/app-out/help"},

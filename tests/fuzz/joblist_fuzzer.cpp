@@ -2,13 +2,14 @@
 // chooses how: its low bit whether the rest is handed over as stored bytes or
 // deflated first (so that the parser and the readers behind it see XML, not
 // only broken zlib streams); the other bits give the queue length for the
-// workspace "jobs" element. Whatever reads must write and read back to the
-// same jobs.
+// workspace "jobs" element read alone. Whatever reads must write and read
+// back to the same jobs, and a whole workspace to the same workspace.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include <wx/datetime.h>
 #include <wx/init.h>
 #include <wx/log.h>
 #include <wx/mstream.h>
@@ -17,6 +18,7 @@
 
 #include "gui/documents/CompressedXml.h"
 #include "gui/documents/JobListFile.h"
+#include "gui/documents/WorkspaceDocument.h"
 
 namespace {
 
@@ -136,6 +138,36 @@ void checkJobsElement(const std::string& bytes, size_t imageCount)
     require(sameJobs(storedForm(jobs), reread), "saved jobs read back different");
 }
 
+void checkWorkspace(const std::string& bytes)
+{
+    wxXmlDocument document;
+    if (!loadCompressedXml(bytes, document)) {
+        return;
+    }
+    WorkspaceDocument workspace;
+    if (!workspace.read(document)) {
+        require(workspace.images.empty() && workspace.jobs.empty(), "a failed read changed the workspace");
+        return;
+    }
+    for (const JobDescription& job : workspace.jobs) {
+        for (const auto& entry : job.overrides) {
+            require(entry.first >= 0 && static_cast<size_t>(entry.first) < workspace.images.size(),
+                    "an override outside the workspace's queue");
+        }
+    }
+    wxXmlDocument saved;
+    workspace.write(saved, wxDateTime::Now());
+    wxMemoryOutputStream out;
+    require(saveCompressedXml(saved, out), "a workspace that was read cannot be saved");
+    wxMemoryInputStream again(out);
+    wxXmlDocument reopened;
+    WorkspaceDocument reread;
+    require(loadCompressedXml(again, reopened) && reread.read(reopened), "a saved workspace does not read");
+    require(reread.path == workspace.path, "a saved workspace reads back another path");
+    require(reread.images == workspace.images, "a saved workspace reads back another queue");
+    require(sameJobs(storedForm(workspace.jobs), reread.jobs), "a saved workspace reads back other jobs");
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -155,5 +187,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         (mode & 1) != 0 ? deflate(data + 1, size - 1) : std::string(reinterpret_cast<const char*>(data + 1), size - 1);
     checkJobListFile(bytes);
     checkJobsElement(bytes, mode >> 1);
+    checkWorkspace(bytes);
     return 0;
 }

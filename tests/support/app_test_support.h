@@ -11,6 +11,7 @@
 #include <wx/listctrl.h>
 
 #include "GuiApp.h"
+#include "gui/base/CommandIds.h"
 #include "gui/queue/InputPanel.h"
 #include "gui/jobs/JobPage.h"
 #include "gui/jobs/JobPanel.h"

@@ -1,6 +1,6 @@
 #include "gui/queue/InputFileDropTarget.h"
 
-#include "gui/shell/MainFrame.h"
+#include "gui/queue/QueueOwner.h"
 
 bool InputFileDropTarget::OnDropFiles(wxCoord, wxCoord, const wxArrayString& files)
 {

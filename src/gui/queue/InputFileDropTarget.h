@@ -4,14 +4,14 @@
 
 #include <wx/dnd.h>
 
-class MainFrame;
+class QueueOwner;
 
 class InputFileDropTarget : public wxFileDropTarget
 {
 public:
-    explicit InputFileDropTarget(MainFrame* frame) : m_frame(frame) {}
+    explicit InputFileDropTarget(QueueOwner* frame) : m_frame(frame) {}
     bool OnDropFiles(wxCoord x, wxCoord y, const wxArrayString& files) override;
 
 private:
-    MainFrame* m_frame;
+    QueueOwner* m_frame;
 };

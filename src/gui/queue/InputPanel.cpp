@@ -9,11 +9,10 @@
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
 #include <wx/utils.h>
-#include <wx/xml/xml.h>
 
 #include "gui/controls/Headerbox.h"
-#include "gui/documents/JobSettings.h"
-#include "gui/shell/MainFrame.h"
+#include "gui/documents/WorkspaceDocument.h"
+#include "gui/queue/QueueOwner.h"
 #include "gui/base/ThemeColours.h"
 #include "gui/controls/Thumbviewer.h"
 #include "gui/base/fonts.h"
@@ -48,9 +47,8 @@ const std::vector<InputFormat>& inputFormats()
 
 } // namespace
 
-InputPanel::InputPanel(wxWindow* parent, MainFrame* mainFrame, wxWindowID id, long style)
-    : wxPanel(parent, id, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, "panel"), m_mainFrame(mainFrame),
-      m_style(style)
+InputPanel::InputPanel(wxWindow* parent, QueueOwner* owner, wxWindowID id, long style)
+    : wxPanel(parent, id, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, "panel"), m_owner(owner), m_style(style)
 {
     SetBackgroundColour(*colourBorder);
     buildEmptyArea();
@@ -303,7 +301,7 @@ void InputPanel::renameImage(const wxFileName& oldFile, const wxFileName& newFil
     listCtrl->SetItemPtrData(row, reinterpret_cast<wxUIntPtr>(data));
     listCtrl->SetItemText(row, data->GetName());
     m_thumbviewer->reloadItem(static_cast<int>(row));
-    m_mainFrame->replaceProcessorManager(static_cast<int>(row), *data);
+    m_owner->replaceProcessorManager(static_cast<int>(row), *data);
     updateSelectionInfo();
 }
 
@@ -339,34 +337,25 @@ void InputPanel::openContainingFolder(long row)
     }
 }
 
-void InputPanel::writeXml(wxXmlNode* images)
+std::vector<WorkspaceImage> InputPanel::describeImages() const
 {
+    std::vector<WorkspaceImage> images;
     for (long row = 0; row < listCtrl->GetItemCount(); ++row) {
         const wxFileName* file = getImageFile(row);
-        wxXmlNode* image = new wxXmlNode(wxXML_ELEMENT_NODE, "image");
-        image->AddAttribute("path", file != nullptr ? xmlStorableText(file->GetFullPath()) : wxString());
-        if (listCtrl->IsSelected(row)) {
-            image->AddAttribute("selected", "1");
-        }
-        images->AddChild(image);
+        images.push_back(
+            WorkspaceImage{file != nullptr ? toUtf8(file->GetFullPath()) : std::string(), listCtrl->IsSelected(row)});
     }
+    return images;
 }
 
-void InputPanel::readXml(const wxXmlNode* images)
+void InputPanel::applyReadImages(const std::vector<WorkspaceImage>& images)
 {
     Freeze();
     wxBeginBusyCursor();
     long last = -1;
-    for (const wxXmlNode* child = images->GetChildren(); child != nullptr; child = child->GetNext()) {
-        if (child->GetType() != wxXML_ELEMENT_NODE || child->GetName() != "image") {
-            continue;
-        }
-        const std::string path = toUtf8(child->GetAttribute("path", wxString()));
-        if (path.empty()) {
-            continue;
-        }
-        addImagePath(fromUtf8(path), -1);
-        if (child->GetAttribute("selected", "0") != "0") {
+    for (const WorkspaceImage& image : images) {
+        addImagePath(fromUtf8(image.path), -1);
+        if (image.selected) {
             last = listCtrl->GetItemCount() - 1;
         }
     }
@@ -375,6 +364,16 @@ void InputPanel::readXml(const wxXmlNode* images)
     }
     wxEndBusyCursor();
     Thaw();
+}
+
+void InputPanel::writeXml(wxXmlNode* images)
+{
+    writeImagesElement(images, describeImages());
+}
+
+void InputPanel::readXml(const wxXmlNode* images)
+{
+    applyReadImages(readImagesElement(images));
 }
 
 std::vector<std::vector<std::string>> InputPanel::getFormatExtensions()
@@ -469,7 +468,7 @@ void InputPanel::updateSelectionInfo()
 
 void InputPanel::onEmptyAreaClicked(wxMouseEvent&)
 {
-    m_mainFrame->showAddImagesDialog();
+    m_owner->showAddImagesDialog();
 }
 
 void InputPanel::onPreviousImage(wxCommandEvent& event)

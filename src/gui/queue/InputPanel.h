@@ -14,8 +14,9 @@
 #include <wx/panel.h>
 
 class Headerbox;
-class MainFrame;
+class QueueOwner;
 class Thumbviewer;
+struct WorkspaceImage;
 class wxBitmapButton;
 class wxFileName;
 class wxListEvent;
@@ -26,7 +27,7 @@ class wxXmlNode;
 class InputPanel : public wxPanel
 {
 public:
-    InputPanel(wxWindow* parent, MainFrame* mainFrame, wxWindowID id, long style);
+    InputPanel(wxWindow* parent, QueueOwner* owner, wxWindowID id, long style);
     ~InputPanel() override;
 
     bool AcceptsFocusFromKeyboard() const override { return false; }
@@ -57,6 +58,11 @@ public:
     void openImage(long row);
     void openContainingFolder(long row);
 
+    // The queue as the workspace file stores it, and back: the images are
+    // added in order (queued ones skipped) and the last selected one is
+    // selected.
+    std::vector<WorkspaceImage> describeImages() const;
+    void applyReadImages(const std::vector<WorkspaceImage>& images);
     void writeXml(wxXmlNode* images);
     void readXml(const wxXmlNode* images);
 
@@ -111,7 +117,7 @@ private:
     void onImageSelected(wxListEvent& event);
     void onImageDeselected(wxListEvent& event);
 
-    MainFrame* m_mainFrame;
+    QueueOwner* m_owner;
     bool m_processing = false;
     long m_style;
     wxString m_title;

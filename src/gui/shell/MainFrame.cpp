@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include <unistd.h>
-
 #include <wx/aboutdlg.h>
 #include <wx/config.h>
 #include <wx/filedlg.h>
@@ -17,29 +15,28 @@
 #include <wx/sizer.h>
 #include <wx/toolbar.h>
 #include <wx/utils.h>
-#include <wx/xml/xml.h>
 
 #include "GuiApp.h"
-#include "gui/documents/CompressedXml.h"
+#include "gui/base/CommandIds.h"
+#include "gui/base/ThemeColours.h"
+#include "gui/base/bitmaps.h"
+#include "gui/base/fonts.h"
+#include "gui/documents/WorkspaceDocument.h"
+#include "gui/jobs/JobDialog.h"
 #include "gui/preview/HistogramPanel.h"
 #include "gui/queue/InputFileDropTarget.h"
 #include "gui/queue/InputPanel.h"
-#include "gui/jobs/JobDialog.h"
-#include "gui/documents/JobListFile.h"
 #include "gui/run/ProcessDialog.h"
 #include "gui/run/ProcessMonitorDialog.h"
-#include "gui/base/ThemeColours.h"
-#include "gui/base/fonts.h"
 #include "main/platform.h"
 #include "main/processor_manager.h"
-#include "gui/base/bitmaps.h"
 #include "main/utils.h"
+
+using namespace CommandIds;
 
 wxDEFINE_EVENT(EVT_MAIN_FRAME_CLOSED, wxCommandEvent);
 
 namespace {
-
-const int maxRecentFiles = 20;
 
 JobTypeIndex outputJobType()
 {
@@ -56,16 +53,6 @@ wxString documentWildcard(const char* description, const std::string& extension)
 {
     return translated(description) + " (*." + fromUtf8(extension) + ")|" +
            fromUtf8(InputPanel::dialogPatterns(extension));
-}
-
-const wxXmlNode* firstChildNamed(const wxXmlNode* parent, const wxString& name)
-{
-    for (const wxXmlNode* child = parent->GetChildren(); child != nullptr; child = child->GetNext()) {
-        if (child->GetType() == wxXML_ELEMENT_NODE && child->GetName() == name) {
-            return child;
-        }
-    }
-    return nullptr;
 }
 
 wxConfigBase* config()
@@ -89,7 +76,7 @@ bool MainFrame::isCommandAvailable(int id)
 
 MainFrame::MainFrame()
     : wxFrame(nullptr, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, wxDEFAULT_FRAME_STYLE, "frame"),
-      m_windowId(wxWindow::NewControlId())
+      m_windowId(wxWindow::NewControlId()), m_recoveryFile(m_windowId)
 {
     createRecoveryFolder();
     updateTitle();
@@ -437,7 +424,7 @@ void MainFrame::updateTitle()
 
 void MainFrame::setModified(bool modified)
 {
-    m_recoveryDirty = true;
+    m_recoveryFile.markChanged();
     if (m_loading && modified) {
         return;
     }
@@ -1048,26 +1035,11 @@ void MainFrame::PostProcess(bool imagesProcessed)
     }
 }
 
-bool MainFrame::buildWorkspaceDocument(wxXmlDocument& document, const std::string& path)
+bool MainFrame::buildWorkspaceDocument(WorkspaceDocument& document, const std::string& path)
 {
-    wxXmlNode* root = new wxXmlNode(wxXML_ELEMENT_NODE, "workspace");
-    document.SetRoot(root);
-    const SavedFileMeta meta = savedFileMeta();
-    const wxFileName file(fromUtf8(path));
-    wxXmlNode* metaElement = new wxXmlNode(wxXML_ELEMENT_NODE, "meta");
-    metaElement->AddChild(textElement("path", path.empty() ? wxString() : file.GetFullPath()));
-    metaElement->AddChild(textElement("basePath", path.empty() ? wxString() : file.GetPath(wxPATH_GET_VOLUME)));
-    metaElement->AddChild(textElement("date", savedFileDate(wxDateTime::Now())));
-    metaElement->AddChild(textElement("appVersion", meta.appVersion));
-    metaElement->AddChild(textElement("appVendorName", meta.appVendorName));
-    metaElement->AddChild(textElement("appName", meta.appName));
-    wxXmlNode* images = new wxXmlNode(wxXML_ELEMENT_NODE, "images");
-    m_inputPanel->writeXml(images);
-    wxXmlNode* jobs = new wxXmlNode(wxXML_ELEMENT_NODE, "jobs");
-    m_jobsPanel->writeJobsXml(jobs);
-    root->AddChild(metaElement);
-    root->AddChild(images);
-    root->AddChild(jobs);
+    document.path = path;
+    document.images = m_inputPanel->describeImages();
+    document.jobs = m_jobsPanel->describeJobs();
     return true;
 }
 
@@ -1077,9 +1049,9 @@ bool MainFrame::saveWorkspaceFile(const std::string& path, bool addToRecent)
     {
         // Only here: the recovery timer builds the document too, and must not flash the cursor.
         wxBusyCursor busy;
-        wxXmlDocument document;
+        WorkspaceDocument document;
         buildWorkspaceDocument(document, path);
-        saved = saveCompressedXmlFile(document, path);
+        saved = document.save(path);
     }
     if (!saved) {
         wxMessageBox(_("Failed to save workspace"), _("Save Workspace"), wxOK | wxICON_ERROR, this);
@@ -1166,31 +1138,12 @@ bool MainFrame::readWorkspaceDocument(const std::string& path)
     if (!askToSaveChanges(_("Do you want to save changes before continuing?"))) {
         return false;
     }
-    wxXmlDocument document;
-    {
-        wxLogNull quiet;
-        if (!loadCompressedXmlFile(path, document) || document.GetRoot() == nullptr) {
-            return false;
-        }
-    }
-    return applyWorkspaceDocument(document);
+    WorkspaceDocument document;
+    return document.load(path) && applyWorkspaceDocument(document);
 }
 
-bool MainFrame::applyWorkspaceDocument(const wxXmlDocument& document)
+bool MainFrame::applyWorkspaceDocument(const WorkspaceDocument& document)
 {
-    const wxXmlNode* root = document.GetRoot();
-    if (root == nullptr || root->GetName() != "workspace") {
-        return false;
-    }
-    const wxXmlNode* images = firstChildNamed(root, "images");
-    const wxXmlNode* jobs = firstChildNamed(root, "jobs");
-    // The job list is read, and checked against the reading limits, before
-    // anything changes; the queue is not read yet, so every image's states are kept.
-    std::vector<JobDescription> readJobs;
-    if (jobs != nullptr && !readJobsElement(jobs, maxStatesInFile, readJobs)) {
-        return false;
-    }
-
     m_loading = true;
     Freeze();
     wxBeginBusyCursor();
@@ -1199,10 +1152,8 @@ bool MainFrame::applyWorkspaceDocument(const wxXmlDocument& document)
     }
     clearWorkspace();
     m_previewerPanel->holdRendering();
-    if (images != nullptr) {
-        m_inputPanel->readXml(images);
-    }
-    m_jobsPanel->applyReadJobs(readJobs, false, true);
+    m_inputPanel->applyReadImages(document.images);
+    m_jobsPanel->applyReadJobs(document.jobs, false, true);
     m_jobsPanel->ensurePinnedJob(outputJobType());
     m_previewerPanel->releaseRendering();
     wxEndBusyCursor();
@@ -1303,39 +1254,19 @@ bool MainFrame::showImportJobListDialog()
 
 std::string MainFrame::recentFilesConfigKey(RecentList list)
 {
-    switch (list) {
-    case RecentList::Workspaces:
-        return "/RecentWorkspaces";
-    case RecentList::JobLists:
-        return "/RecentJobLists";
-    }
-    return std::string();
+    return RecentFiles::configKey(list);
 }
 
 void MainFrame::addRecentFile(RecentList list, const std::string& path)
 {
-    const wxString key = fromUtf8(recentFilesConfigKey(list));
-    std::vector<std::string> paths = split(toUtf8(config()->Read(key, wxString())), ';');
-    const auto found = std::find(paths.begin(), paths.end(), path);
-    if (found != paths.end()) {
-        paths.erase(found);
-    }
-    paths.insert(paths.begin(), path);
-    if (paths.size() > maxRecentFiles) {
-        paths.resize(maxRecentFiles);
-    }
-    std::string joined;
-    for (const std::string& each : paths) {
-        joined += (joined.empty() ? "" : ";") + each;
-    }
-    config()->Write(key, fromUtf8(joined));
+    RecentFiles(*config(), list).add(path);
     updateRecentMenus(list);
 }
 
 void MainFrame::updateRecentMenus(RecentList list)
 {
     const size_t index = static_cast<size_t>(list);
-    m_recentFiles[index] = split(toUtf8(config()->Read(fromUtf8(recentFilesConfigKey(list)), wxString())), ';');
+    m_recentFiles[index] = RecentFiles(*config(), list).read();
     wxMenu* menu = m_recentMenus[index];
     const auto handler =
         list == RecentList::Workspaces ? &MainFrame::onOpenRecentWorkspace : &MainFrame::onOpenRecentJobList;
@@ -1357,7 +1288,7 @@ void MainFrame::updateRecentMenus(RecentList list)
 
 void MainFrame::clearRecentFiles(RecentList list)
 {
-    config()->Write(fromUtf8(recentFilesConfigKey(list)), wxString());
+    RecentFiles(*config(), list).clear();
     updateRecentMenus(list);
 }
 
@@ -1389,44 +1320,28 @@ void MainFrame::onOpenRecentJobList(wxCommandEvent& event)
 
 std::string MainFrame::recoveryFolderPath()
 {
-    return userDataDir() + "/workspace-recovery";
+    return RecoveryFile::folderPath();
 }
 
 bool MainFrame::createRecoveryFolder()
 {
-    return makeDirs(recoveryFolderPath(), 0700);
+    return RecoveryFile::createFolder();
 }
 
 std::string MainFrame::recoveryFilePath() const
 {
-    static const long processStart = static_cast<long>(std::time(nullptr));
-    return recoveryFolderPath() + "/" + std::to_string(m_windowId) + "-" + std::to_string(getpid()) + "-" +
-           std::to_string(processStart) + ".quorinrecovery";
+    return m_recoveryFile.path();
 }
 
 void MainFrame::SaveRecoveryFile(bool force)
 {
-    if (!force && !m_recoveryDirty) {
-        return;
-    }
-    m_recoveryDirty = false;
-    if (!m_workspaceActive || !m_modified) {
-        removeRecoveryFile();
-        return;
-    }
-    wxXmlDocument document;
-    buildWorkspaceDocument(document, m_workspacePath);
-    createRecoveryFolder();
-    saveCompressedXmlFile(document, recoveryFilePath());
+    m_recoveryFile.update(force, m_workspaceActive && m_modified,
+                          [this](WorkspaceDocument& document) { buildWorkspaceDocument(document, m_workspacePath); });
 }
 
 void MainFrame::removeRecoveryFile()
 {
-    wxLogNull quiet;
-    const wxString path = fromUtf8(recoveryFilePath());
-    if (wxFileExists(path)) {
-        wxRemoveFile(path);
-    }
+    m_recoveryFile.remove();
 }
 
 void MainFrame::onClose(wxCloseEvent& event)

@@ -1,8 +1,9 @@
 // The window of one workspace: the input queue, the job list, the previewer
 // and the histogram, with one processor manager per queued image. It builds
-// its menus and toolbar, follows the queue and the job list, saves and opens
-// workspace files, imports and exports job lists, keeps the recent lists,
-// opens files by kind and starts runs.
+// its menus and toolbar, follows the queue and the job list, asks the user
+// around saving and opening workspaces and job lists, opens files by kind and
+// starts runs. The files themselves, the recent lists and the recovery file
+// belong to the file layer (WorkspaceDocument, RecentFiles, RecoveryFile).
 #pragma once
 
 #include <array>
@@ -17,9 +18,12 @@
 #include <wx/timer.h>
 #include <wx/windowptr.h>
 
+#include "gui/documents/RecentFiles.h"
+#include "gui/documents/RecoveryFile.h"
 #include "gui/jobs/JobRegistry.h"
 #include "gui/jobs/JobsPanel.h"
 #include "gui/preview/PreviewerPanel.h"
+#include "gui/queue/QueueOwner.h"
 #include "gui/run/ProcessDialog.h"
 
 class HistogramPanel;
@@ -33,16 +37,10 @@ class wxListEvent;
 class wxMenu;
 class wxMenuBar;
 class wxToolBar;
-class wxXmlDocument;
+struct WorkspaceDocument;
 
 // Queued by a closing main window to itself: id 0, the window as object.
 wxDECLARE_EVENT(EVT_MAIN_FRAME_CLOSED, wxCommandEvent);
-
-enum class RecentList
-{
-    Workspaces = 0,
-    JobLists = 1
-};
 
 class RecoveryTimer : public wxTimer
 {
@@ -54,49 +52,9 @@ private:
     MainFrame* m_frame;
 };
 
-class MainFrame : public wxFrame, public JobListHost, public PreviewerOwner
+class MainFrame : public wxFrame, public JobListHost, public PreviewerOwner, public QueueOwner
 {
 public:
-    // Command ids of the menus and the toolbar; a tool has its item's id.
-    enum
-    {
-        ID_HELP = 6001,
-        ID_FEEDBACK = 6002,
-        ID_CHECK_FOR_UPDATE = 6003,
-        ID_WELCOME = 6004,
-        ID_NEW_WORKSPACE = 6005,
-        ID_SAVE = 6006,
-        ID_SAVE_AS = 6007,
-        ID_OPEN = 6008,
-        ID_CLOSE = 6009,
-        ID_ADD_FOLDER = 6010,
-        ID_ADD_IMAGES = 6011,
-        ID_REMOVE_IMAGES = 6014,
-        ID_CLEAR_QUEUE = 6015,
-        ID_IMPORT_JOB_LIST = 6016,
-        ID_EXPORT_JOB_LIST = 6017,
-        ID_CLEAR_RECENT_WORKSPACES = 6018,
-        ID_CLEAR_RECENT_JOB_LISTS = 6019,
-        ID_ADD_JOBS = 6020,
-        ID_ADD_JOBS_ABOVE = 6021,
-        ID_ADD_JOBS_BELOW = 6022,
-        ID_MOVE_JOB_UP = 6023,
-        ID_MOVE_JOB_DOWN = 6024,
-        ID_RESET_JOB = 6025,
-        ID_RESET_ALL_JOBS = 6026,
-        ID_REMOVE_JOB = 6027,
-        ID_CLEAR_JOB_LIST = 6028,
-        ID_CLONE_JOB = 6029,
-        ID_PRESET_MANAGER = 6030,
-        ID_ENABLE_PREVIEWER = 6031,
-        ID_PREVIEW_FINAL_BEFORE = 6032,
-        ID_PREVIEW_FINAL_AFTER = 6033,
-        ID_ENABLE_HISTOGRAM = 6034,
-        ID_HQ_PREVIEWER = 6035,
-        ID_MONITOR_FOLDER = 6036,
-        ID_PROCESS_IMAGES = 6037
-    };
-
     // Commands whose dialogs this build does not have yet: they stay disabled.
     static bool isCommandAvailable(int id);
 
@@ -117,6 +75,11 @@ public:
     HistogramPanel* getHistogramPanel() override { return m_histogramPanel; }
     bool isProcessing() override { return m_processing; }
 
+    // QueueOwner
+    bool openFiles(const wxArrayString& paths, bool addToRecent) override;
+    void showAddImagesDialog() override;
+    void replaceProcessorManager(int index, const wxFileName& file) override;
+
     InputPanel* getInputPanel() const { return m_inputPanel; }
     JobsPanel* getJobsPanel() const { return m_jobsPanel; }
     PreviewerPanel* getPreviewerPanel() const { return m_previewerPanel; }
@@ -126,11 +89,9 @@ public:
     bool isCommandEnabled(int id) const;
 
     void showStart();
-    bool openFiles(const wxArrayString& paths, bool addToRecent);
     bool openFile(const wxString& path, bool addToRecent);
     bool openFileName(const wxFileName& file, bool addToRecent);
     void addFolder(const wxString& folder);
-    void showAddImagesDialog();
     void addImages(const wxArrayString& paths);
     void addImageFiles(const std::vector<wxFileName>& files);
 
@@ -154,8 +115,6 @@ public:
     void prepareProcessorManagers();
     void addProcessorManager(int index, const wxFileName& file);
     void removeProcessorManager(int index);
-    // A queue row took another file, or its file changed: a fresh manager.
-    void replaceProcessorManager(int index, const wxFileName& file);
     void clearProcessorManagers();
     bool checkOutputJob();
     void ProcessDialog();
@@ -163,7 +122,9 @@ public:
     void setProcessing();
     void PostProcess(bool imagesProcessed);
 
-    bool buildWorkspaceDocument(wxXmlDocument& document, const std::string& path);
+    // The queue and the job list as the workspace file stores them; the path
+    // is the one its "meta" records.
+    bool buildWorkspaceDocument(WorkspaceDocument& document, const std::string& path);
     bool saveWorkspaceFile(const std::string& path, bool addToRecent);
     bool saveWorkspace(bool saveAs);
     bool openWorkspace(const std::string& path, bool addToRecent);
@@ -171,7 +132,7 @@ public:
     // Asks to save unsaved changes first; the file is read completely before
     // anything in the window changes.
     bool readWorkspaceDocument(const std::string& path);
-    bool applyWorkspaceDocument(const wxXmlDocument& document);
+    bool applyWorkspaceDocument(const WorkspaceDocument& document);
 
     bool importJobList(wxInputStream& in);
     bool saveJobListFile(const std::string& path, bool addToRecent);
@@ -185,8 +146,6 @@ public:
 
     static std::string recoveryFolderPath();
     static bool createRecoveryFolder();
-    // Unique to this window and this process, so that two programs that ran
-    // one after the other never share one.
     std::string recoveryFilePath() const;
     void SaveRecoveryFile(bool force);
     void removeRecoveryFile();
@@ -287,11 +246,11 @@ private:
     bool m_modified = false;
     std::unique_ptr<RecoveryTimer> m_recoveryTimer;
     int m_recoveryInterval = 10000;
-    bool m_recoveryDirty = false;
     // A close that could not be vetoed left unsaved changes in the recovery file.
     bool m_keepRecoveryFile = false;
     // Set while a read workspace is put into the window: its own
     // notifications do not count as changes.
     bool m_loading = false;
     wxWindowID m_windowId;
+    RecoveryFile m_recoveryFile;
 };

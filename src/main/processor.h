@@ -96,6 +96,7 @@ protected:
     // code): an aborted call just returns, so operations check after calls.
     void checkAbort() const;
 
+    // Null outside a run; an operation moves it only through a ProgressStage.
     Progress* m_progress = nullptr;
     std::string m_errorText;
     bool m_preview = false;
@@ -109,6 +110,21 @@ protected:
     ProgressCallback m_callback = nullptr;
     void* m_callbackData = nullptr;
     bool m_forwardMagickProgress = false;
+};
+
+// The base of an operation class T (class T : public Operation<T>): its clone
+// is a T with every field. Only T may derive from Operation<T>, so a base
+// copied from another operation's file fails to compile instead of cloning
+// the wrong class.
+template <class T>
+class Operation : public Processor
+{
+public:
+    Processor* clone() const override { return new T(static_cast<const T&>(*this)); }
+
+private:
+    Operation() = default;
+    friend T;
 };
 
 // With a writer given, a write that its abort stopped is thrown away.

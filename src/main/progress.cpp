@@ -42,6 +42,32 @@ Progress Progress::advance(double value, double nextMax, const std::string& text
     return Progress(this, nextMax, text);
 }
 
+ProgressStage::ProgressStage(Progress*& current, double max, const std::string& text)
+    : m_current(current), m_parent(current), m_child(current, max, text)
+{
+    m_current = &m_child;
+}
+
+ProgressStage::ProgressStage(Progress*& current) : m_current(current), m_parent(current)
+{
+}
+
+ProgressStage::~ProgressStage()
+{
+    m_current = m_parent;
+}
+
+void ProgressStage::next(double max, const std::string& text)
+{
+    m_child = Progress(m_parent, max, text);
+    m_current = &m_child;
+}
+
+void ProgressStage::update(double value, const std::string& text)
+{
+    m_child.update(value, text);
+}
+
 ProcessorProgress::ProcessorProgress(Processor* processor) : m_processor(processor)
 {
 }

@@ -36,6 +36,30 @@ private:
     int m_stepTotal;
 };
 
+// One stage of an operation: a child of the current progress that is the
+// current progress while the stage lives. Its end, also by an exception,
+// makes the parent current again, so that the current progress never points
+// at a child that is gone.
+class ProgressStage
+{
+public:
+    ProgressStage(Progress*& current, double max, const std::string& text);
+    // A stage that leaves the current progress alone until its first next().
+    explicit ProgressStage(Progress*& current);
+    ~ProgressStage();
+    ProgressStage(const ProgressStage&) = delete;
+    ProgressStage& operator=(const ProgressStage&) = delete;
+
+    // The stage goes on as a new child of the same parent, up to max.
+    void next(double max, const std::string& text = std::string());
+    void update(double value, const std::string& text = std::string());
+
+private:
+    Progress*& m_current;
+    Progress* m_parent;
+    Progress m_child;
+};
+
 // The root progress of one processor's run; each update reaches
 // Processor::report, which calls the callback and throws on abort.
 class ProcessorProgress : public Progress

@@ -3,13 +3,12 @@
 
 #include "main/processor.h"
 
-class AutoContrastProcessor : public Processor
+class AutoContrastProcessor : public Operation<AutoContrastProcessor>
 {
 public:
     double clipLow = 0.0;
     double clipHigh = 0.0;
 
-    Processor* clone() const override;
     double weight() const override { return 2.0; }
     void process(Image* image) override;
 };

@@ -3,10 +3,9 @@
 
 #include "main/processor.h"
 
-class AutoGammaProcessor : public Processor
+class AutoGammaProcessor : public Operation<AutoGammaProcessor>
 {
 public:
-    Processor* clone() const override;
     double weight() const override { return 2.0; }
     void process(Image* image) override;
 };

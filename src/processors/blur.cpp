@@ -1,10 +1,5 @@
 #include "processors/blur.h"
 
-Processor* BlurProcessor::clone() const
-{
-    return new BlurProcessor(*this);
-}
-
 double BlurProcessor::weight() const
 {
     if (rotational) {
@@ -16,7 +11,7 @@ double BlurProcessor::weight() const
 void BlurProcessor::process(Image* image)
 {
     setForwardMagickProgress(true);
-    m_progress->update(0.0, "Blur image");
+    ProgressStage stage(m_progress, 1.0, "Blur image");
     Magick::Image& magick = image->magick();
     // The radius is the Gaussian's sigma; the library picks the kernel size.
     if (rotational) {

@@ -3,7 +3,7 @@
 
 #include "main/processor.h"
 
-class BlurProcessor : public Processor
+class BlurProcessor : public Operation<BlurProcessor>
 {
 public:
     double radius = 1.0;
@@ -11,7 +11,6 @@ public:
     bool motion = false;
     bool rotational = false;
 
-    Processor* clone() const override;
     double weight() const override;
     void process(Image* image) override;
 };

@@ -3,13 +3,12 @@
 
 #include "main/processor.h"
 
-class BrightnessContrastProcessor : public Processor
+class BrightnessContrastProcessor : public Operation<BrightnessContrastProcessor>
 {
 public:
     double brightness = 0.0;
     double contrast = 0.0;
 
-    Processor* clone() const override;
     double weight() const override { return 2.0; }
     void process(Image* image) override;
 };

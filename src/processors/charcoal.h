@@ -3,12 +3,11 @@
 
 #include "main/processor.h"
 
-class CharcoalProcessor : public Processor
+class CharcoalProcessor : public Operation<CharcoalProcessor>
 {
 public:
     double thickness = 3.0;
 
-    Processor* clone() const override;
     double weight() const override { return 3.0; }
     void process(Image* image) override;
 };

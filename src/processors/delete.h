@@ -4,10 +4,9 @@
 
 #include "main/processor.h"
 
-class DeleteProcessor : public Processor
+class DeleteProcessor : public Operation<DeleteProcessor>
 {
 public:
-    Processor* clone() const override;
     double weight() const override { return 1.0; }
     void process(Image* image) override;
 };

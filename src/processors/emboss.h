@@ -3,12 +3,11 @@
 
 #include "main/processor.h"
 
-class EmbossProcessor : public Processor
+class EmbossProcessor : public Operation<EmbossProcessor>
 {
 public:
     double radius = 1.0;
 
-    Processor* clone() const override;
     double weight() const override { return 3.0; }
     void process(Image* image) override;
 };

@@ -4,11 +4,6 @@
 #include "main/processor_manager.h"
 #include "main/utils.h"
 
-Processor* MoveProcessor::clone() const
-{
-    return new MoveProcessor(*this);
-}
-
 void MoveProcessor::process(Image* image)
 {
     if (isPreview()) {
@@ -18,7 +13,7 @@ void MoveProcessor::process(Image* image)
     if (image->parent() != nullptr && image->leafIndex() > 0) {
         return;
     }
-    m_progress->update(0.0, "Moving/copying original image");
+    ProgressStage stage(m_progress, 1.0, "Moving/copying original image");
     wxFileName target;
     if (!targetFileName(image, target)) {
         fail("Unable to move/copy original image: invalid target file name");
@@ -28,7 +23,7 @@ void MoveProcessor::process(Image* image)
     const std::string source = realPath(toUtf8(image->root()->file().GetFullPath()));
     // Copying a file onto itself would remove it first.
     if (!source.empty() && realPath(path) == source) {
-        m_progress->update(1.0, std::string());
+        stage.update(1.0);
         return;
     }
     if (copy) {
@@ -40,7 +35,7 @@ void MoveProcessor::process(Image* image)
         fail("Unable to move original image to " + path);
         return;
     }
-    m_progress->update(1.0, std::string());
+    stage.update(1.0);
 }
 
 void MoveProcessor::fail(const std::string& text)

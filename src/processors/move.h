@@ -7,7 +7,7 @@
 
 #include "main/processor.h"
 
-class MoveProcessor : public Processor
+class MoveProcessor : public Operation<MoveProcessor>
 {
 public:
     std::string filename = "[name][ext]";
@@ -17,7 +17,6 @@ public:
     bool sequenceAppend = false;
     int sequenceStart = 1;
 
-    Processor* clone() const override;
     double weight() const override { return 1.0; }
     void process(Image* image) override;
 

@@ -1,14 +1,8 @@
 #include "processors/negate.h"
 
-Processor* NegateProcessor::clone() const
-{
-    return new NegateProcessor(*this);
-}
-
 void NegateProcessor::process(Image* image)
 {
     setForwardMagickProgress(true);
-    Progress stage(m_progress, 1.0, "Negate image");
-    m_progress = &stage;
+    ProgressStage stage(m_progress, 1.0, "Negate image");
     image->magick().negate(false);
 }

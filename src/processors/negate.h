@@ -3,10 +3,9 @@
 
 #include "main/processor.h"
 
-class NegateProcessor : public Processor
+class NegateProcessor : public Operation<NegateProcessor>
 {
 public:
-    Processor* clone() const override;
     double weight() const override { return 1.0; }
     void process(Image* image) override;
 };

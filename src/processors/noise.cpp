@@ -1,10 +1,5 @@
 #include "processors/noise.h"
 
-Processor* NoiseProcessor::clone() const
-{
-    return new NoiseProcessor(*this);
-}
-
 void NoiseProcessor::process(Image* image)
 {
     precondition(intensity >= 0 && intensity <= 4, "intensity >= 0 && intensity <= 4");
@@ -12,12 +7,11 @@ void NoiseProcessor::process(Image* image)
         return;
     }
     setForwardMagickProgress(true);
-    Progress stage(m_progress, 1.0, "Adding noise");
+    ProgressStage stage(m_progress, 1.0, "Adding noise");
     // An unknown distribution has its status reported and changes nothing.
     if (distribution != 0 && distribution != 1) {
         return;
     }
-    m_progress = &stage;
     const bool uniform = distribution == 0;
     Magick::Image& magick = image->magick();
     // The library keeps the attenuation as the factor of its noise generator.

@@ -3,13 +3,12 @@
 
 #include "main/processor.h"
 
-class NoiseProcessor : public Processor
+class NoiseProcessor : public Operation<NoiseProcessor>
 {
 public:
     double intensity = 1.0;
     int distribution = 0;
 
-    Processor* clone() const override;
     double weight() const override { return 2.0; }
     void process(Image* image) override;
 };

@@ -3,12 +3,11 @@
 
 #include "main/processor.h"
 
-class OilPaintProcessor : public Processor
+class OilPaintProcessor : public Operation<OilPaintProcessor>
 {
 public:
     int radius = 3;
 
-    Processor* clone() const override;
     double weight() const override { return 3.0; }
     void process(Image* image) override;
 };

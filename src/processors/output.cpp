@@ -91,11 +91,6 @@ std::string trimmed(const std::string& text)
 
 } // namespace
 
-Processor* OutputProcessor::clone() const
-{
-    return new OutputProcessor(*this);
-}
-
 void OutputProcessor::run(Image* image)
 {
     if (m_preview) {
@@ -112,7 +107,10 @@ void OutputProcessor::process(Image* image)
     // until its first change, so the leaf itself never changes.
     Magick::Image copy(image->magick());
     setMagickProgressMonitor(copy, true);
-    m_leafProgress = m_progress;
+    // The stages of the write begin in beforeWrite and last until the file
+    // is written.
+    ProgressStage writing(m_progress);
+    m_writing = &writing;
     try {
         const Format* format = nullptr;
         for (const Format& each : formats) {
@@ -128,12 +126,10 @@ void OutputProcessor::process(Image* image)
         }
     } catch (...) {
         markOutputIncomplete();
-        m_progress = m_leafProgress;
-        m_leafProgress = nullptr;
+        m_writing = nullptr;
         throw;
     }
-    m_progress = m_leafProgress;
-    m_leafProgress = nullptr;
+    m_writing = nullptr;
     m_outputCount += 1;
 }
 
@@ -228,9 +224,8 @@ void OutputProcessor::beforeWrite(Processor* writer, Image* source, Magick::Imag
     }
 
     setForwardMagickProgress(true);
-    if (m_leafProgress != nullptr) {
-        m_stage = Progress(m_leafProgress, 0.5, "Outputting image: " + path);
-        m_progress = &m_stage;
+    if (m_writing != nullptr) {
+        m_writing->next(0.5, "Outputting image: " + path);
     }
 
     std::string geometry;
@@ -260,9 +255,8 @@ void OutputProcessor::beforeWrite(Processor* writer, Image* source, Magick::Imag
         }
     }
 
-    if (m_leafProgress != nullptr) {
-        m_stage = Progress(m_leafProgress, 1.0, std::string());
-        m_progress = &m_stage;
+    if (m_writing != nullptr) {
+        m_writing->next(1.0);
     }
 }
 

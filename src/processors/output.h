@@ -8,7 +8,7 @@
 
 #include "main/processor.h"
 
-class OutputProcessor : public Processor
+class OutputProcessor : public Operation<OutputProcessor>
 {
 public:
     std::string filename = "[name]-processed[ext]";
@@ -29,7 +29,6 @@ public:
     bool optimizeForWeb = false;
     bool interlace = false;
 
-    Processor* clone() const override;
     void run(Image* image) override;
     void beforeWrite(Processor* writer, Image* source, Magick::Image* image, const std::string& path) override;
     double weight() const override { return 3.0; }
@@ -51,8 +50,7 @@ private:
 
     int m_outputCount = 0;
     bool m_hasChildren = false;
-    // The leaf's progress while a leaf is written, and the stage that the
-    // library's progress of the resize and of the write lands in.
-    Progress* m_leafProgress = nullptr;
-    Progress m_stage;
+    // While a leaf is written: the stage that the library's progress of the
+    // resize and of the write lands in.
+    ProgressStage* m_writing = nullptr;
 };

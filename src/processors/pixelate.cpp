@@ -2,11 +2,6 @@
 
 #include <cmath>
 
-Processor* PixelateProcessor::clone() const
-{
-    return new PixelateProcessor(*this);
-}
-
 static size_t reducedSize(double factor, size_t size)
 {
     const long reduced = std::lround((1.0 - factor) * static_cast<double>(size));
@@ -20,9 +15,7 @@ void PixelateProcessor::process(Image* image)
         return;
     }
     setForwardMagickProgress(true);
-    Progress* parent = m_progress;
-    Progress stage(parent, 0.0, "Pixelating");
-    m_progress = &stage;
+    ProgressStage stage(m_progress, 0.0, "Pixelating");
     Magick::Image& magick = image->magick();
     Magick::Geometry full(magick.columns(), magick.rows());
     full.aspect(true);
@@ -30,13 +23,13 @@ void PixelateProcessor::process(Image* image)
     small.aspect(true);
 
     // Averaging down and replicating back up is what makes the blocks.
-    stage = Progress(parent, 0.45, std::string());
+    stage.next(0.45);
     magick.scale(small);
     checkAbort();
-    stage = Progress(parent, 0.9, std::string());
+    stage.next(0.9);
     magick.scale(full);
     checkAbort();
-    stage = Progress(parent, 1.0, std::string());
+    stage.next(1.0);
     magick.repage();
-    m_progress->update(1.0, std::string());
+    stage.update(1.0);
 }

@@ -3,12 +3,11 @@
 
 #include "main/processor.h"
 
-class PosterizeProcessor : public Processor
+class PosterizeProcessor : public Operation<PosterizeProcessor>
 {
 public:
     int levels = 4;
 
-    Processor* clone() const override;
     double weight() const override { return 1.0; }
     void process(Image* image) override;
 };

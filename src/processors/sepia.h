@@ -3,12 +3,11 @@
 
 #include "main/processor.h"
 
-class SepiaProcessor : public Processor
+class SepiaProcessor : public Operation<SepiaProcessor>
 {
 public:
     double threshold = 0.8;
 
-    Processor* clone() const override;
     double weight() const override { return 1.0; }
     void process(Image* image) override;
 };

@@ -3,12 +3,11 @@
 
 #include "main/processor.h"
 
-class SolarizeProcessor : public Processor
+class SolarizeProcessor : public Operation<SolarizeProcessor>
 {
 public:
     double factor = 0.5;
 
-    Processor* clone() const override;
     double weight() const override { return 3.0; }
     void process(Image* image) override;
 };

@@ -4,15 +4,9 @@
 #include <strings.h>
 #include <vector>
 
-Processor* StripProcessor::clone() const
-{
-    return new StripProcessor(*this);
-}
-
 void StripProcessor::process(Image* image)
 {
-    Progress stage(m_progress, 1.0, "Strip data of image");
-    m_progress = &stage;
+    ProgressStage stage(m_progress, 1.0, "Strip data of image");
     image->magick();
 }
 

@@ -3,7 +3,7 @@
 
 #include "main/processor.h"
 
-class StripProcessor : public Processor
+class StripProcessor : public Operation<StripProcessor>
 {
 public:
     bool stripIcc = true;
@@ -14,7 +14,6 @@ public:
     bool stripModificationDate = true;
     bool stripPngChunks = true;
 
-    Processor* clone() const override;
     void beforeWrite(Processor* writer, Image* source, Magick::Image* image, const std::string& path) override;
     double weight() const override { return 1.0; }
     void process(Image* image) override;

@@ -9,7 +9,7 @@
 namespace {
 
 // An operation whose behaviour per leaf the test chooses.
-class ScriptedProcessor : public Processor
+class ScriptedProcessor : public Operation<ScriptedProcessor>
 {
 public:
     int failOnLeaf = -1;
@@ -17,7 +17,6 @@ public:
     std::vector<int> processedLeaves;
     int imagesEnded = 0;
 
-    Processor* clone() const override { return new ScriptedProcessor(*this); }
     double weight() const override { return 1.0; }
     void onImagesEnd() override { ++imagesEnded; }
     void process(Image* image) override

@@ -142,3 +142,59 @@ TEST(Progress, UpdateAfterAnAbortThrowsTheAbort)
     EXPECT_TRUE(p.isAborted());
     EXPECT_TRUE(p.errorText().empty());
 }
+
+TEST(ProgressStage, IsCurrentWhileItLivesAndItsEndRestoresTheParent)
+{
+    RecordingProgress root;
+    root.update(0.2, "");
+    Progress* current = &root;
+    {
+        ProgressStage stage(current, 0.6, "Cropping image");
+        EXPECT_NE(current, &root);
+        EXPECT_EQ(root.texts.back(), "Cropping image");
+        current->update(0.5, "");
+        EXPECT_DOUBLE_EQ(root.value(), 0.4);
+        {
+            ProgressStage inner(current, 1.0, "");
+            current->update(1.0, "");
+        }
+        // The inner stage filled the rest of the outer one.
+        EXPECT_DOUBLE_EQ(root.value(), 0.6);
+        EXPECT_EQ(current->value(), 1.0);
+        // The next child goes on from the parent's value, not from 0.2.
+        stage.next(1.0);
+        current->update(0.5, "");
+        EXPECT_DOUBLE_EQ(root.value(), 0.8);
+    }
+    EXPECT_EQ(current, &root);
+}
+
+TEST(ProgressStage, EndByAnExceptionRestoresTheParent)
+{
+    Progress root;
+    Progress* current = &root;
+    try {
+        ProgressStage stage(current, 0.5, "");
+        ProgressStage inner(current, 1.0, "");
+        throw ProcessorAbortException();
+    } catch (const ProcessorAbortException&) {
+    }
+    EXPECT_EQ(current, &root);
+}
+
+TEST(ProgressStage, StageWithoutAChildReportsNothingUntilItsFirstNext)
+{
+    RecordingProgress root;
+    Progress* current = &root;
+    {
+        ProgressStage stage(current);
+        EXPECT_EQ(current, &root);
+        EXPECT_TRUE(root.values.empty());
+        stage.next(0.5, "Outputting image");
+        EXPECT_NE(current, &root);
+        EXPECT_EQ(root.texts, (std::vector<std::string>{"Outputting image"}));
+        current->update(1.0, "");
+        EXPECT_DOUBLE_EQ(root.value(), 0.5);
+    }
+    EXPECT_EQ(current, &root);
+}

@@ -293,3 +293,67 @@ TEST(SingleCallOperations, AbortDuringLongBlurReturnsWithinASecond)
     EXPECT_FALSE(manager.hasResult());
     EXPECT_EQ(manager.processors()[0]->errorText(), "");
 }
+
+TEST(SingleCallOperations, PixelateReportsEachOfItsStages)
+{
+    Image image(gradientImage(4, 2));
+    PixelateProcessor pixelate;
+    TextLog log;
+    pixelate.setCallback(&TextLog::record, &log);
+    pixelate.run(&image);
+    const std::vector<std::pair<double, std::string>> expected = {
+        {0.0, ""},            // the leaf begins
+        {0.0, "Pixelating"},  // the status, before anything is done
+        {0.0, ""},            // the scale down begins: up to 0.45 of the leaf
+        {0.0, ""},            // ... and its own progress
+        {0.0, ""},            // the scale up begins at what the scale down reached: up to 0.9
+        {0.0, ""},            // ... and its own progress
+        {0.891, ""},
+        {0.891, ""},          // the repage: up to 1.0
+        {0.99, ""},           // the operation's own end
+        {0.99, ""},           // the leaf's end
+        {0.99, ""},           // the last leaf's end
+        {1.0, ""},            // the run's end
+    };
+    ASSERT_EQ(log.entries.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_NEAR(log.entries[i].first, expected[i].first, 1e-12) << i;
+        EXPECT_EQ(log.entries[i].second, expected[i].second) << i;
+    }
+}
+
+namespace {
+
+// Asks the processor for an abort at the report of the number given.
+struct AbortAtReport {
+    Processor* processor;
+    size_t at;
+    TextLog log;
+
+    static void record(double fraction, std::string text, void* data)
+    {
+        AbortAtReport* self = static_cast<AbortAtReport*>(data);
+        TextLog::record(fraction, text, &self->log);
+        if (self->log.entries.size() == self->at) {
+            self->processor->abort();
+        }
+    }
+};
+
+} // namespace
+
+TEST(SingleCallOperations, AbortDuringPixelateScaleDownSkipsTheScaleUp)
+{
+    Image image(gradientImage(4, 2));
+    PixelateProcessor pixelate;
+    // The fourth report comes from the library during the scale down.
+    AbortAtReport abort{&pixelate, 4, {}};
+    pixelate.setCallback(&AbortAtReport::record, &abort);
+    pixelate.run(&image);
+    EXPECT_TRUE(pixelate.isAborted());
+    EXPECT_EQ(pixelate.errorText(), "");
+    // Nothing after the abort but the run's end.
+    ASSERT_EQ(abort.log.entries.size(), 5u);
+    EXPECT_DOUBLE_EQ(abort.log.entries.back().first, 1.0);
+    EXPECT_NE(image.magick().columns(), 4u);
+}

@@ -1,0 +1,167 @@
+#include <functional>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "processors/auto_contrast.h"
+#include "processors/auto_gamma.h"
+#include "processors/blur.h"
+#include "processors/brightness_contrast.h"
+#include "processors/charcoal.h"
+#include "processors/delete.h"
+#include "processors/emboss.h"
+#include "processors/move.h"
+#include "processors/negate.h"
+#include "processors/noise.h"
+#include "processors/oil_paint.h"
+#include "processors/output.h"
+#include "processors/pixelate.h"
+#include "processors/posterize.h"
+#include "processors/sepia.h"
+#include "processors/solarize.h"
+#include "processors/strip.h"
+#include "support/fixtures.h"
+
+namespace {
+
+struct ProbeRecord {
+    int calls = 0;
+    bool restored = true;
+};
+
+// The operation T, noting whether each process left the processor's current
+// progress where it found it, also when it ended by an exception: a current
+// progress left on an operation's own stage points at a child that is gone.
+template <class T>
+class CurrentProgressProbe : public T
+{
+public:
+    explicit CurrentProgressProbe(ProbeRecord* record) : m_record(record) {}
+
+    void process(Image* image) override
+    {
+        Progress* const before = this->m_progress;
+        try {
+            T::process(image);
+        } catch (...) {
+            note(before);
+            throw;
+        }
+        note(before);
+    }
+
+private:
+    void note(Progress* before)
+    {
+        ++m_record->calls;
+        m_record->restored = m_record->restored && this->m_progress == before;
+    }
+
+    ProbeRecord* m_record;
+};
+
+using ProbeMaker = std::function<Processor*(ProbeRecord*, const std::string& folder)>;
+
+template <class T>
+ProbeMaker probe(std::function<void(T&, const std::string&)> configure = [](T&, const std::string&) {})
+{
+    return [configure](ProbeRecord* record, const std::string& folder) {
+        CurrentProgressProbe<T>* p = new CurrentProgressProbe<T>(record);
+        configure(*p, folder);
+        return p;
+    };
+}
+
+struct OperationCase {
+    const char* name;
+    ProbeMaker make;
+};
+
+void PrintTo(const OperationCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+const OperationCase operationCases[] = {
+    {"auto_contrast", probe<AutoContrastProcessor>()},
+    {"auto_gamma", probe<AutoGammaProcessor>()},
+    {"blur", probe<BlurProcessor>()},
+    {"brightness_contrast", probe<BrightnessContrastProcessor>()},
+    {"charcoal", probe<CharcoalProcessor>()},
+    {"delete", probe<DeleteProcessor>()},
+    {"emboss", probe<EmbossProcessor>()},
+    {"move", probe<MoveProcessor>([](MoveProcessor& p, const std::string&) {
+         p.copy = true;
+         p.filename = "copy[ext]";
+     })},
+    {"negate", probe<NegateProcessor>()},
+    {"noise", probe<NoiseProcessor>()},
+    {"oil_paint", probe<OilPaintProcessor>()},
+    {"output", probe<OutputProcessor>([](OutputProcessor& p, const std::string& folder) {
+         p.type = 3;
+         p.folder = folder;
+         p.filename = "out.png";
+     })},
+    {"pixelate", probe<PixelateProcessor>()},
+    {"posterize", probe<PosterizeProcessor>()},
+    {"sepia", probe<SepiaProcessor>()},
+    {"solarize", probe<SolarizeProcessor>()},
+    {"strip", probe<StripProcessor>()},
+};
+
+// Asks for an abort at the first plain report after a status text, which
+// comes from inside the operation's first stage.
+struct AbortAfterStatus {
+    Processor* processor = nullptr;
+    bool statusSeen = false;
+    bool asked = false;
+
+    static void record(double, std::string text, void* data)
+    {
+        AbortAfterStatus* self = static_cast<AbortAfterStatus*>(data);
+        if (!text.empty()) {
+            self->statusSeen = true;
+        } else if (self->statusSeen && !self->asked) {
+            self->asked = true;
+            self->processor->abort();
+        }
+    }
+};
+
+class OperationStages : public testing::TestWithParam<OperationCase>
+{
+};
+
+} // namespace
+
+TEST_P(OperationStages, CurrentProgressIsRestoredWhenTheOperationEnds)
+{
+    TempDir dir;
+    Image image(writeGradientFile(dir.file("in.png"), 8, 6));
+    ProbeRecord record;
+    std::unique_ptr<Processor> operation(GetParam().make(&record, dir.path()));
+    operation->run(&image);
+    EXPECT_EQ(operation->errorText(), "");
+    EXPECT_EQ(record.calls, 1);
+    EXPECT_TRUE(record.restored);
+}
+
+TEST_P(OperationStages, CurrentProgressIsRestoredWhenAnAbortEndsAStage)
+{
+    TempDir dir;
+    Image image(writeGradientFile(dir.file("in.png"), 8, 6));
+    ProbeRecord record;
+    std::unique_ptr<Processor> operation(GetParam().make(&record, dir.path()));
+    AbortAfterStatus abort;
+    abort.processor = operation.get();
+    operation->setCallback(&AbortAfterStatus::record, &abort);
+    operation->run(&image);
+    EXPECT_TRUE(abort.asked);
+    EXPECT_TRUE(operation->isAborted());
+    EXPECT_EQ(operation->errorText(), "");
+    EXPECT_EQ(record.calls, 1);
+    EXPECT_TRUE(record.restored);
+}
+
+INSTANTIATE_TEST_SUITE_P(Operations, OperationStages, testing::ValuesIn(operationCases),
+                         [](const testing::TestParamInfo<OperationCase>& info) { return info.param.name; });

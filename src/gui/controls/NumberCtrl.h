@@ -86,6 +86,8 @@ public:
     void changeValueKeepCaret(double value);
 
     void setRange(double first, double second);
+    double getMinimum() const { return m_minimum; }
+    double getMaximum() const { return m_maximum; }
     void setClamping(bool atMinimum, bool atMaximum);
     void setIncrements(double small, double large);
     double getSmallIncrement() const;

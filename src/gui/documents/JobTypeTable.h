@@ -3,7 +3,9 @@
 // panel class). Category indexes: 0 Sizing, 1 Rotation, 2 Graphics and
 // Effects, 3 Restoration, 4 Enhancement, 5 File Handling. A type whose
 // settings panel does not exist yet has InterimJobPanel as its class.
-// The build's icon generator reads the same table, so it has no wx types.
+// The panel column is only a name: the registry declares the factory
+// "create" + class for it, which the panel's source defines. The build's
+// icon generator reads the same table, so it has no wx types.
 #pragma once
 
 #define QUORIN_JOB_TYPES(JOB_TYPE) \

@@ -18,3 +18,5 @@ void InterimJobPanel::storeSettings(JobSettings& settings)
         settings.add(entry.first, entry.second);
     }
 }
+
+QUORIN_JOB_PANEL_FACTORY(InterimJobPanel)

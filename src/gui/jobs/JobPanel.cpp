@@ -26,11 +26,20 @@ void JobPanel::bindControlEvents() {}
 
 void JobPanel::applyToProcessor() {}
 
-void JobPanel::initControls() {}
+void JobPanel::initControls()
+{
+    m_settingsBinding.initControls();
+}
 
-void JobPanel::loadSettings(const JobSettings&) {}
+void JobPanel::loadSettings(const JobSettings& settings)
+{
+    m_settingsBinding.load(settings);
+}
 
-void JobPanel::storeSettings(JobSettings&) {}
+void JobPanel::storeSettings(JobSettings& settings)
+{
+    m_settingsBinding.store(settings);
+}
 
 void JobPanel::initialize()
 {

@@ -10,6 +10,7 @@
 #include <wx/panel.h>
 
 #include "gui/documents/JobSettings.h"
+#include "gui/jobs/JobSettingsBinding.h"
 
 class JobPage;
 class Processor;
@@ -19,13 +20,22 @@ class wxXmlNode;
 // the panel as event object.
 wxDECLARE_EVENT(EVT_JOB_PANEL_CHANGED, wxCommandEvent);
 
+// Defines the factory through which the registry creates the panel class
+// that the job-type table names: the registry declares one such function per
+// class by name, so it includes no panel header, and its reference keeps the
+// panel's object file in the link. The one line that ends a panel's source.
+#define QUORIN_JOB_PANEL_FACTORY(Panel) \
+    JobPanel* create##Panel(wxWindow* parent, JobPage* page) { return new Panel(parent, page); }
+
 class JobPanel : public wxPanel
 {
 public:
     JobPanel(wxWindow* parent, JobPage* page);
     ~JobPanel() override;
 
-    // The subclass's steps, in this slot order.
+    // The subclass's steps, in this slot order. The last three serve the
+    // keys of the settings binding; a subclass with settings of its own
+    // overrides them and calls these too.
     virtual bool isSwitchable();
     virtual void bindControlEvents();
     virtual void applyToProcessor();
@@ -51,6 +61,9 @@ public:
     // The templates the job list names and clones; the panel keeps owning them.
     const std::vector<Processor*>& getProcessors() const { return m_processors; }
 
+    // The keys the subclass bound to its controls.
+    const JobSettingsBinding& getSettingsBinding() const { return m_settingsBinding; }
+
     // Adds "enabled" (for a switchable job) and the subclass's settings.
     void getSettings(JobSettings& settings);
     void setSettings(const JobSettings& settings);
@@ -62,6 +75,8 @@ protected:
     std::vector<Processor*> m_processors;
     bool m_enabled;
     bool m_override;
+    // Filled by the subclass's constructor, before initialize.
+    JobSettingsBinding m_settingsBinding;
 
 private:
     void copyEnabledToProcessors();

@@ -1,13 +1,13 @@
 #include "gui/jobs/JobPanelControls.h"
 
-#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/intl.h>
+#include <wx/statbox.h>
 #include <wx/stattext.h>
 
+#include "gui/base/bitmaps.h"
 #include "gui/controls/NumberCtrl.h"
 #include "gui/controls/SliderNumberCtrl.h"
-#include "main/platform.h"
-#include "gui/base/bitmaps.h"
-#include "main/utils.h"
 
 SliderNumberCtrl* createSettingSlider(wxWindow* parent, long style, double minimum, double maximum, double value,
                                       int precision, const std::string& track, const wxSize& size)
@@ -22,39 +22,40 @@ wxStaticText* createSettingLabel(wxWindow* parent, const wxString& text)
     return new wxStaticText(parent, wxID_ANY, text, wxDefaultPosition, wxDefaultSize, wxST_ELLIPSIZE_END);
 }
 
-void loadIntegerSetting(const JobSettings& settings, const std::string& key, SliderNumberCtrl* control)
+NumberCtrl* createNumberField(wxWindow* parent, double minimum, double maximum)
 {
-    const wxString* text = settings.find(key);
-    double value = 0.0;
-    if (text != nullptr && parseIntegerSetting(*text, control->getSlider()->getMin(), control->getSlider()->getMax(), value)) {
-        control->setValue(value);
-    }
+    NumberCtrl* field = new NumberCtrl(parent, wxID_ANY, wxDefaultPosition, wxSize(0, -1),
+                                       NumberCtrl::ARROW_KEYS | NumberCtrl::SPIN_BUTTON, minimum, maximum, 0, 0);
+    field->setIncrements(1, 10);
+    return field;
 }
 
-void loadRealSetting(const JobSettings& settings, const std::string& key, SliderNumberCtrl* control)
+wxArrayString choiceLabels(const ChoiceTable& table)
 {
-    const wxString* text = settings.find(key);
-    double value = 0.0;
-    if (text != nullptr && parseRealSetting(*text, control->getSlider()->getMin(), control->getSlider()->getMax(), value)) {
-        control->setValue(value);
+    wxArrayString labels;
+    for (const ChoiceItem& item : table) {
+        labels.Add(item.translated ? wxGetTranslation(item.label) : wxString(item.label));
     }
+    return labels;
 }
 
-void loadIntegerSetting(const JobSettings& settings, const std::string& key, NumberCtrl* control, double minimum,
-                        double maximum)
+wxChoice* createChoice(wxWindow* parent, const ChoiceTable& table)
 {
-    const wxString* text = settings.find(key);
-    double value = 0.0;
-    if (text != nullptr && parseIntegerSetting(*text, minimum, maximum, value)) {
-        control->setValue(value);
-    }
+    return new wxChoice(parent, wxID_ANY, wxDefaultPosition, wxSize(0, -1), choiceLabels(table));
 }
 
-void loadBooleanSetting(const JobSettings& settings, const std::string& key, wxCheckBox* box)
+wxStaticBoxSizer* createGroup(wxWindow* parent, const wxString& title)
 {
-    const wxString* text = settings.find(key);
-    bool value = false;
-    if (text != nullptr && parseBooleanSetting(*text, value)) {
-        box->SetValue(value);
+    return new wxStaticBoxSizer(wxVERTICAL, parent, title);
+}
+
+wxFlexGridSizer* createFieldGrid(wxWindow* window, const std::vector<int>& proportions)
+{
+    wxFlexGridSizer* grid =
+        new wxFlexGridSizer(static_cast<int>(proportions.size()), window->FromDIP(4), window->FromDIP(4));
+    grid->SetFlexibleDirection(wxVERTICAL);
+    for (size_t column = 0; column < proportions.size(); ++column) {
+        grid->AddGrowableCol(column, proportions[column]);
     }
+    return grid;
 }

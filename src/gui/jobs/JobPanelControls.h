@@ -1,20 +1,19 @@
-// The pieces every settings panel builds its controls from, and the loading
-// of one setting into one control: a value is taken only when its whole text
-// parses as the key's kind, and it is clamped to the control's range, so no
-// file can push a control past its ends.
+// The pieces every settings panel builds its controls from: the slider
+// setting, number fields, choices whose items files store as tokens, framed
+// groups and the grids of labelled fields.
 #pragma once
 
 #include <string>
+#include <vector>
 
-#include <wx/bitmap.h>
+#include <wx/ctrlsub.h>
 #include <wx/gdicmn.h>
+#include <wx/sizer.h>
 #include <wx/string.h>
-
-#include "gui/documents/JobSettings.h"
 
 class NumberCtrl;
 class SliderNumberCtrl;
-class wxCheckBox;
+class wxChoice;
 class wxStaticText;
 class wxWindow;
 
@@ -25,11 +24,55 @@ SliderNumberCtrl* createSettingSlider(wxWindow* parent, long style, double minim
 // A label of a settings grid, cut with an ellipsis when its cell is too narrow.
 wxStaticText* createSettingLabel(wxWindow* parent, const wxString& text);
 
-// Each sets the control from the key's value when the map holds the key and
-// its text parses; otherwise the control keeps its value.
-void loadIntegerSetting(const JobSettings& settings, const std::string& key, SliderNumberCtrl* control);
-void loadRealSetting(const JobSettings& settings, const std::string& key, SliderNumberCtrl* control);
-void loadIntegerSetting(const JobSettings& settings, const std::string& key, NumberCtrl* control, double minimum,
-                        double maximum);
-void loadBooleanSetting(const JobSettings& settings, const std::string& key, wxCheckBox* box);
+// A whole-number field of the range, 0 wide for its sizer to size, with arrow
+// keys and spin button stepping by 1 (10 with Shift); value 0.
+NumberCtrl* createNumberField(wxWindow* parent, double minimum, double maximum);
 
+// One item of a choice or radio box: its text, whether that text is
+// translated, the token that files store (never translated) and the code the
+// processor receives.
+struct ChoiceItem
+{
+    const char* label;
+    bool translated;
+    const char* token;
+    int code;
+};
+
+typedef std::vector<ChoiceItem> ChoiceTable;
+
+// The item texts, translated where the table says so.
+wxArrayString choiceLabels(const ChoiceTable& table);
+// A choice of the table's items, 0 wide, nothing selected.
+wxChoice* createChoice(wxWindow* parent, const ChoiceTable& table);
+
+inline bool isChoiceIndex(int index, const ChoiceTable& table)
+{
+    return index >= 0 && index < static_cast<int>(table.size());
+}
+
+// The code of the selected item into the field; a selection outside the
+// table keeps the field.
+template <class Field>
+void applyChoice(const wxItemContainerImmutable* control, const ChoiceTable& table, Field& field)
+{
+    const int index = control->GetSelection();
+    if (isChoiceIndex(index, table)) {
+        field = static_cast<Field>(table[index].code);
+    }
+}
+
+// A framed vertical group with its title.
+wxStaticBoxSizer* createGroup(wxWindow* parent, const wxString& title);
+
+// A grid of labelled fields: one column per proportion, each growing by it,
+// rows and columns 4 device-independent pixels apart.
+wxFlexGridSizer* createFieldGrid(wxWindow* window, const std::vector<int>& proportions = {1, 1});
+
+// A window or a sizer beside its label, both expanded, the label centred.
+template <class Control>
+void addGridRow(wxFlexGridSizer* grid, wxWindow* label, Control* control)
+{
+    grid->Add(label, 0, wxEXPAND | wxALIGN_CENTER_VERTICAL);
+    grid->Add(control, 0, wxEXPAND);
+}

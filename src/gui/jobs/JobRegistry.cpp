@@ -1,24 +1,21 @@
 #include "gui/jobs/JobRegistry.h"
 
-#include <type_traits>
-
 #include <wx/intl.h>
 #include <wx/log.h>
 
-#include "gui/jobs/panels/BrightnessContrastJobPanel.h"
-#include "gui/jobs/InterimJobPanel.h"
 #include "gui/documents/JobTypeTable.h"
-#include "gui/jobs/panels/OutputJobPanel.h"
 #include "main/platform.h"
 #include "main/utils.h"
 
-namespace {
+// The factory of each panel class the table names, defined by the panel's
+// own source (QUORIN_JOB_PANEL_FACTORY); a class named by several types is
+// declared once per type, which is harmless.
+#define QUORIN_JOB_PANEL_FACTORY_DECLARATION(id, name, icon, category, panel) \
+    JobPanel* create##panel(wxWindow* parent, JobPage* page);
+QUORIN_JOB_TYPES(QUORIN_JOB_PANEL_FACTORY_DECLARATION)
+#undef QUORIN_JOB_PANEL_FACTORY_DECLARATION
 
-template <class Panel>
-JobPanel* makePanel(wxWindow* parent, JobPage* page)
-{
-    return new Panel(parent, page);
-}
+namespace {
 
 struct JobTypeRow
 {
@@ -26,13 +23,13 @@ struct JobTypeRow
     const char* name;
     const char* icon;
     JobPanel* (*create)(wxWindow* parent, JobPage* page);
-    bool hasPanel;
 };
 
-#define QUORIN_JOB_TYPE_ROW(id, name, icon, category, panel) \
-    {id, name, icon, &makePanel<panel>, !std::is_same<panel, InterimJobPanel>::value},
+#define QUORIN_JOB_TYPE_ROW(id, name, icon, category, panel) {id, name, icon, &create##panel},
 
 const JobTypeRow rows[] = {QUORIN_JOB_TYPES(QUORIN_JOB_TYPE_ROW)};
+
+#undef QUORIN_JOB_TYPE_ROW
 
 static_assert(sizeof(rows) / sizeof(rows[0]) == jobTypeCount, "the registry holds every job type");
 
@@ -135,7 +132,7 @@ std::vector<std::vector<int>> jobCategoryColumns()
 
 bool jobTypeHasPanel(JobTypeIndex index)
 {
-    return index >= 0 && index < jobTypeCount && rows[index].hasPanel;
+    return index >= 0 && index < jobTypeCount && rows[index].create != &createInterimJobPanel;
 }
 
 JobPanel* createJobPanel(const std::string& typeId, wxWindow* parent, JobPage* page)

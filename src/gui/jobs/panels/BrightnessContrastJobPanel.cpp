@@ -24,6 +24,9 @@ BrightnessContrastJobPanel::BrightnessContrastJobPanel(wxWindow* parent, JobPage
     sizer->Add(m_contrastCtrl, 0, wxEXPAND);
     SetSizer(sizer);
 
+    m_settingsBinding.addInteger("brightness", m_brightnessCtrl, 0);
+    m_settingsBinding.addInteger("contrast", m_contrastCtrl, 0);
+
     initialize();
 }
 
@@ -39,20 +42,4 @@ void BrightnessContrastJobPanel::applyToProcessor()
     m_processor->contrast = m_contrastCtrl->getValue() / 100.0;
 }
 
-void BrightnessContrastJobPanel::initControls()
-{
-    m_brightnessCtrl->setValue(0);
-    m_contrastCtrl->setValue(0);
-}
-
-void BrightnessContrastJobPanel::loadSettings(const JobSettings& settings)
-{
-    loadIntegerSetting(settings, "brightness", m_brightnessCtrl);
-    loadIntegerSetting(settings, "contrast", m_contrastCtrl);
-}
-
-void BrightnessContrastJobPanel::storeSettings(JobSettings& settings)
-{
-    settings.add("brightness", formatIntegerSetting(m_brightnessCtrl->getValue()));
-    settings.add("contrast", formatIntegerSetting(m_contrastCtrl->getValue()));
-}
+QUORIN_JOB_PANEL_FACTORY(BrightnessContrastJobPanel)

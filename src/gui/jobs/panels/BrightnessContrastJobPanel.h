@@ -14,9 +14,6 @@ public:
 
     void bindControlEvents() override;
     void applyToProcessor() override;
-    void initControls() override;
-    void loadSettings(const JobSettings& settings) override;
-    void storeSettings(JobSettings& settings) override;
 
     SliderNumberCtrl* getBrightnessCtrl() const { return m_brightnessCtrl; }
     SliderNumberCtrl* getContrastCtrl() const { return m_contrastCtrl; }

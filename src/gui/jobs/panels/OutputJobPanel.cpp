@@ -1,7 +1,5 @@
 #include "gui/jobs/panels/OutputJobPanel.h"
 
-#include <vector>
-
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/filename.h>
@@ -19,18 +17,6 @@
 #include "processors/output.h"
 
 namespace {
-
-// One item of a choice: its text, whether that text is translated, the
-// token that files store (never translated) and the processor's code.
-struct ChoiceItem
-{
-    const char* label;
-    bool translated;
-    const char* token;
-    int code;
-};
-
-typedef std::vector<ChoiceItem> ChoiceTable;
 
 // The processor's format codes differ from the item order.
 const ChoiceTable& typeTable()
@@ -67,79 +53,6 @@ const ChoiceTable& colorSpaceTable()
     return table;
 }
 
-wxChoice* createChoice(wxWindow* parent, const ChoiceTable& table)
-{
-    wxArrayString labels;
-    for (const ChoiceItem& item : table) {
-        labels.Add(item.translated ? wxGetTranslation(item.label) : wxString(item.label));
-    }
-    return new wxChoice(parent, wxID_ANY, wxDefaultPosition, wxSize(0, -1), labels);
-}
-
-bool isTableIndex(int index, const ChoiceTable& table)
-{
-    return index >= 0 && index < static_cast<int>(table.size());
-}
-
-// The code of the chosen item; a selection outside the table keeps the field.
-void applyChoice(const wxChoice* choice, const ChoiceTable& table, int& field)
-{
-    const int index = choice->GetSelection();
-    if (isTableIndex(index, table)) {
-        field = table[index].code;
-    }
-}
-
-void loadChoice(const JobSettings& settings, const std::string& key, wxChoice* choice, const ChoiceTable& table)
-{
-    const wxString* text = settings.find(key);
-    if (text == nullptr) {
-        return;
-    }
-    for (size_t i = 0; i < table.size(); ++i) {
-        if (*text == table[i].token) {
-            choice->SetSelection(static_cast<int>(i));
-            return;
-        }
-    }
-}
-
-wxString choiceToken(const wxChoice* choice, const ChoiceTable& table)
-{
-    const int index = choice->GetSelection();
-    return isTableIndex(index, table) ? wxString(table[index].token) : wxString();
-}
-
-NumberCtrl* createNumberField(wxWindow* parent, double maximum)
-{
-    NumberCtrl* field = new NumberCtrl(parent, wxID_ANY, wxDefaultPosition, wxSize(0, -1),
-                                       NumberCtrl::ARROW_KEYS | NumberCtrl::SPIN_BUTTON, 0, maximum, 0, 0);
-    field->setIncrements(1, 10);
-    return field;
-}
-
-wxStaticBoxSizer* createGroup(wxWindow* parent, const wxString& title)
-{
-    return new wxStaticBoxSizer(wxVERTICAL, parent, title);
-}
-
-wxFlexGridSizer* createFieldGrid(wxWindow* window)
-{
-    wxFlexGridSizer* grid = new wxFlexGridSizer(2, window->FromDIP(4), window->FromDIP(4));
-    grid->SetFlexibleDirection(wxVERTICAL);
-    grid->AddGrowableCol(0, 1);
-    grid->AddGrowableCol(1, 1);
-    return grid;
-}
-
-// A window or a sizer beside its label.
-template <class Control>
-void addGridRow(wxFlexGridSizer* grid, wxWindow* label, Control* control)
-{
-    grid->Add(label, 0, wxEXPAND | wxALIGN_CENTER_VERTICAL);
-    grid->Add(control, 0, wxEXPAND);
-}
-
 const double maxSequenceStart = 2000;
 const double maxFitSize = 40000;
 const double maxDensity = 6400;
@@ -156,7 +69,7 @@ OutputJobPanel::OutputJobPanel(wxWindow* parent, JobPage* page) : JobPanel(paren
     m_filenameField = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(0, -1));
     wxStaticText* filenameLabel = createSettingLabel(this, _("Filename"));
     m_sequenceAppendBox = new wxCheckBox(this, wxID_ANY, _("Append sequence number"));
-    m_sequenceStartCtrl = createNumberField(this, maxSequenceStart);
+    m_sequenceStartCtrl = createNumberField(this, 0, maxSequenceStart);
     wxStaticText* sequenceStartLabel = createSettingLabel(this, _("Start sequence with"));
     Sidenote* sequenceNote = new Sidenote(this, wxEmptyString,
                                           _("The sequence number will auto-increment until it finds an empty spot "
@@ -176,9 +89,9 @@ OutputJobPanel::OutputJobPanel(wxWindow* parent, JobPage* page) : JobPanel(paren
                                            _("If not checked, it will skip without notice if the file already "
                                              "exists. This option is ignored when using sequence numbers."));
     wxStaticText* fitLabel = createSettingLabel(this, _("Resize to fit"));
-    m_fitWidthCtrl = createNumberField(this, maxFitSize);
+    m_fitWidthCtrl = createNumberField(this, 0, maxFitSize);
     m_fitWidthCtrl->setEmptyWhenZero(true);
-    m_fitHeightCtrl = createNumberField(this, maxFitSize);
+    m_fitHeightCtrl = createNumberField(this, 0, maxFitSize);
     m_fitHeightCtrl->setEmptyWhenZero(true);
     wxStaticText* times = new wxStaticText(this, wxID_ANY, " x ");
     m_onlyShrinkBox = new wxCheckBox(this, wxID_ANY, _("Only shrink"));
@@ -186,7 +99,7 @@ OutputJobPanel::OutputJobPanel(wxWindow* parent, JobPage* page) : JobPanel(paren
     m_resizeFactorCtrl->setIncrements(1, 10);
     m_resizeFactorCtrl->setClamping(true, false);
     wxStaticText* resizeFactorLabel = createSettingLabel(this, _("Resize by factor") + " (%)");
-    m_densityCtrl = createNumberField(this, maxDensity);
+    m_densityCtrl = createNumberField(this, 0, maxDensity);
     m_densityCtrl->setClamping(true, false);
     m_densityCtrl->setEmptyWhenZero(true);
     wxStaticText* densityLabel = createSettingLabel(this, _("Resolution (DPI)"));
@@ -264,6 +177,24 @@ OutputJobPanel::OutputJobPanel(wxWindow* parent, JobPage* page) : JobPanel(paren
     }
     SetSizer(sizer);
 
+    m_settingsBinding.addWord("type", m_typeChoice, typeTable(), 0);
+    m_settingsBinding.addText("filename", m_filenameField, fromUtf8(m_processor->filename));
+    m_settingsBinding.addPath("folder", m_folderPicker, wxEmptyString);
+    m_settingsBinding.addBoolean("overwrite", m_overwriteBox, m_processor->overwrite);
+    m_settingsBinding.addBoolean("sequenceAppend", m_sequenceAppendBox, m_processor->sequenceAppend);
+    m_settingsBinding.addInteger("sequenceStart", m_sequenceStartCtrl, m_processor->sequenceStart);
+    m_settingsBinding.addInteger("fitWidth", m_fitWidthCtrl, m_processor->fitWidth);
+    m_settingsBinding.addInteger("fitHeight", m_fitHeightCtrl, m_processor->fitHeight);
+    m_settingsBinding.addBoolean("onlyShrink", m_onlyShrinkBox, m_processor->onlyShrink);
+    m_settingsBinding.addReal("resizeFactor", m_resizeFactorCtrl, m_processor->resizeFactor * 100.0);
+    m_settingsBinding.addInteger("density", m_densityCtrl, m_processor->density);
+    m_settingsBinding.addReal("jpegCompression", m_jpegCompressionCtrl, m_processor->jpegCompression);
+    m_settingsBinding.addReal("pngCompression", m_pngCompressionCtrl, m_processor->pngCompression);
+    m_settingsBinding.addBoolean("optimizeForWeb", m_optimizeForWebBox, m_processor->optimizeForWeb);
+    m_settingsBinding.addBoolean("interlace", m_interlaceBox, m_processor->interlace);
+    m_settingsBinding.addWord("depth", m_depthChoice, depthTable(), 0);
+    m_settingsBinding.addWord("colorSpace", m_colorSpaceChoice, colorSpaceTable(), 0);
+
     initialize();
 }
 
@@ -309,70 +240,8 @@ void OutputJobPanel::applyToProcessor()
 
 void OutputJobPanel::initControls()
 {
-    m_typeChoice->SetSelection(0);
-    m_filenameField->SetValue(fromUtf8(m_processor->filename));
-    m_folderPicker->SetPath(wxEmptyString);
-    m_overwriteBox->SetValue(m_processor->overwrite);
-    m_sequenceAppendBox->SetValue(m_processor->sequenceAppend);
-    m_sequenceStartCtrl->setValue(m_processor->sequenceStart);
-    m_fitWidthCtrl->setValue(m_processor->fitWidth);
-    m_fitHeightCtrl->setValue(m_processor->fitHeight);
-    m_onlyShrinkBox->SetValue(m_processor->onlyShrink);
-    m_resizeFactorCtrl->setValue(m_processor->resizeFactor * 100.0);
-    m_densityCtrl->setValue(m_processor->density);
-    m_jpegCompressionCtrl->setValue(m_processor->jpegCompression);
-    m_pngCompressionCtrl->setValue(m_processor->pngCompression);
-    m_optimizeForWebBox->SetValue(m_processor->optimizeForWeb);
-    m_interlaceBox->SetValue(m_processor->interlace);
-    m_depthChoice->SetSelection(0);
-    m_colorSpaceChoice->SetSelection(0);
+    JobPanel::initControls();
     updateFilenameExtension();
-}
-
-void OutputJobPanel::loadSettings(const JobSettings& settings)
-{
-    loadChoice(settings, "type", m_typeChoice, typeTable());
-    if (const wxString* filename = settings.find("filename")) {
-        m_filenameField->SetValue(*filename);
-    }
-    if (const wxString* folder = settings.find("folder")) {
-        m_folderPicker->SetPath(*folder);
-    }
-    loadBooleanSetting(settings, "overwrite", m_overwriteBox);
-    loadBooleanSetting(settings, "sequenceAppend", m_sequenceAppendBox);
-    loadIntegerSetting(settings, "sequenceStart", m_sequenceStartCtrl, 0, maxSequenceStart);
-    loadIntegerSetting(settings, "fitWidth", m_fitWidthCtrl, 0, maxFitSize);
-    loadIntegerSetting(settings, "fitHeight", m_fitHeightCtrl, 0, maxFitSize);
-    loadBooleanSetting(settings, "onlyShrink", m_onlyShrinkBox);
-    loadRealSetting(settings, "resizeFactor", m_resizeFactorCtrl);
-    loadIntegerSetting(settings, "density", m_densityCtrl, 0, maxDensity);
-    loadRealSetting(settings, "jpegCompression", m_jpegCompressionCtrl);
-    loadRealSetting(settings, "pngCompression", m_pngCompressionCtrl);
-    loadBooleanSetting(settings, "optimizeForWeb", m_optimizeForWebBox);
-    loadBooleanSetting(settings, "interlace", m_interlaceBox);
-    loadChoice(settings, "depth", m_depthChoice, depthTable());
-    loadChoice(settings, "colorSpace", m_colorSpaceChoice, colorSpaceTable());
-}
-
-void OutputJobPanel::storeSettings(JobSettings& settings)
-{
-    settings.add("type", choiceToken(m_typeChoice, typeTable()));
-    settings.add("filename", m_filenameField->GetValue());
-    settings.add("folder", m_folderPicker->GetPath());
-    settings.add("overwrite", formatBooleanSetting(m_overwriteBox->GetValue()));
-    settings.add("sequenceAppend", formatBooleanSetting(m_sequenceAppendBox->GetValue()));
-    settings.add("sequenceStart", formatIntegerSetting(m_sequenceStartCtrl->getValue()));
-    settings.add("fitWidth", formatIntegerSetting(m_fitWidthCtrl->getValue()));
-    settings.add("fitHeight", formatIntegerSetting(m_fitHeightCtrl->getValue()));
-    settings.add("onlyShrink", formatBooleanSetting(m_onlyShrinkBox->GetValue()));
-    settings.add("resizeFactor", formatRealSetting(m_resizeFactorCtrl->getValue()));
-    settings.add("density", formatIntegerSetting(m_densityCtrl->getValue()));
-    settings.add("jpegCompression", formatRealSetting(m_jpegCompressionCtrl->getValue()));
-    settings.add("pngCompression", formatRealSetting(m_pngCompressionCtrl->getValue()));
-    settings.add("optimizeForWeb", formatBooleanSetting(m_optimizeForWebBox->GetValue()));
-    settings.add("interlace", formatBooleanSetting(m_interlaceBox->GetValue()));
-    settings.add("depth", choiceToken(m_depthChoice, depthTable()));
-    settings.add("colorSpace", choiceToken(m_colorSpaceChoice, colorSpaceTable()));
 }
 
 void OutputJobPanel::onTypeChanged(wxCommandEvent& event)
@@ -385,7 +254,7 @@ void OutputJobPanel::onTypeChanged(wxCommandEvent& event)
 void OutputJobPanel::updateFilenameExtension()
 {
     const int type = m_typeChoice->GetSelection();
-    if (!isTableIndex(type, typeTable())) {
+    if (!isChoiceIndex(type, typeTable())) {
         return;
     }
     wxFileName file(m_filenameField->GetValue(), wxPATH_NATIVE);
@@ -398,3 +267,5 @@ void OutputJobPanel::updateFilenameExtension()
     file.SetFullName(name + typeExtensions[type]);
     m_filenameField->SetValue(file.GetFullName());
 }
+
+QUORIN_JOB_PANEL_FACTORY(OutputJobPanel)

@@ -22,8 +22,6 @@ public:
     void bindControlEvents() override;
     void applyToProcessor() override;
     void initControls() override;
-    void loadSettings(const JobSettings& settings) override;
-    void storeSettings(JobSettings& settings) override;
 
     void onTypeChanged(wxCommandEvent& event);
     // Gives the template the extension of the chosen format; the folder

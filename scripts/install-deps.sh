@@ -13,7 +13,7 @@ packages=(
   libfreetype-dev fonts-dejavu-core
   libgtest-dev libgmock-dev
   xvfb xauth xdotool
-  imagemagick
+  imagemagick libimage-exiftool-perl
 )
 
 missing=()

@@ -6,6 +6,8 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 "$here/scripts/install-deps.sh"
+"$here/scripts/fetch-test-photos.sh"
+"$here/scripts/check-includes.sh"
 "$here/scripts/build.sh"
 jobs=$(nproc 2>/dev/null || echo 2)
 ctest --test-dir "$here/build" --output-on-failure --parallel "$jobs"

@@ -11,6 +11,8 @@
 #include <sys/time.h>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 TempDir::TempDir()
 {
     const char* base = std::getenv("TMPDIR");
@@ -249,4 +251,11 @@ int runCommand(const std::string& command)
 {
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string testPhotoPath(const std::string& name)
+{
+    const std::string path = std::string(QUORIN_TEST_PHOTOS_DIR) + "/" + name;
+    EXPECT_TRUE(fileExists(path)) << path << " is missing: run scripts/fetch-test-photos.sh";
+    return path;
 }

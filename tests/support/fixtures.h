@@ -62,5 +62,11 @@ struct TextLog
 // one size (read back from files or in memory).
 double maxChannelDifference(const Magick::Image& a, const Magick::Image& b);
 
+// A real photograph of tests/photos (scripts/fetch-test-photos.sh puts them
+// there): astronaut.png (a portrait), coffee.png, chelsea.png, camera.png
+// (grey), motorcycle_left.png, hubble_deep_field.jpg. Fails the calling test
+// when the file is missing.
+std::string testPhotoPath(const std::string& name);
+
 // Runs a shell command and returns its exit status.
 int runCommand(const std::string& command);

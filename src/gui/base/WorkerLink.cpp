@@ -25,12 +25,6 @@ bool WorkerPortBase::post(wxEvent* event) const
     return queued;
 }
 
-bool WorkerPortBase::isAttached() const
-{
-    std::lock_guard<std::mutex> lock(m_state->mutex);
-    return m_state->target != nullptr;
-}
-
 bool WorkerPortBase::withTarget(const std::function<void(wxEvtHandler&)>& queue) const
 {
     // Queued under the lock that the cut takes, so the target cannot go in between.
@@ -62,12 +56,6 @@ void WorkerLinkBase::waitForWorkers()
 {
     std::unique_lock<std::mutex> lock(m_state->mutex);
     m_state->ended.wait(lock, [this] { return m_state->running == 0; });
-}
-
-int WorkerLinkBase::runningWorkers() const
-{
-    std::lock_guard<std::mutex> lock(m_state->mutex);
-    return m_state->running;
 }
 
 bool WorkerLinkBase::startThread(std::function<void()> work, std::function<void()> done)

@@ -39,7 +39,6 @@ public:
     // Queues the event to the target while it lives, which then owns it;
     // otherwise deletes it. True when it was queued.
     bool post(wxEvent* event) const;
-    bool isAttached() const;
 
 protected:
     explicit WorkerPortBase(std::shared_ptr<WorkerLinkState> state) : m_state(std::move(state)) {}
@@ -83,7 +82,6 @@ public:
     // ended. Whoever waits must first make sure that the workers can end
     // (an abort), since they are not interrupted.
     void waitForWorkers();
-    int runningWorkers() const;
 
 protected:
     WorkerLinkBase(wxEvtHandler* target, WorkerCount* count);

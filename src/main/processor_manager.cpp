@@ -348,8 +348,9 @@ void ProcessorManager::readInputSize()
         m_inputHeight = static_cast<int>(m_inputImage->magick().rows());
         return;
     }
+    // A file that will not be read costs nothing in a run's progress.
     const ImageHeader header = pingImageFile(toUtf8(m_inputFile.GetFullPath()));
-    const bool sized = header.error.empty();
+    const bool sized = header.error.empty() && imageSizeRefusal(header.columns, header.rows).empty();
     m_inputWidth = sized ? static_cast<int>(std::min<std::uint64_t>(header.columns, INT_MAX)) : 0;
     m_inputHeight = sized ? static_cast<int>(std::min<std::uint64_t>(header.rows, INT_MAX)) : 0;
 }

@@ -72,6 +72,9 @@ TEST_F(HostileRun, EveryHostileFileFailsWithItsTextAndKeepsItsOriginal)
     ASSERT_EQ(std::remove(vanishing.c_str()), 0);
 
     for (size_t i = 0; i < files.size(); ++i) {
+        // A declared size that is refused weighs nothing in a run's progress;
+        // the corpus's other files are cut from 64 x 48 images.
+        EXPECT_LE(managers[i]->inputPixelCount(), 64.0 * 48.0) << files[i].path;
         EXPECT_EQ(run(*managers[i]), files[i].runText) << files[i].path;
         EXPECT_TRUE(managers[i]->outputFiles().empty()) << files[i].path;
         EXPECT_FALSE(managers[i]->sourceDeleted()) << files[i].path;

@@ -227,8 +227,10 @@ void Image::read()
         wxLogVerbose("%s: %s", fromUtf8(path), fromUtf8(m_errorText));
         return;
     }
-    // Operations on the image stay quiet about the library's warnings.
+    // Operations on the image stay quiet about the library's warnings, and
+    // its writes are not restricted to a frame.
     image.quiet(true);
+    image.subRange(0);
     m_magick = image;
     m_loaded = true;
     m_readFailure.clear();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -39,6 +41,20 @@ std::string repeated(const std::string& piece, size_t times)
 std::string preset(const std::string& body)
 {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<preset>" + body + "</preset>";
+}
+
+long residentKilobytes()
+{
+    long size = 0;
+    long resident = 0;
+    FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (statm != nullptr) {
+        if (std::fscanf(statm, "%ld %ld", &size, &resident) != 2) {
+            resident = 0;
+        }
+        std::fclose(statm);
+    }
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
 std::string attributes(size_t count)
@@ -93,7 +109,8 @@ TEST(DocumentLimits, TreesOverTheParseLimitsAreRefusedWhole)
 TEST(DocumentLimits, NoFileUnderTheInflateCapCostsMoreThanAFewHundredMegabytes)
 {
     // Each of these inflates to nearly the cap; parsed as a whole they took
-    // 0.9 to 2.7 GB. A child process reads each, so its peak memory is its own.
+    // 0.9 to 2.7 GB. A child process reads each: its peak memory beyond what
+    // it shares with this process is the read's.
     const std::string job = "<job type=\"brightnessContrast\"><brightness>1</brightness></job>";
     const std::string files[] = {
         deflated(preset(repeated("<a/>", (maxInflatedXmlBytes - 100) / 4))),
@@ -101,6 +118,7 @@ TEST(DocumentLimits, NoFileUnderTheInflateCapCostsMoreThanAFewHundredMegabytes)
         deflated(preset("<a>" + std::string(maxInflatedXmlBytes - 100, 'x') + "</a>")),
     };
     for (const std::string& bytes : files) {
+        const long residentKb = residentKilobytes();
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
@@ -113,6 +131,6 @@ TEST(DocumentLimits, NoFileUnderTheInflateCapCostsMoreThanAFewHundredMegabytes)
         ASSERT_EQ(wait4(child, &status, 0, &usage), child);
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), 0) << "a file over the limits was read";
-        EXPECT_LT(usage.ru_maxrss, 512L * 1024) << "peak KB of one read";
+        EXPECT_LT(usage.ru_maxrss - residentKb, 512L * 1024) << "peak KB of one read";
     }
 }

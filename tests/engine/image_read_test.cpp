@@ -37,6 +37,30 @@ std::string cutFile(const std::string& from, const std::string& to, size_t keep)
 
 } // namespace
 
+TEST(ImageRead, ReadableFilesGiveThePixelsOfAPlainRead)
+{
+    TempDir dir;
+    std::vector<std::string> paths = {writeRgbaPng(dir.file("rgba.png")), write16BitPng(dir.file("deep.png")),
+                                      writeCmykJpegWithIcc(dir.file("cmyk.jpg"))};
+    for (const std::string format : {"jpg", "gif", "tif", "bmp", "tga", "psd"}) {
+        paths.push_back(writeGradientFile(dir.file("plain." + format), 48, 32));
+    }
+    std::list<Magick::Image> frames{gradientImage(48, 32), gradientImage(48, 32)};
+    frames.back().negate();
+    Magick::writeImages(frames.begin(), frames.end(), dir.file("two.gif"));
+    paths.push_back(dir.file("two.gif"));
+    for (const std::string& path : paths) {
+        Magick::Image plain;
+        plain.read(path);
+        plain.colorSpace(Magick::sRGBColorspace);
+        Image image(path);
+        ASSERT_TRUE(image.isLoaded()) << path << ": " << image.errorText();
+        ASSERT_EQ(image.magick().size(), plain.size()) << path;
+        EXPECT_EQ(image.magick().compare(plain, Magick::AbsoluteErrorMetric), 0.0) << path;
+        EXPECT_EQ(image.magick().matte(), plain.matte()) << path;
+    }
+}
+
 TEST(ImageRead, CorruptDataIsAFailedReadWithTheLibrarysTextCleaned)
 {
     TempDir dir;

@@ -125,7 +125,8 @@ void ProcessorManager::process()
     deleteResult();
 
     Image* input = nullptr;
-    if (!inputImage(&input, true)) {
+    // An image handed over unread is no input either.
+    if (!inputImage(&input, true) || !input->isLoaded()) {
         // Recorded like a processor's error, so that a run's summary counts it.
         m_lastError = m_readFailure.empty() ? translated("Unable to read image") : m_readFailure;
         report(1.0, translated("Error: ") + m_lastError);
@@ -476,7 +477,7 @@ void ProcessorManager::makePreview()
     if (m_inputImage == nullptr) {
         loadInputImage();
     }
-    if (m_inputImage == nullptr) {
+    if (m_inputImage == nullptr || !m_inputImage->isLoaded()) {
         return;
     }
     m_preview = m_inputImage->clone();

@@ -122,3 +122,23 @@ TEST(HostileFiles, PreviewRendersNothingAndThumbnailsAreEmpty)
         EXPECT_FALSE(copy->isLoaded()) << file.path;
     }
 }
+
+TEST(HostileFiles, AnUnreadImageHandedToAManagerIsNeitherRunNorPreviewed)
+{
+    TempDir dir;
+    writeTextFile(dir.file("text.jpg"), "not a picture");
+    Image unread(dir.file("text.jpg"));
+    ASSERT_FALSE(unread.isLoaded());
+    BrightnessContrastProcessor tone;
+    tone.brightness = 0.1;
+    ProcessorManager manager(writeGradientFile(dir.file("good.png"), 8, 8));
+    manager.addProcessor(&tone);
+    manager.setInputImage(&unread);
+    manager.makePreview();
+    EXPECT_FALSE(manager.hasPreview());
+    TextLog log;
+    manager.setCallback(&TextLog::record, &log);
+    manager.process();
+    EXPECT_EQ(log.texts().back(), "Error: Unable to read image");
+    EXPECT_FALSE(manager.hasResult());
+}

@@ -61,6 +61,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
         return 1;
     }
     folder = pattern;
+    std::atexit([] { rmdir(folder.c_str()); });
     ensureMagickInitialized();
     // The memory cap of the run: the read refuses any image over this area,
     // as it refuses one over the policy's limits, so one input costs some

@@ -118,8 +118,9 @@ int main(int argc, char** argv)
         if (!manager.lastError().empty() || manager.outputFiles().empty()) {
             std::fprintf(stderr, "%s: failed: %s\n", path.c_str(), manager.lastError().c_str());
             ++failures;
+        } else {
+            megapixels += manager.inputPixelCount() / 1e6;
         }
-        megapixels += manager.inputPixelCount() / 1e6;
         manager.deleteInputImage();
         manager.deleteResult();
     }

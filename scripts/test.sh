@@ -11,6 +11,9 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc 2>/dev/null || echo 2)
+# Nobody debugs these builds: their objects may come from a cache filled by
+# another checkout, whatever its folder.
+export CCACHE_NOHASHDIR=1
 # Waiting tests: more side by side than there are cores.
 test_jobs=$((jobs * 3))
 logs=$(mktemp -d "${TMPDIR:-/tmp}/quorin-ci.XXXXXX")

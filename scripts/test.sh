@@ -6,8 +6,10 @@
 #
 # The tests mostly wait (windows, timers, folder watches) while the builds
 # keep every core busy, so each build's tests run while the next build
-# compiles; their output is shown when they end. QUORIN_FUZZ_SECONDS sets
-# the length of the fuzzing run (default 120).
+# compiles; their output is shown when they end. The compiles and the fuzzing
+# run yield the processor to the tests, whose windows would otherwise wait
+# for it. QUORIN_FUZZ_SECONDS sets the length of the fuzzing run (default
+# 120).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc 2>/dev/null || echo 2)
@@ -15,7 +17,7 @@ jobs=$(nproc 2>/dev/null || echo 2)
 # another checkout, whatever its folder.
 export CCACHE_NOHASHDIR=1
 # Waiting tests: more side by side than there are cores.
-test_jobs=$((jobs * 3))
+test_jobs=$((jobs * 2))
 logs=$(mktemp -d "${TMPDIR:-/tmp}/quorin-ci.XXXXXX")
 running=
 trap 'if [ -n "$running" ]; then kill "$running" 2>/dev/null; fi; rm -rf "$logs"' EXIT
@@ -35,6 +37,10 @@ finish_tests() {
   return "$status"
 }
 
+low_priority() {
+  nice -n 10 "$@"
+}
+
 configure() {
   cmake -S "$here" -B "$1" -G Ninja "${@:2}" >/dev/null
 }
@@ -46,15 +52,15 @@ start_tests "$here/build"
 for sanitizer in thread address; do
   dir="$here/build-$sanitizer"
   configure "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORIN_SANITIZE=$sanitizer
-  cmake --build "$dir" --parallel "$jobs" --target engine_tests documents_tests gui_tests
+  low_priority cmake --build "$dir" --parallel "$jobs" --target engine_tests documents_tests gui_tests
   finish_tests
   start_tests "$dir"
 done
 
 fuzz="$here/build-fuzz"
 configure "$fuzz" -DCMAKE_CXX_COMPILER=clang++ -DQUORIN_FUZZ=ON -DQUORIN_FUZZ_SECONDS="${QUORIN_FUZZ_SECONDS:-120}"
-cmake --build "$fuzz" --parallel "$jobs"
+low_priority cmake --build "$fuzz" --parallel "$jobs"
 fuzzing=0
-ctest --test-dir "$fuzz" --output-on-failure || fuzzing=$?
+low_priority ctest --test-dir "$fuzz" --output-on-failure || fuzzing=$?
 finish_tests
 exit "$fuzzing"

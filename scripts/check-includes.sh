@@ -70,7 +70,9 @@ while IFS= read -r line; do
     allowed_of "$layer"
     if [[ "$directive" =~ $quoted_include ]]; then
         header=${BASH_REMATCH[1]}
+        # The operations' shared support counts as theirs.
         case "$header" in
+        processors/support/*) folder=processors ;;
         */*) folder=${header%/*} ;;
         *) folder=app ;;
         esac

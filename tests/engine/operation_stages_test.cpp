@@ -10,6 +10,7 @@
 #include "processors/charcoal.h"
 #include "processors/delete.h"
 #include "processors/emboss.h"
+#include "processors/image_overlay.h"
 #include "processors/move.h"
 #include "processors/negate.h"
 #include "processors/noise.h"
@@ -20,6 +21,7 @@
 #include "processors/sepia.h"
 #include "processors/solarize.h"
 #include "processors/strip.h"
+#include "processors/text_overlay.h"
 #include "support/fixtures.h"
 
 namespace {
@@ -90,6 +92,11 @@ const OperationCase operationCases[] = {
     {"charcoal", probe<CharcoalProcessor>()},
     {"delete", probe<DeleteProcessor>()},
     {"emboss", probe<EmbossProcessor>()},
+    {"image_overlay", probe<ImageProcessor>([](ImageProcessor& p, const std::string& folder) {
+         p.filename = writeGradientFile(folder + "/logo.png", 4, 3);
+         p.rotateDegrees = 10;
+         p.opacity = 0.5;
+     })},
     {"move", probe<MoveProcessor>([](MoveProcessor& p, const std::string&) {
          p.copy = true;
          p.filename = "copy[ext]";
@@ -107,6 +114,12 @@ const OperationCase operationCases[] = {
     {"sepia", probe<SepiaProcessor>()},
     {"solarize", probe<SolarizeProcessor>()},
     {"strip", probe<StripProcessor>()},
+    {"text_overlay", probe<TextProcessor>([](TextProcessor& p, const std::string&) {
+         p.content = "Hi";
+         p.fontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+         p.shadowEnabled = true;
+         p.opacity = 0.5;
+     })},
 };
 
 // Asks for an abort at the first plain report after a status text, which

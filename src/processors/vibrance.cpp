@@ -17,18 +17,21 @@ void VibranceProcessor::process(Image* image)
         stage.next(0.2);
         mask.colorSpace(Magick::HSLColorspace);
         checkAbort();
-        // In HSL the library's red channel holds the hue.
-        Magick::Image hue = mask.separate(Magick::RedChannel);
-        stage.next(0.3);
-        hue.negate(false);
-        checkAbort();
-        // The library reads a composite's arguments from the image composited
-        // onto, not from the one laid over it: 25% hue, 75% mask.
-        stage.next(0.31);
-        mask.artifact("compose:args", "25,75");
-        stage.next(0.45);
-        mask.composite(hue, 0, 0, Magick::BlendCompositeOp);
-        checkAbort();
+        {
+            // In HSL the library's red channel holds the hue. Gone once
+            // blended, so that no more than three images are held at once.
+            Magick::Image hue = mask.separate(Magick::RedChannel);
+            stage.next(0.3);
+            hue.negate(false);
+            checkAbort();
+            // The library reads a composite's arguments from the image
+            // composited onto, not from the one laid over it: 25% hue, 75% mask.
+            stage.next(0.31);
+            mask.artifact("compose:args", "25,75");
+            stage.next(0.45);
+            mask.composite(hue, 0, 0, Magick::BlendCompositeOp);
+            checkAbort();
+        }
         stage.next(0.55);
         mask.gamma(v < 0.0 ? 1.0 - 0.0025 * v : 1.0 - 0.005 * v);
         checkAbort();

@@ -3,13 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include "processors/auto_color.h"
 #include "processors/auto_contrast.h"
 #include "processors/auto_gamma.h"
 #include "processors/blur.h"
 #include "processors/brightness_contrast.h"
 #include "processors/charcoal.h"
+#include "processors/color_balance.h"
 #include "processors/delete.h"
 #include "processors/emboss.h"
+#include "processors/exposure.h"
+#include "processors/levels.h"
 #include "processors/move.h"
 #include "processors/negate.h"
 #include "processors/noise.h"
@@ -20,6 +24,8 @@
 #include "processors/sepia.h"
 #include "processors/solarize.h"
 #include "processors/strip.h"
+#include "processors/temperature.h"
+#include "processors/vibrance.h"
 #include "support/fixtures.h"
 
 namespace {
@@ -83,13 +89,17 @@ void PrintTo(const OperationCase& c, std::ostream* out)
 }
 
 const OperationCase operationCases[] = {
+    {"auto_color", probe<AutoColorProcessor>()},
     {"auto_contrast", probe<AutoContrastProcessor>()},
     {"auto_gamma", probe<AutoGammaProcessor>()},
     {"blur", probe<BlurProcessor>()},
     {"brightness_contrast", probe<BrightnessContrastProcessor>()},
     {"charcoal", probe<CharcoalProcessor>()},
+    {"color_balance", probe<ColorBalanceProcessor>([](ColorBalanceProcessor& p, const std::string&) { p.midRed = 0.5; })},
     {"delete", probe<DeleteProcessor>()},
     {"emboss", probe<EmbossProcessor>()},
+    {"exposure", probe<ExposureProcessor>()},
+    {"levels", probe<LevelsProcessor>([](LevelsProcessor& p, const std::string&) { p.inLow = 0.1; })},
     {"move", probe<MoveProcessor>([](MoveProcessor& p, const std::string&) {
          p.copy = true;
          p.filename = "copy[ext]";
@@ -107,6 +117,8 @@ const OperationCase operationCases[] = {
     {"sepia", probe<SepiaProcessor>()},
     {"solarize", probe<SolarizeProcessor>()},
     {"strip", probe<StripProcessor>()},
+    {"temperature", probe<TemperatureProcessor>()},
+    {"vibrance", probe<VibranceProcessor>([](VibranceProcessor& p, const std::string&) { p.vibrance = 0.5; })},
 };
 
 // Asks for an abort at the first plain report after a status text, which

@@ -49,9 +49,11 @@ allowed_of() {
     esac
 }
 
-# The folder an included project header lives in ("app" for the top folder).
+# The folder an included project header lives in ("app" for the top folder);
+# the operations' shared support counts as theirs.
 folder_of() {
     case "$1" in
+    processors/support/*) echo processors ;;
     */*) echo "${1%/*}" ;;
     *) echo app ;;
     esac

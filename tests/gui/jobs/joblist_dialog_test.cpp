@@ -70,7 +70,8 @@ TEST_F(JobDialogTest, OffersExactlyTheTypesThatHaveARealPanel)
         }
     }
     EXPECT_EQ(m_dialog->getTileTypes(), withPanel);
-    EXPECT_EQ(withPanel, (std::vector<JobTypeIndex>{brightness, output}));
+    // Sizing, rotation, enhancement, file handling.
+    EXPECT_EQ(withPanel, (std::vector<JobTypeIndex>{10, 11, 12, 13, 15, 9, 0, 1, 6, brightness, output}));
     EXPECT_EQ(m_dialog->getTiles().size(), withPanel.size());
     EXPECT_EQ(tile(brightness)->getLabel()->GetLabel(), "Brightness/\nContrast");
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "processors/support/margins.h"
+#include "processors/support/unchanged.h"
 
 void CropProcessor::process(Image* image)
 {
@@ -26,7 +27,8 @@ void CropProcessor::process(Image* image)
     const long y = std::min(std::max(m.top, 0L), H - 1);
 
     ProgressStage stage(m_progress, 0.95, "Cropping image");
-    magick.crop(Magick::Geometry(static_cast<size_t>(cropWidth), static_cast<size_t>(cropHeight), x, y));
+    const Magick::Geometry piece(static_cast<size_t>(cropWidth), static_cast<size_t>(cropHeight), x, y);
+    unchangedOnFailure(magick, [&] { magick.crop(piece); });
     checkAbort();
     stage.next(1.0);
     magick.repage();

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "processors/support/unchanged.h"
+
 namespace {
 
 // A factor as whole percent, cut toward zero; the small addend keeps 0.29
@@ -76,11 +78,13 @@ void ResizeProcessor::process(Image* image)
 
     ProgressStage stage(m_progress, 0.95, text);
     // A preview at reduced size takes the faster scaling.
-    if (s == 1.0) {
-        magick.resize(g);
-    } else {
-        magick.scale(g);
-    }
+    unchangedOnFailure(magick, [&] {
+        if (s == 1.0) {
+            magick.resize(g);
+        } else {
+            magick.scale(g);
+        }
+    });
     checkAbort();
     stage.next(1.0);
     magick.repage();

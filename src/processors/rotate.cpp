@@ -1,6 +1,7 @@
 #include "processors/rotate.h"
 
 #include "processors/support/fill.h"
+#include "processors/support/unchanged.h"
 
 void RotateProcessor::process(Image* image)
 {
@@ -14,7 +15,7 @@ void RotateProcessor::process(Image* image)
     ScopedVirtualPixelFill fill(image);
     stage.next(0.95);
     Magick::Image& magick = image->magick();
-    magick.rotate(degrees);
+    unchangedOnFailure(magick, [&] { magick.rotate(degrees); });
     checkAbort();
     stage.next(1.0);
     magick.repage();

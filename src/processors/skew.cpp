@@ -1,6 +1,7 @@
 #include "processors/skew.h"
 
 #include "processors/support/fill.h"
+#include "processors/support/unchanged.h"
 
 void SkewProcessor::process(Image* image)
 {
@@ -12,7 +13,7 @@ void SkewProcessor::process(Image* image)
     // New area as for rotate: transparent with alpha, white otherwise.
     ScopedVirtualPixelFill fill(image);
     Magick::Image& magick = image->magick();
-    magick.shear(xDegrees, yDegrees);
+    unchangedOnFailure(magick, [&] { magick.shear(xDegrees, yDegrees); });
     checkAbort();
     stage.next(1.0);
     magick.repage();

@@ -1,5 +1,7 @@
 #include "processors/support/extent.h"
 
+#include "processors/support/unchanged.h"
+
 namespace {
 
 // The image's own compose operator is the user's: it comes back afterwards.
@@ -24,11 +26,11 @@ private:
 void extentKeepingPixels(Magick::Image& image, const Magick::Geometry& geometry)
 {
     CopyCompose copy(image);
-    image.extent(geometry);
+    unchangedOnFailure(image, [&] { image.extent(geometry); });
 }
 
 void extentKeepingPixels(Magick::Image& image, const Magick::Geometry& size, Magick::GravityType gravity)
 {
     CopyCompose copy(image);
-    image.extent(size, gravity);
+    unchangedOnFailure(image, [&] { image.extent(size, gravity); });
 }

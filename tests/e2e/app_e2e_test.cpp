@@ -96,6 +96,19 @@ double centralChroma(const std::string& path)
     return sum / (width * height) * 255.0;
 }
 
+// A new start of the program with the saved workspace shows what the first
+// one dumped.
+void expectReopensAs(const TempDir& dir, const std::string& workspace, const std::string& dump)
+{
+    const ProgramRun second = runProgram(dir, "second",
+                                  "wait-window\n"
+                                  "dump " + dir.file("second.txt") + "\n"
+                                  "exit\n",
+                                  "'" + workspace + "'");
+    ASSERT_EQ(second.status, 0) << second.errors;
+    EXPECT_EQ(readFile(dir.file("second.txt")), dump);
+}
+
 } // namespace
 
 TEST(ProgramEndToEnd, QueuedImagesAreProcessedAndTheSavedWorkspaceReopensAsItWas)
@@ -149,13 +162,7 @@ TEST(ProgramEndToEnd, QueuedImagesAreProcessedAndTheSavedWorkspaceReopensAsItWas
     EXPECT_NE(saved.find("image 1: brightness = -20"), std::string::npos) << saved;
     EXPECT_NE(saved.find("histogram: 1"), std::string::npos) << saved;
 
-    const ProgramRun second = runProgram(dir, "second",
-                                  "wait-window\n"
-                                  "dump " + dir.file("second.txt") + "\n"
-                                  "exit\n",
-                                  "'" + workspace + "'");
-    ASSERT_EQ(second.status, 0) << second.errors;
-    EXPECT_EQ(readFile(dir.file("second.txt")), saved);
+    expectReopensAs(dir, workspace, saved);
 }
 
 TEST(ProgramEndToEnd, ASecondStartWhileTheFirstRunsIsRefused)
@@ -232,11 +239,5 @@ TEST(ProgramEndToEnd, PhotosAreCutToThreeByTwoAndFitIntoTheBoxAndTheJobsReopen)
                          "  orientAware = 1\n  width = 3.000000\n"),
               std::string::npos)
         << saved;
-    const ProgramRun second = runProgram(dir, "second",
-                                  "wait-window\n"
-                                  "dump " + dir.file("second.txt") + "\n"
-                                  "exit\n",
-                                  "'" + workspace + "'");
-    ASSERT_EQ(second.status, 0) << second.errors;
-    EXPECT_EQ(readFile(dir.file("second.txt")), saved);
+    expectReopensAs(dir, workspace, saved);
 }

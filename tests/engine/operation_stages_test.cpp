@@ -3,17 +3,22 @@
 
 #include <gtest/gtest.h>
 
+#include "processors/aspect_crop.h"
 #include "processors/auto_color.h"
 #include "processors/auto_contrast.h"
 #include "processors/auto_gamma.h"
 #include "processors/blur.h"
 #include "processors/brightness_contrast.h"
+#include "processors/canvas.h"
 #include "processors/charcoal.h"
 #include "processors/color_balance.h"
+#include "processors/crop.h"
 #include "processors/delete.h"
 #include "processors/emboss.h"
 #include "processors/exposure.h"
+#include "processors/flip.h"
 #include "processors/levels.h"
+#include "processors/mirror.h"
 #include "processors/move.h"
 #include "processors/negate.h"
 #include "processors/noise.h"
@@ -21,7 +26,10 @@
 #include "processors/output.h"
 #include "processors/pixelate.h"
 #include "processors/posterize.h"
+#include "processors/resize.h"
+#include "processors/rotate.h"
 #include "processors/sepia.h"
+#include "processors/skew.h"
 #include "processors/solarize.h"
 #include "processors/strip.h"
 #include "processors/temperature.h"
@@ -119,6 +127,17 @@ const OperationCase operationCases[] = {
     {"strip", probe<StripProcessor>()},
     {"temperature", probe<TemperatureProcessor>()},
     {"vibrance", probe<VibranceProcessor>([](VibranceProcessor& p, const std::string&) { p.vibrance = 0.5; })},
+    {"crop", probe<CropProcessor>([](CropProcessor& p, const std::string&) { p.left = 1; })},
+    {"aspect_crop", probe<AspectCropProcessor>([](AspectCropProcessor& p, const std::string&) {
+         p.width = 1;
+         p.height = 1;
+     })},
+    {"canvas", probe<CanvasProcessor>([](CanvasProcessor& p, const std::string&) { p.width = 12; })},
+    {"resize", probe<ResizeProcessor>([](ResizeProcessor& p, const std::string&) { p.width = 4; })},
+    {"rotate", probe<RotateProcessor>([](RotateProcessor& p, const std::string&) { p.degrees = 10; })},
+    {"skew", probe<SkewProcessor>([](SkewProcessor& p, const std::string&) { p.xDegrees = 10; })},
+    {"flip", probe<FlipProcessor>()},
+    {"mirror", probe<MirrorProcessor>()},
 };
 
 // Asks for an abort at the first plain report after a status text, which

@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include "processors/auto_contrast.h"
+#include "processors/auto_denoise.h"
 #include "processors/auto_gamma.h"
 #include "processors/blur.h"
 #include "processors/brightness_contrast.h"
 #include "processors/charcoal.h"
 #include "processors/delete.h"
+#include "processors/denoise.h"
 #include "processors/emboss.h"
+#include "processors/fix_negative.h"
 #include "processors/move.h"
 #include "processors/negate.h"
 #include "processors/noise.h"
@@ -18,6 +21,7 @@
 #include "processors/pixelate.h"
 #include "processors/posterize.h"
 #include "processors/sepia.h"
+#include "processors/sharpen.h"
 #include "processors/solarize.h"
 #include "processors/strip.h"
 #include "support/fixtures.h"
@@ -84,12 +88,15 @@ void PrintTo(const OperationCase& c, std::ostream* out)
 
 const OperationCase operationCases[] = {
     {"auto_contrast", probe<AutoContrastProcessor>()},
+    {"auto_denoise", probe<AutoDenoiseProcessor>()},
     {"auto_gamma", probe<AutoGammaProcessor>()},
     {"blur", probe<BlurProcessor>()},
     {"brightness_contrast", probe<BrightnessContrastProcessor>()},
     {"charcoal", probe<CharcoalProcessor>()},
     {"delete", probe<DeleteProcessor>()},
+    {"denoise", probe<DenoiseProcessor>()},
     {"emboss", probe<EmbossProcessor>()},
+    {"fix_negative", probe<FixNegativeProcessor>()},
     {"move", probe<MoveProcessor>([](MoveProcessor& p, const std::string&) {
          p.copy = true;
          p.filename = "copy[ext]";
@@ -105,6 +112,9 @@ const OperationCase operationCases[] = {
     {"pixelate", probe<PixelateProcessor>()},
     {"posterize", probe<PosterizeProcessor>()},
     {"sepia", probe<SepiaProcessor>()},
+    {"sharpen_only_edges",
+     probe<SharpenProcessor>([](SharpenProcessor& p, const std::string&) { p.onlyEdges = true; })},
+    {"sharpen_auto", probe<SharpenProcessor>([](SharpenProcessor& p, const std::string&) { p.autoDetect = true; })},
     {"solarize", probe<SolarizeProcessor>()},
     {"strip", probe<StripProcessor>()},
 };

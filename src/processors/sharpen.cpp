@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 #include "processors/support/alpha_channel.h"
 #include "processors/support/magick_core.h"

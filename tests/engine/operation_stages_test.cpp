@@ -6,6 +6,7 @@
 #include "processors/aspect_crop.h"
 #include "processors/auto_color.h"
 #include "processors/auto_contrast.h"
+#include "processors/auto_denoise.h"
 #include "processors/auto_gamma.h"
 #include "processors/blur.h"
 #include "processors/brightness_contrast.h"
@@ -14,8 +15,10 @@
 #include "processors/color_balance.h"
 #include "processors/crop.h"
 #include "processors/delete.h"
+#include "processors/denoise.h"
 #include "processors/emboss.h"
 #include "processors/exposure.h"
+#include "processors/fix_negative.h"
 #include "processors/flip.h"
 #include "processors/levels.h"
 #include "processors/mirror.h"
@@ -29,6 +32,7 @@
 #include "processors/resize.h"
 #include "processors/rotate.h"
 #include "processors/sepia.h"
+#include "processors/sharpen.h"
 #include "processors/skew.h"
 #include "processors/solarize.h"
 #include "processors/strip.h"
@@ -99,15 +103,18 @@ void PrintTo(const OperationCase& c, std::ostream* out)
 const OperationCase operationCases[] = {
     {"auto_color", probe<AutoColorProcessor>()},
     {"auto_contrast", probe<AutoContrastProcessor>()},
+    {"auto_denoise", probe<AutoDenoiseProcessor>()},
     {"auto_gamma", probe<AutoGammaProcessor>()},
     {"blur", probe<BlurProcessor>()},
     {"brightness_contrast", probe<BrightnessContrastProcessor>()},
     {"charcoal", probe<CharcoalProcessor>()},
     {"color_balance", probe<ColorBalanceProcessor>([](ColorBalanceProcessor& p, const std::string&) { p.midRed = 0.5; })},
     {"delete", probe<DeleteProcessor>()},
+    {"denoise", probe<DenoiseProcessor>()},
     {"emboss", probe<EmbossProcessor>()},
     {"exposure", probe<ExposureProcessor>()},
     {"levels", probe<LevelsProcessor>([](LevelsProcessor& p, const std::string&) { p.inLow = 0.1; })},
+    {"fix_negative", probe<FixNegativeProcessor>()},
     {"move", probe<MoveProcessor>([](MoveProcessor& p, const std::string&) {
          p.copy = true;
          p.filename = "copy[ext]";
@@ -123,6 +130,9 @@ const OperationCase operationCases[] = {
     {"pixelate", probe<PixelateProcessor>()},
     {"posterize", probe<PosterizeProcessor>()},
     {"sepia", probe<SepiaProcessor>()},
+    {"sharpen_only_edges",
+     probe<SharpenProcessor>([](SharpenProcessor& p, const std::string&) { p.onlyEdges = true; })},
+    {"sharpen_auto", probe<SharpenProcessor>([](SharpenProcessor& p, const std::string&) { p.autoDetect = true; })},
     {"solarize", probe<SolarizeProcessor>()},
     {"strip", probe<StripProcessor>()},
     {"temperature", probe<TemperatureProcessor>()},

@@ -11,10 +11,10 @@
 #define QUORIN_JOB_TYPES(JOB_TYPE) \
     JOB_TYPE("flip", "Flip", "flip.png", 1, FlipJobPanel) \
     JOB_TYPE("mirror", "Mirror", "mirror.png", 1, MirrorJobPanel) \
-    JOB_TYPE("denoise", "Denoise", "denoise.png", 3, InterimJobPanel) \
-    JOB_TYPE("denoiseAuto", "Auto Denoise", "denoise-auto.png", 3, InterimJobPanel) \
-    JOB_TYPE("sharpen", "Sharpen", "sharpen.png", 3, InterimJobPanel) \
-    JOB_TYPE("sharpenAuto", "Auto Sharpen", "sharpen-auto.png", 3, InterimJobPanel) \
+    JOB_TYPE("denoise", "Denoise", "denoise.png", 3, DenoiseJobPanel) \
+    JOB_TYPE("denoiseAuto", "Auto Denoise", "denoise-auto.png", 3, AutoDenoiseJobPanel) \
+    JOB_TYPE("sharpen", "Sharpen", "sharpen.png", 3, SharpenJobPanel) \
+    JOB_TYPE("sharpenAuto", "Auto Sharpen", "sharpen-auto.png", 3, AutoSharpenJobPanel) \
     JOB_TYPE("rotate", "Rotate", "rotate.png", 1, RotateJobPanel) \
     JOB_TYPE("rotateAuto", "Auto Rotate", "rotate-auto.png", 1, InterimJobPanel) \
     JOB_TYPE("orientAuto", "Auto Orientation", "orient-auto.png", 1, InterimJobPanel) \
@@ -27,7 +27,7 @@
     JOB_TYPE("trim", "Trim", "trim.png", 0, TrimJobPanel) \
     JOB_TYPE("trimAuto", "Auto Trim", "trim-auto.png", 0, InterimJobPanel) \
     JOB_TYPE("negate", "Negate", "negate.png", 2, InterimJobPanel) \
-    JOB_TYPE("fixNegative", "Fix Negative", "fix-negative.png", 3, InterimJobPanel) \
+    JOB_TYPE("fixNegative", "Fix Negative", "fix-negative.png", 3, FixNegativeJobPanel) \
     JOB_TYPE("grayscale", "Black && White", "grayscale.png", 4, InterimJobPanel) \
     JOB_TYPE("colorBalance", "Color Balance", "color-balance.png", 4, ColorBalanceJobPanel) \
     JOB_TYPE("colorReplace", "Color Replace", "color-replace.png", 2, InterimJobPanel) \

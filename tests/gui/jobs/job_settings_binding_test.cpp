@@ -22,6 +22,7 @@
 #include "support/control_test_support.h"
 #include "support/fixtures.h"
 #include "support/panel_test_support.h"
+#include "support/pixel_fixtures.h"
 
 namespace {
 
@@ -137,11 +138,11 @@ std::string rgb(const wxColour& colour)
 // What running a panel's processors over a small photo in a folder of its
 // own leaves behind: the result's pixels and every file the folder then
 // holds, so that fields which only name or shape a written file show too.
-std::vector<std::string> runRecord(const JobPanel* panel)
+std::vector<std::string> runRecord(const JobPanel* panel, const Magick::Image& photo)
 {
     TempDir folder;
     const std::string input = folder.file("photo.png");
-    gradientImage(8, 6).write(input);
+    Magick::Image(photo).write(input);
     ProcessorManager manager(input);
     manager.addProcessors(panel->getProcessors());
     manager.process();
@@ -178,7 +179,15 @@ struct PanelRow
 {
     const char* typeId;
     std::vector<std::pair<const char*, const char*>> settings;
+    // The photo the run record is made from, where a small gradient would
+    // not show the settings.
+    Magick::Image (*photo)() = nullptr;
 };
+
+Magick::Image rowPhoto(const PanelRow& row)
+{
+    return row.photo != nullptr ? row.photo() : gradientImage(8, 6);
+}
 
 const std::vector<PanelRow>& panelRows()
 {
@@ -198,6 +207,14 @@ const std::vector<PanelRow>& panelRows()
         {"temperature", {{"kelvin", "3200"}, {"strength", "75"}}},
         {"temperatureTint", {{"temperature", "-40"}, {"tint", "25"}}},
         {"vibrance", {{"vibrance", "35"}, {"saturation", "-20"}}},
+        {"denoise", {{"threshold", "12.500000"}, {"softness", "30.000000"}}},
+        // Its noise estimate rightly finds none in a gradient.
+        {"denoiseAuto",
+         {{"strength", "150.000000"}, {"radius", "3.500000"}},
+         [] { return withGaussianNoise(gradientImage(8, 6), 0.05, 3); }},
+        {"sharpen", {{"amount", "250.000000"}, {"radius", "3.000000"}, {"threshold", "5.000000"}, {"onlyEdges", "1"}}},
+        {"sharpenAuto", {{"amount", "250.000000"}, {"onlyEdges", "1"}}},
+        {"fixNegative", {{"gamma", "1.500000"}}},
         {"output",
          {{"type", "PNG"},
           {"filename", "[name]-gr\xc3\xbc\xc3\x9f.png"},
@@ -528,9 +545,10 @@ TEST_P(RegisteredPanelTest, StoredSettingsLoadIntoANewPanelAsTheSameSettingsAndP
     second->setSettings(settings);
     EXPECT_EQ(settingsOf(second), settings);
 
-    const std::vector<std::string> record = runRecord(first);
-    EXPECT_EQ(runRecord(second), record);
-    EXPECT_NE(runRecord(fresh), record) << "the row's settings change nothing the run shows";
+    const Magick::Image photo = rowPhoto(GetParam());
+    const std::vector<std::string> record = runRecord(first, photo);
+    EXPECT_EQ(runRecord(second, photo), record);
+    EXPECT_NE(runRecord(fresh, photo), record) << "the row's settings change nothing the run shows";
 }
 
 INSTANTIATE_TEST_SUITE_P(JobTypes, RegisteredPanelTest, testing::ValuesIn(panelRows()),

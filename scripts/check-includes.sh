@@ -70,9 +70,10 @@ while IFS= read -r line; do
     allowed_of "$layer"
     if [[ "$directive" =~ $quoted_include ]]; then
         header=${BASH_REMATCH[1]}
-        # The operations' shared support counts as theirs.
         case "$header" in
-        processors/support/*) folder=processors ;;
+        # The operations' sub-folders (shared maths, the in-painting module)
+        # are part of the operations.
+        processors/*) folder=processors ;;
         */*) folder=${header%/*} ;;
         *) folder=app ;;
         esac

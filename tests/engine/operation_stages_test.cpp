@@ -3,14 +3,26 @@
 
 #include <gtest/gtest.h>
 
+#include "processors/aspect_crop.h"
+#include "processors/auto_color.h"
 #include "processors/auto_contrast.h"
+#include "processors/auto_denoise.h"
 #include "processors/auto_gamma.h"
 #include "processors/blur.h"
 #include "processors/brightness_contrast.h"
+#include "processors/canvas.h"
 #include "processors/charcoal.h"
+#include "processors/color_balance.h"
+#include "processors/crop.h"
 #include "processors/delete.h"
+#include "processors/denoise.h"
 #include "processors/emboss.h"
+#include "processors/exposure.h"
+#include "processors/fix_negative.h"
+#include "processors/flip.h"
 #include "processors/image_overlay.h"
+#include "processors/levels.h"
+#include "processors/mirror.h"
 #include "processors/move.h"
 #include "processors/negate.h"
 #include "processors/noise.h"
@@ -18,10 +30,16 @@
 #include "processors/output.h"
 #include "processors/pixelate.h"
 #include "processors/posterize.h"
+#include "processors/resize.h"
+#include "processors/rotate.h"
 #include "processors/sepia.h"
+#include "processors/sharpen.h"
+#include "processors/skew.h"
 #include "processors/solarize.h"
 #include "processors/strip.h"
+#include "processors/temperature.h"
 #include "processors/text_overlay.h"
+#include "processors/vibrance.h"
 #include "support/fixtures.h"
 
 namespace {
@@ -85,18 +103,25 @@ void PrintTo(const OperationCase& c, std::ostream* out)
 }
 
 const OperationCase operationCases[] = {
+    {"auto_color", probe<AutoColorProcessor>()},
     {"auto_contrast", probe<AutoContrastProcessor>()},
+    {"auto_denoise", probe<AutoDenoiseProcessor>()},
     {"auto_gamma", probe<AutoGammaProcessor>()},
     {"blur", probe<BlurProcessor>()},
     {"brightness_contrast", probe<BrightnessContrastProcessor>()},
     {"charcoal", probe<CharcoalProcessor>()},
+    {"color_balance", probe<ColorBalanceProcessor>([](ColorBalanceProcessor& p, const std::string&) { p.midRed = 0.5; })},
     {"delete", probe<DeleteProcessor>()},
+    {"denoise", probe<DenoiseProcessor>()},
     {"emboss", probe<EmbossProcessor>()},
     {"image_overlay", probe<ImageProcessor>([](ImageProcessor& p, const std::string& folder) {
          p.filename = writeGradientFile(folder + "/logo.png", 4, 3);
          p.rotateDegrees = 10;
          p.opacity = 0.5;
      })},
+    {"exposure", probe<ExposureProcessor>()},
+    {"levels", probe<LevelsProcessor>([](LevelsProcessor& p, const std::string&) { p.inLow = 0.1; })},
+    {"fix_negative", probe<FixNegativeProcessor>()},
     {"move", probe<MoveProcessor>([](MoveProcessor& p, const std::string&) {
          p.copy = true;
          p.filename = "copy[ext]";
@@ -112,6 +137,9 @@ const OperationCase operationCases[] = {
     {"pixelate", probe<PixelateProcessor>()},
     {"posterize", probe<PosterizeProcessor>()},
     {"sepia", probe<SepiaProcessor>()},
+    {"sharpen_only_edges",
+     probe<SharpenProcessor>([](SharpenProcessor& p, const std::string&) { p.onlyEdges = true; })},
+    {"sharpen_auto", probe<SharpenProcessor>([](SharpenProcessor& p, const std::string&) { p.autoDetect = true; })},
     {"solarize", probe<SolarizeProcessor>()},
     {"strip", probe<StripProcessor>()},
     {"text_overlay", probe<TextProcessor>([](TextProcessor& p, const std::string&) {
@@ -120,6 +148,19 @@ const OperationCase operationCases[] = {
          p.shadowEnabled = true;
          p.opacity = 0.5;
      })},
+    {"temperature", probe<TemperatureProcessor>()},
+    {"vibrance", probe<VibranceProcessor>([](VibranceProcessor& p, const std::string&) { p.vibrance = 0.5; })},
+    {"crop", probe<CropProcessor>([](CropProcessor& p, const std::string&) { p.left = 1; })},
+    {"aspect_crop", probe<AspectCropProcessor>([](AspectCropProcessor& p, const std::string&) {
+         p.width = 1;
+         p.height = 1;
+     })},
+    {"canvas", probe<CanvasProcessor>([](CanvasProcessor& p, const std::string&) { p.width = 12; })},
+    {"resize", probe<ResizeProcessor>([](ResizeProcessor& p, const std::string&) { p.width = 4; })},
+    {"rotate", probe<RotateProcessor>([](RotateProcessor& p, const std::string&) { p.degrees = 10; })},
+    {"skew", probe<SkewProcessor>([](SkewProcessor& p, const std::string&) { p.xDegrees = 10; })},
+    {"flip", probe<FlipProcessor>()},
+    {"mirror", probe<MirrorProcessor>()},
 };
 
 // Asks for an abort at the first plain report after a status text, which

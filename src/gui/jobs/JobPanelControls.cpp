@@ -8,6 +8,8 @@
 #include "gui/base/bitmaps.h"
 #include "gui/controls/NumberCtrl.h"
 #include "gui/controls/SliderNumberCtrl.h"
+#include "gui/jobs/JobPanel.h"
+#include "processors/support/anchor.h"
 
 SliderNumberCtrl* createSettingSlider(wxWindow* parent, long style, double minimum, double maximum, double value,
                                       int precision, const std::string& track, const wxSize& size)
@@ -17,9 +19,41 @@ SliderNumberCtrl* createSettingSlider(wxWindow* parent, long style, double minim
                                 precision, bitmap);
 }
 
+void bindSettingSliders(JobPanel* panel, std::initializer_list<SliderNumberCtrl*> sliders)
+{
+    for (SliderNumberCtrl* slider : sliders) {
+        slider->Bind(EVT_SLIDER_NUMBER_CHANGED, &JobPanel::onControlChanged, panel);
+    }
+}
+
+void setSettingColumn(wxWindow* panel, std::initializer_list<wxWindow*> controls)
+{
+    wxBoxSizer* sizer = new wxBoxSizer(wxVERTICAL);
+    for (wxWindow* control : controls) {
+        if (!sizer->IsEmpty()) {
+            sizer->AddSpacer(panel->FromDIP(8));
+        }
+        sizer->Add(control, 0, wxEXPAND);
+    }
+    panel->SetSizer(sizer);
+}
+
 wxStaticText* createSettingLabel(wxWindow* parent, const wxString& text)
 {
     return new wxStaticText(parent, wxID_ANY, text, wxDefaultPosition, wxDefaultSize, wxST_ELLIPSIZE_END);
+}
+
+SliderNumberCtrl* createAngleSlider(wxWindow* parent, const wxString& label)
+{
+    SliderNumberCtrl* slider =
+        createSettingSlider(parent, SliderNumberCtrl::LABEL_ABOVE, -180, 180, 0, 2, "1-0-1", wxDefaultSize);
+    slider->SetLabel(label);
+    slider->setSnapPixelFactor(0.2);
+    slider->setSnapStep(0.25);
+    slider->setIncrements(1, 45);
+    slider->setTicks(17, 5);
+    slider->setClamping(false, false);
+    return slider;
 }
 
 NumberCtrl* createNumberField(wxWindow* parent, double minimum, double maximum)
@@ -30,6 +64,14 @@ NumberCtrl* createNumberField(wxWindow* parent, double minimum, double maximum)
     return field;
 }
 
+NumberCtrl* createSizeField(wxWindow* parent, double maximum)
+{
+    NumberCtrl* field = createNumberField(parent, 0, maximum);
+    field->setClamping(true, false);
+    field->setEmptyWhenZero(true);
+    return field;
+}
+
 wxArrayString choiceLabels(const ChoiceTable& table)
 {
     wxArrayString labels;
@@ -37,6 +79,20 @@ wxArrayString choiceLabels(const ChoiceTable& table)
         labels.Add(item.translated ? wxGetTranslation(item.label) : wxString(item.label));
     }
     return labels;
+}
+
+const ChoiceTable& horizontalAnchorTable()
+{
+    static const ChoiceTable table = {
+        {"Left", true, "left", Left}, {"Center", true, "center", Center}, {"Right", true, "right", Right}};
+    return table;
+}
+
+const ChoiceTable& verticalAnchorTable()
+{
+    static const ChoiceTable table = {
+        {"Top", true, "top", Top}, {"Center", true, "center", Center}, {"Bottom", true, "bottom", Bottom}};
+    return table;
 }
 
 wxChoice* createChoice(wxWindow* parent, const ChoiceTable& table)

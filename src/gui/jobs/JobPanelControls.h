@@ -3,6 +3,7 @@
 // groups and the grids of labelled fields.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include <wx/sizer.h>
 #include <wx/string.h>
 
+class JobPanel;
 class NumberCtrl;
 class SliderNumberCtrl;
 class wxChoice;
@@ -21,12 +23,29 @@ class wxWindow;
 SliderNumberCtrl* createSettingSlider(wxWindow* parent, long style, double minimum, double maximum, double value,
                                       int precision, const std::string& track, const wxSize& size = wxSize(0, -1));
 
+// The sliders' changes to the panel's onControlChanged.
+void bindSettingSliders(JobPanel* panel, std::initializer_list<SliderNumberCtrl*> sliders);
+
+// The layout of most panels, set on the panel: the controls top to bottom,
+// each as wide as the panel, 8 device-independent pixels apart.
+void setSettingColumn(wxWindow* panel, std::initializer_list<wxWindow*> controls);
+
 // A label of a settings grid, cut with an ellipsis when its cell is too narrow.
 wxStaticText* createSettingLabel(wxWindow* parent, const wxString& text);
+
+// A slider of an angle from -180 to 180 degrees with two decimals and the
+// label given: a dragged thumb snaps to quarter degrees, keys step by 1 (45
+// with Shift), and the control clamps no typed value.
+SliderNumberCtrl* createAngleSlider(wxWindow* parent, const wxString& label);
 
 // A whole-number field of the range, 0 wide for its sizer to size, with arrow
 // keys and spin button stepping by 1 (10 with Shift); value 0.
 NumberCtrl* createNumberField(wxWindow* parent, double minimum, double maximum);
+
+// A number field of that kind for a size, a margin or a resolution from 0:
+// it shows 0 as empty and clamps a typed value only at 0, so the top of the
+// range holds only for values loaded from files.
+NumberCtrl* createSizeField(wxWindow* parent, double maximum);
 
 // One item of a choice or radio box: its text, whether that text is
 // translated, the token that files store (never translated) and the code the
@@ -43,6 +62,12 @@ typedef std::vector<ChoiceItem> ChoiceTable;
 
 // The item texts, translated where the table says so.
 wxArrayString choiceLabels(const ChoiceTable& table);
+// The anchors of a horizontal and a vertical position: "Left", "Center",
+// "Right" and "Top", "Center", "Bottom", stored as the same words in lower
+// case, their codes the operations' Anchor values.
+const ChoiceTable& horizontalAnchorTable();
+const ChoiceTable& verticalAnchorTable();
+
 // A choice of the table's items, 0 wide, nothing selected.
 wxChoice* createChoice(wxWindow* parent, const ChoiceTable& table);
 

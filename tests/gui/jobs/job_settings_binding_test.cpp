@@ -22,6 +22,7 @@
 #include "support/control_test_support.h"
 #include "support/fixtures.h"
 #include "support/panel_test_support.h"
+#include "support/pixel_fixtures.h"
 
 namespace {
 
@@ -137,11 +138,11 @@ std::string rgb(const wxColour& colour)
 // What running a panel's processors over a small photo in a folder of its
 // own leaves behind: the result's pixels and every file the folder then
 // holds, so that fields which only name or shape a written file show too.
-std::vector<std::string> runRecord(const JobPanel* panel)
+std::vector<std::string> runRecord(const JobPanel* panel, const Magick::Image& photo)
 {
     TempDir folder;
     const std::string input = folder.file("photo.png");
-    gradientImage(8, 6).write(input);
+    Magick::Image(photo).write(input);
     ProcessorManager manager(input);
     manager.addProcessors(panel->getProcessors());
     manager.process();
@@ -178,12 +179,42 @@ struct PanelRow
 {
     const char* typeId;
     std::vector<std::pair<const char*, const char*>> settings;
+    // The photo the run record is made from, where a small gradient would
+    // not show the settings.
+    Magick::Image (*photo)() = nullptr;
 };
+
+Magick::Image rowPhoto(const PanelRow& row)
+{
+    return row.photo != nullptr ? row.photo() : gradientImage(8, 6);
+}
 
 const std::vector<PanelRow>& panelRows()
 {
     static const std::vector<PanelRow> rows = {
         {"brightnessContrast", {{"brightness", "37"}, {"contrast", "-55"}}},
+        {"levels",
+         {{"inLow", "5.500000"}, {"inHigh", "90.000000"}, {"gamma", "1.250000"}, {"outLow", "2.000000"},
+          {"outHigh", "95.500000"}}},
+        {"exposure", {{"exposure", "-30"}, {"gamma", "0.800000"}}},
+        {"contrastAuto", {{"clip", "2.500000"}}},
+        {"colorAuto", {{"clip", "12.500000"}}},
+        // Nothing to set but the job's state.
+        {"gammaAuto", {{"enabled", "0"}}},
+        {"colorBalance",
+         {{"lowRed", "10"}, {"lowGreen", "-20"}, {"lowBlue", "30"}, {"midRed", "-40"}, {"midGreen", "50"},
+          {"midBlue", "-60"}, {"highRed", "70"}, {"highGreen", "-80"}, {"highBlue", "90"}, {"preserveLum", "1"}}},
+        {"temperature", {{"kelvin", "3200"}, {"strength", "75"}}},
+        {"temperatureTint", {{"temperature", "-40"}, {"tint", "25"}}},
+        {"vibrance", {{"vibrance", "35"}, {"saturation", "-20"}}},
+        {"denoise", {{"threshold", "12.500000"}, {"softness", "30.000000"}}},
+        // Its noise estimate rightly finds none in a gradient.
+        {"denoiseAuto",
+         {{"strength", "150.000000"}, {"radius", "3.500000"}},
+         [] { return withGaussianNoise(gradientImage(8, 6), 0.05, 3); }},
+        {"sharpen", {{"amount", "250.000000"}, {"radius", "3.000000"}, {"threshold", "5.000000"}, {"onlyEdges", "1"}}},
+        {"sharpenAuto", {{"amount", "250.000000"}, {"onlyEdges", "1"}}},
+        {"fixNegative", {{"gamma", "1.500000"}}},
         {"output",
          {{"type", "PNG"},
           {"filename", "[name]-gr\xc3\xbc\xc3\x9f.png"},
@@ -202,6 +233,52 @@ const std::vector<PanelRow>& panelRows()
           {"interlace", "1"},
           {"depth", "16bits"},
           {"colorSpace", "grayscale"}}},
+        {"flip", {{"enabled", "0"}}},
+        {"mirror", {{"enabled", "0"}}},
+        {"crop", {{"left", "2"}, {"top", "1"}, {"width", "4"}, {"height", "3"}}},
+        {"trim",
+         {{"left", "1"},
+          {"top", "1"},
+          {"right", "1"},
+          {"bottom", "1"},
+          {"leftRel", "12.500000"},
+          {"topRel", "10.000000"},
+          {"rightRel", "5.500000"},
+          {"bottomRel", "20.000000"}}},
+        {"canvas",
+         {{"width", "12"},
+          {"height", "9"},
+          {"anchorX", "right"},
+          {"anchorY", "bottom"},
+          {"left", "1"},
+          {"top", "2"},
+          {"right", "3"},
+          {"bottom", "1"},
+          {"leftRel", "12.500000"},
+          {"topRel", "25.000000"},
+          {"rightRel", "50.000000"},
+          {"bottomRel", "100.000000"},
+          {"colorRed", "10"},
+          {"colorGreen", "20"},
+          {"colorBlue", "30"}}},
+        {"aspectCrop",
+         {{"width", "16.000000"},
+          {"height", "9.000000"},
+          {"orientAware", "0"},
+          {"anchorX", "left"},
+          {"anchorY", "bottom"}}},
+        {"resize",
+         {{"width", "4"},
+          {"height", "3"},
+          {"widthFactor", "50.000000"},
+          {"heightFactor", "25.000000"},
+          {"sourceDpi", "300"},
+          {"targetDpi", "150"},
+          {"keepAspectRatio", "0"},
+          {"onlyShrink", "1"},
+          {"onlyEnlarge", "1"}}},
+        {"rotate", {{"degrees", "37.500000"}}},
+        {"skew", {{"xDegrees", "10.000000"}, {"yDegrees", "-5.500000"}}},
     };
     return rows;
 }
@@ -468,9 +545,10 @@ TEST_P(RegisteredPanelTest, StoredSettingsLoadIntoANewPanelAsTheSameSettingsAndP
     second->setSettings(settings);
     EXPECT_EQ(settingsOf(second), settings);
 
-    const std::vector<std::string> record = runRecord(first);
-    EXPECT_EQ(runRecord(second), record);
-    EXPECT_NE(runRecord(fresh), record) << "the row's settings change nothing the run shows";
+    const Magick::Image photo = rowPhoto(GetParam());
+    const std::vector<std::string> record = runRecord(first, photo);
+    EXPECT_EQ(runRecord(second, photo), record);
+    EXPECT_NE(runRecord(fresh, photo), record) << "the row's settings change nothing the run shows";
 }
 
 INSTANTIATE_TEST_SUITE_P(JobTypes, RegisteredPanelTest, testing::ValuesIn(panelRows()),

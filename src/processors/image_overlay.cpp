@@ -5,7 +5,6 @@
 #include <stdexcept>
 
 #include "processors/support/anchor.h"
-#include "processors/support/overlay_offset.h"
 
 namespace {
 
@@ -45,7 +44,7 @@ void ImageProcessor::process(Image* image)
     const long width = static_cast<long>(magick.columns());
     const long height = static_cast<long>(magick.rows());
 
-    const OverlayOffset offset = overlayOffset(posX, posY, posRelX, posRelY, s, width, height);
+    const PlacementOffset offset = placementOffset(*this, s, width, height);
     long x = offset.x;
     long y = offset.y;
     stage.next(0.05);

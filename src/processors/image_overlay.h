@@ -9,17 +9,12 @@
 #include <string>
 
 #include "main/processor.h"
+#include "processors/support/placement.h"
 
-class ImageProcessor : public Operation<ImageProcessor>
+class ImageProcessor : public Operation<ImageProcessor>, public PlacementFields
 {
 public:
     std::string filename;
-    int refX = 2;
-    int refY = 0;
-    int posX = 0;
-    int posY = 0;
-    double posRelX = 0.0;
-    double posRelY = 0.0;
     double scale = 1.0;
     double rotateDegrees = 0.0;
     double opacity = 1.0;

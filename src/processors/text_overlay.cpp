@@ -4,7 +4,6 @@
 #include <list>
 
 #include "processors/support/anchor.h"
-#include "processors/support/overlay_offset.h"
 
 namespace {
 
@@ -39,7 +38,7 @@ void TextProcessor::process(Image* image)
     const long width = static_cast<long>(magick.columns());
     const long height = static_cast<long>(magick.rows());
 
-    const OverlayOffset offset = overlayOffset(posX, posY, posRelX, posRelY, s, width, height);
+    const PlacementOffset offset = placementOffset(*this, s, width, height);
     report(0.05);
 
     Magick::Image layer(Magick::Geometry(width, height), Magick::Color("transparent"));

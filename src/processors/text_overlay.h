@@ -6,8 +6,9 @@
 #include <string>
 
 #include "main/processor.h"
+#include "processors/support/placement.h"
 
-class TextProcessor : public Operation<TextProcessor>
+class TextProcessor : public Operation<TextProcessor>, public PlacementFields
 {
 public:
     std::string content;
@@ -30,12 +31,6 @@ public:
     int strokeColorRed = 255;
     int strokeColorGreen = 0;
     int strokeColorBlue = 0;
-    int refX = 2;
-    int refY = 0;
-    int posX = 0;
-    int posY = 0;
-    double posRelX = 0.0;
-    double posRelY = 0.0;
     double strokeWidth = 0.0;
     double rotateDegrees = 0.0;
     double opacity = 1.0;

@@ -1,5 +1,6 @@
 #include "processors/text_overlay.h"
 
+#include <algorithm>
 #include <cmath>
 #include <list>
 
@@ -14,6 +15,43 @@ Magick::Color colour8(int red, int green, int blue, int maxValue)
         return static_cast<Magick::Quantum>(static_cast<float>(channel / 255.0 * maxValue));
     };
     return Magick::Color(quantum(red), quantum(green), quantum(blue));
+}
+
+// The box of the layer's pixels that are not wholly transparent; 0 wide when
+// there are none.
+Magick::Geometry drawnBox(const Magick::Image& layer)
+{
+    const long width = static_cast<long>(layer.columns());
+    const long height = static_cast<long>(layer.rows());
+    long left = width;
+    long right = -1;
+    long top = -1;
+    long bottom = -1;
+    Magick::Image view(layer);
+    Magick::Pixels pixels(view);
+    for (long y = 0; y < height; ++y) {
+        const Magick::PixelPacket* row = pixels.getConst(0, y, layer.columns(), 1);
+        long first = -1;
+        long last = -1;
+        for (long x = 0; x < width; ++x) {
+            if (row[x].opacity < QuantumRange) {
+                last = x;
+                if (first < 0) {
+                    first = x;
+                }
+            }
+        }
+        if (first >= 0) {
+            left = std::min(left, first);
+            right = std::max(right, last);
+            top = top < 0 ? y : top;
+            bottom = y;
+        }
+    }
+    if (right < 0) {
+        return Magick::Geometry(0, 0);
+    }
+    return Magick::Geometry(right - left + 1, bottom - top + 1, left, top);
 }
 
 } // namespace
@@ -86,8 +124,23 @@ void TextProcessor::process(Image* image)
     layer.draw(drawing);
     checkAbort();
 
+    // Only the drawn part of the layer goes on: the shadow's blur and the
+    // composite of a whole layer would cost seconds on a photo, for pixels
+    // that stay transparent.
+    const Magick::Geometry drawn = drawnBox(layer);
+    if (drawn.width() == 0) {
+        stage.update(1.0);
+        return;
+    }
+    long pieceX = drawn.xOff();
+    long pieceY = drawn.yOff();
+    Magick::Image piece(layer);
+    piece.crop(drawn);
+    piece.repage();
+    layer = Magick::Image();
+
     if (shadowEnabled) {
-        Magick::Image shadow(layer);
+        Magick::Image shadow(piece);
         shadow.backgroundColor(Magick::Color(0, 0, 0));
         stage.next(0.7);
         shadow.shadow(static_cast<float>(shadowOpacity * 100.0), shadowRadius * s, 0, 0);
@@ -95,25 +148,33 @@ void TextProcessor::process(Image* image)
         stage.next(0.71);
         shadow.repage();
         stage.next(0.72);
-        // A canvas of the shadow's own size with the shadow moved by its offsets.
-        shadow.extent(Magick::Geometry(shadow.columns(), shadow.rows(), -std::lround(s * shadowOffsetX),
-                                       -std::lround(s * shadowOffsetY)),
-                      Magick::Color("transparent"));
+        // The shadow is larger than the text by its blur on every side; it
+        // lies under the text that cast it, moved by its offsets.
+        const long border = (static_cast<long>(shadow.columns()) - static_cast<long>(piece.columns())) / 2;
+        const long shadowX = pieceX - border + std::lround(s * shadowOffsetX);
+        const long shadowY = pieceY - border + std::lround(s * shadowOffsetY);
+        const long left = std::min(pieceX, shadowX);
+        const long top = std::min(pieceY, shadowY);
+        const long right = std::max(pieceX + static_cast<long>(piece.columns()), shadowX + static_cast<long>(shadow.columns()));
+        const long bottom = std::max(pieceY + static_cast<long>(piece.rows()), shadowY + static_cast<long>(shadow.rows()));
         stage.next(0.75);
-        // The shadow is larger than the layer by its blur on every side:
-        // centred, it lies under the text that cast it.
-        layer.composite(shadow, Magick::CenterGravity, Magick::DstOverCompositeOp);
+        Magick::Image cast(Magick::Geometry(right - left, bottom - top), Magick::Color("transparent"));
+        cast.composite(piece, pieceX - left, pieceY - top, Magick::OverCompositeOp);
+        cast.composite(shadow, shadowX - left, shadowY - top, Magick::DstOverCompositeOp);
         checkAbort();
+        piece = cast;
+        pieceX = left;
+        pieceY = top;
     }
     if (opacity < 1.0) {
         stage.next(0.65);
-        layer.matte(true);
+        piece.matte(true);
         stage.next(0.9);
-        layer.quantumOperator(Magick::AlphaChannel, Magick::MultiplyEvaluateOperator, opacity);
+        piece.quantumOperator(Magick::AlphaChannel, Magick::MultiplyEvaluateOperator, opacity);
         checkAbort();
     }
     stage.next(1.0);
-    magick.composite(layer, 0, 0, Magick::OverCompositeOp);
+    magick.composite(piece, pieceX, pieceY, Magick::OverCompositeOp);
     checkAbort();
     stage.update(1.0);
 }

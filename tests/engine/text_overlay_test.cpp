@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "main/image.h"
@@ -150,38 +153,54 @@ TEST(TextOverlay, NonAsciiLettersDrawAsTheirOwnGlyphs)
 
 // A solid glyph at half opacity with a drop shadow: the text half as opaque
 // where it was drawn, the shadow (75 % of black, then halved) beside it by its
-// offsets on the right and below only, and the text where it sits without.
+// offsets, on their sides only, cut where it leaves the image, and the text
+// where it sits without.
 TEST(TextOverlay, ShadowAndHalfOpacityLandWhereTheOffsetsSay)
 {
+    const struct
+    {
+        int refX;
+        int posX;
+        int dx;
+        int dy;
+    } cases[] = {{2, 20, 6, 6}, {2, 30, -6, -4}, {3, 2, 6, 5}};
     const Magick::Image base = whiteImage(200, 150);
-    TextProcessor solid = textOf(kBlock, 60);
-    solid.posX = 20;
-    solid.posY = 20;
-    const InkBox block = darkBox(drawn(solid, base));
-    ASSERT_GT(block.width(), 20);
-    ASSERT_GT(block.height(), 40);
+    const double shadowRed = 1.0 - 0.75 * 0.5;
+    for (const auto& c : cases) {
+        TextProcessor solid = textOf(kBlock, 60);
+        solid.refX = c.refX;
+        solid.posX = c.posX;
+        solid.posY = 20;
+        const InkBox block = darkBox(drawn(solid, base));
+        ASSERT_GT(block.width(), 20);
+        ASSERT_GT(block.height(), 40);
 
-    TextProcessor text = textOf(kBlock, 60);
-    text.posX = 20;
-    text.posY = 20;
-    text.opacity = 0.5;
-    text.shadowEnabled = true;
-    text.shadowRadius = 0.5;
-    text.shadowOffsetX = 6;
-    text.shadowOffsetY = 6;
-    const Magick::Image result = drawn(text, base);
-    const long midY = (block.top + block.bottom) / 2;
-    const long midX = (block.left + block.right) / 2;
-    const Rgba inside = pixelAt(result, midX, midY);
-    EXPECT_NEAR(inside.red, 0.5, 0.01);
-    const Rgba right = pixelAt(result, block.right + 4, midY);
-    const Rgba below = pixelAt(result, midX, block.bottom + 4);
-    EXPECT_NEAR(right.red, 1.0 - 0.75 * 0.5, 0.02);
-    EXPECT_NEAR(below.red, 1.0 - 0.75 * 0.5, 0.02);
-    EXPECT_NEAR(pixelAt(result, block.right + 5, block.bottom + 5).red, 1.0 - 0.75 * 0.5, 0.02);
-    for (const Rgba& clear : {pixelAt(result, block.left - 3, midY), pixelAt(result, midX, block.top - 3),
-                              pixelAt(result, block.right + 9, midY), pixelAt(result, midX, block.bottom + 9)}) {
-        EXPECT_NEAR(clear.red, 1.0, 0.01);
+        TextProcessor text = solid;
+        text.opacity = 0.5;
+        text.shadowEnabled = true;
+        text.shadowRadius = 0.5;
+        text.shadowOffsetX = c.dx;
+        text.shadowOffsetY = c.dy;
+        const Magick::Image result = drawn(text, base);
+        const long midX = (block.left + block.right) / 2;
+        const long midY = (block.top + block.bottom) / 2;
+        // The shadow's own band beside the text, and past it.
+        const long bandX = c.dx > 0 ? block.right + c.dx / 2 + 1 : block.left + c.dx / 2 - 1;
+        const long bandY = c.dy > 0 ? block.bottom + c.dy / 2 + 1 : block.top + c.dy / 2 - 1;
+        const long pastX = c.dx > 0 ? block.right + c.dx + 3 : block.left + c.dx - 3;
+        const long pastY = c.dy > 0 ? block.bottom + c.dy + 3 : block.top + c.dy - 3;
+        const long awayX = c.dx > 0 ? block.left - 3 : block.right + 3;
+        const long awayY = c.dy > 0 ? block.top - 3 : block.bottom + 3;
+        const std::string name = std::to_string(c.dx) + "," + std::to_string(c.dy);
+        EXPECT_NEAR(pixelAt(result, midX, midY).red, 0.5, 0.01) << name;
+        EXPECT_NEAR(pixelAt(result, std::min(bandX, 199L), midY).red, shadowRed, 0.02) << name;
+        EXPECT_NEAR(pixelAt(result, midX, bandY).red, shadowRed, 0.02) << name;
+        EXPECT_NEAR(pixelAt(result, awayX, midY).red, 1.0, 0.01) << name;
+        EXPECT_NEAR(pixelAt(result, midX, awayY).red, 1.0, 0.01) << name;
+        if (pastX >= 0 && pastX < 200) {
+            EXPECT_NEAR(pixelAt(result, pastX, midY).red, 1.0, 0.01) << name;
+        }
+        EXPECT_NEAR(pixelAt(result, midX, pastY).red, 1.0, 0.01) << name;
     }
 }
 

@@ -32,7 +32,7 @@ ImageJobPanel::ImageJobPanel(wxWindow* parent, JobPage* page) : JobPanel(parent,
     m_scaleCtrl = createSettingSlider(this, 1, 0, 300, 100, 1, "0-1");
     m_scaleCtrl->setIncrements(1, 10);
     m_scaleCtrl->setClamping(true, false);
-    m_rotateCtrl = createAngleSlider(this, wxEmptyString);
+    m_rotateCtrl = createAngleSlider(this, wxEmptyString, 1);
     m_opacityCtrl = createSettingSlider(this, 1, 0, 100, 0, 0, "0-1");
     wxFlexGridSizer* visualsGrid = createFieldGrid(this);
     addGridRow(visualsGrid, scaleLabel, m_scaleCtrl);

@@ -165,7 +165,7 @@ wxStaticBoxSizer* TextJobPanel::createVisualsBox()
     m_underColorPicker = createColourPicker(this, *wxBLACK);
     m_strokeColorPicker = createColourPicker(this, *wxWHITE);
     m_strokeWidthCtrl = createNumberField(this, 0, 100);
-    m_rotateCtrl = createAngleSlider(this, wxEmptyString);
+    m_rotateCtrl = createAngleSlider(this, wxEmptyString, 1);
     m_opacityCtrl = createSettingSlider(this, 1, 0, 100, 0, 0, "0-1");
 
     // A box that switches its colour, then the colour's picker.

@@ -1,4 +1,3 @@
-#include <cmath>
 #include <functional>
 #include <memory>
 #include <random>
@@ -8,6 +7,7 @@
 
 #include "main/progress.h"
 #include "processors/auto_trim.h"
+#include "support/crop_search.h"
 #include "support/fixtures.h"
 
 namespace {
@@ -23,62 +23,11 @@ Magick::Image whiteScan(size_t width = 200, size_t height = 150)
     return scan;
 }
 
-struct Crop
-{
-    int left;
-    int top;
-    int width;
-    int height;
-};
-
-std::vector<float> pixelsOf(const Magick::Image& image)
-{
-    std::vector<float> pixels(image.columns() * image.rows() * 3);
-    Magick::Image copy = image;
-    copy.write(0, 0, image.columns(), image.rows(), "RGB", Magick::FloatPixel, pixels.data());
-    return pixels;
-}
-
-// Where in the scan the result was cut from: the place whose pixels it holds.
-Crop cropOf(const Magick::Image& scan, const Magick::Image& result)
-{
-    const int sw = static_cast<int>(scan.columns());
-    const int sh = static_cast<int>(scan.rows());
-    const int rw = static_cast<int>(result.columns());
-    const int rh = static_cast<int>(result.rows());
-    const std::vector<float> a = pixelsOf(scan);
-    const std::vector<float> b = pixelsOf(result);
-    const auto same = [&](int left, int top, int x, int y) {
-        for (int c = 0; c < 3; ++c) {
-            if (std::fabs(a[(static_cast<size_t>(top + y) * sw + left + x) * 3 + c] -
-                          b[(static_cast<size_t>(y) * rw + x) * 3 + c]) > 0.002f) {
-                return false;
-            }
-        }
-        return true;
-    };
-    for (int top = 0; top + rh <= sh; ++top) {
-        for (int left = 0; left + rw <= sw; ++left) {
-            bool all = true;
-            for (int y = 0; y < rh && all; ++y) {
-                for (int x = 0; x < rw && all; ++x) {
-                    all = same(left, top, x, y);
-                }
-            }
-            if (all) {
-                return {left, top, rw, rh};
-            }
-        }
-    }
-    ADD_FAILURE() << "the result is no part of the scan";
-    return {-1, -1, -1, -1};
-}
-
 struct TrimCase
 {
     const char* name;
     std::function<void(AutoTrimProcessor&)> configure;
-    Crop expected;
+    CropPlace expected;
     // On every edge, in pixels.
     int tolerance;
 };
@@ -157,13 +106,9 @@ TEST_P(AutoTrimCases, CropsTheBorderWithinItsLimits)
     GetParam().configure(trim);
     trim.run(&image);
     ASSERT_EQ(trim.errorText(), "");
-    const Crop crop = cropOf(scan, image.magick());
-    const Crop& expected = GetParam().expected;
-    const int tolerance = GetParam().tolerance;
-    EXPECT_NEAR(crop.left, expected.left, tolerance);
-    EXPECT_NEAR(crop.top, expected.top, tolerance);
-    EXPECT_NEAR(crop.left + crop.width, expected.left + expected.width, tolerance);
-    EXPECT_NEAR(crop.top + crop.height, expected.top + expected.height, tolerance);
+    const CropPlace& expected = GetParam().expected;
+    expectPlaceNear(placeOf(scan, image.magick()), expected.left, expected.top, expected.width, expected.height,
+                    GetParam().tolerance);
     EXPECT_EQ(image.magick().page().xOff(), 0);
     EXPECT_EQ(image.magick().page().yOff(), 0);
 }
@@ -241,19 +186,17 @@ TEST(AutoTrim, PreviewScalesThePixelLimitAndAgreesWithTheRun)
     AutoTrimProcessor trim;
     std::unique_ptr<Processor> clone(trim.clone());
     trim.run(&full);
-    const Crop fullCrop = cropOf(scan, full.magick());
+    const CropPlace fullCrop = placeOf(scan, full.magick());
 
     const double scale = 0.25;
     Magick::Image reduced = scan;
     reduced.resize(Magick::Geometry("300x225!"));
     Image preview(reduced);
     clone->runPreview(&preview, scale);
-    const Crop previewCrop = cropOf(reduced, preview.magick());
+    const CropPlace previewCrop = placeOf(reduced, preview.magick());
     // The same place, to within the reduction of a pixel or two.
-    EXPECT_NEAR(previewCrop.left / scale, fullCrop.left, 2 / scale);
-    EXPECT_NEAR(previewCrop.top / scale, fullCrop.top, 2 / scale);
-    EXPECT_NEAR((previewCrop.left + previewCrop.width) / scale, fullCrop.left + fullCrop.width, 2 / scale);
-    EXPECT_NEAR((previewCrop.top + previewCrop.height) / scale, fullCrop.top + fullCrop.height, 2 / scale);
+    expectPlaceNear(fullCrop, previewCrop.left / scale, previewCrop.top / scale, previewCrop.width / scale,
+                    previewCrop.height / scale, 2 / scale);
 
     // 20 pixels of the full image are 5 of a preview at a quarter.
     AutoTrimProcessor limited;

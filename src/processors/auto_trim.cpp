@@ -55,8 +55,6 @@ void AutoTrimProcessor::process(Image* image)
     const int height = static_cast<int>(img.rows());
     const double margin = inner ? 0.003 : 0.0;
     const Magick::Image work = img;
-    stage.next(0.1);
-    stage.update(1.0);
     stage.next(0.9);
 
     const double fuzz = fuzzFromByte(matchColorFuzz, image->maxValue);
@@ -75,11 +73,11 @@ void AutoTrimProcessor::process(Image* image)
     if (box.width() == 0 || box.height() == 0) {
         return;
     }
-    int left = static_cast<int>(box.xOff());
-    int top = static_cast<int>(box.yOff());
-    int right = width - static_cast<int>(box.width()) - left;
-    int bottom = height - static_cast<int>(box.height()) - top;
-    if (left <= 0 && top <= 0 && right <= 0 && bottom <= 0) {
+    int left = std::max(0, static_cast<int>(box.xOff()));
+    int top = std::max(0, static_cast<int>(box.yOff()));
+    int right = std::max(0, width - static_cast<int>(box.width()) - left);
+    int bottom = std::max(0, height - static_cast<int>(box.height()) - top);
+    if (left == 0 && top == 0 && right == 0 && bottom == 0) {
         return;
     }
     if (margin > 0) {

@@ -90,6 +90,7 @@ void AutoOrientProcessor::process(Image* image)
     }
 
     int angle = 0;
+    bool decided = false;
     if (!isPreview() && (detectFaces || detectBodies || detectSkies)) {
         loadClassifiers();
         const cv::Mat colour = magickToCvMat(magick);
@@ -105,9 +106,10 @@ void AutoOrientProcessor::process(Image* image)
             cv::resize(grey, grey, cv::Size(), 1.0 / n, 1.0 / n, cv::INTER_LINEAR);
             stage.update(1.0);
             stage.next(0.6);
-            if (!detectObjects(grey, m_progress, angle)) {
+            decided = detectObjects(grey, m_progress, angle);
+            if (!decided) {
                 stage.next(0.85);
-                detectSky(grey, m_progress, angle);
+                decided = detectSky(grey, m_progress, angle);
             }
         } catch (const cv::Exception&) {
             // A copy too small to search: the angle found so far stands.
@@ -120,7 +122,10 @@ void AutoOrientProcessor::process(Image* image)
         checkAbort();
         stage.next(1.0);
         magick.repage();
-        // The pixels stand upright now, whatever the camera had recorded.
+    }
+    // What the picture shows decided: the pixels stand upright, whatever the
+    // camera recorded, and viewers must not turn them again.
+    if (decided) {
         magick.orientation(Magick::TopLeftOrientation);
     }
 }

@@ -96,27 +96,42 @@ TEST(AutoOrient, CameraOrientationTurnsTheImageAndIsWrittenAsUpright)
     const std::string input = writeTurnedJpeg(folder.file("turned.jpg"));
     Magick::Image upright = gradientImage(64, 48);
     upright.rotate(90);
-    for (const bool useExif : {true, false}) {
+    const struct
+    {
+        const char* name;
+        bool useExif;
+        bool detectSkies;
+        size_t width;
+        // Whether viewers may still turn the written file by its record.
+        bool turnedByViewers;
+    } cases[] = {
+        {"camera", true, false, 48, false},
+        {"camera ignored", false, false, 64, true},
+        // The sky decides instead of the camera: what is written stands.
+        {"sky instead of camera", false, true, 64, false},
+    };
+    for (const auto& c : cases) {
         AutoOrientProcessor orient;
-        orient.useExifProfile = useExif;
+        orient.useExifProfile = c.useExif;
+        orient.detectSkies = c.detectSkies;
         OutputProcessor output;
-        output.folder = folder.path() + (useExif ? "/used" : "/ignored");
+        output.folder = folder.path() + "/" + c.name;
         ProcessorManager manager(input);
         manager.addProcessors({&orient, &output});
         manager.process();
-        ASSERT_EQ(manager.lastError(), "");
+        ASSERT_EQ(manager.lastError(), "") << c.name;
         const Magick::Image written(output.folder + "/turned-processed.jpg");
-        if (useExif) {
-            EXPECT_EQ(written.columns(), 48u);
-            EXPECT_LT(maxChannelDifference(written, upright), 8.0);
-            // Viewers must not turn it once more.
-            EXPECT_TRUE(written.orientation() == Magick::TopLeftOrientation ||
-                        written.orientation() == Magick::UndefinedOrientation);
+        EXPECT_EQ(written.columns(), c.width) << c.name;
+        if (c.turnedByViewers) {
+            EXPECT_EQ(written.orientation(), Magick::RightTopOrientation) << c.name;
         } else {
-            EXPECT_EQ(written.columns(), 64u);
-            EXPECT_EQ(written.orientation(), Magick::RightTopOrientation);
+            EXPECT_TRUE(written.orientation() == Magick::TopLeftOrientation ||
+                        written.orientation() == Magick::UndefinedOrientation)
+                << c.name;
         }
     }
+    const Magick::Image camera(folder.path() + "/camera/turned-processed.jpg");
+    EXPECT_LT(maxChannelDifference(camera, upright), 8.0);
 }
 
 TEST(AutoOrient, PreviewTurnsByTheCameraOnlyWhateverTheDetections)

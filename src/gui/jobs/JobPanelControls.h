@@ -16,6 +16,7 @@ class JobPanel;
 class NumberCtrl;
 class SliderNumberCtrl;
 class wxChoice;
+class wxColourPickerCtrl;
 class wxStaticText;
 class wxWindow;
 
@@ -86,6 +87,9 @@ void applyChoice(const wxItemContainerImmutable* control, const ChoiceTable& tab
         field = static_cast<Field>(table[index].code);
     }
 }
+
+// A colour button with a text field beside it, touching, 0 wide; black.
+wxColourPickerCtrl* createColorPicker(wxWindow* parent);
 
 // A framed vertical group with its title.
 wxStaticBoxSizer* createGroup(wxWindow* parent, const wxString& title);

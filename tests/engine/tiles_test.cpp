@@ -170,6 +170,34 @@ TEST(Tiles, BySizeSizesTheGridFromTheTileSize)
     EXPECT_THROW(splitTiles(&processor, image, 2, 2, -1), PreconditionError);
 }
 
+TEST(Tiles, OverlappingByTheBlursReachTilesBlurAsTheWholeImage)
+{
+    Processor processor;
+    Magick::Image image = gradientImage(157, 93);
+    image.addNoise(Magick::GaussianNoise);
+    Magick::Image whole = image;
+    whole.blur(0.0, 10.0);
+    const int reach = blurReach(10.0);
+    std::vector<Magick::Image> tiles = splitTiles(&processor, image, 2, 2, reach);
+    ASSERT_EQ(tiles.size(), 4u);
+    for (Magick::Image& tile : tiles) {
+        tile.blur(0.0, 10.0);
+    }
+    const std::string before = image.signature(true);
+    Magick::Image merged = image;
+    mergeTiles(&processor, merged, tiles, reach);
+    EXPECT_EQ(merged.signature(true), whole.signature(true));
+    EXPECT_EQ(image.signature(true), before) << "the merge wrote into a copy of its target";
+
+    // A reach too short shows at the seams.
+    tiles = splitTiles(&processor, image, 2, 2, reach / 2);
+    for (Magick::Image& tile : tiles) {
+        tile.blur(0.0, 10.0);
+    }
+    mergeTiles(&processor, merged, tiles, reach / 2);
+    EXPECT_NE(merged.signature(true), whole.signature(true));
+}
+
 TEST(Tiles, ReportIntoTheCurrentStageAndLeaveTheLibrarysForwardingAsTheyFoundIt)
 {
     BodyProcessor processor;

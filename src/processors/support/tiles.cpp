@@ -69,9 +69,17 @@ std::vector<Magick::Image> splitTilesBySize(Processor* processor, const Magick::
     return splitTiles(processor, image, std::max(columns, 1), std::max(rows, 1), overlap);
 }
 
+int blurReach(double sigma)
+{
+    return static_cast<int>(MagickCore::GetOptimalKernelWidth1D(0.0, sigma) / 2 + 1);
+}
+
 void mergeTiles(Processor* processor, Magick::Image& target, const std::vector<Magick::Image>& tiles, int overlap)
 {
     MagickProgressPause pause(processor);
+    // The library copies pixels into a shared image in place; the target's
+    // copies must keep their own.
+    target.modifyImage();
     const long width = static_cast<long>(target.columns());
     const long height = static_cast<long>(target.rows());
     long x = 0;

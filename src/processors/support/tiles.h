@@ -16,6 +16,10 @@ std::vector<Magick::Image> splitTiles(Processor* processor, const Magick::Image&
 // The grid sized from a tile size.
 std::vector<Magick::Image> splitTilesBySize(Processor* processor, const Magick::Image& image, int tileWidth,
                                             int tileHeight, int overlap);
+// How far the library's blur of the sigma reaches: tiles that overlap by it
+// blur as the whole image would.
+int blurReach(double sigma);
+
 // The tiles of splitTiles, in its order and with its overlap, back into a
 // target of the size of the image that was split.
 void mergeTiles(Processor* processor, Magick::Image& target, const std::vector<Magick::Image>& tiles, int overlap);

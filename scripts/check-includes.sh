@@ -14,6 +14,7 @@ window_free_wx='^wx/(string|filename|datetime|image|colour|log|intl|filefn|strea
 layer_of() {
     case "$1" in
     src/main/*) echo engine ;;
+    src/processors/fillholes/*) echo inpainting ;;
     src/processors/*) echo operations ;;
     src/gui/documents/*) echo documents ;;
     src/gui/base/*) echo base ;;
@@ -34,7 +35,9 @@ layer_of() {
 allowed_of() {
     case "$1" in
     engine) echo "main" ;;
-    operations) echo "main processors processors/support" ;;
+    operations) echo "main processors processors/support processors/fillholes" ;;
+    # The in-painting module stands on the image library alone.
+    inpainting) echo "processors/fillholes" ;;
     documents) echo "main gui/documents" ;;
     base) echo "main gui/base" ;;
     controls) echo "main gui/base gui/controls" ;;
@@ -78,7 +81,7 @@ while IFS= read -r file; do
         fi
     done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' "$file")
     case "$layer" in
-    engine | operations | documents)
+    engine | operations | inpainting | documents)
         while IFS= read -r header; do
             [ -n "$header" ] || continue
             if [[ "$header" == wx/* ]] && ! [[ "$header" =~ $window_free_wx ]]; then

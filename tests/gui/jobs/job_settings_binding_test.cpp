@@ -134,14 +134,24 @@ std::string rgb(const wxColour& colour)
     return toUtf8(colour.GetAsString(wxC2S_CSS_SYNTAX));
 }
 
+// The small photo of the run record, with an infrared channel marking a
+// speck of dust, for the jobs that work on one.
+Magick::Image dustyGradient()
+{
+    Magick::Image image = gradientImage(8, 6);
+    image.matte(true);
+    image.pixelColor(3, 2, Magick::Color(0, 0, 0, 65535));
+    return image;
+}
+
 // What running a panel's processors over a small photo in a folder of its
 // own leaves behind: the result's pixels and every file the folder then
 // holds, so that fields which only name or shape a written file show too.
-std::vector<std::string> runRecord(const JobPanel* panel)
+std::vector<std::string> runRecord(const JobPanel* panel, Magick::Image (*photo)())
 {
     TempDir folder;
     const std::string input = folder.file("photo.png");
-    gradientImage(8, 6).write(input);
+    (photo != nullptr ? photo() : gradientImage(8, 6)).write(input);
     ProcessorManager manager(input);
     manager.addProcessors(panel->getProcessors());
     manager.process();
@@ -178,6 +188,9 @@ struct PanelRow
 {
     const char* typeId;
     std::vector<std::pair<const char*, const char*>> settings;
+    // The photo of the run record, when the job needs another than the
+    // plain gradient.
+    Magick::Image (*photo)() = nullptr;
 };
 
 const std::vector<PanelRow>& panelRows()
@@ -202,6 +215,7 @@ const std::vector<PanelRow>& panelRows()
           {"interlace", "1"},
           {"depth", "16bits"},
           {"colorSpace", "grayscale"}}},
+        {"infraredClean", {{"threshold", "33.300000"}, {"quality", "best"}, {"showMask", "1"}}, dustyGradient},
     };
     return rows;
 }
@@ -468,9 +482,9 @@ TEST_P(RegisteredPanelTest, StoredSettingsLoadIntoANewPanelAsTheSameSettingsAndP
     second->setSettings(settings);
     EXPECT_EQ(settingsOf(second), settings);
 
-    const std::vector<std::string> record = runRecord(first);
-    EXPECT_EQ(runRecord(second), record);
-    EXPECT_NE(runRecord(fresh), record) << "the row's settings change nothing the run shows";
+    const std::vector<std::string> record = runRecord(first, GetParam().photo);
+    EXPECT_EQ(runRecord(second, GetParam().photo), record);
+    EXPECT_NE(runRecord(fresh, GetParam().photo), record) << "the row's settings change nothing the run shows";
 }
 
 INSTANTIATE_TEST_SUITE_P(JobTypes, RegisteredPanelTest, testing::ValuesIn(panelRows()),

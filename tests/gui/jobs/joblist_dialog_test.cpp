@@ -56,6 +56,7 @@ protected:
 
 const JobTypeIndex brightness = 23;
 const JobTypeIndex output = 41;
+const JobTypeIndex infraredClean = 36;
 
 } // namespace
 
@@ -70,7 +71,7 @@ TEST_F(JobDialogTest, OffersExactlyTheTypesThatHaveARealPanel)
         }
     }
     EXPECT_EQ(m_dialog->getTileTypes(), withPanel);
-    EXPECT_EQ(withPanel, (std::vector<JobTypeIndex>{brightness, output}));
+    EXPECT_EQ(withPanel, (std::vector<JobTypeIndex>{infraredClean, brightness, output}));
     EXPECT_EQ(m_dialog->getTiles().size(), withPanel.size());
     EXPECT_EQ(tile(brightness)->getLabel()->GetLabel(), "Brightness/\nContrast");
 }

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -6,6 +7,7 @@
 
 #include "processors/fillholes/fillholes.h"
 #include "processors/fillholes/fillholescommon.h"
+#include "support/fixtures.h"
 
 namespace {
 
@@ -229,6 +231,21 @@ TEST(FillHoles, FillsAHoleRingByRingWithThePatternAroundIt)
     EXPECT_EQ(outcome.err.find("not filled"), std::string::npos);
     EXPECT_EQ(holeCount(image), 0u);
     EXPECT_EQ(signatureOf(image), signatureOf(whole)) << "the stripes were not continued through the hole";
+}
+
+TEST(FillHoles, WritesAFrameAtTheStartAndAfterEveryPassThatChangedSomething)
+{
+    TempDir dir;
+    Magick::Image image = stripesWithHole(24, 20, 9, 7, 5);
+    const std::string pattern = dir.file("frame-%d.png");
+    const Outcome outcome =
+        runModule(image, {"window_radius", "2", "hom_chk", "off", "write", pattern.c_str(), "verbose"});
+    EXPECT_NE(outcome.err.find("  numFrames=4\n"), std::string::npos) << outcome.err;
+    std::vector<std::string> frames = folderEntries(dir.path());
+    std::sort(frames.begin(), frames.end());
+    EXPECT_EQ(frames, (std::vector<std::string>{"frame-0.png", "frame-1.png", "frame-2.png", "frame-3.png"}));
+    EXPECT_EQ(holeCount(Magick::Image(dir.file("frame-0.png"))), 25u);
+    EXPECT_EQ(holeCount(Magick::Image(dir.file("frame-3.png"))), 0u);
 }
 
 TEST(FillHoles, CopyingWindowsFillsBlocksAndStillContinuesThePattern)

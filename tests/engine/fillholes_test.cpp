@@ -443,6 +443,21 @@ TEST_P(CompareWindowTest, GivesTheResultCodeAndScoreOfTheCase)
 
 INSTANTIATE_TEST_SUITE_P(Windows, CompareWindowTest, testing::ValuesIn(compareCases));
 
+// Rows of 0.4 against rows of 0.2 add 0.04 x 3 per pixel to the sum: after
+// the first row a bound of 0.01 can no longer be met, even if every other
+// pixel were the same.
+TEST(CompareWindow, GivesUpACandidateOnceItCannotBeatTheBound)
+{
+    CompareFixture fixture({"222444", "222444", "222444"});
+    fixture.cw.candX = 3;
+    fixture.cw.bound = 0.01;
+    EXPECT_EQ(CompareWindow(&fixture.cw, fixture.exception), 1e30);
+    EXPECT_EQ(fixture.cw.result, COMPARE_ABOVE_BOUND);
+    fixture.cw.bound = 0.04;
+    EXPECT_NEAR(CompareWindow(&fixture.cw, fixture.exception), 0.04, 1e-9);
+    EXPECT_EQ(fixture.cw.result, COMPARE_OK);
+}
+
 TEST(CompareWindow, AWindowThatCannotBeReadIsRejectedAsSuch)
 {
     CompareFixture fixture({"222444", "222444", "222444"});

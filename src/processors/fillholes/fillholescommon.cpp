@@ -81,7 +81,14 @@ double CompareWindow(CompWindT* cw, ExceptionInfo* exception)
     double least[3] = {QuantumRange, QuantumRange, QuantumRange};
     double greatest[3] = {0.0, 0.0, 0.0};
     bool fills = false;
+    // With at most w x h pixels known in both, a sum above this makes a
+    // score above the bound.
+    const double boundSum = cw->bound * 3.0 * static_cast<double>(w * h);
     for (size_t j = 0; j < h; ++j) {
+        if (sum > boundSum) {
+            cw->result = COMPARE_ABOVE_BOUND;
+            return cw->WorstCompare;
+        }
         const PixelPacket* c = cand + j * candStride;
         const PixelPacket* t = targ + j * targStride;
         for (size_t i = 0; i < w; ++i, ++c, ++t) {
@@ -182,6 +189,7 @@ bool tryCandidate(MatchT* match, CompWindT* cw, ssize_t cx, ssize_t cy, Exceptio
 {
     cw->candX = cx;
     cw->candY = cy;
+    cw->bound = match->bestScore;
     const double score = CompareWindow(cw, exception);
     if (score < match->bestScore) {
         match->bestScore = score;

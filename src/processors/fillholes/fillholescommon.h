@@ -5,6 +5,7 @@
 // run on separate threads.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <sys/types.h>
 
@@ -43,6 +44,8 @@ enum
     COMPARE_OK = 0,
     COMPARE_READ_FAILED = 1,
     COMPARE_SAME_POSITION = 2,
+    // Stopped early: the score can no longer come below the bound.
+    COMPARE_ABOVE_BOUND = 3,
     COMPARE_CENTRE_HOLE = 4,
     COMPARE_HOLE_OVER_KNOWN = 5,
     COMPARE_NOTHING_IN_COMMON = 6,
@@ -66,6 +69,10 @@ struct CompWindT
     double homFactor = 0.1;
     int homChk = 1;
     int allowSamePos = 0;
+    // The search's best score so far: a candidate that cannot beat it is
+    // given up as soon as that shows, without changing what the search
+    // finds. Infinite: always compared whole.
+    double bound = HUGE_VAL;
     int result = COMPARE_OK;
     size_t calls = 0;
 };

@@ -8,6 +8,10 @@
 #include "processors/auto_contrast.h"
 #include "processors/auto_denoise.h"
 #include "processors/auto_gamma.h"
+#include "processors/auto_multi_crop.h"
+#include "processors/auto_orient.h"
+#include "processors/auto_rotate.h"
+#include "processors/auto_trim.h"
 #include "processors/blur.h"
 #include "processors/brightness_contrast.h"
 #include "processors/canvas.h"
@@ -107,6 +111,14 @@ const OperationCase operationCases[] = {
     {"auto_contrast", probe<AutoContrastProcessor>()},
     {"auto_denoise", probe<AutoDenoiseProcessor>()},
     {"auto_gamma", probe<AutoGammaProcessor>()},
+    {"auto_multi_crop", probe<AutoMultiCropProcessor>()},
+    {"auto_orient", probe<AutoOrientProcessor>([](AutoOrientProcessor& p, const std::string&) {
+         p.detectFaces = true;
+         p.detectSkies = true;
+     })},
+    {"auto_rotate", probe<AutoRotateProcessor>()},
+    {"auto_trim", probe<AutoTrimProcessor>()},
+    {"auto_trim_inner", probe<AutoTrimProcessor>([](AutoTrimProcessor& p, const std::string&) { p.inner = true; })},
     {"blur", probe<BlurProcessor>()},
     {"brightness_contrast", probe<BrightnessContrastProcessor>()},
     {"charcoal", probe<CharcoalProcessor>()},

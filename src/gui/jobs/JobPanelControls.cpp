@@ -1,6 +1,7 @@
 #include "gui/jobs/JobPanelControls.h"
 
 #include <wx/choice.h>
+#include <wx/clrpicker.h>
 #include <wx/intl.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
@@ -97,6 +98,17 @@ const ChoiceTable& verticalAnchorTable()
 wxChoice* createChoice(wxWindow* parent, const ChoiceTable& table)
 {
     return new wxChoice(parent, wxID_ANY, wxDefaultPosition, wxSize(0, -1), choiceLabels(table));
+}
+
+wxColourPickerCtrl* createColorPicker(wxWindow* parent)
+{
+    wxColourPickerCtrl* picker = new wxColourPickerCtrl(parent, wxID_ANY, *wxBLACK, wxDefaultPosition,
+                                                        wxSize(0, -1), wxCLRP_USE_TEXTCTRL);
+    picker->GetPickerCtrl()->SetMinSize(parent->FromDIP(wxSize(40, 22)));
+    for (wxSizerItem* item : picker->GetSizer()->GetChildren()) {
+        item->SetBorder(0);
+    }
+    return picker;
 }
 
 wxStaticBoxSizer* createGroup(wxWindow* parent, const wxString& title)

@@ -17,6 +17,7 @@
 class JobPanel;
 class NumberCtrl;
 class wxChoice;
+class wxColourPickerCtrl;
 class wxStaticText;
 class wxWindow;
 
@@ -89,6 +90,9 @@ void applyChoice(const wxItemContainerImmutable* control, const ChoiceTable& tab
         field = static_cast<Field>(table[index].code);
     }
 }
+
+// A colour button with a text field beside it, touching, 0 wide; black.
+wxColourPickerCtrl* createColorPicker(wxWindow* parent);
 
 // A framed vertical group with its title.
 wxStaticBoxSizer* createGroup(wxWindow* parent, const wxString& title);

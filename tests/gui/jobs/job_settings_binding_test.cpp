@@ -135,14 +135,31 @@ std::string rgb(const wxColour& colour)
     return toUtf8(colour.GetAsString(wxC2S_CSS_SYNTAX));
 }
 
-// What running a panel's processors over a small photo in a folder of its
-// own leaves behind: the result's pixels and every file the folder then
-// holds, so that fields which only name or shape a written file show too.
-std::vector<std::string> runRecord(const JobPanel* panel, const Magick::Image& photo)
+// The small photo of the run record, with an infrared channel marking a
+// speck of dust, for the jobs that work on one.
+Magick::Image dustyGradient()
+{
+    Magick::Image image = gradientImage(8, 6);
+    image.matte(true);
+    image.pixelColor(3, 2, Magick::Color(0, 0, 0, 65535));
+    return image;
+}
+
+// The input of most rows: a small photo.
+Magick::Image smallPhoto()
+{
+    return gradientImage(8, 6);
+}
+
+// What running a panel's processors over the input in a folder of its own
+// leaves behind: the result's pixels (each piece's, for a split result) and
+// every file the folder then holds, so that fields which only name or shape
+// a written file show too.
+std::vector<std::string> runRecord(const JobPanel* panel, Magick::Image (*makeInput)() = smallPhoto)
 {
     TempDir folder;
     const std::string input = folder.file("photo.png");
-    Magick::Image(photo).write(input);
+    makeInput().write(input);
     ProcessorManager manager(input);
     manager.addProcessors(panel->getProcessors());
     manager.process();
@@ -156,6 +173,11 @@ std::vector<std::string> runRecord(const JobPanel* panel, const Magick::Image& p
     Image* result = nullptr;
     if (manager.result(&result, false)) {
         record.push_back("result " + describe(result->magick()));
+        if (!result->children().empty()) {
+            for (Image* leaf : result->leaves()) {
+                record.push_back("piece " + describe(leaf->magick()));
+            }
+        }
     }
     std::vector<std::string> files;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.path())) {
@@ -179,14 +201,31 @@ struct PanelRow
 {
     const char* typeId;
     std::vector<std::pair<const char*, const char*>> settings;
-    // The photo the run record is made from, where a small gradient would
-    // not show the settings.
-    Magick::Image (*photo)() = nullptr;
+    // Where the small photo cannot show the settings (a scan, a drawing).
+    Magick::Image (*input)() = smallPhoto;
 };
 
-Magick::Image rowPhoto(const PanelRow& row)
+// A white sheet with a photo on it.
+Magick::Image scan()
 {
-    return row.photo != nullptr ? row.photo() : gradientImage(8, 6);
+    Magick::Image sheet(Magick::Geometry(60, 40), Magick::Color("white"));
+    sheet.composite(gradientImage(30, 20), 12, 9, Magick::OverCompositeOp);
+    return sheet;
+}
+
+// Long rules across a white sheet, tilted by 3 degrees.
+Magick::Image tiltedDrawing()
+{
+    Magick::Image sheet(Magick::Geometry(240, 180), Magick::Color("white"));
+    sheet.strokeColor(Magick::Color("black"));
+    sheet.strokeWidth(2);
+    for (int y = 20; y < 170; y += 15) {
+        sheet.draw(Magick::DrawableLine(20, y, 220, y));
+    }
+    sheet.matte(false);
+    sheet.backgroundColor(Magick::Color("white"));
+    sheet.rotate(3.0);
+    return sheet;
 }
 
 const std::vector<PanelRow>& panelRows()
@@ -215,6 +254,29 @@ const std::vector<PanelRow>& panelRows()
         {"sharpen", {{"amount", "250.000000"}, {"radius", "3.000000"}, {"threshold", "5.000000"}, {"onlyEdges", "1"}}},
         {"sharpenAuto", {{"amount", "250.000000"}, {"onlyEdges", "1"}}},
         {"fixNegative", {{"gamma", "1.500000"}}},
+        {"trimAuto",
+         {{"inner", "1"},
+          {"max", "5"},
+          {"relMax", "12.500000"},
+          {"matchColorEnabled", "1"},
+          {"matchColorRed", "250"},
+          {"matchColorGreen", "251"},
+          {"matchColorBlue", "252"},
+          {"matchColorFuzz", "30"}},
+         scan},
+        {"multiCropAuto",
+         {{"keepBorder", "30"},
+          {"minArea", "12.000000"},
+          {"matchColorEnabled", "1"},
+          {"matchColorRed", "250"},
+          {"matchColorGreen", "251"},
+          {"matchColorBlue", "252"},
+          {"matchColorFuzz", "30"}},
+         scan},
+        // Rules tilted by 3 degrees stay as they are from 5.25 on.
+        {"rotateAuto", {{"threshold", "35.500000"}, {"minDegrees", "5.250000"}}, tiltedDrawing},
+        // The sky turns the photo, brighter at its bottom and right.
+        {"orientAuto", {{"useExifProfile", "0"}, {"detectFaces", "1"}, {"detectBodies", "1"}, {"detectSkies", "1"}}},
         {"output",
          {{"type", "PNG"},
           {"filename", "[name]-gr\xc3\xbc\xc3\x9f.png"},
@@ -279,6 +341,7 @@ const std::vector<PanelRow>& panelRows()
           {"onlyEnlarge", "1"}}},
         {"rotate", {{"degrees", "37.500000"}}},
         {"skew", {{"xDegrees", "10.000000"}, {"yDegrees", "-5.500000"}}},
+        {"infraredClean", {{"threshold", "33.300000"}, {"quality", "best"}, {"showMask", "1"}}, dustyGradient},
         {"image",
          {{"filename", QUORIN_TEST_PHOTOS_DIR "/coffee.png"},
           {"scale", "2.500000"},
@@ -594,10 +657,9 @@ TEST_P(RegisteredPanelTest, StoredSettingsLoadIntoANewPanelAsTheSameSettingsAndP
     second->setSettings(settings);
     EXPECT_EQ(settingsOf(second), settings);
 
-    const Magick::Image photo = rowPhoto(GetParam());
-    const std::vector<std::string> record = runRecord(first, photo);
-    EXPECT_EQ(runRecord(second, photo), record);
-    EXPECT_NE(runRecord(fresh, photo), record) << "the row's settings change nothing the run shows";
+    const std::vector<std::string> record = runRecord(first, GetParam().input);
+    EXPECT_EQ(runRecord(second, GetParam().input), record);
+    EXPECT_NE(runRecord(fresh, GetParam().input), record) << "the row's settings change nothing the run shows";
 }
 
 INSTANTIATE_TEST_SUITE_P(JobTypes, RegisteredPanelTest, testing::ValuesIn(panelRows()),

@@ -342,6 +342,50 @@ const std::vector<PanelRow>& panelRows()
         {"rotate", {{"degrees", "37.500000"}}},
         {"skew", {{"xDegrees", "10.000000"}, {"yDegrees", "-5.500000"}}},
         {"infraredClean", {{"threshold", "33.300000"}, {"quality", "best"}, {"showMask", "1"}}, dustyGradient},
+        {"image",
+         {{"filename", QUORIN_TEST_PHOTOS_DIR "/coffee.png"},
+          {"scale", "2.500000"},
+          {"rotateDegrees", "-12.500000"},
+          {"opacity", "60"},
+          {"posX", "1"},
+          {"posY", "-2"},
+          {"posRelX", "10.000000"},
+          {"posRelY", "-5.500000"},
+          {"refX", "right"},
+          {"refY", "center"}}},
+        {"text",
+         {{"content", "Gr\xc3\xbc\xc3\x9f" "e\n[exifDateTimeOriginal:%Y]"},
+          {"fontFamily", "DejaVu Serif"},
+          {"fontStyle", "Bold"},
+          {"fontSize", "9"},
+          {"underline", "1"},
+          {"strikethrough", "1"},
+          {"overline", "1"},
+          {"fillColorEnabled", "0"},
+          {"fillColorRed", "10"},
+          {"fillColorGreen", "20"},
+          {"fillColorBlue", "30"},
+          {"underColorEnabled", "1"},
+          {"underColorRed", "1"},
+          {"underColorGreen", "2"},
+          {"underColorBlue", "3"},
+          {"strokeColorRed", "4"},
+          {"strokeColorGreen", "5"},
+          {"strokeColorBlue", "6"},
+          {"strokeWidth", "2"},
+          {"rotateDegrees", "12.500000"},
+          {"opacity", "80"},
+          {"posX", "1"},
+          {"posY", "2"},
+          {"posRelX", "10.000000"},
+          {"posRelY", "-5.000000"},
+          {"refX", "right"},
+          {"refY", "bottom"},
+          {"shadowEnabled", "1"},
+          {"shadowOpacity", "50"},
+          {"shadowRadius", "1.500000"},
+          {"shadowOffsetX", "-2"},
+          {"shadowOffsetY", "3"}}},
     };
     return rows;
 }
@@ -510,12 +554,17 @@ const BadValue badValues[] = {
     {SettingKind::color, "-1", given, "255"},
     {SettingKind::color, "12abc", given, "12"},
     {SettingKind::color, "abc", given, "0"},
+    {SettingKind::wholeColor, "300", given, "44"},
+    {SettingKind::wholeColor, "-1", given, "255"},
+    {SettingKind::wholeColor, "12abc", given, "0"},
+    {SettingKind::wholeColor, "12.0", given, "0"},
+    {SettingKind::wholeColor, "abc", given, "0"},
 };
 
 // The keys a bound setting is stored under.
 std::vector<std::string> keysOf(const SettingDescription& setting)
 {
-    if (setting.kind == SettingKind::color) {
+    if (setting.kind == SettingKind::color || setting.kind == SettingKind::wholeColor) {
         return {setting.key + "Red", setting.key + "Green", setting.key + "Blue"};
     }
     return {setting.key};

@@ -301,7 +301,10 @@ void Image::read()
         refusal = imageSizeRefusal(header.columns, header.rows);
     }
     if (m_errorText.empty() && refusal.empty()) {
-        if (m_leastColumns > 0 && m_leastRows > 0) {
+        // Only a reduction by half or more is asked for: the reader would
+        // enlarge an image smaller than the size given.
+        if (m_leastColumns > 0 && m_leastRows > 0 && header.columns >= 2 * m_leastColumns &&
+            header.rows >= 2 * m_leastRows) {
             image.defineValue("jpeg", "size", std::to_string(m_leastColumns) + "x" + std::to_string(m_leastRows));
         }
         m_errorText = readFirstFrame(image, path, false);

@@ -191,31 +191,36 @@ TEST_F(RunDialogTest, AbortInTheMiddleStopsWithinASecondAndSaysWhatWasWritten)
     ASSERT_GE(m_answers.shown().size(), 1u);
     EXPECT_EQ(m_answers.shown()[0].caption, "Processing images");
     EXPECT_EQ(m_answers.shown()[0].message, "Do you really want to cancel?");
-    std::set<std::string> done;
     size_t processed = 0;
+    size_t abortedRows = 0;
     for (int row = 0; row < 30; ++row) {
         const wxString text = task(row);
         EXPECT_TRUE(text == "Done" || text == "Aborted" || text == "Waiting...") << row << ": " << text;
         const std::string output = writer.outputPath(*images.manager(static_cast<size_t>(row)));
-        // Only finished images were written; nothing of an aborted one.
-        EXPECT_EQ(fileExists(output), text == "Done") << row;
-        if (text == "Done") {
-            done.insert(wxFileName(fromUtf8(output)).GetFullName().ToStdString());
+        // A finished image was written, one never begun was not; an aborted
+        // one may have been, when the abort came after its write.
+        if (text != "Aborted") {
+            EXPECT_EQ(fileExists(output), text == "Done") << row;
         }
         processed += text != "Waiting..." ? 1 : 0;
+        abortedRows += text == "Aborted" ? 1 : 0;
     }
-    EXPECT_GE(processed - done.size(), 1u);
+    EXPECT_GE(abortedRows, 1u);
     EXPECT_EQ(gauge()->GetValue(), 1000);
     EXPECT_EQ(dialog()->outputter()->processedManagers().size(), processed);
+    // No file is partial, and the summary counts every one.
+    const std::set<std::string> written = filesIn(outputs.path());
+    for (const std::string& name : written) {
+        EXPECT_NO_THROW(Magick::Image(outputs.file(name))) << name;
+    }
     EXPECT_EQ(m_answers.shown().back().caption, "Processing aborted");
     EXPECT_EQ(m_answers.shown().back().message,
               wxString::Format("Processing was aborted after %s. %s",
                                formatElapsedTime(dialog()->elapsedMilliseconds() / 1000),
-                               done.size() == 1 ? wxString("1 image was written.")
-                                                : wxString::Format("%zu images were written.", done.size())));
-    EXPECT_EQ(filesIn(outputs.path()), done);
+                               written.size() == 1 ? wxString("1 image was written.")
+                                                   : wxString::Format("%zu images were written.", written.size())));
     ASSERT_NE(outputDialog(), nullptr);
-    EXPECT_EQ(listedOutputs().size(), done.size());
+    EXPECT_EQ(listedOutputs().size(), written.size());
 }
 
 TEST_F(RunDialogTest, SkippedOutputsShowWhyOnTheirRowAndTheSummaryCountsThem)

@@ -282,17 +282,29 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "no images in %s\n", folder.c_str());
         return 1;
     }
+    // Only what can be processed counts: a refused file weighs nothing.
     double megapixels = 0.0;
+    size_t readable = 0;
+    std::string firstReadable;
     std::string firstJpeg;
     for (const std::string& path : inputs) {
         const ImageHeader header = pingImageFile(path);
-        if (header.error.empty() && imageSizeRefusal(header.columns, header.rows).empty()) {
-            megapixels += static_cast<double>(header.columns) * static_cast<double>(header.rows) / 1e6;
+        if (!header.error.empty() || !imageSizeRefusal(header.columns, header.rows).empty()) {
+            continue;
         }
+        megapixels += static_cast<double>(header.columns) * static_cast<double>(header.rows) / 1e6;
+        ++readable;
         const std::string ext = toUtf8(wxFileName(fromUtf8(path)).GetExt().Lower());
         if (firstJpeg.empty() && (ext == "jpg" || ext == "jpeg")) {
             firstJpeg = path;
         }
+        if (firstReadable.empty()) {
+            firstReadable = path;
+        }
+    }
+    if (readable == 0) {
+        std::fprintf(stderr, "no readable images in %s\n", folder.c_str());
+        return 1;
     }
     char outTemplate[] = "/tmp/quorin-bench.XXXXXX";
     const char* made = mkdtemp(outTemplate);
@@ -301,8 +313,8 @@ int main(int argc, char** argv)
     }
     const std::string outFolder = made;
     const BatchLimits limits = defaultBatchLimits();
-    std::printf("%zu images, %.1f megapixels; %u cores, memory budget %.0f MiB\n", inputs.size(), megapixels,
-                limits.cores, limits.memoryBudget / 1048576.0);
+    std::printf("%zu images (%zu readable), %.1f megapixels; %u cores, memory budget %.0f MiB\n", inputs.size(),
+                readable, megapixels, limits.cores, limits.memoryBudget / 1048576.0);
 
     Figures program;
     Figures converted;
@@ -316,9 +328,9 @@ int main(int argc, char** argv)
         keepBest(mogrified, mogrifyAll(inputs, outFolder));
     }
     std::printf("\n%-26s %8s %10s %10s %10s\n", "batch (best of rounds)", "seconds", "images/s", "MP/s", "peak MiB");
-    printRow("program", program, inputs.size(), megapixels);
-    printRow("convert once per file", converted, inputs.size(), megapixels);
-    printRow("mogrify on the folder", mogrified, inputs.size(), megapixels);
+    printRow("program", program, readable, megapixels);
+    printRow("convert once per file", converted, readable, megapixels);
+    printRow("mogrify on the folder", mogrified, readable, megapixels);
     std::printf("program speed: %.2fx the convert loop, %.2fx mogrify\n", converted.seconds / program.seconds,
                 mogrified.seconds / program.seconds);
 
@@ -327,7 +339,7 @@ int main(int argc, char** argv)
     BatchLimits single = limits;
     single.cores = 1;
     single.maxWorkers = 1;
-    const std::vector<std::string> one = {inputs.front()};
+    const std::vector<std::string> one = {firstJpeg.empty() ? firstReadable : firstJpeg};
     Figures programOne;
     Figures convertOne;
     for (int round = 0; round < rounds; ++round) {

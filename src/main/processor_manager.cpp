@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <cstdio>
-#include <fcntl.h>
 #include <cmath>
+#include <cstdio>
 #include <memory>
+
+#include <fcntl.h>
 #include <wx/intl.h>
 #include <wx/log.h>
 

@@ -34,7 +34,7 @@ layer_of() {
 allowed_of() {
     case "$1" in
     engine) echo "main" ;;
-    operations) echo "main processors" ;;
+    operations) echo "main processors processors/support" ;;
     documents) echo "main gui/documents" ;;
     base) echo "main gui/base" ;;
     controls) echo "main gui/base gui/controls" ;;

@@ -22,28 +22,9 @@
 #include "processors/sepia.h"
 #include "processors/solarize.h"
 #include "support/fixtures.h"
+#include "support/operation_test_support.h"
 
 namespace {
-
-// The image as a 16-bit file holds it: clamped to the channel range, and
-// without the undefined alpha values that some library calls leave in an
-// image that has no alpha channel.
-Magick::Image asWritten(Magick::Image image, const std::string& path)
-{
-    image.depth(16);
-    image.write(path);
-    return Magick::Image(path);
-}
-
-template <typename T>
-std::function<Processor*()> make(std::function<void(T&)> configure = [](T&) {})
-{
-    return [configure] {
-        T* p = new T;
-        configure(*p);
-        return p;
-    };
-}
 
 struct ReferenceCase {
     const char* name;

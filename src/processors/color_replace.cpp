@@ -76,24 +76,28 @@ Magick::Image ColorReplaceProcessor::findColor(const Magick::Image& image, doubl
     stage.next(0.1);
     reference.colorSpace(Magick::HSLColorspace);
 
-    // A component left out of the comparison is zeroed in both.
+    // A component left out of the comparison is given one value in both,
+    // one that keeps the others apart once the colours are back in RGB: a
+    // lightness of 0 would make every pixel black, a saturation of 0 every
+    // hue grey, and so every pixel match.
     const struct
     {
         bool compared;
         Magick::ChannelType channel;
+        double value;
         double referenceStage;
         double workStage;
     } components[] = {
-        {findHue, Magick::RedChannel, 0.15, 0.2},
-        {findSat, Magick::GreenChannel, 0.25, 0.3},
-        {findVal, Magick::BlueChannel, 0.35, 0.4},
+        {findHue, Magick::RedChannel, 0.0, 0.15, 0.2},
+        {findSat, Magick::GreenChannel, QuantumRange, 0.25, 0.3},
+        {findVal, Magick::BlueChannel, QuantumRange / 2.0, 0.35, 0.4},
     };
     for (const auto& component : components) {
         if (!component.compared) {
             stage.next(component.referenceStage);
-            reference.quantumOperator(component.channel, Magick::SetEvaluateOperator, 0.0);
+            reference.quantumOperator(component.channel, Magick::SetEvaluateOperator, component.value);
             stage.next(component.workStage);
-            work.quantumOperator(component.channel, Magick::SetEvaluateOperator, 0.0);
+            work.quantumOperator(component.channel, Magick::SetEvaluateOperator, component.value);
         }
     }
     stage.next(0.45);

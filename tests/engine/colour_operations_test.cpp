@@ -223,6 +223,33 @@ INSTANTIATE_TEST_SUITE_P(ColourOperations, ChangingSettings, testing::ValuesIn(c
 INSTANTIATE_TEST_SUITE_P(ColourOperations, NeutralSettings, testing::ValuesIn(neutralCases),
                          [](const testing::TestParamInfo<NeutralCase>& info) { return info.param.name; });
 
+TEST(ColourOperations, EachReportsItsStatusTextAndWeighsItsShare)
+{
+    const struct
+    {
+        ProcessorFactory make;
+        double weight;
+        const char* status;
+    } cases[] = {
+        {make<GrayscaleProcessor>(), 3.0, "Convert to grayscale"},
+        {make<ColorizeProcessor>(), 2.0, "Apply color tint to the image"},
+        {make<HueSaturationProcessor>([](auto& p) { p.hue = 10; }), 1.5, "Apply HSL correction"},
+        {make<HueSaturationProcessor>([](auto& p) { p.hue = 10; p.colorIndex = 2; }), 3.0, "Apply HSL correction"},
+        {make<ColorReplaceProcessor>(), 2.0, "Replace color by another color"},
+        {make<PhotoFilterProcessor>(), 3.0, "Applying photo filter"},
+        {make<VignetteProcessor>(), 2.0, "Apply vignette effect"},
+    };
+    for (const auto& c : cases) {
+        Image image(gradientImage(8, 6));
+        std::unique_ptr<Processor> processor(c.make());
+        TextLog log;
+        processor->setCallback(&TextLog::record, &log);
+        processor->run(&image);
+        EXPECT_EQ(log.texts(), std::vector<std::string>{c.status});
+        EXPECT_EQ(processor->weight(), c.weight) << c.status;
+    }
+}
+
 TEST(ColourOperations, PreconditionFailuresBecomeTheErrorText)
 {
     const struct

@@ -8,18 +8,24 @@
 #include "processors/blur.h"
 #include "processors/brightness_contrast.h"
 #include "processors/charcoal.h"
+#include "processors/color_replace.h"
+#include "processors/colorize.h"
 #include "processors/delete.h"
 #include "processors/emboss.h"
+#include "processors/grayscale.h"
+#include "processors/hue_saturation.h"
 #include "processors/move.h"
 #include "processors/negate.h"
 #include "processors/noise.h"
 #include "processors/oil_paint.h"
 #include "processors/output.h"
+#include "processors/photo_filter.h"
 #include "processors/pixelate.h"
 #include "processors/posterize.h"
 #include "processors/sepia.h"
 #include "processors/solarize.h"
 #include "processors/strip.h"
+#include "processors/vignette.h"
 #include "support/fixtures.h"
 
 namespace {
@@ -88,8 +94,18 @@ const OperationCase operationCases[] = {
     {"blur", probe<BlurProcessor>()},
     {"brightness_contrast", probe<BrightnessContrastProcessor>()},
     {"charcoal", probe<CharcoalProcessor>()},
+    {"color_replace", probe<ColorReplaceProcessor>()},
+    {"colorize", probe<ColorizeProcessor>()},
     {"delete", probe<DeleteProcessor>()},
     {"emboss", probe<EmbossProcessor>()},
+    {"grayscale", probe<GrayscaleProcessor>()},
+    {"hue_saturation", probe<HueSaturationProcessor>([](HueSaturationProcessor& p, const std::string&) {
+         p.hue = 30;
+     })},
+    {"hue_saturation_per_colour", probe<HueSaturationProcessor>([](HueSaturationProcessor& p, const std::string&) {
+         p.colorIndex = 3;
+         p.saturation = -0.5;
+     })},
     {"move", probe<MoveProcessor>([](MoveProcessor& p, const std::string&) {
          p.copy = true;
          p.filename = "copy[ext]";
@@ -102,11 +118,15 @@ const OperationCase operationCases[] = {
          p.folder = folder;
          p.filename = "out.png";
      })},
+    {"photo_filter", probe<PhotoFilterProcessor>([](PhotoFilterProcessor& p, const std::string&) {
+         p.filter = 2;
+     })},
     {"pixelate", probe<PixelateProcessor>()},
     {"posterize", probe<PosterizeProcessor>()},
     {"sepia", probe<SepiaProcessor>()},
     {"solarize", probe<SolarizeProcessor>()},
     {"strip", probe<StripProcessor>()},
+    {"vignette", probe<VignetteProcessor>()},
 };
 
 // Asks for an abort at the first plain report after a status text, which

@@ -1,6 +1,7 @@
 #include "gui/jobs/JobPanelControls.h"
 
 #include <wx/choice.h>
+#include <wx/clrpicker.h>
 #include <wx/intl.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
@@ -15,6 +16,17 @@ SliderNumberCtrl* createSettingSlider(wxWindow* parent, long style, double minim
     const wxBitmap bitmap = loadResourceBitmap("bitmaps/slider/horizontal/" + track + ".png", parent);
     return new SliderNumberCtrl(parent, wxID_ANY, wxDefaultPosition, size, style, minimum, maximum, value,
                                 precision, bitmap);
+}
+
+wxColourPickerCtrl* createColorPicker(wxWindow* parent)
+{
+    wxColourPickerCtrl* picker = new wxColourPickerCtrl(parent, wxID_ANY, *wxBLACK, wxDefaultPosition, wxSize(0, -1),
+                                                        wxCLRP_USE_TEXTCTRL, wxDefaultValidator, "colourpicker");
+    picker->GetPickerCtrl()->SetMinSize(parent->FromDIP(wxSize(40, 22)));
+    for (wxSizerItem* item : picker->GetSizer()->GetChildren()) {
+        item->SetBorder(0);
+    }
+    return picker;
 }
 
 wxStaticText* createSettingLabel(wxWindow* parent, const wxString& text)

@@ -14,12 +14,18 @@
 class NumberCtrl;
 class SliderNumberCtrl;
 class wxChoice;
+class wxColourPickerCtrl;
 class wxStaticText;
 class wxWindow;
 
 // A slider setting whose track is "bitmaps/slider/horizontal/" + track + ".png".
 SliderNumberCtrl* createSettingSlider(wxWindow* parent, long style, double minimum, double maximum, double value,
                                       int precision, const std::string& track, const wxSize& size = wxSize(0, -1));
+
+// The colour picker of the settings panels, black at first: a button that
+// opens the toolkit's colour dialog, at least 40 x 22 device-independent
+// pixels, touching a text field in which the colour can be typed.
+wxColourPickerCtrl* createColorPicker(wxWindow* parent);
 
 // A label of a settings grid, cut with an ellipsis when its cell is too narrow.
 wxStaticText* createSettingLabel(wxWindow* parent, const wxString& text);

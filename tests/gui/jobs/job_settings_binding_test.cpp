@@ -370,12 +370,17 @@ const BadValue badValues[] = {
     {SettingKind::color, "-1", given, "255"},
     {SettingKind::color, "12abc", given, "12"},
     {SettingKind::color, "abc", given, "0"},
+    {SettingKind::wholeColor, "300", given, "44"},
+    {SettingKind::wholeColor, "-1", given, "255"},
+    {SettingKind::wholeColor, "12abc", given, "0"},
+    {SettingKind::wholeColor, "12.0", given, "0"},
+    {SettingKind::wholeColor, "abc", given, "0"},
 };
 
 // The keys a bound setting is stored under.
 std::vector<std::string> keysOf(const SettingDescription& setting)
 {
-    if (setting.kind == SettingKind::color) {
+    if (setting.kind == SettingKind::color || setting.kind == SettingKind::wholeColor) {
         return {setting.key + "Red", setting.key + "Green", setting.key + "Blue"};
     }
     return {setting.key};

@@ -1,5 +1,7 @@
 #include "gui/jobs/JobPanelControls.h"
 
+#include <algorithm>
+
 #include <wx/choice.h>
 #include <wx/clrpicker.h>
 #include <wx/intl.h>
@@ -16,6 +18,24 @@ SliderNumberCtrl* createSettingSlider(wxWindow* parent, long style, double minim
     const wxBitmap bitmap = loadResourceBitmap("bitmaps/slider/horizontal/" + track + ".png", parent);
     return new SliderNumberCtrl(parent, wxID_ANY, wxDefaultPosition, size, style, minimum, maximum, value,
                                 precision, bitmap);
+}
+
+void alignSliderRows(const std::vector<SliderNumberCtrl*>& sliders, int labelWidth)
+{
+    for (SliderNumberCtrl* slider : sliders) {
+        slider->getLabel()->SetMinSize(wxSize(labelWidth, -1));
+        slider->getNumberCtrl()->SetMinSize(wxSize(slider->FromDIP(52), -1));
+        slider->Layout();
+    }
+}
+
+int widestSliderLabel(const std::vector<SliderNumberCtrl*>& sliders)
+{
+    int widest = 0;
+    for (const SliderNumberCtrl* slider : sliders) {
+        widest = std::max(widest, slider->getLabel()->GetBestSize().GetWidth());
+    }
+    return widest;
 }
 
 wxColourPickerCtrl* createColorPicker(wxWindow* parent)

@@ -22,6 +22,12 @@ class wxWindow;
 SliderNumberCtrl* createSettingSlider(wxWindow* parent, long style, double minimum, double maximum, double value,
                                       int precision, const std::string& track, const wxSize& size = wxSize(0, -1));
 
+// Sliders of the one-row layout lined up in columns: each label given the
+// width, each number field 52 device-independent pixels.
+void alignSliderRows(const std::vector<SliderNumberCtrl*>& sliders, int labelWidth);
+// The width of the widest of the sliders' labels.
+int widestSliderLabel(const std::vector<SliderNumberCtrl*>& sliders);
+
 // The colour picker of the settings panels, black at first: a button that
 // opens the toolkit's colour dialog, at least 40 x 22 device-independent
 // pixels, touching a text field in which the colour can be typed.

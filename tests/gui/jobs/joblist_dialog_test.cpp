@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -70,7 +71,10 @@ TEST_F(JobDialogTest, OffersExactlyTheTypesThatHaveARealPanel)
         }
     }
     EXPECT_EQ(m_dialog->getTileTypes(), withPanel);
-    EXPECT_EQ(withPanel, (std::vector<JobTypeIndex>{brightness, output}));
+    // Types gain their panels one by one; these two have theirs.
+    for (JobTypeIndex type : {brightness, output}) {
+        EXPECT_NE(std::find(withPanel.begin(), withPanel.end(), type), withPanel.end()) << type;
+    }
     EXPECT_EQ(m_dialog->getTiles().size(), withPanel.size());
     EXPECT_EQ(tile(brightness)->getLabel()->GetLabel(), "Brightness/\nContrast");
 }

@@ -9,6 +9,7 @@
 #include "gui/controls/SliderNumberCtrl.h"
 #include "support/control_test_support.h"
 #include "support/panel_test_support.h"
+#include "support/panel_user_input.h"
 #include "main/platform.h"
 #include "processors/output.h"
 #include "support/fixtures.h"
@@ -24,17 +25,6 @@ protected:
         m_jobPanel = new OutputJobPanel(m_panel, nullptr);
         m_jobPanel->SetSize(m_panel->FromDIP(wxSize(400, 600)));
         // Controls are connected on the first idle event.
-        pumpEvents();
-    }
-
-    // As the user picks an item: the selection, then the choice's event.
-    void choose(wxChoice* choice, int index)
-    {
-        choice->SetSelection(index);
-        wxCommandEvent event(wxEVT_CHOICE, choice->GetId());
-        event.SetEventObject(choice);
-        event.SetInt(index);
-        choice->GetEventHandler()->ProcessEvent(event);
         pumpEvents();
     }
 

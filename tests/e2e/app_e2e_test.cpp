@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include "main/platform.h"
+#include "processors/hue_saturation.h"
+#include "processors/vignette.h"
 #include "support/fixtures.h"
 
 namespace {
@@ -154,6 +156,56 @@ TEST(ProgramEndToEnd, QueuedImagesAreProcessedAndTheSavedWorkspaceReopensAsItWas
                                   "dump " + dir.file("second.txt") + "\n"
                                   "exit\n",
                                   "'" + workspace + "'");
+    ASSERT_EQ(second.status, 0) << second.errors;
+    EXPECT_EQ(readFile(dir.file("second.txt")), saved);
+}
+
+// Colour jobs as a user adds and sets them: a per-colour value set while the
+// all-colours page shows takes effect, the preview renders, the run writes
+// what the engine makes of the same operations, and the workspace keeps them.
+TEST(ProgramEndToEnd, ColourJobsRunAsTheEngineRunsThemAndReopenAsTheyWere)
+{
+    TempDir dir;
+    const std::string input = writeInput(dir.file("patch.png"), 96, 64);
+    const std::string out = dir.file("out");
+    const std::string workspace = dir.file("colour.qrs");
+    const ProgramRun first = runProgram(dir, "first",
+                                        "wait-window\n"
+                                        "add-job hueSaturation\n"
+                                        "set 0 redSaturation -100\n"
+                                        "add-job vignette\n"
+                                        "set 1 opacity 60\n"
+                                        "set 2 folder " + out + "\n"
+                                        "wait-preview\n"
+                                        "screenshot preview " + screenshotDir() + "/colour-preview.png\n"
+                                        "process\n"
+                                        "save " + workspace + "\n"
+                                        "dump " + dir.file("first.txt") + "\n"
+                                        "exit\n",
+                                        "'" + input + "'");
+    ASSERT_EQ(first.status, 0) << first.errors;
+
+    Image expected(input);
+    HueSaturationProcessor red;
+    red.colorIndex = 1;
+    red.saturation = -1.0;
+    red.run(&expected);
+    VignetteProcessor vignette;
+    vignette.opacity = 0.6;
+    vignette.run(&expected);
+    const std::string output = out + "/patch-processed.png";
+    ASSERT_TRUE(fileExists(output)) << first.errors;
+    EXPECT_LE(maxChannelDifference(Magick::Image(output), expected.magick()), 1.0);
+    EXPECT_GE(maxChannelDifference(Magick::Image(output), Magick::Image(input)), 20.0);
+    EXPECT_GT(greyDeviation(screenshotDir() + "/colour-preview.png"), 5.0);
+
+    const std::string saved = readFile(dir.file("first.txt"));
+    EXPECT_NE(saved.find("redSaturation = -100"), std::string::npos) << saved;
+    const ProgramRun second = runProgram(dir, "second",
+                                         "wait-window\n"
+                                         "dump " + dir.file("second.txt") + "\n"
+                                         "exit\n",
+                                         "'" + workspace + "'");
     ASSERT_EQ(second.status, 0) << second.errors;
     EXPECT_EQ(readFile(dir.file("second.txt")), saved);
 }

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <sys/resource.h>
@@ -118,8 +119,9 @@ int main(int argc, char** argv)
         if (!manager.lastError().empty() || manager.outputFiles().empty()) {
             std::fprintf(stderr, "%s: failed: %s\n", path.c_str(), manager.lastError().c_str());
             ++failures;
+        } else {
+            megapixels += manager.inputPixelCount() / 1e6;
         }
-        megapixels += manager.inputPixelCount() / 1e6;
         manager.deleteInputImage();
         manager.deleteResult();
     }
@@ -149,9 +151,10 @@ int main(int argc, char** argv)
         std::printf("first preview:     %.3f s (%s)\n", firstSeconds, inputs.front().c_str());
         std::printf("re-render last job: %.3f s\n", againSeconds);
     }
-    const std::string cleanup = std::string("rm -rf '") + outFolder + "'";
-    if (std::system(cleanup.c_str()) != 0) {
-        std::fprintf(stderr, "could not remove %s\n", outFolder);
+    std::error_code error;
+    std::filesystem::remove_all(outFolder, error);
+    if (error) {
+        std::fprintf(stderr, "could not remove %s: %s\n", outFolder, error.message().c_str());
     }
     return failures == 0 ? 0 : 1;
 }

@@ -3,21 +3,66 @@
 # build, then under ThreadSanitizer and under AddressSanitizer with
 # UndefinedBehaviorSanitizer, which build only the test programs; last a
 # bounded fuzzing run of the job-list and workspace readers, built with clang.
+#
+# The tests mostly wait (windows, timers, folder watches) while the builds
+# keep every core busy, so each build's tests run while the next build
+# compiles; their output is shown when they end. The compiles and the fuzzing
+# run yield the processor to the tests, whose windows would otherwise wait
+# for it. QUORIN_FUZZ_SECONDS sets the length of the fuzzing run (default
+# 120).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
+jobs=$(nproc 2>/dev/null || echo 2)
+# Nobody debugs these builds: their objects may come from a cache filled by
+# another checkout, whatever its folder.
+export CCACHE_NOHASHDIR=1
+# Waiting tests: more side by side than there are cores.
+test_jobs=$((jobs * 2))
+logs=$(mktemp -d "${TMPDIR:-/tmp}/quorin-ci.XXXXXX")
+running=
+trap 'if [ -n "$running" ]; then kill "$running" 2>/dev/null; fi; rm -rf "$logs"' EXIT
+
+# Runs the tests of a build folder in the background; finish_tests waits
+# for them, shows their output and fails when they failed.
+start_tests() {
+  ctest --test-dir "$1" --output-on-failure --parallel "$test_jobs" >"$logs/tests.log" 2>&1 &
+  running=$!
+}
+finish_tests() {
+  [ -n "$running" ] || return 0
+  local status=0
+  wait "$running" || status=$?
+  running=
+  cat "$logs/tests.log"
+  return "$status"
+}
+
+low_priority() {
+  nice -n 10 "$@"
+}
+
+configure() {
+  cmake -S "$here" -B "$1" -G Ninja "${@:2}" >/dev/null
+}
+
 "$here/scripts/install-deps.sh"
 "$here/scripts/fetch-test-photos.sh"
 "$here/scripts/check-includes.sh"
 "$here/scripts/build.sh"
-jobs=$(nproc 2>/dev/null || echo 2)
-ctest --test-dir "$here/build" --output-on-failure --parallel "$jobs"
+start_tests "$here/build"
+
 for sanitizer in thread address; do
   dir="$here/build-$sanitizer"
-  cmake -S "$here" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORIN_SANITIZE=$sanitizer >/dev/null
-  cmake --build "$dir" --parallel "$jobs" --target engine_tests documents_tests gui_tests
-  ctest --test-dir "$dir" --output-on-failure --parallel "$jobs"
+  configure "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORIN_SANITIZE=$sanitizer
+  low_priority cmake --build "$dir" --parallel "$jobs" --target engine_tests documents_tests gui_tests
+  finish_tests
+  start_tests "$dir"
 done
+
 fuzz="$here/build-fuzz"
-cmake -S "$here" -B "$fuzz" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DQUORIN_FUZZ=ON >/dev/null
-cmake --build "$fuzz" --parallel "$jobs"
-ctest --test-dir "$fuzz" --output-on-failure
+configure "$fuzz" -DCMAKE_CXX_COMPILER=clang++ -DQUORIN_FUZZ=ON -DQUORIN_FUZZ_SECONDS="${QUORIN_FUZZ_SECONDS:-120}"
+low_priority cmake --build "$fuzz" --parallel "$jobs"
+fuzzing=0
+low_priority ctest --test-dir "$fuzz" --output-on-failure || fuzzing=$?
+finish_tests
+exit "$fuzzing"

@@ -20,6 +20,7 @@
 #include "gui/documents/Product.h"
 #include "main/image.h"
 #include "main/platform.h"
+#include "main/safe_file.h"
 #include "main/sha256.h"
 #include "gui/base/bitmaps.h"
 #include "main/utils.h"
@@ -60,7 +61,8 @@ bool GuiApp::OnInit()
         return false;
     }
     m_checker.reset(new wxSingleInstanceChecker);
-    m_checker->Create(getSingleInstanceName());
+    // The lock lives only while the program runs: not in the home folder.
+    m_checker->Create(getSingleInstanceName(), fromUtf8(runtimeDir()));
     if (m_checker->IsAnotherRunning()) {
         wxLogError(_("Another program instance is already running, aborting."));
         m_checker.reset();
@@ -95,6 +97,8 @@ void GuiApp::initServices()
     SetVendorName("Quorin");
     SetAppName("Quorin");
     configDir();
+    // Saves killed half-way leave their temporary files behind.
+    removeStaleTemporaryFiles(userDataDir());
     wxStandardPaths::Get().SetFileLayout(wxStandardPaths::FileLayout_XDG);
     wxConfigBase::Get();
     initInstallationId();

@@ -1,12 +1,22 @@
 #!/usr/bin/env bash
 # Runs one test program with a home of its own (configuration and user data
-# never touch the developer's), under a virtual X server when there is no
-# display.
+# never touch the developer's), under a virtual X server of its own when
+# there is no display. Several run at once (ctest runs the shards of a
+# program side by side): the server picks a free display itself and tells
+# its number, where choosing one beforehand would race.
 set -u
 exe="$1"
 shift
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/quorin-test.XXXXXX")
-trap 'rm -rf "$scratch"' EXIT
+server=
+cleanup() {
+  if [ -n "$server" ]; then
+    kill "$server" 2>/dev/null
+    wait "$server" 2>/dev/null
+  fi
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
 export HOME="$scratch/home"
 export XDG_CONFIG_HOME="$HOME/.config"
 export XDG_DATA_HOME="$HOME/.local/share"
@@ -18,7 +28,17 @@ export TMPDIR="$scratch"
 export NO_AT_BRIDGE=1
 export GTK_A11Y=none
 
-if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null 2>&1; then
-  exec xvfb-run -a -s "-screen 0 1600x1200x24" "$exe" "$@"
+if [ -z "${DISPLAY:-}" ] && command -v Xvfb >/dev/null 2>&1; then
+  mkfifo "$scratch/display"
+  Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$scratch/display" 2>"$scratch/xvfb.log" &
+  server=$!
+  # The number arrives once the server accepts clients; nothing arrives
+  # when it fails to start.
+  if ! read -r -t 60 display <"$scratch/display" || [ -z "$display" ]; then
+    echo "the virtual X server did not start:" >&2
+    cat "$scratch/xvfb.log" >&2
+    exit 1
+  fi
+  export DISPLAY=":$display"
 fi
-exec "$exe" "$@"
+"$exe" "$@"

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <wx/colour.h>
+#include <wx/intl.h>
+#include <wx/log.h>
 
 #include "main/platform.h"
 
@@ -38,6 +40,120 @@ void ensureMagickInitialized()
             initializeMagick();
         }
     });
+}
+
+std::string cleanMagickText(const std::string& text)
+{
+    std::string clean = text;
+    const char* client = MagickCore::GetClientName();
+    const std::string prefix = client != nullptr ? std::string(client) + ": " : std::string();
+    if (!prefix.empty() && prefix != ": " && clean.compare(0, prefix.size(), prefix) == 0) {
+        clean.erase(0, prefix.size());
+    }
+    for (const char* origin : {" @ error/", " @ warning/", " @ fatal/"}) {
+        const size_t at = clean.rfind(origin);
+        if (at != std::string::npos) {
+            clean.erase(at);
+            break;
+        }
+    }
+    return clean;
+}
+
+std::uint64_t imageMemoryBudget()
+{
+    const std::uint64_t memory = physicalMemoryBytes();
+    return memory > 0 ? memory / 4 : UINT64_MAX;
+}
+
+std::uint64_t workingImageBytes(std::uint64_t columns, std::uint64_t rows)
+{
+    const std::uint64_t pixel = sizeof(MagickCore::PixelPacket);
+    if (columns != 0 && rows > UINT64_MAX / columns / pixel) {
+        return UINT64_MAX;
+    }
+    return columns * rows * pixel;
+}
+
+std::string imageSizeRefusal(std::uint64_t columns, std::uint64_t rows)
+{
+    ensureMagickInitialized();
+    const std::uint64_t width = MagickCore::GetMagickResourceLimit(MagickCore::WidthResource);
+    const std::uint64_t height = MagickCore::GetMagickResourceLimit(MagickCore::HeightResource);
+    const std::uint64_t area = MagickCore::GetMagickResourceLimit(MagickCore::AreaResource);
+    const bool areaOver = rows != 0 && columns > area / rows;
+    if (columns <= width && rows <= height && !areaOver && workingImageBytes(columns, rows) <= imageMemoryBudget()) {
+        return std::string();
+    }
+    return toUtf8(wxString::Format(wxGetTranslation("Image too large (%llu x %llu)"),
+                                   static_cast<unsigned long long>(columns), static_cast<unsigned long long>(rows)));
+}
+
+namespace {
+
+// Only an absolute, normalised path of a regular file reaches the library: it
+// reads a "coder:" prefix as a coder choice, and a FIFO would block it forever.
+bool isReadableFile(const std::string& path)
+{
+    return !path.empty() && path[0] == '/' && normalizePath(path) == path && isRegularFile(path) &&
+           access(path.c_str(), R_OK) == 0;
+}
+
+bool isCorruptData(const Magick::Exception& e)
+{
+    for (const Magick::Exception* each = &e; each != nullptr; each = each->nested()) {
+        if (dynamic_cast<const Magick::WarningCorruptImage*>(each) != nullptr) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Reads the first frame of the file into image, its header only or with its
+// pixels; returns why that failed, empty on success. Warnings are thrown to
+// be looked at: corrupt data fails the read, other warnings leave it good. A
+// read that brings no pixels has failed too.
+std::string readFirstFrame(Magick::Image& image, const std::string& path, bool headerOnly)
+{
+    std::string warning;
+    image.quiet(false);
+    image.subImage(0);
+    image.subRange(1);
+    try {
+        if (headerOnly) {
+            image.ping(path);
+        } else {
+            image.read(path);
+        }
+    } catch (const Magick::Warning& e) {
+        if (isCorruptData(e)) {
+            return cleanMagickText(e.what());
+        }
+        warning = cleanMagickText(e.what());
+    } catch (const Magick::Exception& e) {
+        return cleanMagickText(e.what());
+    }
+    if (image.columns() == 0 || image.rows() == 0) {
+        return warning.empty() ? std::string("No image was loaded") : warning;
+    }
+    return std::string();
+}
+
+} // namespace
+
+ImageHeader pingImageFile(const std::string& path)
+{
+    ensureMagickInitialized();
+    ImageHeader header;
+    if (!isReadableFile(path)) {
+        header.error = "Cannot find image";
+        return header;
+    }
+    Magick::Image image;
+    header.error = readFirstFrame(image, path, true);
+    header.columns = image.columns();
+    header.rows = image.rows();
+    return header;
 }
 
 Image::Image()
@@ -76,39 +192,49 @@ void Image::setFile(const wxFileName& file)
 {
     m_file = file;
     const std::string normalized = normalizePath(toUtf8(file.GetFullPath()));
-    if (normalized.empty() || !isRegularFile(normalized) || access(normalized.c_str(), R_OK) != 0) {
-        m_errorText = "Cannot find image";
-        return;
+    if (!normalized.empty()) {
+        m_file = wxFileName(fromUtf8(normalized));
     }
-    m_file = wxFileName(fromUtf8(normalized));
     read();
 }
 
 void Image::read()
 {
-    // Only an absolute path of a regular file reaches the library: it reads
-    // a "coder:" prefix as a coder choice, and a FIFO would block it forever.
+    // Nothing of a file that fails reaches the library's image: the size its
+    // header declares is checked before any pixel is read, and a read that
+    // failed in any way leaves the image unloaded.
     const std::string path = toUtf8(m_file.GetFullPath());
-    if (!m_file.IsAbsolute() || !isRegularFile(path)) {
-        m_errorText = "Cannot find image";
+    m_readFailure = toUtf8(wxGetTranslation("Unable to read image"));
+    const ImageHeader header = pingImageFile(path);
+    Magick::Image image;
+    std::string refusal;
+    m_errorText = header.error;
+    if (m_errorText.empty()) {
+        refusal = imageSizeRefusal(header.columns, header.rows);
+    }
+    if (m_errorText.empty() && refusal.empty()) {
+        m_errorText = readFirstFrame(image, path, false);
+        // A header may understate what the read then brings.
+        if (m_errorText.empty()) {
+            refusal = imageSizeRefusal(image.columns(), image.rows());
+        }
+    }
+    if (!refusal.empty()) {
+        m_errorText = refusal;
+        m_readFailure = refusal;
+    }
+    if (!m_errorText.empty()) {
+        wxLogVerbose("%s: %s", fromUtf8(path), fromUtf8(m_errorText));
         return;
     }
-    try {
-        Magick::Image image;
-        image.quiet(true);
-        image.read(path);
-        m_magick = image;
-        m_loaded = true;
-    } catch (const Magick::Error& e) {
-        m_errorText = e.what();
-    } catch (const Magick::Warning& e) {
-        // A warning without an image is still a failed read.
-        m_errorText = e.what();
-    }
-    if (m_loaded) {
-        m_errorText.clear();
-        prepareLoaded();
-    }
+    // Operations on the image stay quiet about the library's warnings, and
+    // its writes are not restricted to a frame.
+    image.quiet(true);
+    image.subRange(0);
+    m_magick = image;
+    m_loaded = true;
+    m_readFailure.clear();
+    prepareLoaded();
 }
 
 Magick::Image& Image::magick()
@@ -195,7 +321,9 @@ std::string Image::fileName() const
 Image* Image::clone()
 {
     Magick::Image& m = magick();
-    Image* copy = new Image(m);
+    // The copy of a file that could not be read stays unloaded: the library
+    // never gets an image without pixels to work on.
+    Image* copy = m_loaded ? new Image(m) : new Image();
     copy->m_file = m_file;
     copy->m_childIndex = m_childIndex;
     copy->m_leafIndex = m_leafIndex;
@@ -207,6 +335,7 @@ Image* Image::clone()
     copy->m_exifProfile = m_exifProfile;
     copy->m_iptcProfile = m_iptcProfile;
     copy->m_errorText = m_errorText;
+    copy->m_readFailure = m_readFailure;
     for (Image* child : m_children) {
         copy->addChild(child);
     }
@@ -225,15 +354,17 @@ cv::Mat Image::toCvMat()
 
 wxImage magickToWxImage(Magick::Image image)
 {
+    const size_t width = image.columns();
+    const size_t height = image.rows();
+    // The toolkit asserts on an image without pixels, and the library must not
+    // work on one: an unread file gives an invalid image.
+    if (width == 0 || height == 0) {
+        return wxImage();
+    }
     if (image.colorSpace() != Magick::sRGBColorspace) {
         image.colorSpace(Magick::sRGBColorspace);
     }
-    const size_t width = image.columns();
-    const size_t height = image.rows();
     wxImage out(static_cast<int>(width), static_cast<int>(height), false);
-    if (width == 0 || height == 0) {
-        return out;
-    }
     // The export scales every quantum to 8 bits itself; the image's depth
     // tag is no proof of the sample size on an HDRI build.
     image.write(0, 0, width, height, "RGB", Magick::CharPixel, out.GetData());

@@ -3,6 +3,7 @@
 // piece made from it, with a tree of owned children.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,34 @@
 
 void initializeMagick();
 void ensureMagickInitialized();
+
+// The library's message without the program-name prefix and the tail that
+// tells where in the library it was raised (" @ error/file.c/Function/123").
+std::string cleanMagickText(const std::string& text);
+
+// Bytes one image may take in the working form: a quarter of the machine's
+// memory, which leaves room for the copies a run makes of it (input, working
+// image, the output's converted copy).
+std::uint64_t imageMemoryBudget();
+
+// Bytes of a columns x rows image in the working form.
+std::uint64_t workingImageBytes(std::uint64_t columns, std::uint64_t rows);
+
+// Empty when an image of this size may be read: within the width, height and
+// area limits that the library holds from the program's policy, and within the
+// memory budget. Otherwise the refusal, "Image too large (W x H)".
+std::string imageSizeRefusal(std::uint64_t columns, std::uint64_t rows);
+
+// What the header of an image file declares, read without its pixels (the
+// first frame of a file of several). The path must name a readable file
+// (absolute, normalised, regular); error is empty when the header was read.
+struct ImageHeader
+{
+    std::uint64_t columns = 0;
+    std::uint64_t rows = 0;
+    std::string error;
+};
+ImageHeader pingImageFile(const std::string& path);
 
 class Image
 {
@@ -36,6 +65,9 @@ public:
     void prepareLoaded();
     bool isLoaded() const { return m_loaded; }
     std::string errorText() const { return m_errorText; }
+    // Why the file gives no image, as the user is told: "Unable to read image"
+    // or "Image too large (W x H)"; empty once loaded.
+    std::string readFailureText() const { return m_readFailure; }
     void setErrorText(const std::string& text) { m_errorText = text; }
     void clearErrorText() { m_errorText.clear(); }
 
@@ -78,6 +110,7 @@ private:
     Magick::Blob m_exifProfile;
     Magick::Blob m_iptcProfile;
     std::string m_errorText;
+    std::string m_readFailure;
     std::vector<Image*> m_children;
 };
 

@@ -86,6 +86,24 @@ std::string configDir()
     return dir;
 }
 
+std::string runtimeDir()
+{
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime != nullptr && runtime[0] == '/' && isDirectory(runtime)) {
+        return runtime;
+    }
+    const std::string dir = xdgDir("XDG_CACHE_HOME", "/.cache");
+    makeDirs(dir, 0700);
+    return dir;
+}
+
+std::uint64_t physicalMemoryBytes()
+{
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    return pages > 0 && pageSize > 0 ? static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize) : 0;
+}
+
 bool isRegularFile(const std::string& path)
 {
     struct stat st;

@@ -2,6 +2,7 @@
 // the program keeps its data in, and file tests that the rest relies on.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include <wx/string.h>
@@ -23,6 +24,14 @@ std::string userDataDir();
 // The folder of the configuration file ($XDG_CONFIG_HOME, default ~/.config),
 // created when missing so that the first save of the configuration succeeds.
 std::string configDir();
+
+// The folder for files that live only while the program runs (the
+// single-instance lock): $XDG_RUNTIME_DIR, else the cache folder
+// ($XDG_CACHE_HOME, default ~/.cache), created when missing.
+std::string runtimeDir();
+
+// The machine's physical memory in bytes.
+std::uint64_t physicalMemoryBytes();
 
 // Creates the folder and its missing parents; new folders get the mode given.
 bool makeDirs(const std::string& path, int mode);

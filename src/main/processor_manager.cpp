@@ -1,5 +1,7 @@
 #include "main/processor_manager.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <wx/intl.h>
 #include <wx/log.h>
@@ -100,6 +102,10 @@ ProcessorManager* ProcessorManager::clone() const
     copy->m_lastError = m_lastError;
     copy->m_startText = m_startText;
     copy->m_doneText = m_doneText;
+    copy->m_readFailure = m_readFailure;
+    copy->m_writtenCount = m_writtenCount;
+    copy->m_skippedCount = m_skippedCount;
+    copy->m_skipReason = m_skipReason;
     return copy;
 }
 
@@ -112,14 +118,18 @@ void ProcessorManager::process()
     m_aborted = false;
     m_deleteRequested = false;
     m_outputIncomplete = false;
+    m_writtenCount = 0;
+    m_skippedCount = 0;
+    m_skipReason.clear();
     report(0.0, m_startText);
     deleteResult();
 
     Image* input = nullptr;
-    if (!inputImage(&input, true)) {
+    // An image handed over unread is no input either.
+    if (!inputImage(&input, true) || !input->isLoaded()) {
         // Recorded like a processor's error, so that a run's summary counts it.
-        m_lastError = translated("Unable to read image");
-        report(1.0, translated("Error: Unable to read image"));
+        m_lastError = m_readFailure.empty() ? translated("Unable to read image") : m_readFailure;
+        report(1.0, translated("Error: ") + m_lastError);
         m_running = false;
         return;
     }
@@ -134,7 +144,7 @@ void ProcessorManager::process()
         try {
             (p->*call)();
         } catch (const std::exception& e) {
-            failure = e.what();
+            failure = cleanMagickText(e.what());
             m_lastError = failure;
         }
     };
@@ -154,7 +164,7 @@ void ProcessorManager::process()
             p->run(working);
         }
         p->clearCallback();
-        const std::string error = p->errorText();
+        const std::string error = cleanMagickText(p->errorText());
         if (!error.empty()) {
             m_lastError = error;
             if (p->isAborted()) {
@@ -176,9 +186,30 @@ void ProcessorManager::process()
     } else {
         m_result = working;
         finishSourceDelete();
-        report(1.0, m_doneText);
+        report(1.0, finalText());
     }
     m_running = false;
+}
+
+std::string ProcessorManager::finalText() const
+{
+    if (m_skippedCount == 0) {
+        return m_doneText;
+    }
+    const wxString reason = wxGetTranslation(fromUtf8(m_skipReason));
+    if (m_writtenCount == 0) {
+        return toUtf8(wxString::Format(wxGetTranslation("Skipped: %s"), reason));
+    }
+    return toUtf8(wxString::Format(wxGetTranslation("Done, %d of %d skipped: %s"), m_skippedCount,
+                                   m_skippedCount + m_writtenCount, reason));
+}
+
+void ProcessorManager::outputSkipped(const std::string& reason)
+{
+    m_outputIncomplete = true;
+    if (m_skippedCount++ == 0) {
+        m_skipReason = reason;
+    }
 }
 
 void ProcessorManager::finishSourceDelete()
@@ -276,7 +307,9 @@ void ProcessorManager::loadInputImage()
         Image* image = new Image(m_inputFile);
         if (image->isLoaded()) {
             m_inputImage = image;
+            m_readFailure.clear();
         } else {
+            m_readFailure = image->readFailureText();
             delete image;
         }
     }
@@ -316,24 +349,11 @@ void ProcessorManager::readInputSize()
         m_inputHeight = static_cast<int>(m_inputImage->magick().rows());
         return;
     }
-    m_inputWidth = 0;
-    m_inputHeight = 0;
-    const std::string path = toUtf8(m_inputFile.GetFullPath());
-    // Only a regular file reaches the library (a FIFO would block it).
-    if (!m_inputFile.IsAbsolute() || !isRegularFile(path)) {
-        return;
-    }
-    ensureMagickInitialized();
-    try {
-        Magick::Image image;
-        image.quiet(true);
-        image.ping(path);
-        m_inputWidth = static_cast<int>(image.columns());
-        m_inputHeight = static_cast<int>(image.rows());
-    } catch (const Magick::Exception&) {
-        m_inputWidth = 0;
-        m_inputHeight = 0;
-    }
+    // A file that will not be read costs nothing in a run's progress.
+    const ImageHeader header = pingImageFile(toUtf8(m_inputFile.GetFullPath()));
+    const bool sized = header.error.empty() && imageSizeRefusal(header.columns, header.rows).empty();
+    m_inputWidth = sized ? static_cast<int>(std::min<std::uint64_t>(header.columns, INT_MAX)) : 0;
+    m_inputHeight = sized ? static_cast<int>(std::min<std::uint64_t>(header.rows, INT_MAX)) : 0;
 }
 
 int ProcessorManager::inputWidth()
@@ -413,6 +433,7 @@ bool ProcessorManager::copySourceFile(Processor*, Image* image, const std::strin
         return false;
     }
     m_outputFiles.push_back(path);
+    ++m_writtenCount;
     return true;
 }
 
@@ -434,6 +455,7 @@ void ProcessorManager::writeImage(Processor* writer, Image* source, Magick::Imag
         p->afterWrite(writer, source, &image, path);
     }
     m_outputFiles.push_back(path);
+    ++m_writtenCount;
 }
 
 std::vector<std::string> ProcessorManager::uniqueOutputFiles() const
@@ -455,7 +477,7 @@ void ProcessorManager::makePreview()
     if (m_inputImage == nullptr) {
         loadInputImage();
     }
-    if (m_inputImage == nullptr) {
+    if (m_inputImage == nullptr || !m_inputImage->isLoaded()) {
         return;
     }
     m_preview = m_inputImage->clone();

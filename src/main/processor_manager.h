@@ -73,6 +73,14 @@ public:
     // A result that was meant to be written, or a move or copy of the input,
     // did not happen: the input must then not be deleted at the end.
     void markOutputIncomplete() { m_outputIncomplete = true; }
+    // An output job kept no file for a result, for the reason given ("file
+    // already exists"); the run then ends with "Skipped: " and the reason
+    // instead of the done text. Counts as an incomplete output.
+    void outputSkipped(const std::string& reason);
+    // Of the last run: the files written (outputs and copies of the input),
+    // and the results an output job skipped.
+    int writtenCount() const { return m_writtenCount; }
+    int skippedCount() const { return m_skippedCount; }
 
     void writeImage(Processor* writer, Image* source, Magick::Image& image, const std::string& path);
     std::vector<std::string> outputFiles() const { return m_outputFiles; }
@@ -100,6 +108,7 @@ public:
 
 private:
     void finishSourceDelete();
+    std::string finalText() const;
 
     std::string m_previewGeometry = "500x500>";
     std::string m_inputPath;
@@ -133,4 +142,9 @@ private:
     // The delete job's request waits for the end of the chain.
     bool m_deleteRequested = false;
     bool m_outputIncomplete = false;
+    // Why the input file gave no image, as the run shows it.
+    std::string m_readFailure;
+    int m_writtenCount = 0;
+    int m_skippedCount = 0;
+    std::string m_skipReason;
 };

@@ -1,8 +1,13 @@
 #include "main/safe_file.h"
 
+#include <cctype>
 #include <cerrno>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
+#include <mutex>
+#include <set>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -11,6 +16,53 @@
 #include <wx/stream.h>
 
 namespace {
+
+const char* const temporaryPrefix = ".quorin-";
+
+// Set while the program loads, before any file of ours is written.
+const timespec processStart = [] {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return now;
+}();
+
+// The names mkostemps gives our temporary files: the prefix, six letters or
+// digits, then the target's extension when it has one.
+bool isTemporaryName(const std::string& name)
+{
+    const size_t prefix = std::char_traits<char>::length(temporaryPrefix);
+    if (name.compare(0, prefix, temporaryPrefix) != 0 || name.size() < prefix + 6) {
+        return false;
+    }
+    for (size_t i = prefix; i < prefix + 6; ++i) {
+        if (!std::isalnum(static_cast<unsigned char>(name[i]))) {
+            return false;
+        }
+    }
+    const std::string suffix = name.substr(prefix + 6);
+    return suffix.empty() || (suffix[0] == '.' && suffix.find('.', 1) == std::string::npos);
+}
+
+bool olderThanProcess(const timespec& time)
+{
+    return time.tv_sec < processStart.tv_sec ||
+           (time.tv_sec == processStart.tv_sec && time.tv_nsec < processStart.tv_nsec);
+}
+
+// Folders whose leftovers this process has removed: a temporary file made
+// after that is newer than the process and stays in any case.
+void removeStaleTemporaryFilesOnce(const std::string& folder)
+{
+    static std::mutex mutex;
+    static std::set<std::string> cleaned;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!cleaned.insert(folder).second) {
+            return;
+        }
+    }
+    removeStaleTemporaryFiles(folder);
+}
 
 // An output stream over a file descriptor that remembers why a write failed.
 class DescriptorOutputStream : public wxOutputStream
@@ -116,7 +168,8 @@ bool replaceFileAtomically(const std::string& path, const std::string& suffix,
         return false;
     }
 
-    std::string temporary = folder + "/.quorin-XXXXXX" + suffix;
+    removeStaleTemporaryFilesOnce(folder);
+    std::string temporary = folder + "/" + temporaryPrefix + "XXXXXX" + suffix;
     std::vector<char> name(temporary.begin(), temporary.end());
     name.push_back('\0');
     const int fd = ::mkostemps(name.data(), static_cast<int>(suffix.size()), O_CLOEXEC);
@@ -151,6 +204,28 @@ bool replaceFileAtomically(const std::string& path, const std::string& suffix,
     }
     syncFolder(folder);
     return true;
+}
+
+int removeStaleTemporaryFiles(const std::string& folder)
+{
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) {
+        return 0;
+    }
+    int removed = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        struct stat st;
+        if (!isTemporaryName(name) || ::fstatat(dirfd(dir), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            continue;
+        }
+        if (S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && olderThanProcess(st.st_mtim) &&
+            ::unlinkat(dirfd(dir), name.c_str(), 0) == 0) {
+            ++removed;
+        }
+    }
+    ::closedir(dir);
+    return removed;
 }
 
 bool writeFileAtomically(const std::string& path, const std::function<bool(wxOutputStream&)>& producer,

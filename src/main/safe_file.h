@@ -24,3 +24,11 @@ bool writeFileAtomically(const std::string& path, const std::string& bytes, std:
 bool replaceFileAtomically(const std::string& path, const std::string& suffix,
                            const std::function<std::string(int fd, const std::string& temporaryPath)>& fill,
                            std::string* error = nullptr);
+
+// Removes what killed writes of ours left in the folder: regular files of
+// this user named like our temporary files (".quorin-", six letters or
+// digits, perhaps an extension) and older than this process. Nothing else is
+// touched. Every replacement does this once per folder and process; the
+// application calls it at start-up for the folders it writes to on its own.
+// Returns how many files were removed.
+int removeStaleTemporaryFiles(const std::string& folder);

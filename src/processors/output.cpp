@@ -161,7 +161,7 @@ void OutputProcessor::outputSameAsSource(Image* image, Magick::Image& copy)
             return;
         }
     }
-    skipOutput("Skipping output: Unsupported format");
+    skipOutput("Skipping output: Unsupported format", "unsupported format");
 }
 
 void OutputProcessor::applyDepth(Magick::Image& copy, int lowest, int highest)
@@ -174,18 +174,18 @@ void OutputProcessor::writeOutput(Image* image, Magick::Image& copy)
 {
     std::string path;
     if (!outputFileName(image, path)) {
-        skipOutput("Skipping output: Invalid filename");
+        skipOutput("Skipping output: Invalid filename", "invalid file name");
         return;
     }
     const size_t slash = path.rfind('/');
     const std::string dir = slash == 0 ? std::string("/") : path.substr(0, slash);
     const bool missing = !isDirectory(dir);
     if (missing && !makeDirs(dir, 0777)) {
-        skipOutput("Skipping output: Invalid location");
+        skipOutput("Skipping output: Invalid location", "the folder cannot be created");
         return;
     }
     if (!missing && !overwrite && pathExists(path)) {
-        skipOutput("Skipping output: File already exists");
+        skipOutput("Skipping output: File already exists", "file already exists");
         return;
     }
     writeImage(image, copy, path);
@@ -335,8 +335,10 @@ void OutputProcessor::markOutputIncomplete()
     }
 }
 
-void OutputProcessor::skipOutput(const char* text)
+void OutputProcessor::skipOutput(const char* text, const char* reason)
 {
     m_progress->update(1.0, text);
-    markOutputIncomplete();
+    if (manager() != nullptr) {
+        manager()->outputSkipped(reason);
+    }
 }

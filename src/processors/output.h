@@ -46,7 +46,8 @@ private:
     bool outputFileName(Image* image, std::string& path);
     // A leaf that should have been written was not: the input must survive a delete job.
     void markOutputIncomplete();
-    void skipOutput(const char* text);
+    // The progress text, and the reason the run shows for the input.
+    void skipOutput(const char* text, const char* reason);
 
     int m_outputCount = 0;
     bool m_hasChildren = false;

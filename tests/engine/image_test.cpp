@@ -46,18 +46,6 @@ TEST(Image, InputsThatAreNotReadableImagesFailCleanly)
     }
 }
 
-TEST(Image, TruncatedJpegStillReadsWhatItHas)
-{
-    TempDir dir;
-    Magick::Image m = gradientImage(64, 64);
-    m.write(dir.file("whole.jpg"));
-    const std::string whole = readFile(dir.file("whole.jpg"));
-    writeTextFile(dir.file("cut.jpg"), whole.substr(0, whole.size() / 2));
-    Image image(dir.file("cut.jpg"));
-    EXPECT_TRUE(image.isLoaded());
-    EXPECT_EQ(image.magick().columns(), 64u);
-}
-
 TEST(Image, NamesWithPercentBracketsAndNonAsciiLettersRead)
 {
     TempDir dir;

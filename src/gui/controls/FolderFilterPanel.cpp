@@ -3,7 +3,6 @@
 #include "gui/controls/NumberCtrl.h"
 
 #include <algorithm>
-#include <limits>
 
 #include <wx/checkbox.h>
 #include <wx/dir.h>
@@ -16,6 +15,7 @@
 #include <wx/textctrl.h>
 #include <wx/wrapsizer.h>
 
+#include "gui/documents/JobSettings.h"
 #include "main/platform.h"
 #include "main/processor_manager.h"
 
@@ -154,10 +154,10 @@ void FolderFilterPanel::storeFilterSettings()
     m_fileNameContainsNot = m_fileNameContainsNotText->GetValue();
     m_folderNameContains = m_folderNameContainsText->GetValue();
     m_folderNameContainsNot = m_folderNameContainsNotText->GetValue();
-    m_minWidth = static_cast<int>(m_minWidthCtrl->getValue());
-    m_maxWidth = static_cast<int>(m_maxWidthCtrl->getValue());
-    m_minHeight = static_cast<int>(m_minHeightCtrl->getValue());
-    m_maxHeight = static_cast<int>(m_maxHeightCtrl->getValue());
+    m_minWidth = truncateToInt(m_minWidthCtrl->getValue());
+    m_maxWidth = truncateToInt(m_maxWidthCtrl->getValue());
+    m_minHeight = truncateToInt(m_minHeightCtrl->getValue());
+    m_maxHeight = truncateToInt(m_maxHeightCtrl->getValue());
 }
 
 bool FolderFilterPanel::acceptsFileName(const wxFileName& file) const

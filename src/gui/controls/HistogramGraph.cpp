@@ -5,9 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <list>
-#include <thread>
 
 #include <wx/dcclient.h>
 #include <wx/image.h>
@@ -86,15 +84,7 @@ Magick::Image outline(Magick::Image& layer, double width, double opacity)
 
 } // namespace
 
-std::atomic<int> HistogramGraph::s_runningWorkers{0};
-
-struct HistogramGraph::Link
-{
-    std::mutex mutex;
-    bool alive = true;
-    HistogramGraph* graph;
-    explicit Link(HistogramGraph* g) : graph(g) {}
-};
+WorkerCount HistogramGraph::s_workers;
 
 struct HistogramGraph::Job
 {
@@ -117,7 +107,7 @@ struct HistogramGraph::Views
 };
 
 HistogramGraph::HistogramGraph(wxWindow* parent)
-    : wxWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0), m_link(std::make_shared<Link>(this))
+    : wxWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0), m_link(this, &s_workers)
 {
     m_bins.levels.assign(static_cast<size_t>(m_binCount), 0);
     m_bins.red = m_bins.green = m_bins.blue = m_bins.levels;
@@ -127,13 +117,6 @@ HistogramGraph::HistogramGraph(wxWindow* parent)
     Bind(wxEVT_PAINT, &HistogramGraph::onPaint, this);
     Bind(wxEVT_SIZE, &HistogramGraph::onSize, this);
     makeBackground();
-}
-
-HistogramGraph::~HistogramGraph()
-{
-    // A worker still running keeps its own copies and drops its results.
-    std::lock_guard<std::mutex> lock(m_link->mutex);
-    m_link->alive = false;
 }
 
 void HistogramGraph::setImage(const Magick::Image& image)
@@ -215,42 +198,30 @@ void HistogramGraph::startRender()
     job->topMargin = m_topMargin;
     job->outlineWidth = m_outlineWidth;
     job->outlineOpacity = m_outlineOpacity;
-    ++s_runningWorkers;
-    std::thread(&HistogramGraph::UpdateThread, m_link, job).detach();
+    m_link.start([job](const Link::Port& port) { UpdateThread(port, *job); },
+                 [](const Link::Port& port) { port.call([](HistogramGraph& graph) { graph.onRenderDone(); }); });
 }
 
-void HistogramGraph::UpdateThread(std::shared_ptr<Link> link, std::shared_ptr<Job> job)
+void HistogramGraph::UpdateThread(const Link::Port& port, Job& job)
 {
-    auto post = [&link](std::function<void(HistogramGraph*)> step) {
-        std::lock_guard<std::mutex> lock(link->mutex);
-        if (link->alive) {
-            HistogramGraph* graph = link->graph;
-            graph->CallAfter([graph, step] { step(graph); });
-        }
-    };
-    Bins bins = job->bins;
-    if (job->image != nullptr) {
+    Bins bins = job.bins;
+    if (job.image != nullptr) {
         bool counted = false;
         try {
-            bins = countBins(*job->image, job->binCount);
+            bins = countBins(*job.image, job.binCount);
             counted = true;
         } catch (...) {
         }
-        job->image.reset();
+        job.image.reset();
         if (counted) {
-            post([bins](HistogramGraph* graph) { graph->onBinsReady(bins); });
+            port.call([bins](HistogramGraph& graph) { graph.onBinsReady(bins); });
         }
     }
-    if (job->width > 0 && job->height > 0) {
-        try {
-            const Views views = UpdateGraphThread(*job, bins);
-            post([views](HistogramGraph* graph) { graph->onViewsReady(views); });
-        } catch (...) {
-        }
+    // A failed count still draws the views of the bins the graph had.
+    if (job.width > 0 && job.height > 0) {
+        const Views views = UpdateGraphThread(job, bins);
+        port.call([views](HistogramGraph& graph) { graph.onViewsReady(views); });
     }
-    post([](HistogramGraph* graph) { graph->onRenderDone(); });
-    job.reset();
-    --s_runningWorkers;
 }
 
 HistogramGraph::Bins HistogramGraph::countBins(Magick::Image image, int binCount)

@@ -3,15 +3,15 @@
 // the view of the chosen channel.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 #include <Magick++.h>
 #include <wx/bitmap.h>
 #include <wx/window.h>
+
+#include "gui/base/WorkerLink.h"
 
 class Image;
 class wxImage;
@@ -35,7 +35,6 @@ public:
     };
 
     explicit HistogramGraph(wxWindow* parent);
-    ~HistogramGraph() override;
 
     void setImage(const Magick::Image& image);
     void setImage(Image* image);
@@ -61,7 +60,7 @@ public:
     wxBitmap getViewBitmap(int channel) const;
 
     // Workers of all graphs that have not ended yet.
-    static int runningWorkers() { return s_runningWorkers; }
+    static int runningWorkers() { return s_workers.running(); }
 
     // The bins of an image; channel values outside 0..65535 fall into the
     // end bins and NaN counts as 0, as the library's own clamping does.
@@ -72,13 +71,13 @@ public:
     static int scaleReference(std::vector<int> values);
 
 private:
-    struct Link;
     struct Job;
     struct Views;
+    using Link = WorkerLink<HistogramGraph>;
 
     void startRender();
     void makeBackground();
-    static void UpdateThread(std::shared_ptr<Link> link, std::shared_ptr<Job> job);
+    static void UpdateThread(const Link::Port& port, Job& job);
     static Views UpdateGraphThread(const Job& job, const Bins& bins);
     void onBinsReady(const Bins& bins);
     void onViewsReady(const Views& views);
@@ -102,7 +101,8 @@ private:
     bool m_busy = false;
     bool m_cleared = false;
     bool m_restartPending = false;
-    // Shared with the worker: it queues its steps only while the graph lives.
-    std::shared_ptr<Link> m_link;
-    static std::atomic<int> s_runningWorkers;
+    // The worker queues its steps through it only while the graph lives; a
+    // worker still running when the graph goes keeps its own copies.
+    Link m_link;
+    static WorkerCount s_workers;
 };

@@ -37,8 +37,8 @@ public:
 std::mutex Thumbviewer::s_thumbnailLock;
 std::vector<long> Thumbviewer::s_liveWorkers;
 long Thumbviewer::s_lastWorkerId = 0;
-std::vector<Thumbviewer*> Thumbviewer::s_viewers;
-std::atomic<int> Thumbviewer::s_runningThreads{0};
+std::vector<std::shared_ptr<Thumbviewer::Queue>> Thumbviewer::s_queues;
+WorkerCount Thumbviewer::s_workers;
 
 Thumbviewer::Thumbviewer(wxWindow* parent, wxWindowID id, wxListCtrl* list, const wxPoint& position,
                          const wxSize& size, int thumbWidth, int thumbHeight, bool fixedCellHeight, long scrollStyle,
@@ -50,17 +50,19 @@ Thumbviewer::Thumbviewer(wxWindow* parent, wxWindowID id, wxListCtrl* list, cons
       m_fixedCellHeight(fixedCellHeight),
       m_scrollStyle(scrollStyle),
       m_showLabels(showLabels),
-      m_maxWorkers(maxWorkersFor(std::thread::hardware_concurrency()))
+      m_maxWorkers(maxWorkersFor(std::thread::hardware_concurrency())),
+      m_link(this, &s_workers)
 {
     const double scale = GetContentScaleFactor();
-    m_pixelWidth = static_cast<int>(std::floor(m_thumbWidth * scale));
-    m_pixelHeight = static_cast<int>(std::floor(m_thumbHeight * scale));
+    m_queue = std::make_shared<Queue>(Queue{m_link.port(), static_cast<int>(std::floor(m_thumbWidth * scale)),
+                                            static_cast<int>(std::floor(m_thumbHeight * scale)), {}, {}});
 
     m_scrolledWindow = new wxScrolledWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, m_scrollStyle);
     m_scrolledWindow->SetBackgroundColour(*colourBackgroundAlt);
     m_scrolledWindow->SetScrollRate(5, 5);
+    // The sizer needs a column count; the viewer's count stays 0 until
+    // updateColumns sets it, which makes every column of a grid growable.
     m_itemSizer = new wxFlexGridSizer(1, FromDIP(m_gap), FromDIP(m_gap));
-    m_columns = 1;
     const bool strip = (m_scrollStyle & wxHSCROLL) != 0;
     if (strip) {
         m_itemSizer->SetFlexibleDirection(wxHORIZONTAL);
@@ -91,7 +93,7 @@ Thumbviewer::Thumbviewer(wxWindow* parent, wxWindowID id, wxListCtrl* list, cons
 
     {
         std::lock_guard<std::mutex> lock(s_thumbnailLock);
-        s_viewers.push_back(this);
+        s_queues.push_back(m_queue);
     }
 
     updateColumns();
@@ -115,15 +117,15 @@ Thumbviewer::Thumbviewer(wxWindow* parent, wxWindowID id, wxListCtrl* list, cons
 
 Thumbviewer::~Thumbviewer()
 {
-    // Workers check their registration under this lock before they touch the
-    // viewer or post to it, so none does once it is released.
+    // Its workers give up their places at once and end after the image in
+    // hand, which the link then drops.
     std::lock_guard<std::mutex> lock(s_thumbnailLock);
-    for (long id : m_workerIds) {
+    for (long id : m_queue->workerIds) {
         s_liveWorkers.erase(std::remove(s_liveWorkers.begin(), s_liveWorkers.end(), id), s_liveWorkers.end());
     }
-    m_workerIds.clear();
-    m_requests.clear();
-    s_viewers.erase(std::remove(s_viewers.begin(), s_viewers.end(), this), s_viewers.end());
+    m_queue->workerIds.clear();
+    m_queue->requests.clear();
+    s_queues.erase(std::remove(s_queues.begin(), s_queues.end(), m_queue), s_queues.end());
 }
 
 int Thumbviewer::maxWorkersFor(unsigned hardwareThreads)
@@ -263,7 +265,7 @@ void Thumbviewer::removeAllItems()
 {
     {
         std::lock_guard<std::mutex> lock(s_thumbnailLock);
-        m_requests.clear();
+        m_queue->requests.clear();
     }
     for (ThumbviewerItem* item : m_items) {
         m_itemSizer->Detach(item);
@@ -306,23 +308,32 @@ int Thumbviewer::indexOfSerial(long serial) const
 
 void Thumbviewer::requestThumbnail(ThumbviewerItem* item)
 {
-    std::lock_guard<std::mutex> lock(s_thumbnailLock);
-    m_requests.push_back({item->m_serial, toUtf8(item->m_file.GetFullPath())});
-    if (static_cast<int>(s_liveWorkers.size()) < m_maxWorkers) {
-        const long id = ++s_lastWorkerId;
+    long id = 0;
+    {
+        std::lock_guard<std::mutex> lock(s_thumbnailLock);
+        m_queue->requests.push_back({item->m_serial, toUtf8(item->m_file.GetFullPath())});
+        if (static_cast<int>(s_liveWorkers.size()) >= m_maxWorkers) {
+            return;
+        }
+        id = ++s_lastWorkerId;
         s_liveWorkers.push_back(id);
-        m_workerIds.push_back(id);
-        ++s_runningThreads;
-        std::thread(&Thumbviewer::thumbnailWorker, this, id).detach();
+        m_queue->workerIds.push_back(id);
+    }
+    const std::shared_ptr<Queue> queue = m_queue;
+    if (!m_link.start([queue, id](const Link::Port&) { thumbnailWorker(queue, id); })) {
+        // The place goes back; the request waits for the next worker.
+        std::lock_guard<std::mutex> lock(s_thumbnailLock);
+        unregisterWorker(id);
     }
 }
 
 void Thumbviewer::cancelRequest(ThumbviewerItem* item)
 {
     std::lock_guard<std::mutex> lock(s_thumbnailLock);
-    m_requests.erase(std::remove_if(m_requests.begin(), m_requests.end(),
-                                    [item](const Request& r) { return r.serial == item->m_serial; }),
-                     m_requests.end());
+    std::vector<Request>& requests = m_queue->requests;
+    requests.erase(std::remove_if(requests.begin(), requests.end(),
+                                  [item](const Request& r) { return r.serial == item->m_serial; }),
+                   requests.end());
 }
 
 bool Thumbviewer::isRegistered(long id)
@@ -330,49 +341,49 @@ bool Thumbviewer::isRegistered(long id)
     return std::find(s_liveWorkers.begin(), s_liveWorkers.end(), id) != s_liveWorkers.end();
 }
 
-Thumbviewer* Thumbviewer::viewerWaitingForWorker(Thumbviewer* except)
+void Thumbviewer::unregisterWorker(long id)
 {
-    for (Thumbviewer* viewer : s_viewers) {
-        if (viewer != except && !viewer->m_requests.empty() && viewer->m_workerIds.empty()) {
-            return viewer;
+    s_liveWorkers.erase(std::remove(s_liveWorkers.begin(), s_liveWorkers.end(), id), s_liveWorkers.end());
+    for (const std::shared_ptr<Queue>& queue : s_queues) {
+        std::vector<long>& ids = queue->workerIds;
+        ids.erase(std::remove(ids.begin(), ids.end(), id), ids.end());
+    }
+}
+
+std::shared_ptr<Thumbviewer::Queue> Thumbviewer::queueWaitingForWorker(const std::shared_ptr<Queue>& except)
+{
+    for (const std::shared_ptr<Queue>& queue : s_queues) {
+        if (queue != except && !queue->requests.empty() && queue->workerIds.empty()) {
+            return queue;
         }
     }
     return nullptr;
 }
 
-void Thumbviewer::thumbnailWorker(Thumbviewer* viewer, long id)
+void Thumbviewer::thumbnailWorker(std::shared_ptr<Queue> queue, long id)
 {
     std::unique_lock<std::mutex> lock(s_thumbnailLock);
     while (isRegistered(id)) {
-        if (viewer->m_requests.empty()) {
+        if (queue->requests.empty()) {
             // A viewer whose requests came while every place was taken gets
             // this worker instead of waiting for a request of its own.
-            Thumbviewer* waiting = viewerWaitingForWorker(viewer);
-            std::vector<long>& ids = viewer->m_workerIds;
-            ids.erase(std::remove(ids.begin(), ids.end(), id), ids.end());
+            const std::shared_ptr<Queue> waiting = queueWaitingForWorker(queue);
             if (waiting == nullptr) {
-                s_liveWorkers.erase(std::remove(s_liveWorkers.begin(), s_liveWorkers.end(), id), s_liveWorkers.end());
+                unregisterWorker(id);
                 break;
             }
-            viewer = waiting;
-            viewer->m_workerIds.push_back(id);
+            std::vector<long>& ids = queue->workerIds;
+            ids.erase(std::remove(ids.begin(), ids.end(), id), ids.end());
+            queue = waiting;
+            queue->workerIds.push_back(id);
             continue;
         }
-        const Request request = viewer->m_requests.front();
-        viewer->m_requests.erase(viewer->m_requests.begin());
-        const int width = viewer->m_pixelWidth;
-        const int height = viewer->m_pixelHeight;
+        const Request request = queue->requests.front();
+        queue->requests.erase(queue->requests.begin());
         lock.unlock();
-        ThumbnailEvent* event = makeThumbnail(request.serial, request.path, width, height);
+        queue->port.post(makeThumbnail(request.serial, request.path, queue->pixelWidth, queue->pixelHeight));
         lock.lock();
-        if (!isRegistered(id)) {
-            delete event;
-            break;
-        }
-        viewer->QueueEvent(event);
     }
-    lock.unlock();
-    --s_runningThreads;
 }
 
 ThumbnailEvent* Thumbviewer::makeThumbnail(long serial, const std::string& path, int width, int height)

@@ -3,7 +3,7 @@
 // and bounded in number, make the thumbnails; a placeholder shows meanwhile.
 #pragma once
 
-#include <atomic>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -12,6 +12,8 @@
 #include <wx/image.h>
 #include <wx/listctrl.h>
 #include <wx/panel.h>
+
+#include "gui/base/WorkerLink.h"
 
 class ThumbviewerItem;
 class wxFlexGridSizer;
@@ -68,7 +70,7 @@ public:
     static int maxWorkersFor(unsigned hardwareThreads);
     // Workers registered over all viewers, and worker threads not yet ended.
     static int registeredWorkers();
-    static int runningWorkers() { return s_runningThreads; }
+    static int runningWorkers() { return s_workers.running(); }
 
 protected:
     wxSize DoGetBestSize() const override;
@@ -78,6 +80,19 @@ private:
     {
         long serial;
         std::string path;
+    };
+    using Link = WorkerLink<Thumbviewer>;
+    // What the workers serving a viewer share with it: the port through
+    // which the thumbnails reach it while it lives, the thumbnails' pixel
+    // size (fixed at construction) and, guarded by s_thumbnailLock, its
+    // requests, oldest first, and the workers that serve it.
+    struct Queue
+    {
+        Link::Port port;
+        int pixelWidth;
+        int pixelHeight;
+        std::vector<Request> requests;
+        std::vector<long> workerIds;
     };
 
     void updateColumns();
@@ -89,10 +104,11 @@ private:
     void cancelRequest(ThumbviewerItem* item);
     int indexOfSerial(long serial) const;
     void deleteRowOf(long serial);
-    static void thumbnailWorker(Thumbviewer* viewer, long id);
+    static void thumbnailWorker(std::shared_ptr<Queue> queue, long id);
     static ThumbnailEvent* makeThumbnail(long serial, const std::string& path, int width, int height);
     static bool isRegistered(long id);
-    static Thumbviewer* viewerWaitingForWorker(Thumbviewer* except);
+    static void unregisterWorker(long id);
+    static std::shared_ptr<Queue> queueWaitingForWorker(const std::shared_ptr<Queue>& except);
 
     void onListInsert(wxListEvent& event);
     void onListDelete(wxListEvent& event);
@@ -124,19 +140,14 @@ private:
     std::vector<long> m_heldRemovals;
     long m_lastSerial = 0;
     int m_columns = 0;
-    // Pixel size of the thumbnails, fixed at construction; read by workers
-    // under the lock.
-    int m_pixelWidth;
-    int m_pixelHeight;
-
-    // Guarded by s_thumbnailLock.
-    std::vector<long> m_workerIds;
     int m_maxWorkers;
-    std::vector<Request> m_requests;
+    Link m_link;
+    std::shared_ptr<Queue> m_queue;
 
+    // Guards the queues of all viewers and the statics below.
     static std::mutex s_thumbnailLock;
     static std::vector<long> s_liveWorkers;
     static long s_lastWorkerId;
-    static std::vector<Thumbviewer*> s_viewers;
-    static std::atomic<int> s_runningThreads;
+    static std::vector<std::shared_ptr<Queue>> s_queues;
+    static WorkerCount s_workers;
 };

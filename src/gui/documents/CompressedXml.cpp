@@ -32,15 +32,62 @@ bool startsWith(const std::string& text, size_t pos, const char* prefix)
     return text.compare(pos, std::char_traits<char>::length(prefix), prefix) == 0;
 }
 
-// The toolkit's parser builds the whole tree and frees it recursively, so a
-// deeply nested file would exhaust the stack: the depth is measured on the
-// text first. Markup is tokenised as the parser does for any well-formed
-// prefix; declarations (DOCTYPE with its entities) never occur in our files.
-bool withinDepth(const std::string& xml, int limit)
+// What parsing the text will cost, measured on the text before the toolkit's
+// parser builds its tree: the parser frees the tree recursively (a deeply
+// nested file would exhaust the stack), keeps every node with its text in
+// wide characters, and appends each piece of a text (pieces end at line
+// breaks and references) to all of the text before it, so one text costs its
+// pieces times its length. Markup is tokenised as the parser does for any
+// well-formed prefix; declarations (DOCTYPE with its entities) never occur in
+// our files.
+class TreeCost
 {
-    int depth = 0;
-    size_t pos = 0;
-    while ((pos = xml.find('<', pos)) != std::string::npos) {
+public:
+    bool withinLimits(const std::string& xml)
+    {
+        size_t pos = 0;
+        while (pos < xml.size()) {
+            const size_t open = xml.find('<', pos);
+            if (!addText(xml, pos, open == std::string::npos ? xml.size() : open)) {
+                return false;
+            }
+            if (open == std::string::npos) {
+                return true;
+            }
+            pos = markup(xml, open);
+            if (pos == std::string::npos) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+private:
+    // Beyond this, the pieces of all texts times their lengths take the
+    // parser more than about a quarter of a second.
+    static constexpr double maxTextWork = 1 << 30;
+
+    bool addNode() { return ++m_nodes <= maxXmlNodes; }
+
+    bool addText(const std::string& xml, size_t begin, size_t end)
+    {
+        if (begin >= end) {
+            return true;
+        }
+        const size_t length = end - begin;
+        size_t pieces = 1;
+        for (size_t i = begin; i < end; ++i) {
+            pieces += xml[i] == '\n' || xml[i] == '&';
+        }
+        m_text += length;
+        m_textWork += static_cast<double>(pieces) * static_cast<double>(length);
+        return addNode() && length <= maxXmlTextRun && m_text <= maxXmlTextBytes && m_textWork <= maxTextWork;
+    }
+
+    // Measures the markup at pos; returns the position after it, npos when
+    // it is unfinished or over a limit.
+    size_t markup(const std::string& xml, size_t pos)
+    {
         const char* close = nullptr;
         size_t skip = 0;
         if (startsWith(xml, pos, "<!--")) {
@@ -53,43 +100,53 @@ bool withinDepth(const std::string& xml, int limit)
             close = "?>";
             skip = 2;
         } else if (startsWith(xml, pos, "<!")) {
-            return false;
+            return std::string::npos;
         }
         if (close != nullptr) {
             const size_t end = xml.find(close, pos + skip);
-            if (end == std::string::npos) {
-                return false;
+            if (end == std::string::npos || !addText(xml, pos + skip, end) || !addNode()) {
+                return std::string::npos;
             }
-            pos = end + std::char_traits<char>::length(close);
-            continue;
+            return end + std::char_traits<char>::length(close);
         }
         const bool endTag = startsWith(xml, pos, "</");
         size_t end = pos + 1;
         char quote = 0;
+        size_t valueStart = 0;
         for (; end < xml.size(); ++end) {
             const char c = xml[end];
             if (quote != 0) {
                 if (c == quote) {
                     quote = 0;
+                    // An attribute's value comes in one piece.
+                    m_text += end - valueStart;
+                    if (!addNode() || end - valueStart > maxXmlTextRun || m_text > maxXmlTextBytes) {
+                        return std::string::npos;
+                    }
                 }
             } else if (c == '"' || c == '\'') {
                 quote = c;
+                valueStart = end + 1;
             } else if (c == '>') {
                 break;
             }
         }
         if (end == xml.size()) {
-            return false;
+            return std::string::npos;
         }
         if (endTag) {
-            --depth;
-        } else if (xml[end - 1] != '/' && ++depth > limit) {
-            return false;
+            --m_depth;
+        } else if (!addNode() || (xml[end - 1] != '/' && ++m_depth > maxXmlDepth)) {
+            return std::string::npos;
         }
-        pos = end + 1;
+        return end + 1;
     }
-    return true;
-}
+
+    int m_depth = 0;
+    size_t m_nodes = 0;
+    size_t m_text = 0;
+    double m_textWork = 0.0;
+};
 
 } // namespace
 
@@ -120,7 +177,7 @@ bool loadCompressedXml(const std::string& bytes, wxXmlDocument& document)
             return false;
         }
     }
-    if (!withinDepth(xml, maxXmlDepth)) {
+    if (!TreeCost().withinLimits(xml)) {
         return false;
     }
     wxMemoryInputStream text(xml.data(), xml.size());

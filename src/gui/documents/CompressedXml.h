@@ -9,11 +9,16 @@ class wxInputStream;
 class wxOutputStream;
 class wxXmlDocument;
 
-// Limits of a document that is read: its compressed and inflated sizes and
-// the depth of its elements.
+// Limits of a document that is read: its compressed and inflated sizes, the
+// depth of its elements, and what its tree costs once parsed: the nodes
+// (elements, attributes, texts and comments), all their text, and the length
+// of one text. A file within them costs at most a few hundred MB to parse.
 const size_t maxCompressedXmlBytes = 64 * 1024 * 1024;
 const size_t maxInflatedXmlBytes = 64 * 1024 * 1024;
 const int maxXmlDepth = 64;
+const size_t maxXmlNodes = 1000000;
+const size_t maxXmlTextBytes = 16 * 1024 * 1024;
+const size_t maxXmlTextRun = 64 * 1024;
 
 // True only when the document, the compressing stream and the output stream
 // all succeeded.

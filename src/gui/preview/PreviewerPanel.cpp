@@ -20,35 +20,20 @@
 wxDEFINE_EVENT(EVT_PREVIEW_STEP_READY, PreviewStepEvent);
 wxDEFINE_EVENT(EVT_PREVIEW_RENDER_FINISHED, PreviewStepEvent);
 
-std::atomic<int> PreviewerPanel::s_runningWorkers{0};
+WorkerCount PreviewerPanel::s_workers;
 
-struct PreviewerPanel::Shared
+// Written on the GUI thread only, read by the workers.
+struct PreviewerPanel::StepRange
 {
-    std::mutex mutex;
-    bool alive = true;
-    PreviewerPanel* panel;
     std::atomic<int> stepFirst{0};
     std::atomic<int> stepCount{1};
     std::atomic<bool> finalAfter{true};
-    explicit Shared(PreviewerPanel* p) : panel(p) {}
 
     // The after step of the selected job.
     int afterStep() const
     {
         const int count = stepCount;
         return stepFirst + (count > 0 ? count - 1 : 0);
-    }
-
-    // Queues the event to the panel while it lives; false when it is gone.
-    bool post(PreviewStepEvent* event)
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        if (!alive) {
-            delete event;
-            return false;
-        }
-        panel->GetEventHandler()->QueueEvent(event);
-        return true;
     }
 };
 
@@ -70,7 +55,8 @@ void PreviewBatch::abort()
 PreviewerPanel::PreviewerPanel(wxWindow* parent, PreviewerOwner* owner, wxWindowID id)
     : wxPanel(parent, id, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER, "panel"),
       m_owner(owner),
-      m_shared(std::make_shared<Shared>(this))
+      m_stepRange(std::make_shared<StepRange>()),
+      m_link(this, &s_workers)
 {
     SetBackgroundColour(*colourBackgroundAlt);
     m_book = new wxNotebook(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxNO_BORDER);
@@ -148,34 +134,25 @@ PreviewerPanel::PreviewerPanel(wxWindow* parent, PreviewerOwner* owner, wxWindow
 
 PreviewerPanel::~PreviewerPanel()
 {
-    // A batch whose worker still runs goes to that worker, which frees it;
-    // one whose finished event waits unhandled is freed here.
-    std::lock_guard<std::mutex> lock(m_shared->mutex);
-    m_shared->alive = false;
-    for (PreviewBatch* batch : m_runningBatches) {
-        if (batch->workerDone) {
-            delete batch;
-        } else {
-            batch->abort();
-        }
+    for (const std::shared_ptr<PreviewBatch>& batch : m_runningBatches) {
+        batch->abort();
     }
-    m_runningBatches.clear();
 }
 
 void PreviewerPanel::setFinalAfter(bool finalAfter)
 {
-    m_shared->finalAfter = finalAfter;
+    m_stepRange->finalAfter = finalAfter;
 }
 
 bool PreviewerPanel::isFinalAfter() const
 {
-    return m_shared->finalAfter;
+    return m_stepRange->finalAfter;
 }
 
 void PreviewerPanel::setStepRange(int first, int count)
 {
-    m_shared->stepFirst = first;
-    m_shared->stepCount = count;
+    m_stepRange->stepFirst = first;
+    m_stepRange->stepCount = count;
 }
 
 void PreviewerPanel::dropCachedSteps()
@@ -186,7 +163,7 @@ void PreviewerPanel::dropCachedSteps()
         return;
     }
     for (ProcessorManager* manager : m_owner->getProcessorManagers()) {
-        manager->dropStepResults(m_shared->stepFirst);
+        manager->dropStepResults(m_stepRange->stepFirst);
     }
 }
 
@@ -224,7 +201,7 @@ void PreviewerPanel::render()
         return;
     }
     showLoading(true);
-    PreviewBatch* batch = new PreviewBatch;
+    const std::shared_ptr<PreviewBatch> batch = std::make_shared<PreviewBatch>();
     batch->generation = m_cacheGeneration;
     for (ProcessorManager* manager : managers) {
         batch->clones.push_back(manager->clone());
@@ -234,12 +211,20 @@ void PreviewerPanel::render()
     } else {
         m_runningBatches.insert(m_runningBatches.begin(), batch);
     }
-    ++s_runningWorkers;
-    std::thread(&PreviewerPanel::renderWorker, m_shared, managers, batch).detach();
+    // The finished event is posted whatever the render did: only it takes
+    // the batch off the list.
+    m_link.start([range = m_stepRange, managers, batch](
+                     const Link::Port& port) { renderWorker(port, *range, managers, batch); },
+                 [batch](const Link::Port& port) {
+                     PreviewStepInfo finished;
+                     finished.batch = batch;
+                     port.post(new PreviewStepEvent(EVT_PREVIEW_RENDER_FINISHED, finished));
+                 });
 }
 
-void PreviewerPanel::renderWorker(std::shared_ptr<Shared> shared, std::vector<ProcessorManager*> managers,
-                                  PreviewBatch* batch)
+void PreviewerPanel::renderWorker(const Link::Port& port, const StepRange& range,
+                                  const std::vector<ProcessorManager*>& managers,
+                                  const std::shared_ptr<PreviewBatch>& batch)
 {
     const auto start = std::chrono::steady_clock::now();
     for (size_t i = 0; i < managers.size() && i < batch->clones.size(); ++i) {
@@ -262,14 +247,14 @@ void PreviewerPanel::renderWorker(std::shared_ptr<Shared> shared, std::vector<Pr
             before.beforeReady = false;
             before.preview.reset();
         }
-        shared->post(new PreviewStepEvent(EVT_PREVIEW_STEP_READY, before));
+        port.post(new PreviewStepEvent(EVT_PREVIEW_STEP_READY, before));
 
         if (batch->isAborted()) {
             continue;
         }
         PreviewStepInfo after{managers[i], clone, batch, false, false, nullptr};
-        const int k = shared->afterStep();
-        const bool toEnd = shared->finalAfter;
+        const int k = range.afterStep();
+        const bool toEnd = range.finalAfter;
         // With final-after on, the last step is the one to show, even when
         // the selected job's step is cached already.
         const int wanted = toEnd ? -1 : k;
@@ -281,27 +266,10 @@ void PreviewerPanel::renderWorker(std::shared_ptr<Shared> shared, std::vector<Pr
         } catch (...) {
             after.afterReady = false;
         }
-        shared->post(new PreviewStepEvent(EVT_PREVIEW_STEP_READY, after));
+        port.post(new PreviewStepEvent(EVT_PREVIEW_STEP_READY, after));
     }
 
     std::this_thread::sleep_until(start + std::chrono::milliseconds(m_minRenderTime));
-
-    bool ownsBatch = false;
-    {
-        std::lock_guard<std::mutex> lock(shared->mutex);
-        batch->workerDone = true;
-        if (shared->alive) {
-            PreviewStepInfo finished;
-            finished.batch = batch;
-            shared->panel->GetEventHandler()->QueueEvent(new PreviewStepEvent(EVT_PREVIEW_RENDER_FINISHED, finished));
-        } else {
-            ownsBatch = true;
-        }
-    }
-    if (ownsBatch) {
-        delete batch;
-    }
-    --s_runningWorkers;
 }
 
 void PreviewerPanel::onStepReady(PreviewStepEvent& event)
@@ -331,7 +299,7 @@ void PreviewerPanel::onStepReady(PreviewStepEvent& event)
 
 void PreviewerPanel::onRenderFinished(PreviewStepEvent& event)
 {
-    PreviewBatch* batch = event.info().batch;
+    const std::shared_ptr<PreviewBatch>& batch = event.info().batch;
     const auto found = std::find(m_runningBatches.begin(), m_runningBatches.end(), batch);
     if (found != m_runningBatches.end()) {
         if (found != m_runningBatches.begin() && !batch->isAborted()) {
@@ -342,7 +310,6 @@ void PreviewerPanel::onRenderFinished(PreviewStepEvent& event)
         }
         m_runningBatches.erase(found);
     }
-    delete batch;
     if (m_restartPending) {
         render();
     } else if (m_runningBatches.empty()) {
@@ -353,7 +320,7 @@ void PreviewerPanel::onRenderFinished(PreviewStepEvent& event)
 
 void PreviewerPanel::abortRendering()
 {
-    for (PreviewBatch* batch : m_runningBatches) {
+    for (const std::shared_ptr<PreviewBatch>& batch : m_runningBatches) {
         batch->abort();
     }
     m_restartPending = false;
@@ -430,7 +397,7 @@ void PreviewerPanel::refreshPreviewPage()
         onPageRefreshed(m_previewPanel);
         return;
     }
-    const int first = m_shared->stepFirst;
+    const int first = m_stepRange->stepFirst;
     Image* beforeSource = nullptr;
     if (m_finalBefore && first > 0) {
         manager->stepResult(&beforeSource, first - 1, false);
@@ -438,7 +405,7 @@ void PreviewerPanel::refreshPreviewPage()
         manager->preview(&beforeSource, false);
     }
     Image* afterSource = nullptr;
-    manager->stepResult(&afterSource, m_shared->finalAfter ? -1 : m_shared->afterStep(), false);
+    manager->stepResult(&afterSource, m_stepRange->finalAfter ? -1 : m_stepRange->afterStep(), false);
     // The page keeps copies of these leaves of the manager's own images.
     const std::vector<Image*> before = beforeSource != nullptr ? beforeSource->leaves() : std::vector<Image*>();
     const std::vector<Image*> after = afterSource != nullptr ? afterSource->leaves() : std::vector<Image*>();

@@ -6,12 +6,12 @@
 
 #include <atomic>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 #include <wx/event.h>
 #include <wx/panel.h>
 
+#include "gui/base/WorkerLink.h"
 #include "main/processor_manager.h"
 
 class HistogramPanel;
@@ -41,14 +41,14 @@ public:
     virtual bool isProcessing() = 0;
 };
 
-// One render: clones of the selected items' managers, one per item.
+// One render: clones of the selected items' managers, one per item. Shared
+// by the panel's list, its worker and its events, so that it lives until the
+// last of them lets go, also when the panel goes first.
 struct PreviewBatch
 {
     std::vector<ProcessorManager*> clones;
     // The cache generation the batch was made in: steps of an older one are stale.
     unsigned long generation = 0;
-    // Set by the worker under the panel's lock once it posted its finished event.
-    bool workerDone = false;
     PreviewBatch() = default;
     PreviewBatch(const PreviewBatch&) = delete;
     PreviewBatch& operator=(const PreviewBatch&) = delete;
@@ -65,7 +65,7 @@ struct PreviewStepInfo
 {
     ProcessorManager* manager = nullptr;
     ProcessorManager* clone = nullptr;
-    PreviewBatch* batch = nullptr;
+    std::shared_ptr<PreviewBatch> batch;
     bool beforeReady = false;
     bool afterReady = false;
     // The worker's own copy of the new preview image, made before it went on.
@@ -92,6 +92,7 @@ class PreviewerPanel : public wxPanel
 {
 public:
     PreviewerPanel(wxWindow* parent, PreviewerOwner* owner, wxWindowID id);
+    // Running renders are aborted; their workers end on their own.
     ~PreviewerPanel() override;
 
     void setEnabled(bool enabled) { m_enabled = enabled; }
@@ -122,13 +123,14 @@ public:
     bool isRestartPending() const { return m_restartPending; }
 
     // Render workers of all panels that have not ended yet.
-    static int runningWorkers() { return s_runningWorkers; }
+    static int runningWorkers() { return s_workers.running(); }
 
 private:
-    struct Shared;
+    struct StepRange;
+    using Link = WorkerLink<PreviewerPanel>;
 
-    static void renderWorker(std::shared_ptr<Shared> shared, std::vector<ProcessorManager*> managers,
-                             PreviewBatch* batch);
+    static void renderWorker(const Link::Port& port, const StepRange& range,
+                             const std::vector<ProcessorManager*>& managers, const std::shared_ptr<PreviewBatch>& batch);
     void refreshSourcePage();
     void refreshPreviewPage();
     void onPageChanged();
@@ -155,15 +157,17 @@ private:
     wxPanel* m_hqPanel = nullptr;
     wxStaticText* m_resolutionText = nullptr;
     wxStaticText* m_fileSizeText = nullptr;
-    std::vector<PreviewBatch*> m_runningBatches;
+    std::vector<std::shared_ptr<PreviewBatch>> m_runningBatches;
     static constexpr int m_maxRenders = 2;
     static constexpr int m_minRenderTime = 150;
     bool m_previewChanged = false;
     bool m_held = false;
     bool m_restartPending = false;
     unsigned long m_cacheGeneration = 0;
-    // The step range and final-after flag live here, with the lock and the
-    // alive flag, so that workers read them even after the panel is gone.
-    std::shared_ptr<Shared> m_shared;
-    static std::atomic<int> s_runningWorkers;
+    // The step range and final-after flag, shared so that workers read them
+    // even after the panel is gone.
+    std::shared_ptr<StepRange> m_stepRange;
+    // The workers post through it only while the panel lives.
+    Link m_link;
+    static WorkerCount s_workers;
 };

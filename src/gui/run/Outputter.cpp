@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <system_error>
 #include <thread>
 
 #include <sys/stat.h>
@@ -57,21 +56,15 @@ FileState fileState(const std::string& path)
 } // namespace
 
 Outputter::Outputter(const std::vector<ProcessorManager*>& managers)
-    : m_managers(managers), m_state(std::make_shared<WorkerState>())
+    : m_managers(managers), m_link(this)
 {
 }
 
 Outputter::~Outputter()
 {
-    std::unique_lock<std::mutex> lock(m_state->mutex);
-    m_state->alive = false;
-    if (m_state->working) {
-        m_aborting = true;
-        for (ProcessorManager* manager : m_managers) {
-            manager->abort();
-        }
-        m_state->stopped.wait(lock, [this] { return !m_state->working; });
-    }
+    m_link.detach();
+    abort();
+    m_link.waitForWorkers();
 }
 
 bool Outputter::start()
@@ -80,16 +73,9 @@ bool Outputter::start()
     m_running = true;
     m_aborting = false;
     m_processed.clear();
-    {
-        std::lock_guard<std::mutex> lock(m_state->mutex);
-        m_state->working = true;
-    }
-    try {
-        std::thread(&Outputter::ProcessThread, this).detach();
-    } catch (const std::system_error&) {
-        // Without a worker the run ends at once; its owner still hears of it.
-        finishWorker(m_state);
-    }
+    // The finished call is queued also when the run fails or no thread can be made.
+    m_link.start([this](const Link::Port&) { ProcessThread(); },
+                 [](const Link::Port& port) { port.call([](Outputter& outputter) { outputter.postFinished(); }); });
     return true;
 }
 
@@ -114,8 +100,6 @@ void Outputter::resetManagers()
 
 void Outputter::ProcessThread()
 {
-    // The state outlives this object, which may be gone once it is released.
-    const std::shared_ptr<WorkerState> state = m_state;
     try {
         const std::vector<ProcessorManager*> managers = m_managers;
         m_doneTotal = 0.0;
@@ -149,7 +133,6 @@ void Outputter::ProcessThread()
     } catch (...) {
         wxLogError(_("The run stopped on an unknown error."));
     }
-    finishWorker(state);
 }
 
 void Outputter::processInput(ProcessorManager* manager)
@@ -184,22 +167,7 @@ bool Outputter::waitForStableSize(ProcessorManager* manager)
 void Outputter::queue(OutputterEvent* event)
 {
     event->SetEventObject(this);
-    std::lock_guard<std::mutex> lock(m_state->mutex);
-    if (m_state->alive) {
-        QueueEvent(event);
-    } else {
-        delete event;
-    }
-}
-
-void Outputter::finishWorker(const std::shared_ptr<WorkerState>& state)
-{
-    std::lock_guard<std::mutex> lock(state->mutex);
-    if (state->alive) {
-        CallAfter(&Outputter::postFinished);
-    }
-    state->working = false;
-    state->stopped.notify_all();
+    m_link.port().post(event);
 }
 
 void Outputter::onManagerProgress(double fraction, std::string text, void* userData)

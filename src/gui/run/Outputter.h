@@ -3,13 +3,12 @@
 #pragma once
 
 #include <atomic>
-#include <condition_variable>
-#include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include <wx/event.h>
+
+#include "gui/base/WorkerLink.h"
 
 class ProcessorManager;
 
@@ -50,22 +49,14 @@ public:
     bool keepResults() const { return m_keepResults; }
 
 private:
-    // What the worker shares with the GUI thread beyond the object's life:
-    // whether events may still be queued, and whether the worker still runs.
-    struct WorkerState
-    {
-        std::mutex mutex;
-        std::condition_variable stopped;
-        bool alive = true;
-        bool working = false;
-    };
+    using Link = WorkerLink<Outputter>;
 
     void resetManagers();
     void ProcessThread();
     void processInput(ProcessorManager* manager);
     bool waitForStableSize(ProcessorManager* manager);
+    // The one way the worker reports: queued on this object while it lives.
     void queue(OutputterEvent* event);
-    void finishWorker(const std::shared_ptr<WorkerState>& state);
     static void onManagerProgress(double fraction, std::string text, void* userData);
     void postFinished();
 
@@ -77,5 +68,6 @@ private:
     bool m_keepResults = false;
     double m_doneTotal = 0.0;
     double m_currentShare = 0.0;
-    std::shared_ptr<WorkerState> m_state;
+    // Its worker uses this object: the destructor waits for it.
+    Link m_link;
 };

@@ -7,7 +7,6 @@
 #include <cmath>
 
 #include <sys/stat.h>
-#include <wx/appprogress.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/config.h>
@@ -57,26 +56,16 @@ void forgetBestSizes(wxWindow* window)
 
 } // namespace
 
-void ProcessMonitorElapsedTimer::Notify()
-{
-    m_dialog->updateElapsedTime();
-}
-
 ProcessMonitorDialog::ProcessMonitorDialog(wxWindow* parent, std::function<void(ProcessorManager&)> fillProcessorManager,
                                            const JobListWriter& jobListWriter, const wxString& title,
                                            std::vector<wxString> formatNames,
                                            std::vector<std::vector<std::string>> formatExtensions)
-    : wxDialog(parent, wxID_ANY, title, wxDefaultPosition, wxDefaultSize,
-               wxCAPTION | wxSYSTEM_MENU | wxFRAME_FLOAT_ON_PARENT),
+    : RunDialog(parent, title, wxCAPTION | wxSYSTEM_MENU | wxFRAME_FLOAT_ON_PARENT, jobListWriter),
       m_fillProcessorManager(std::move(fillProcessorManager)),
-      m_jobListWriter(jobListWriter),
-      m_timer(new ProcessMonitorElapsedTimer(this)),
       m_settleTimer(this)
 {
     createControls(std::move(formatNames), std::move(formatExtensions));
     m_startButton->Bind(wxEVT_BUTTON, &ProcessMonitorDialog::onStart, this);
-    m_cancelButton->Bind(wxEVT_BUTTON, &ProcessMonitorDialog::onCancel, this);
-    Bind(wxEVT_CLOSE_WINDOW, &ProcessMonitorDialog::onClose, this);
     Bind(wxEVT_SHOW, &ProcessMonitorDialog::onShow, this);
     Bind(wxEVT_TIMER, [this](wxTimerEvent&) { processNextFile(); }, m_settleTimer.GetId());
     CentreOnScreen();
@@ -84,10 +73,8 @@ ProcessMonitorDialog::ProcessMonitorDialog(wxWindow* parent, std::function<void(
 
 ProcessMonitorDialog::~ProcessMonitorDialog()
 {
-    m_timer->Stop();
-    m_timer.reset();
     m_settleTimer.Stop();
-    m_runGauge.stopTaskbar();
+    // The worker uses the manager: it is waited for before the manager goes.
     m_outputter.reset();
     deleteManagers();
     m_watcher.reset();
@@ -105,8 +92,7 @@ void ProcessMonitorDialog::createControls(std::vector<wxString> formatNames,
     m_settingsPage = new wxPanel(panel);
     m_filterPanel = new FolderFilterPanel(m_settingsPage, wxID_ANY, std::move(formatNames),
                                           std::move(formatExtensions), m_jobListWriter.extension);
-    m_saveJobListCheckBox = new wxCheckBox(m_settingsPage, wxID_ANY, _("Save job list for each image"),
-                                           wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator, "saveJobList");
+    createSaveJobListCheckBox(m_settingsPage);
     wxBoxSizer* settingsSizer = new wxBoxSizer(wxVERTICAL);
     settingsSizer->Add(m_filterPanel, 0, wxEXPAND);
     settingsSizer->AddSpacer(dipToPixels(5, this));
@@ -131,7 +117,7 @@ void ProcessMonitorDialog::createControls(std::vector<wxString> formatNames,
     m_list->SetMinSize(wxSize(-1, dipToPixels(200, this)));
     m_runGauge.create(m_monitorPage);
     m_runGauge.gauge()->Disable();
-    wxSizer* elapsedRow = createElapsedRow(m_monitorPage, &m_elapsedLabel, &m_elapsedTimeText);
+    wxSizer* elapsedRow = createElapsedRow(m_monitorPage);
 
     wxBoxSizer* monitorSizer = new wxBoxSizer(wxVERTICAL);
     monitorSizer->Add(m_folderLabel, 0, wxEXPAND);
@@ -145,13 +131,7 @@ void ProcessMonitorDialog::createControls(std::vector<wxString> formatNames,
     m_monitorPage->SetSizer(monitorSizer);
     m_monitorPage->Hide();
 
-    m_startButton = new wxButton(panel, wxID_OK, _("Start monitoring"));
-    m_startButton->SetDefault();
-    m_cancelButton = new wxButton(panel, wxID_CANCEL, _("Cancel"));
-    wxBoxSizer* buttonRow = new wxBoxSizer(wxHORIZONTAL);
-    buttonRow->Add(m_startButton);
-    buttonRow->AddSpacer(dipToPixels(5, this));
-    buttonRow->Add(m_cancelButton);
+    wxSizer* buttonRow = createButtonRow(panel, _("Start monitoring"));
 
     wxBoxSizer* panelSizer = new wxBoxSizer(wxVERTICAL);
     panelSizer->Add(m_settingsPage, 0, wxEXPAND | wxBOTTOM, dipToPixels(5, this));
@@ -159,10 +139,7 @@ void ProcessMonitorDialog::createControls(std::vector<wxString> formatNames,
     panelSizer->AddSpacer(dipToPixels(15, this));
     panelSizer->Add(buttonRow, 0, wxALIGN_CENTER_HORIZONTAL);
     panel->SetSizer(panelSizer);
-
-    wxBoxSizer* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(panel, 1, wxEXPAND | wxALL, dipToPixels(15, this));
-    SetSizer(sizer);
+    setContent(panel);
     fitToContent();
 }
 
@@ -222,8 +199,7 @@ bool ProcessMonitorDialog::startMonitoring()
     m_runGauge.gauge()->Pulse();
     m_filterPanel->storeFilterSettings();
     m_folderPathText->SetLabel(directory.GetFullPath());
-    m_startTime = wxGetLocalTime();
-    m_timer->Start(1000, wxTIMER_CONTINUOUS);
+    startClock();
     showMonitoringState();
     m_monitoring = true;
     return true;
@@ -248,12 +224,7 @@ void ProcessMonitorDialog::showMonitoringState()
 {
     m_settingsPage->Hide();
     m_monitorPage->Show();
-    m_runGauge.gauge()->Enable();
-    m_elapsedLabel->Enable();
-    m_elapsedTimeText->Enable();
-    m_startButton->SetLabel(_("Monitoring..."));
-    m_startButton->Disable();
-    m_cancelButton->SetLabel(_("Abort"));
+    showRunning(_("Monitoring..."));
     fitToContent();
 }
 
@@ -261,49 +232,8 @@ void ProcessMonitorDialog::showIdleState()
 {
     m_settingsPage->Show();
     m_monitorPage->Hide();
-    m_timer->Stop();
-    resetElapsedRow(m_elapsedLabel, m_elapsedTimeText);
-    m_startButton->SetLabel(_("Start monitoring"));
-    m_startButton->Enable();
-    m_cancelButton->SetLabel(_("Cancel"));
-    m_cancelButton->Enable();
+    showStopped(_("Start monitoring"));
     fitToContent();
-}
-
-void ProcessMonitorDialog::onCancel(wxCommandEvent&)
-{
-    m_cancelButton->Disable();
-    if (!m_monitoring) {
-        EndDialog(wxID_CANCEL);
-        return;
-    }
-    if (confirmCancel(this)) {
-        stopMonitoring();
-    } else {
-        m_cancelButton->Enable();
-    }
-}
-
-void ProcessMonitorDialog::onClose(wxCloseEvent& event)
-{
-    // The dialog never ends while it monitors or its worker runs: a close is
-    // a click on the Cancel/Abort button, and nothing while that is disabled.
-    if (!event.CanVeto()) {
-        if (m_monitoring) {
-            stopMonitoring();
-        }
-        if (!m_runActive) {
-            EndDialog(wxID_CANCEL);
-        }
-        return;
-    }
-    if (m_cancelButton->IsEnabled()) {
-        wxCommandEvent click(wxEVT_BUTTON, wxID_CANCEL);
-        onCancel(click);
-    }
-    if (m_monitoring || m_runActive) {
-        event.Veto();
-    }
 }
 
 void ProcessMonitorDialog::onFileSystemEvent(wxFileSystemWatcherEvent& event)
@@ -445,20 +375,11 @@ bool ProcessMonitorDialog::processFile(const std::string& path)
     m_fillProcessorManager(*manager);
     m_managers.push_back(manager);
 
-    wxVector<wxVariant> row;
-    row.push_back(wxVariant(true));
-    row.push_back(wxVariant(fromUtf8(manager->inputPath())));
-    row.push_back(wxVariant(_("Waiting...")));
-    row.push_back(wxVariant(0L));
-    m_list->AppendItem(row);
+    appendRunRow(m_list, fromUtf8(manager->inputPath()), _("Waiting..."));
     m_currentRow = static_cast<int>(m_list->GetItemCount()) - 1;
     m_runGauge.set(0.0);
 
-    m_outputter.reset(new Outputter(m_managers));
-    m_outputter->Bind(EVT_OUTPUTTER_PROGRESS, &ProcessMonitorDialog::onOutputterProgress, this);
-    m_outputter->Bind(EVT_OUTPUTTER_IMAGE_DONE, &ProcessMonitorDialog::onOutputterImageDone, this);
-    m_outputter->Bind(EVT_OUTPUTTER_FINISHED, &ProcessMonitorDialog::onOutputterFinished, this);
-    m_runActive = m_outputter->start();
+    m_runActive = startOutputter(m_managers);
     return m_runActive;
 }
 
@@ -502,11 +423,6 @@ void ProcessMonitorDialog::onOutputterFinished(OutputterEvent& event)
         showIdleState();
     }
     event.Skip();
-}
-
-void ProcessMonitorDialog::updateElapsedTime()
-{
-    m_elapsedTimeText->SetLabel(formatElapsedTime(wxGetLocalTime() - m_startTime));
 }
 
 void ProcessMonitorDialog::deleteManagers()

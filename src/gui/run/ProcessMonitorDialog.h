@@ -10,29 +10,16 @@
 #include <string>
 #include <vector>
 
-#include <wx/dialog.h>
 #include <wx/filename.h>
 #include <wx/fswatcher.h>
 #include <wx/timer.h>
 
-#include "gui/run/ProcessDialog.h"
+#include "gui/run/RunDialog.h"
 
 class FolderFilterPanel;
 class wxPanel;
 
-class ProcessMonitorDialog;
-
-class ProcessMonitorElapsedTimer : public wxTimer
-{
-public:
-    explicit ProcessMonitorElapsedTimer(ProcessMonitorDialog* dialog) : m_dialog(dialog) {}
-    void Notify() override;
-
-private:
-    ProcessMonitorDialog* m_dialog;
-};
-
-class ProcessMonitorDialog : public wxDialog
+class ProcessMonitorDialog : public RunDialog
 {
 public:
     // fillProcessorManager fills a new manager with the job list's global
@@ -44,8 +31,7 @@ public:
 
     bool isMonitoring() const { return m_monitoring; }
     // From the start of a file's run until its finished event was handled.
-    bool isProcessing() const { return m_runActive; }
-    void updateElapsedTime();
+    bool isProcessing() const override { return m_runActive; }
 
 private:
     // What the file at the front of the queue looked like when last polled.
@@ -61,8 +47,8 @@ private:
     void fitToContent();
     void onShow(wxShowEvent& event);
     void onStart(wxCommandEvent& event);
-    void onCancel(wxCommandEvent& event);
-    void onClose(wxCloseEvent& event);
+    bool isStoppable() const override { return m_monitoring; }
+    void stop() override { stopMonitoring(); }
     bool startMonitoring();
     bool stopMonitoring();
     void onFileSystemEvent(wxFileSystemWatcherEvent& event);
@@ -74,39 +60,28 @@ private:
     bool isSettled(const std::string& path);
     bool processNextFile();
     bool processFile(const std::string& path);
-    void onOutputterProgress(OutputterEvent& event);
-    void onOutputterImageDone(OutputterEvent& event);
-    void onOutputterFinished(OutputterEvent& event);
+    void onOutputterProgress(OutputterEvent& event) override;
+    void onOutputterImageDone(OutputterEvent& event) override;
+    void onOutputterFinished(OutputterEvent& event) override;
     void showIdleState();
     void showMonitoringState();
     void deleteManagers();
 
-    std::unique_ptr<Outputter> m_outputter;
     std::vector<ProcessorManager*> m_managers;
     std::vector<std::string> m_pendingFiles;
     std::vector<std::string> m_skipFiles;
     std::function<void(ProcessorManager&)> m_fillProcessorManager;
-    JobListWriter m_jobListWriter;
     // Made at the first start: the watcher needs a running event loop.
     std::unique_ptr<wxFileSystemWatcher> m_watcher;
-    std::unique_ptr<ProcessMonitorElapsedTimer> m_timer;
-    long m_startTime = 0;
     wxTimer m_settleTimer;
     FileObservation m_observation;
     bool m_includeSubfolders = false;
     bool m_runActive = false;
     FolderFilterPanel* m_filterPanel = nullptr;
-    wxCheckBox* m_saveJobListCheckBox = nullptr;
     wxStaticText* m_folderLabel = nullptr;
     wxStaticText* m_folderPathText = nullptr;
-    wxStaticText* m_elapsedLabel = nullptr;
-    wxStaticText* m_elapsedTimeText = nullptr;
-    wxDataViewListCtrl* m_list = nullptr;
-    wxButton* m_startButton = nullptr;
-    wxButton* m_cancelButton = nullptr;
     wxPanel* m_settingsPage = nullptr;
     wxPanel* m_monitorPage = nullptr;
-    RunGauge m_runGauge;
     int m_currentRow = 0;
     bool m_monitoring = false;
 };

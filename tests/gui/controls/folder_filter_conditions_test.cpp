@@ -65,10 +65,10 @@ struct FilterControls
     void fileNameContainsNot(const wxString& text) { conditions[1]->ChangeValue(text); }
     void folderNameContains(const wxString& text) { conditions[2]->ChangeValue(text); }
     void folderNameContainsNot(const wxString& text) { conditions[3]->ChangeValue(text); }
-    void minWidth(int value) { sizes[0]->setValue(value); }
-    void maxWidth(int value) { sizes[1]->setValue(value); }
-    void minHeight(int value) { sizes[2]->setValue(value); }
-    void maxHeight(int value) { sizes[3]->setValue(value); }
+    void minWidth(double value) { sizes[0]->setValue(value); }
+    void maxWidth(double value) { sizes[1]->setValue(value); }
+    void minHeight(double value) { sizes[2]->setValue(value); }
+    void maxHeight(double value) { sizes[3]->setValue(value); }
 
     std::vector<wxCheckBox*> types;
     std::vector<wxTextCtrl*> conditions;
@@ -172,6 +172,11 @@ TEST_F(FolderFilterTest, EachConditionPassesAndRejectsAsTheTableSays)
         {"above the maximum height", [](FilterControls& c) { c.maxHeight(49); }, "h50.png", false},
         {"maximum below minimum", [](FilterControls& c) { c.minWidth(100); c.maxWidth(50); }, "w100.png", false},
         {"a width above the field's usual top", [](FilterControls& c) { c.maxWidth(20000); }, "w100.png", true},
+        // Typed numbers beyond an int are held at its top, never wrapped.
+        {"a maximum beyond any width", [](FilterControls& c) { c.maxWidth(1e12); }, "w100.png", true},
+        {"a minimum beyond any width", [](FilterControls& c) { c.minWidth(1e12); }, "w100.png", false},
+        {"a maximum beyond any height", [](FilterControls& c) { c.maxHeight(1e12); }, "h50.png", true},
+        {"a minimum beyond any height", [](FilterControls& c) { c.minHeight(1e12); }, "h50.png", false},
         {"job-list file beside, ignore ticked", [](FilterControls& c) { c.ignoreJobList->SetValue(true); },
          "listed.jpg", false},
         {"no job-list file beside, ignore ticked", [](FilterControls& c) { c.ignoreJobList->SetValue(true); },

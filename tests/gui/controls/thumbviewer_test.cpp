@@ -245,6 +245,27 @@ TEST_F(ThumbFixture, ClicksSelectRowsAndReportRightClicks)
     EXPECT_NE(viewer->getItemPanel(2)->GetBackgroundColour(), wxColour(230, 230, 230));
 }
 
+TEST_F(ThumbFixture, EveryColumnOfAGridStretchesAlikeTheFirstToo)
+{
+    // The output dialog's grid: four columns of 180 DIP thumbnails fit.
+    viewer = new Thumbviewer(frame.frame(), wxID_ANY, rows.list, wxDefaultPosition, wxDefaultSize, 180, 140, true,
+                             wxVSCROLL, false);
+    frame.fill(viewer);
+    for (int i = 0; i < 3; ++i) {
+        rows.add(writeSolid(dir, "g" + std::to_string(i) + ".png", "gray", 20, 20));
+    }
+    pumpEvents();
+    // Columns of equal width put the items' centres at equal distances,
+    // the first one included.
+    auto centre = [this](int i) {
+        const wxRect rect = viewer->getItemPanel(i)->GetRect();
+        return rect.x + rect.width / 2;
+    };
+    const int pitch = centre(1) - centre(0);
+    EXPECT_GT(pitch, viewer->getItemPanel(0)->GetSize().x + 20);
+    EXPECT_NEAR(centre(2) - centre(1), pitch, 2);
+}
+
 TEST_F(ThumbFixture, StripScrollsSidewaysOneUnitPerLineStep)
 {
     makeViewer();

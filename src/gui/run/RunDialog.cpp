@@ -1,0 +1,242 @@
+#include "gui/run/RunDialog.h"
+
+#include <cmath>
+
+#include <wx/appprogress.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/dataview.h>
+#include <wx/gauge.h>
+#include <wx/log.h>
+#include <wx/msgdlg.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+
+#include "gui/base/bitmaps.h"
+#include "gui/run/Outputter.h"
+#include "main/platform.h"
+#include "main/processor_manager.h"
+#include "main/safe_file.h"
+
+void saveJobListBeside(const JobListWriter& writer, ProcessorManager* manager, int imageIndex)
+{
+    if (!writer.write) {
+        return;
+    }
+    const std::string path = toUtf8(manager->inputFile().GetFullPath()) + "." + writer.extension;
+    std::string error;
+    if (!writeFileAtomically(
+            path, [&writer, imageIndex](wxOutputStream& out) { return writer.write(out, imageIndex); }, &error)) {
+        wxLogError(_("Unable to write the job list file \"%s\": %s"), fromUtf8(path), fromUtf8(error));
+    }
+}
+
+wxGauge* RunGauge::create(wxWindow* parent)
+{
+    m_gauge = new wxGauge(parent, wxID_ANY, range, wxDefaultPosition, wxDefaultSize, wxGA_HORIZONTAL);
+    m_last = -1;
+    return m_gauge;
+}
+
+void RunGauge::startTaskbar()
+{
+    m_taskbar.reset(new wxAppProgressIndicator(nullptr, range));
+}
+
+void RunGauge::stopTaskbar()
+{
+    m_taskbar.reset();
+}
+
+void RunGauge::set(double fraction)
+{
+    const int value = static_cast<int>(std::floor(fraction * range));
+    if (value == m_last) {
+        return;
+    }
+    m_gauge->SetValue(value);
+    if (m_taskbar) {
+        m_taskbar->SetValue(value);
+    }
+    m_last = value;
+}
+
+wxDataViewListCtrl* createRunList(wxWindow* parent, bool tickable)
+{
+    wxDataViewListCtrl* list =
+        new wxDataViewListCtrl(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxDV_ROW_LINES | wxBORDER_THEME);
+    list->AppendToggleColumn(wxEmptyString, tickable ? wxDATAVIEW_CELL_ACTIVATABLE : wxDATAVIEW_CELL_INERT,
+                             dipToPixels(30, parent), wxALIGN_CENTER, wxDATAVIEW_COL_RESIZABLE);
+    list->AppendTextColumn(_("Input filename"), wxDATAVIEW_CELL_INERT, dipToPixels(270, parent), wxALIGN_LEFT,
+                           wxDATAVIEW_COL_RESIZABLE);
+    list->AppendTextColumn(_("Task"), wxDATAVIEW_CELL_INERT, dipToPixels(270, parent), wxALIGN_LEFT,
+                           wxDATAVIEW_COL_RESIZABLE);
+    list->AppendProgressColumn(_("Progress"), wxDATAVIEW_CELL_INERT, dipToPixels(80, parent), wxALIGN_CENTER,
+                               wxDATAVIEW_COL_RESIZABLE);
+    return list;
+}
+
+void appendRunRow(wxDataViewListCtrl* list, const wxString& input, const wxString& task)
+{
+    wxVector<wxVariant> row;
+    row.push_back(wxVariant(true));
+    row.push_back(wxVariant(input));
+    row.push_back(wxVariant(task));
+    row.push_back(wxVariant(0L));
+    list->AppendItem(row);
+}
+
+void setRunRowProgress(wxDataViewListCtrl* list, double fraction, int row)
+{
+    list->SetValue(wxVariant(static_cast<long>(std::floor(fraction * 100.0))), row, ProgressColumn);
+}
+
+void setRunRowTask(wxDataViewListCtrl* list, const wxString& text, int row)
+{
+    list->SetTextValue(text, row, TaskColumn);
+}
+
+wxString formatElapsedTime(std::int64_t seconds)
+{
+    return wxTimeSpan::Seconds(seconds).Format("%H:%M:%S");
+}
+
+RunDialog::RunDialog(wxWindow* parent, const wxString& title, long style, const JobListWriter& jobListWriter)
+    : wxDialog(parent, wxID_ANY, title, wxDefaultPosition, wxDefaultSize, style),
+      m_jobListWriter(jobListWriter),
+      m_timer(this)
+{
+    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { updateElapsedTime(); }, m_timer.GetId());
+    Bind(wxEVT_CLOSE_WINDOW, &RunDialog::onClose, this);
+}
+
+RunDialog::~RunDialog()
+{
+    m_timer.Stop();
+    m_runGauge.stopTaskbar();
+    m_outputter.reset();
+}
+
+void RunDialog::setContent(wxWindow* panel)
+{
+    wxBoxSizer* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(panel, 1, wxEXPAND | wxALL, dipToPixels(15, this));
+    SetSizer(sizer);
+}
+
+void RunDialog::createSaveJobListCheckBox(wxWindow* parent)
+{
+    m_saveJobListCheckBox = new wxCheckBox(parent, wxID_ANY, _("Save job list for each image"), wxDefaultPosition,
+                                           wxDefaultSize, 0, wxDefaultValidator, "saveJobList");
+}
+
+wxSizer* RunDialog::createElapsedRow(wxWindow* parent)
+{
+    m_elapsedLabel =
+        new wxStaticText(parent, wxID_ANY, _("Elapsed time:"), wxDefaultPosition, wxDefaultSize, wxALIGN_RIGHT);
+    m_elapsedTimeText = new wxStaticText(parent, wxID_ANY, "00:00:00", wxDefaultPosition, wxDefaultSize,
+                                         wxALIGN_LEFT, "elapsedTime");
+    m_elapsedLabel->Disable();
+    m_elapsedTimeText->Disable();
+    wxBoxSizer* row = new wxBoxSizer(wxHORIZONTAL);
+    row->Add(m_elapsedLabel, 1);
+    row->AddSpacer(dipToPixels(15, parent));
+    row->Add(m_elapsedTimeText, 1);
+    return row;
+}
+
+wxSizer* RunDialog::createButtonRow(wxWindow* parent, const wxString& startLabel)
+{
+    m_startButton = new wxButton(parent, wxID_OK, startLabel);
+    m_startButton->SetDefault();
+    m_cancelButton = new wxButton(parent, wxID_CANCEL, _("Cancel"));
+    m_cancelButton->Bind(wxEVT_BUTTON, &RunDialog::onCancel, this);
+    wxBoxSizer* row = new wxBoxSizer(wxHORIZONTAL);
+    row->Add(m_startButton);
+    row->AddSpacer(dipToPixels(5, this));
+    row->Add(m_cancelButton);
+    return row;
+}
+
+bool RunDialog::startOutputter(const std::vector<ProcessorManager*>& managers)
+{
+    m_outputter.reset(new Outputter(managers));
+    m_outputter->Bind(EVT_OUTPUTTER_PROGRESS, &RunDialog::onOutputterProgress, this);
+    m_outputter->Bind(EVT_OUTPUTTER_IMAGE_DONE, &RunDialog::onOutputterImageDone, this);
+    m_outputter->Bind(EVT_OUTPUTTER_FINISHED, &RunDialog::onOutputterFinished, this);
+    return m_outputter->start();
+}
+
+void RunDialog::startClock()
+{
+    m_startTime = wxGetLocalTime();
+    m_timer.Start(1000, wxTIMER_CONTINUOUS);
+}
+
+void RunDialog::stopClock()
+{
+    m_timer.Stop();
+}
+
+void RunDialog::updateElapsedTime()
+{
+    m_elapsedTimeText->SetLabel(formatElapsedTime(wxGetLocalTime() - m_startTime));
+}
+
+void RunDialog::showRunning(const wxString& startLabel)
+{
+    m_runGauge.gauge()->Enable();
+    m_elapsedLabel->Enable();
+    m_elapsedTimeText->Enable();
+    m_startButton->SetLabel(startLabel);
+    m_startButton->Disable();
+    m_cancelButton->SetLabel(_("Abort"));
+}
+
+void RunDialog::showStopped(const wxString& startLabel)
+{
+    stopClock();
+    m_elapsedLabel->Disable();
+    m_elapsedTimeText->SetLabel("00:00:00");
+    m_elapsedTimeText->Disable();
+    m_startButton->SetLabel(startLabel);
+    m_startButton->Enable();
+    m_cancelButton->SetLabel(_("Cancel"));
+    m_cancelButton->Enable();
+}
+
+void RunDialog::onCancel(wxCommandEvent&)
+{
+    m_cancelButton->Disable();
+    if (!isStoppable()) {
+        EndDialog(wxID_CANCEL);
+        return;
+    }
+    // A confirmed stop leaves the button disabled until the stopped state.
+    if (wxMessageBox(_("Do you really want to cancel?"), _("Processing images"),
+                     wxYES_NO | wxICON_QUESTION | wxCENTRE, this) == wxYES) {
+        stop();
+    } else {
+        m_cancelButton->Enable();
+    }
+}
+
+void RunDialog::onClose(wxCloseEvent& event)
+{
+    if (!event.CanVeto()) {
+        if (isStoppable()) {
+            stop();
+        }
+        if (!isProcessing()) {
+            EndDialog(wxID_CANCEL);
+        }
+        return;
+    }
+    if (m_cancelButton->IsEnabled()) {
+        wxCommandEvent click(wxEVT_BUTTON, wxID_CANCEL);
+        onCancel(click);
+    }
+    if (isStoppable() || isProcessing()) {
+        event.Veto();
+    }
+}

@@ -1,0 +1,57 @@
+// The benchmark as a developer runs it: over a folder of images, its results
+// written to a working folder of its own that it removes at the end.
+#include <dirent.h>
+
+#include <set>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "main/platform.h"
+#include "support/fixtures.h"
+
+namespace {
+
+// The benchmark's working folders (it makes them in /tmp whatever TMPDIR says).
+std::set<std::string> benchFolders()
+{
+    std::set<std::string> found;
+    DIR* dir = opendir("/tmp");
+    if (dir == nullptr) {
+        return found;
+    }
+    while (dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name.rfind("quorin-bench.", 0) == 0) {
+            found.insert(name);
+        }
+    }
+    closedir(dir);
+    return found;
+}
+
+} // namespace
+
+// Without a command search path no shell command can run: the clean-up
+// must not depend on one.
+TEST(Benchmark, RemovesItsWorkingFolderWithTheResultsEvenWithoutACommandSearchPath)
+{
+    TempDir inputs;
+    TempDir scratch;
+    gradientImage(64, 48).write(inputs.file("a.jpg"));
+    gradientImage(48, 64).write(inputs.file("b.png"));
+    const std::string log = scratch.file("bench.log");
+    const std::set<std::string> before = benchFolders();
+
+    ASSERT_EQ(runCommand("PATH=/nonexistent '" + executableDir() + "/quorin-bench' '" + inputs.path() + "' > '" +
+                         log + "' 2>&1"),
+              0)
+        << readFile(log);
+
+    EXPECT_NE(readFile(log).find("images:            2 (0 failed)"), std::string::npos) << readFile(log);
+    std::set<std::string> left = benchFolders();
+    for (const std::string& name : before) {
+        left.erase(name);
+    }
+    EXPECT_TRUE(left.empty()) << readFile(log);
+}

@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sys/stat.h>
+
+#include "main/processor_manager.h"
+#include "processors/brightness_contrast.h"
+#include "processors/delete.h"
+#include "processors/output.h"
+#include "support/fixtures.h"
+#include "support/hostile_files.h"
+
+namespace {
+
+bool entryExists(const std::string& path)
+{
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0;
+}
+
+// The job list of a run that would lose the original if a failed read
+// counted as success: tone, output, then delete.
+class HostileRun : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_initialization.setName("Initialization");
+        m_tone.brightness = 0.1;
+        m_tone.contrast = 0.2;
+        m_tone.setName("Job 1/3: Brightness/Contrast");
+        m_output.type = 3;
+        m_output.folder = m_dir.file("out");
+        m_output.filename = "[name]-[ext].png";
+        m_output.setName("Job 2/3: Output");
+        m_delete.setName("Job 3/3: Delete");
+    }
+
+    // The text the run ended with.
+    std::string run(ProcessorManager& manager)
+    {
+        manager.addProcessors({&m_initialization, &m_tone, &m_output, &m_delete});
+        manager.resetRunState();
+        TextLog log;
+        manager.setCallback(&TextLog::record, &log);
+        manager.process();
+        manager.clearCallback();
+        return log.entries.empty() ? std::string() : log.entries.back().second;
+    }
+
+    TempDir m_dir;
+    Processor m_initialization;
+    BrightnessContrastProcessor m_tone;
+    OutputProcessor m_output;
+    DeleteProcessor m_delete;
+};
+
+} // namespace
+
+TEST_F(HostileRun, EveryHostileFileFailsWithItsTextAndKeepsItsOriginal)
+{
+    const std::vector<HostileFile> files = writeHostileFiles(m_dir.path());
+    const std::string good = writeGradientFile(m_dir.file("good.png"), 40, 30);
+    const std::string vanishing = writeGradientFile(m_dir.file("vanishing.png"), 40, 30);
+    std::vector<std::unique_ptr<ProcessorManager>> managers;
+    for (const HostileFile& file : files) {
+        managers.emplace_back(new ProcessorManager(file.path));
+    }
+    ProcessorManager goodManager(good);
+    // Listed, then gone before it is read.
+    ProcessorManager vanishingManager(vanishing);
+    ASSERT_EQ(std::remove(vanishing.c_str()), 0);
+
+    for (size_t i = 0; i < files.size(); ++i) {
+        // A declared size that is refused weighs nothing in a run's progress;
+        // the corpus's other files are cut from 64 x 48 images.
+        EXPECT_LE(managers[i]->inputPixelCount(), 64.0 * 48.0) << files[i].path;
+        EXPECT_EQ(run(*managers[i]), files[i].runText) << files[i].path;
+        EXPECT_TRUE(managers[i]->outputFiles().empty()) << files[i].path;
+        EXPECT_FALSE(managers[i]->sourceDeleted()) << files[i].path;
+        EXPECT_TRUE(entryExists(files[i].path)) << files[i].path;
+    }
+    EXPECT_EQ(run(vanishingManager), "Error: Unable to read image");
+    {
+        GrowingFile growing(m_dir.file("growing.jpg"), 4 << 20);
+        ProcessorManager growingManager(growing.path());
+        EXPECT_EQ(run(growingManager), "Error: Unable to read image");
+        EXPECT_TRUE(fileExists(growing.path()));
+    }
+
+    // The good file beside them is processed as ever, its original deleted
+    // only after its output was written.
+    EXPECT_EQ(run(goodManager), "Done");
+    EXPECT_EQ(goodManager.writtenCount(), 1);
+    EXPECT_EQ(folderEntries(m_dir.file("out")), std::vector<std::string>{"good-.png.png"});
+    EXPECT_FALSE(fileExists(good));
+}
+
+TEST(HostileFiles, PreviewRendersNothingAndThumbnailsAreEmpty)
+{
+    TempDir dir;
+    BrightnessContrastProcessor tone;
+    tone.brightness = 0.1;
+    for (const HostileFile& file : writeHostileFiles(dir.path())) {
+        ProcessorManager manager(file.path);
+        manager.addProcessor(&tone);
+        // As the previewer renders: on a clone, preview first, then every step.
+        std::unique_ptr<ProcessorManager> render(manager.clone());
+        render->makePreview();
+        EXPECT_FALSE(render->hasPreview()) << file.path;
+        render->renderSteps(-1, true);
+        Image* step = nullptr;
+        EXPECT_FALSE(render->stepResult(&step, -1, true)) << file.path;
+        EXPECT_EQ(render->stepResultCount(), 0) << file.path;
+
+        // As the queue makes a thumbnail.
+        Image image(file.path);
+        EXPECT_FALSE(image.isLoaded()) << file.path;
+        EXPECT_EQ("Error: " + image.readFailureText(), file.runText) << file.path;
+        EXPECT_FALSE(image.toWxImage().IsOk()) << file.path;
+        std::unique_ptr<Image> copy(image.clone());
+        EXPECT_FALSE(copy->isLoaded()) << file.path;
+    }
+}
+
+TEST(HostileFiles, AnUnreadImageHandedToAManagerIsNeitherRunNorPreviewed)
+{
+    TempDir dir;
+    writeTextFile(dir.file("text.jpg"), "not a picture");
+    Image unread(dir.file("text.jpg"));
+    ASSERT_FALSE(unread.isLoaded());
+    BrightnessContrastProcessor tone;
+    tone.brightness = 0.1;
+    ProcessorManager manager(writeGradientFile(dir.file("good.png"), 8, 8));
+    manager.addProcessor(&tone);
+    manager.setInputImage(&unread);
+    manager.makePreview();
+    EXPECT_FALSE(manager.hasPreview());
+    TextLog log;
+    manager.setCallback(&TextLog::record, &log);
+    manager.process();
+    EXPECT_EQ(log.texts().back(), "Error: Unable to read image");
+    EXPECT_FALSE(manager.hasResult());
+}

@@ -1,0 +1,175 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <list>
+
+#include "main/image.h"
+#include "main/processor_manager.h"
+#include "support/fixtures.h"
+#include "support/hostile_files.h"
+
+namespace {
+
+// Lowers one of the library's limits for the test's duration; the policy's
+// own value comes back afterwards.
+class LoweredLimit
+{
+public:
+    LoweredLimit(MagickCore::ResourceType type, MagickCore::MagickSizeType value)
+        : m_type(type), m_old(MagickCore::GetMagickResourceLimit(type))
+    {
+        MagickCore::SetMagickResourceLimit(type, value);
+    }
+    ~LoweredLimit() { MagickCore::SetMagickResourceLimit(m_type, m_old); }
+    LoweredLimit(const LoweredLimit&) = delete;
+    LoweredLimit& operator=(const LoweredLimit&) = delete;
+
+private:
+    MagickCore::ResourceType m_type;
+    MagickCore::MagickSizeType m_old;
+};
+
+std::string cutFile(const std::string& from, const std::string& to, size_t keep)
+{
+    writeTextFile(to, readFile(from).substr(0, keep));
+    return to;
+}
+
+} // namespace
+
+TEST(ImageRead, ReadableFilesGiveThePixelsOfAPlainRead)
+{
+    TempDir dir;
+    std::vector<std::string> paths = {writeRgbaPng(dir.file("rgba.png")), write16BitPng(dir.file("deep.png")),
+                                      writeCmykJpegWithIcc(dir.file("cmyk.jpg"))};
+    for (const std::string format : {"jpg", "gif", "tif", "bmp", "tga", "psd"}) {
+        paths.push_back(writeGradientFile(dir.file("plain." + format), 48, 32));
+    }
+    std::list<Magick::Image> frames{gradientImage(48, 32), gradientImage(48, 32)};
+    frames.back().negate();
+    Magick::writeImages(frames.begin(), frames.end(), dir.file("two.gif"));
+    paths.push_back(dir.file("two.gif"));
+    for (const std::string& path : paths) {
+        Magick::Image plain;
+        plain.read(path);
+        plain.colorSpace(Magick::sRGBColorspace);
+        Image image(path);
+        ASSERT_TRUE(image.isLoaded()) << path << ": " << image.errorText();
+        ASSERT_EQ(image.magick().size(), plain.size()) << path;
+        EXPECT_EQ(image.magick().compare(plain, Magick::AbsoluteErrorMetric), 0.0) << path;
+        EXPECT_EQ(image.magick().matte(), plain.matte()) << path;
+    }
+}
+
+TEST(ImageRead, CorruptDataIsAFailedReadWithTheLibrarysTextCleaned)
+{
+    TempDir dir;
+    gradientImage(64, 64).write(dir.file("whole.jpg"));
+    const std::string whole = readFile(dir.file("whole.jpg"));
+    Image image(cutFile(dir.file("whole.jpg"), dir.file("cut.jpg"), whole.size() * 3 / 4));
+    EXPECT_FALSE(image.isLoaded());
+    EXPECT_EQ(image.readFailureText(), "Unable to read image");
+    EXPECT_EQ(image.errorText(), "Premature end of JPEG file `" + dir.file("cut.jpg") + "'");
+
+    ProcessorManager manager(dir.file("cut.jpg"));
+    TextLog log;
+    manager.setCallback(&TextLog::record, &log);
+    manager.process();
+    EXPECT_EQ(log.texts().back(), "Error: Unable to read image");
+    EXPECT_FALSE(manager.hasResult());
+}
+
+TEST(ImageRead, WarningsThatAreNotCorruptionLeaveTheReadGood)
+{
+    // Cut inside the trailing tag data, after every pixel: the library warns
+    // that a tag is lost, and the image is whole.
+    TempDir dir;
+    Magick::Image tiff = gradientImage(64, 48);
+    tiff.compressType(Magick::NoCompression);
+    tiff.write(dir.file("whole.tif"));
+    Image image(cutFile(dir.file("whole.tif"), dir.file("cut.tif"), readFile(dir.file("whole.tif")).size() - 2));
+    ASSERT_TRUE(image.isLoaded()) << image.errorText();
+    EXPECT_EQ(maxChannelDifference(image.magick(), gradientImage(64, 48)), 0.0);
+}
+
+TEST(ImageRead, OnlyTheFirstFrameOfAFileOfSeveralIsRead)
+{
+    // A broken later frame, which could as well declare any size, is never read.
+    TempDir dir;
+    std::list<Magick::Image> frames{gradientImage(64, 48), gradientImage(64, 48)};
+    frames.back().negate();
+    Magick::writeImages(frames.begin(), frames.end(), dir.file("two.gif"));
+    const size_t size = readFile(dir.file("two.gif")).size();
+    Image image(cutFile(dir.file("two.gif"), dir.file("cut.gif"), size * 7 / 8));
+    ASSERT_TRUE(image.isLoaded()) << image.errorText();
+    Magick::Image first;
+    first.read(dir.file("two.gif[0]"));
+    EXPECT_EQ(maxChannelDifference(image.magick(), first), 0.0);
+}
+
+TEST(ImageRead, SizeLimitsAreThoseTheLibraryHoldsAtRunTime)
+{
+    TempDir dir;
+    // A JPEG: its reader reports a size over the limits instead of refusing it.
+    const std::string path = writeGradientFile(dir.file("small.jpg"), 64, 48);
+    struct Case
+    {
+        MagickCore::ResourceType type;
+        MagickCore::MagickSizeType value;
+    };
+    for (const Case& c : {Case{MagickCore::WidthResource, 63}, Case{MagickCore::HeightResource, 47},
+                          Case{MagickCore::AreaResource, 64 * 48 - 1}}) {
+        LoweredLimit lowered(c.type, c.value);
+        Image image(path);
+        EXPECT_FALSE(image.isLoaded());
+        EXPECT_EQ(image.readFailureText(), "Image too large (64 x 48)");
+        EXPECT_EQ(imageSizeRefusal(64, 48), "Image too large (64 x 48)");
+    }
+    EXPECT_TRUE(Image(path).isLoaded());
+    EXPECT_EQ(imageSizeRefusal(64, 48), "");
+}
+
+TEST(ImageRead, DeclarationOverTheMemoryBudgetIsRefusedBeforeItsPixels)
+{
+    // The smallest square whose working form exceeds the budget; the bomb
+    // holds its pixels in a few tens of kilobytes.
+    const uint64_t side =
+        static_cast<uint64_t>(std::sqrt(static_cast<double>(imageMemoryBudget()) / workingImageBytes(1, 1))) + 1;
+    ASSERT_GT(workingImageBytes(side, side), imageMemoryBudget());
+    if (side > MagickCore::GetMagickResourceLimit(MagickCore::WidthResource) ||
+        side * side > MagickCore::GetMagickResourceLimit(MagickCore::AreaResource)) {
+        GTEST_SKIP() << "the policy's limits refuse this size before the budget does";
+    }
+    TempDir dir;
+    const std::string path =
+        writeDecompressionBomb(dir.file("bomb.png"), static_cast<uint32_t>(side), static_cast<uint32_t>(side));
+    const std::string text = "Image too large (" + std::to_string(side) + " x " + std::to_string(side) + ")";
+    Image image(path);
+    EXPECT_FALSE(image.isLoaded());
+    EXPECT_EQ(image.readFailureText(), text);
+
+    ProcessorManager manager(path);
+    TextLog log;
+    manager.setCallback(&TextLog::record, &log);
+    manager.process();
+    EXPECT_EQ(log.texts().back(), "Error: " + text);
+    EXPECT_EQ(manager.lastError(), text);
+}
+
+TEST(ImageRead, LibraryTextsLoseTheProgramNameAndTheSourcePlace)
+{
+    const std::string client = MagickCore::GetClientName();
+    const std::pair<std::string, std::string> cases[] = {
+        {client + ": Premature end of JPEG file `/a/b.jpg' @ warning/jpeg.c/JPEGWarningHandler/389",
+         "Premature end of JPEG file `/a/b.jpg'"},
+        {client + ": unable to open image `x': No such file @ error/blob.c/OpenBlob/2924",
+         "unable to open image `x': No such file"},
+        {"geometry does not contain image `x' @ warning/transform.c/CropImage/666",
+         "geometry does not contain image `x'"},
+        {"cannot do it", "cannot do it"},
+        {"mail me@example.org: " + client + ": here", "mail me@example.org: " + client + ": here"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(cleanMagickText(c.first), c.second) << c.first;
+    }
+}

@@ -71,6 +71,9 @@ while IFS= read -r line; do
     if [[ "$directive" =~ $quoted_include ]]; then
         header=${BASH_REMATCH[1]}
         case "$header" in
+        # The operations' sub-folders (shared maths, the in-painting module)
+        # are part of the operations.
+        processors/*) folder=processors ;;
         */*) folder=${header%/*} ;;
         *) folder=app ;;
         esac

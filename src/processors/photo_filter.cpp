@@ -14,10 +14,10 @@ void PhotoFilterProcessor::process(Image* image)
         &PhotoFilterProcessor::applyGotham};
     // The overlays of the looks would change the alpha of half-transparent
     // pixels: each look works on the opaque colours.
-    const KeptAlpha alpha(image->magick());
+    KeptAlpha alpha(image->magick());
     (this->*looks[filter])(image);
     checkAbort();
-    alpha.restore(image->magick());
+    alpha.restore();
 }
 
 void PhotoFilterProcessor::applyKelvin(Image* image)

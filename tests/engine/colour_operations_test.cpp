@@ -23,6 +23,8 @@
 
 namespace {
 
+using ProcessorFactory = std::function<Processor*()>;
+
 struct ColourCase
 {
     const char* name;

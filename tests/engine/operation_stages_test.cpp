@@ -3,17 +3,21 @@
 
 #include <gtest/gtest.h>
 
+#include "processors/auto_color.h"
 #include "processors/auto_contrast.h"
 #include "processors/auto_gamma.h"
 #include "processors/blur.h"
 #include "processors/brightness_contrast.h"
 #include "processors/charcoal.h"
+#include "processors/color_balance.h"
 #include "processors/color_replace.h"
 #include "processors/colorize.h"
 #include "processors/delete.h"
 #include "processors/emboss.h"
+#include "processors/exposure.h"
 #include "processors/grayscale.h"
 #include "processors/hue_saturation.h"
+#include "processors/levels.h"
 #include "processors/move.h"
 #include "processors/negate.h"
 #include "processors/noise.h"
@@ -25,6 +29,8 @@
 #include "processors/sepia.h"
 #include "processors/solarize.h"
 #include "processors/strip.h"
+#include "processors/temperature.h"
+#include "processors/vibrance.h"
 #include "processors/vignette.h"
 #include "support/fixtures.h"
 
@@ -89,15 +95,18 @@ void PrintTo(const OperationCase& c, std::ostream* out)
 }
 
 const OperationCase operationCases[] = {
+    {"auto_color", probe<AutoColorProcessor>()},
     {"auto_contrast", probe<AutoContrastProcessor>()},
     {"auto_gamma", probe<AutoGammaProcessor>()},
     {"blur", probe<BlurProcessor>()},
     {"brightness_contrast", probe<BrightnessContrastProcessor>()},
     {"charcoal", probe<CharcoalProcessor>()},
+    {"color_balance", probe<ColorBalanceProcessor>([](ColorBalanceProcessor& p, const std::string&) { p.midRed = 0.5; })},
     {"color_replace", probe<ColorReplaceProcessor>()},
     {"colorize", probe<ColorizeProcessor>()},
     {"delete", probe<DeleteProcessor>()},
     {"emboss", probe<EmbossProcessor>()},
+    {"exposure", probe<ExposureProcessor>()},
     {"grayscale", probe<GrayscaleProcessor>()},
     {"hue_saturation", probe<HueSaturationProcessor>([](HueSaturationProcessor& p, const std::string&) {
          p.hue = 30;
@@ -106,6 +115,7 @@ const OperationCase operationCases[] = {
          p.colorIndex = 3;
          p.saturation = -0.5;
      })},
+    {"levels", probe<LevelsProcessor>([](LevelsProcessor& p, const std::string&) { p.inLow = 0.1; })},
     {"move", probe<MoveProcessor>([](MoveProcessor& p, const std::string&) {
          p.copy = true;
          p.filename = "copy[ext]";
@@ -126,6 +136,8 @@ const OperationCase operationCases[] = {
     {"sepia", probe<SepiaProcessor>()},
     {"solarize", probe<SolarizeProcessor>()},
     {"strip", probe<StripProcessor>()},
+    {"temperature", probe<TemperatureProcessor>()},
+    {"vibrance", probe<VibranceProcessor>([](VibranceProcessor& p, const std::string&) { p.vibrance = 0.5; })},
     {"vignette", probe<VignetteProcessor>()},
 };
 

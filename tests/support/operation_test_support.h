@@ -1,5 +1,5 @@
-// Helpers of the operations' tests: processors made to order for tables of
-// cases, and an image as a file holds it.
+// What the tests of the operations share: processors made with settings of
+// a case, and images as a file holds them.
 #pragma once
 
 #include <functional>
@@ -7,13 +7,11 @@
 
 #include <Magick++.h>
 
-#include "main/processor.h"
+class Processor;
 
-using ProcessorFactory = std::function<Processor*()>;
-
-// A factory of new T, each configured by the function.
+// A factory of T processors with the settings of a case.
 template <typename T>
-ProcessorFactory make(std::function<void(T&)> configure = [](T&) {})
+std::function<Processor*()> make(std::function<void(T&)> configure = [](T&) {})
 {
     return [configure] {
         T* p = new T;

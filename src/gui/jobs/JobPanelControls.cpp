@@ -11,6 +11,7 @@
 #include "gui/base/bitmaps.h"
 #include "gui/controls/NumberCtrl.h"
 #include "gui/controls/SliderNumberCtrl.h"
+#include "gui/jobs/JobPanel.h"
 
 SliderNumberCtrl* createSettingSlider(wxWindow* parent, long style, double minimum, double maximum, double value,
                                       int precision, const std::string& track, const wxSize& size)
@@ -18,6 +19,25 @@ SliderNumberCtrl* createSettingSlider(wxWindow* parent, long style, double minim
     const wxBitmap bitmap = loadResourceBitmap("bitmaps/slider/horizontal/" + track + ".png", parent);
     return new SliderNumberCtrl(parent, wxID_ANY, wxDefaultPosition, size, style, minimum, maximum, value,
                                 precision, bitmap);
+}
+
+void bindSettingSliders(JobPanel* panel, std::initializer_list<SliderNumberCtrl*> sliders)
+{
+    for (SliderNumberCtrl* slider : sliders) {
+        slider->Bind(EVT_SLIDER_NUMBER_CHANGED, &JobPanel::onControlChanged, panel);
+    }
+}
+
+void setSettingColumn(wxWindow* panel, std::initializer_list<wxWindow*> controls)
+{
+    wxBoxSizer* sizer = new wxBoxSizer(wxVERTICAL);
+    for (wxWindow* control : controls) {
+        if (!sizer->IsEmpty()) {
+            sizer->AddSpacer(panel->FromDIP(8));
+        }
+        sizer->Add(control, 0, wxEXPAND);
+    }
+    panel->SetSizer(sizer);
 }
 
 void alignSliderRows(const std::vector<SliderNumberCtrl*>& sliders, int labelWidth)

@@ -3,6 +3,7 @@
 // groups and the grids of labelled fields.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include <wx/sizer.h>
 #include <wx/string.h>
 
+class JobPanel;
 class NumberCtrl;
 class SliderNumberCtrl;
 class wxChoice;
@@ -21,6 +23,13 @@ class wxWindow;
 // A slider setting whose track is "bitmaps/slider/horizontal/" + track + ".png".
 SliderNumberCtrl* createSettingSlider(wxWindow* parent, long style, double minimum, double maximum, double value,
                                       int precision, const std::string& track, const wxSize& size = wxSize(0, -1));
+
+// The sliders' changes to the panel's onControlChanged.
+void bindSettingSliders(JobPanel* panel, std::initializer_list<SliderNumberCtrl*> sliders);
+
+// The layout of most panels, set on the panel: the controls top to bottom,
+// each as wide as the panel, 8 device-independent pixels apart.
+void setSettingColumn(wxWindow* panel, std::initializer_list<wxWindow*> controls);
 
 // Sliders of the one-row layout lined up in columns: each label given the
 // width, each number field 52 device-independent pixels.

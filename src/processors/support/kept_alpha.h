@@ -1,23 +1,25 @@
-// An image's alpha set aside while a colour operation treats the image as
-// opaque, and given back when it is done. A layer laid over a half-transparent
-// pixel would otherwise change the pixel's alpha and the weight of the blend.
+// The alpha of an image set aside while a colour change lays copies of it
+// over it, and given back afterwards. While it is aside the image and every
+// copy made from it are opaque, so a copy laid over the image weighs the
+// same on every pixel and a mask's grey, not the image's alpha, becomes a
+// copy's opacity.
 #pragma once
-
-#include <vector>
 
 #include <Magick++.h>
 
 class KeptAlpha
 {
 public:
-    // Takes the image's alpha, if it has any, and leaves the image opaque.
+    // Makes the image opaque when it has alpha.
     explicit KeptAlpha(Magick::Image& image);
+    KeptAlpha(const KeptAlpha&) = delete;
+    KeptAlpha& operator=(const KeptAlpha&) = delete;
 
-    // The image, of its size when the alpha was taken, gets its own alpha
-    // back; an image that had none ends without.
-    void restore(Magick::Image& image) const;
+    // Every pixel takes its alpha from the image as it was.
+    void restore();
 
 private:
-    bool m_hadAlpha = false;
-    std::vector<Magick::Quantum> m_opacity;
+    Magick::Image& m_image;
+    Magick::Image m_original;
+    bool m_hadAlpha;
 };

@@ -184,6 +184,20 @@ const std::vector<PanelRow>& panelRows()
 {
     static const std::vector<PanelRow> rows = {
         {"brightnessContrast", {{"brightness", "37"}, {"contrast", "-55"}}},
+        {"levels",
+         {{"inLow", "5.500000"}, {"inHigh", "90.000000"}, {"gamma", "1.250000"}, {"outLow", "2.000000"},
+          {"outHigh", "95.500000"}}},
+        {"exposure", {{"exposure", "-30"}, {"gamma", "0.800000"}}},
+        {"contrastAuto", {{"clip", "2.500000"}}},
+        {"colorAuto", {{"clip", "12.500000"}}},
+        // Nothing to set but the job's state.
+        {"gammaAuto", {{"enabled", "0"}}},
+        {"colorBalance",
+         {{"lowRed", "10"}, {"lowGreen", "-20"}, {"lowBlue", "30"}, {"midRed", "-40"}, {"midGreen", "50"},
+          {"midBlue", "-60"}, {"highRed", "70"}, {"highGreen", "-80"}, {"highBlue", "90"}, {"preserveLum", "1"}}},
+        {"temperature", {{"kelvin", "3200"}, {"strength", "75"}}},
+        {"temperatureTint", {{"temperature", "-40"}, {"tint", "25"}}},
+        {"vibrance", {{"vibrance", "35"}, {"saturation", "-20"}}},
         {"grayscale", {{"red", "20.000000"}, {"green", "-35.000000"}, {"blue", "60.000000"}}},
         {"hueSaturation",
          {{"hue", "25.000000"},          {"saturation", "-30.000000"},       {"lightness", "10.000000"},

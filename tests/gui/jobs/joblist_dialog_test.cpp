@@ -71,7 +71,6 @@ TEST_F(JobDialogTest, OffersExactlyTheTypesThatHaveARealPanel)
         }
     }
     EXPECT_EQ(m_dialog->getTileTypes(), withPanel);
-    // Types gain their panels one by one; these two have theirs.
     for (JobTypeIndex type : {brightness, output}) {
         EXPECT_NE(std::find(withPanel.begin(), withPanel.end(), type), withPanel.end()) << type;
     }

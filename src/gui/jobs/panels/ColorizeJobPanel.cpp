@@ -2,7 +2,6 @@
 
 #include <wx/checkbox.h>
 #include <wx/clrpicker.h>
-#include <wx/sizer.h>
 
 #include "gui/controls/SliderNumberCtrl.h"
 #include "gui/jobs/JobPanelControls.h"
@@ -19,13 +18,7 @@ ColorizeJobPanel::ColorizeJobPanel(wxWindow* parent, JobPage* page) : JobPanel(p
     m_intensityCtrl->SetLabel(_("Intensity") + " (%)");
     m_midtonesBox = new wxCheckBox(this, wxID_ANY, _("Only midtones"));
 
-    wxBoxSizer* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(m_colorPicker, 0, wxEXPAND);
-    sizer->AddSpacer(FromDIP(8));
-    sizer->Add(m_intensityCtrl, 0, wxEXPAND);
-    sizer->AddSpacer(FromDIP(8));
-    sizer->Add(m_midtonesBox, 0, wxEXPAND);
-    SetSizer(sizer);
+    setSettingColumn(this, {m_colorPicker, m_intensityCtrl, m_midtonesBox});
 
     m_settingsBinding.addColor("color", m_colorPicker, m_processor->colorRed, m_processor->colorGreen,
                                m_processor->colorBlue);

@@ -38,9 +38,7 @@ GrayscaleJobPanel::GrayscaleJobPanel(wxWindow* parent, JobPage* page) : JobPanel
 
 void GrayscaleJobPanel::bindControlEvents()
 {
-    m_redCtrl->Bind(EVT_SLIDER_NUMBER_CHANGED, &JobPanel::onControlChanged, this);
-    m_greenCtrl->Bind(EVT_SLIDER_NUMBER_CHANGED, &JobPanel::onControlChanged, this);
-    m_blueCtrl->Bind(EVT_SLIDER_NUMBER_CHANGED, &JobPanel::onControlChanged, this);
+    bindSettingSliders(this, {m_redCtrl, m_greenCtrl, m_blueCtrl});
 }
 
 void GrayscaleJobPanel::applyToProcessor()

@@ -162,13 +162,9 @@ void HueSaturationJobPanel::bindControlEvents()
 {
     m_allColorsButton->Bind(wxEVT_RADIOBUTTON, &HueSaturationJobPanel::onAllColorsSelected, this);
     m_perColorButton->Bind(wxEVT_RADIOBUTTON, &HueSaturationJobPanel::onPerColorSelected, this);
-    for (SliderNumberCtrl* slider : {m_hueCtrl, m_saturationCtrl, m_lightnessCtrl}) {
-        slider->Bind(EVT_SLIDER_NUMBER_CHANGED, &JobPanel::onControlChanged, this);
-    }
+    bindSettingSliders(this, {m_hueCtrl, m_saturationCtrl, m_lightnessCtrl});
     for (size_t color = 0; color < m_colorProcessors.size(); ++color) {
-        m_colorHueCtrls[color]->Bind(EVT_SLIDER_NUMBER_CHANGED, &JobPanel::onControlChanged, this);
-        m_colorSaturationCtrls[color]->Bind(EVT_SLIDER_NUMBER_CHANGED, &JobPanel::onControlChanged, this);
-        m_colorLightnessCtrls[color]->Bind(EVT_SLIDER_NUMBER_CHANGED, &JobPanel::onControlChanged, this);
+        bindSettingSliders(this, {m_colorHueCtrls[color], m_colorSaturationCtrls[color], m_colorLightnessCtrls[color]});
     }
 }
 

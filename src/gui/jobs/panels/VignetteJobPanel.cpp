@@ -64,9 +64,7 @@ VignetteJobPanel::VignetteJobPanel(wxWindow* parent, JobPage* page) : JobPanel(p
 
 void VignetteJobPanel::bindControlEvents()
 {
-    for (SliderNumberCtrl* slider : {m_radiusCtrl, m_opacityCtrl, m_offsetXCtrl, m_offsetYCtrl}) {
-        slider->Bind(EVT_SLIDER_NUMBER_CHANGED, &JobPanel::onControlChanged, this);
-    }
+    bindSettingSliders(this, {m_radiusCtrl, m_opacityCtrl, m_offsetXCtrl, m_offsetYCtrl});
     m_colorPicker->Bind(wxEVT_COLOURPICKER_CHANGED, &JobPanel::onControlChanged, this);
 }
 

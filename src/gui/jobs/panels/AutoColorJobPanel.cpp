@@ -1,0 +1,3 @@
+#include "gui/jobs/panels/AutoColorJobPanel.h"
+
+QUORIN_JOB_PANEL_FACTORY(AutoColorJobPanel)

@@ -1,0 +1,11 @@
+// The settings of the auto colour job: one clipping percentage.
+#pragma once
+
+#include "gui/jobs/ClippingJobPanel.h"
+#include "processors/auto_color.h"
+
+class AutoColorJobPanel : public ClippingJobPanel<AutoColorProcessor>
+{
+public:
+    using ClippingJobPanel::ClippingJobPanel;
+};

@@ -1,0 +1,3 @@
+#include "gui/jobs/panels/AutoContrastJobPanel.h"
+
+QUORIN_JOB_PANEL_FACTORY(AutoContrastJobPanel)

@@ -1,0 +1,27 @@
+#include "processors/levels.h"
+
+#include <algorithm>
+
+void LevelsProcessor::process(Image* image)
+{
+    precondition(inLow >= 0.0 && inHigh <= 1.0 && gammaCorrection >= 0 && gammaCorrection <= 10 && outLow >= 0.0 &&
+                     outHigh <= 1.0,
+                 "inLow >= 0.0 && inHigh <= 1.0 && gammaCorrection >= 0 && gammaCorrection <= 10 && outLow >= 0.0 && "
+                 "outHigh <= 1.0");
+    setForwardMagickProgress(true);
+    ProgressStage stage(m_progress, 1.0, "Apply levels correction");
+    Magick::Image& magick = image->magick();
+    const double q = image->maxValue;
+    if (inLow > 0.0 || inHigh < 1.0 || gammaCorrection != 1.0) {
+        // The white point lies one above the scaled input white, so 1.0 gives
+        // the full range, and never below the black point plus one.
+        const double black = inLow * (q - 1.0);
+        magick.level(black, std::max(black, inHigh * (q - 1.0)) + 1.0, gammaCorrection);
+        checkAbort();
+    }
+    if (outLow > 0.0 || outHigh < 1.0) {
+        magick.levelize(outLow * q, outHigh * q, 1.0);
+        checkAbort();
+    }
+    stage.update(1.0);
+}

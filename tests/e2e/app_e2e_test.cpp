@@ -51,6 +51,15 @@ ProgramRun runProgram(const TempDir& dir, const std::string& name, const std::st
     return run;
 }
 
+// The dump of the program started again with the saved workspace.
+std::string reopenedDump(const TempDir& dir, const std::string& workspace)
+{
+    const ProgramRun run =
+        runProgram(dir, "second", "wait-window\ndump " + dir.file("second.txt") + "\nexit\n", "'" + workspace + "'");
+    EXPECT_EQ(run.status, 0) << run.errors;
+    return readFile(dir.file("second.txt"));
+}
+
 // An input photo written an hour ago, as users bring them.
 std::string writeInput(const std::string& path, size_t width, size_t height)
 {
@@ -151,13 +160,7 @@ TEST(ProgramEndToEnd, QueuedImagesAreProcessedAndTheSavedWorkspaceReopensAsItWas
     EXPECT_NE(saved.find("image 1: brightness = -20"), std::string::npos) << saved;
     EXPECT_NE(saved.find("histogram: 1"), std::string::npos) << saved;
 
-    const ProgramRun second = runProgram(dir, "second",
-                                  "wait-window\n"
-                                  "dump " + dir.file("second.txt") + "\n"
-                                  "exit\n",
-                                  "'" + workspace + "'");
-    ASSERT_EQ(second.status, 0) << second.errors;
-    EXPECT_EQ(readFile(dir.file("second.txt")), saved);
+    EXPECT_EQ(reopenedDump(dir, workspace), saved);
 }
 
 // Colour jobs as a user adds and sets them: a per-colour value set while the
@@ -201,13 +204,7 @@ TEST(ProgramEndToEnd, ColourJobsRunAsTheEngineRunsThemAndReopenAsTheyWere)
 
     const std::string saved = readFile(dir.file("first.txt"));
     EXPECT_NE(saved.find("redSaturation = -100"), std::string::npos) << saved;
-    const ProgramRun second = runProgram(dir, "second",
-                                         "wait-window\n"
-                                         "dump " + dir.file("second.txt") + "\n"
-                                         "exit\n",
-                                         "'" + workspace + "'");
-    ASSERT_EQ(second.status, 0) << second.errors;
-    EXPECT_EQ(readFile(dir.file("second.txt")), saved);
+    EXPECT_EQ(reopenedDump(dir, workspace), saved);
 }
 
 TEST(ProgramEndToEnd, ASecondStartWhileTheFirstRunsIsRefused)

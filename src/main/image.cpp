@@ -31,6 +31,9 @@ void initializeMagick()
     Magick::ResourceLimits::area(unlimited);
     Magick::ResourceLimits::memory(unlimited);
     Magick::ResourceLimits::thread(1);
+    // The toolkit makes the lock of its translation lookup on first use;
+    // made here, on the GUI thread, before any worker translates a text.
+    wxGetTranslation("Unable to read image");
 }
 
 void ensureMagickInitialized()

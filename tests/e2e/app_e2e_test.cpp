@@ -51,15 +51,6 @@ ProgramRun runProgram(const TempDir& dir, const std::string& name, const std::st
     return run;
 }
 
-// The dump of the program started again with the saved workspace.
-std::string reopenedDump(const TempDir& dir, const std::string& workspace)
-{
-    const ProgramRun run =
-        runProgram(dir, "second", "wait-window\ndump " + dir.file("second.txt") + "\nexit\n", "'" + workspace + "'");
-    EXPECT_EQ(run.status, 0) << run.errors;
-    return readFile(dir.file("second.txt"));
-}
-
 // An input photo written an hour ago, as users bring them.
 std::string writeInput(const std::string& path, size_t width, size_t height)
 {
@@ -105,6 +96,19 @@ double centralChroma(const std::string& path)
         sum += std::max({pixels[i], pixels[i + 1], pixels[i + 2]}) - std::min({pixels[i], pixels[i + 1], pixels[i + 2]});
     }
     return sum / (width * height) * 255.0;
+}
+
+// A new start of the program with the saved workspace shows what the first
+// one dumped.
+void expectReopensAs(const TempDir& dir, const std::string& workspace, const std::string& dump)
+{
+    const ProgramRun second = runProgram(dir, "second",
+                                  "wait-window\n"
+                                  "dump " + dir.file("second.txt") + "\n"
+                                  "exit\n",
+                                  "'" + workspace + "'");
+    ASSERT_EQ(second.status, 0) << second.errors;
+    EXPECT_EQ(readFile(dir.file("second.txt")), dump);
 }
 
 } // namespace
@@ -160,7 +164,7 @@ TEST(ProgramEndToEnd, QueuedImagesAreProcessedAndTheSavedWorkspaceReopensAsItWas
     EXPECT_NE(saved.find("image 1: brightness = -20"), std::string::npos) << saved;
     EXPECT_NE(saved.find("histogram: 1"), std::string::npos) << saved;
 
-    EXPECT_EQ(reopenedDump(dir, workspace), saved);
+    expectReopensAs(dir, workspace, saved);
 }
 
 // Colour jobs as a user adds and sets them: a per-colour value set while the
@@ -204,7 +208,7 @@ TEST(ProgramEndToEnd, ColourJobsRunAsTheEngineRunsThemAndReopenAsTheyWere)
 
     const std::string saved = readFile(dir.file("first.txt"));
     EXPECT_NE(saved.find("redSaturation = -100"), std::string::npos) << saved;
-    EXPECT_EQ(reopenedDump(dir, workspace), saved);
+    expectReopensAs(dir, workspace, saved);
 }
 
 TEST(ProgramEndToEnd, ASecondStartWhileTheFirstRunsIsRefused)
@@ -231,4 +235,55 @@ TEST(ProgramEndToEnd, ASecondStartWhileTheFirstRunsIsRefused)
     EXPECT_NE(second.errors.find("Another program instance is already running, aborting."), std::string::npos)
         << second.errors;
     EXPECT_EQ(first.status, 0) << first.errors;
+}
+
+TEST(ProgramEndToEnd, PhotosAreCutToThreeByTwoAndFitIntoTheBoxAndTheJobsReopen)
+{
+    TempDir dir;
+    const std::string square = writeInput(dir.file("square.png"), 2400, 2400);
+    const std::string portrait = writeInput(dir.file("portrait.png"), 1000, 1600);
+    const std::string out = dir.file("out");
+    const std::string workspace = dir.file("sizes.qrs");
+
+    const ProgramRun first = runProgram(dir, "first",
+                                 "wait-window\n"
+                                 "add-job aspectCrop\n"
+                                 "set 0 width 3\n"
+                                 "set 0 height 2\n"
+                                 "add-job resize\n"
+                                 "set 1 width 1920\n"
+                                 "set 1 height 1920\n"
+                                 "set 1 onlyShrink 1\n"
+                                 "set 2 folder " + out + "\n"
+                                 "wait-preview\n"
+                                 "screenshot preview " + screenshotDir() + "/preview-aspect-crop.png\n"
+                                 "process\n"
+                                 "save " + workspace + "\n"
+                                 "dump " + dir.file("first.txt") + "\n"
+                                 "exit\n",
+                                 "'" + square + "' '" + portrait + "'");
+    ASSERT_EQ(first.status, 0) << first.errors;
+
+    // The square turns landscape; the portrait keeps its orientation and,
+    // smaller than the box, its size.
+    const struct
+    {
+        std::string path;
+        size_t width;
+        size_t height;
+    } outputs[] = {{out + "/square-processed.png", 1920, 1280}, {out + "/portrait-processed.png", 1000, 1500}};
+    for (const auto& output : outputs) {
+        ASSERT_TRUE(fileExists(output.path)) << output.path;
+        Magick::Image written;
+        written.ping(output.path);
+        EXPECT_EQ(written.columns(), output.width) << output.path;
+        EXPECT_EQ(written.rows(), output.height) << output.path;
+    }
+
+    const std::string saved = readFile(dir.file("first.txt"));
+    EXPECT_NE(saved.find("job: aspectCrop\n  anchorX = center\n  anchorY = center\n  enabled = 1\n  height = 2.000000\n"
+                         "  orientAware = 1\n  width = 3.000000\n"),
+              std::string::npos)
+        << saved;
+    expectReopensAs(dir, workspace, saved);
 }

@@ -3,21 +3,26 @@
 
 #include <gtest/gtest.h>
 
+#include "processors/aspect_crop.h"
 #include "processors/auto_color.h"
 #include "processors/auto_contrast.h"
 #include "processors/auto_gamma.h"
 #include "processors/blur.h"
 #include "processors/brightness_contrast.h"
+#include "processors/canvas.h"
 #include "processors/charcoal.h"
 #include "processors/color_balance.h"
 #include "processors/color_replace.h"
 #include "processors/colorize.h"
+#include "processors/crop.h"
 #include "processors/delete.h"
 #include "processors/emboss.h"
 #include "processors/exposure.h"
+#include "processors/flip.h"
 #include "processors/grayscale.h"
 #include "processors/hue_saturation.h"
 #include "processors/levels.h"
+#include "processors/mirror.h"
 #include "processors/move.h"
 #include "processors/negate.h"
 #include "processors/noise.h"
@@ -26,7 +31,10 @@
 #include "processors/photo_filter.h"
 #include "processors/pixelate.h"
 #include "processors/posterize.h"
+#include "processors/resize.h"
+#include "processors/rotate.h"
 #include "processors/sepia.h"
+#include "processors/skew.h"
 #include "processors/solarize.h"
 #include "processors/strip.h"
 #include "processors/temperature.h"
@@ -138,6 +146,17 @@ const OperationCase operationCases[] = {
     {"strip", probe<StripProcessor>()},
     {"temperature", probe<TemperatureProcessor>()},
     {"vibrance", probe<VibranceProcessor>([](VibranceProcessor& p, const std::string&) { p.vibrance = 0.5; })},
+    {"aspect_crop", probe<AspectCropProcessor>([](AspectCropProcessor& p, const std::string&) {
+         p.width = 1;
+         p.height = 1;
+     })},
+    {"canvas", probe<CanvasProcessor>([](CanvasProcessor& p, const std::string&) { p.width = 12; })},
+    {"crop", probe<CropProcessor>([](CropProcessor& p, const std::string&) { p.left = 1; })},
+    {"flip", probe<FlipProcessor>()},
+    {"mirror", probe<MirrorProcessor>()},
+    {"resize", probe<ResizeProcessor>([](ResizeProcessor& p, const std::string&) { p.width = 4; })},
+    {"rotate", probe<RotateProcessor>([](RotateProcessor& p, const std::string&) { p.degrees = 10; })},
+    {"skew", probe<SkewProcessor>([](SkewProcessor& p, const std::string&) { p.xDegrees = 10; })},
     {"vignette", probe<VignetteProcessor>()},
 };
 

@@ -22,6 +22,7 @@
 #include "processors/sepia.h"
 #include "processors/solarize.h"
 #include "support/fixtures.h"
+#include "support/image_checks.h"
 #include "support/operation_test_support.h"
 
 namespace {

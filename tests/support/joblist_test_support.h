@@ -21,8 +21,9 @@
 
 const JobTypeIndex outputType = 41;
 const JobTypeIndex brightnessType = 23;
-// A type whose settings panel is still the interim one.
 const JobTypeIndex resizeType = 10;
+// A type whose settings panel is still the interim one ("text").
+const JobTypeIndex interimType = 49;
 
 class JobListFrame : public wxFrame, public JobListHost
 {

@@ -4,21 +4,11 @@
 #pragma once
 
 #include <wx/checkbox.h>
-#include <wx/choice.h>
 #include <wx/clrpicker.h>
 
 #include "gui/jobs/JobPanel.h"
+#include "support/choice_test_support.h"
 #include "support/control_test_support.h"
-
-inline void choose(wxChoice* choice, int index)
-{
-    choice->SetSelection(index);
-    wxCommandEvent event(wxEVT_CHOICE, choice->GetId());
-    event.SetEventObject(choice);
-    event.SetInt(index);
-    choice->GetEventHandler()->ProcessEvent(event);
-    pumpEvents();
-}
 
 inline void click(wxCheckBox* box, bool value)
 {

@@ -12,6 +12,7 @@
 #include "gui/controls/NumberCtrl.h"
 #include "gui/controls/SliderNumberCtrl.h"
 #include "gui/jobs/JobPanel.h"
+#include "processors/support/anchor.h"
 
 SliderNumberCtrl* createSettingSlider(wxWindow* parent, long style, double minimum, double maximum, double value,
                                       int precision, const std::string& track, const wxSize& size)
@@ -74,11 +75,32 @@ wxStaticText* createSettingLabel(wxWindow* parent, const wxString& text)
     return new wxStaticText(parent, wxID_ANY, text, wxDefaultPosition, wxDefaultSize, wxST_ELLIPSIZE_END);
 }
 
+SliderNumberCtrl* createAngleSlider(wxWindow* parent, const wxString& label)
+{
+    SliderNumberCtrl* slider =
+        createSettingSlider(parent, SliderNumberCtrl::LABEL_ABOVE, -180, 180, 0, 2, "1-0-1", wxDefaultSize);
+    slider->SetLabel(label);
+    slider->setSnapPixelFactor(0.2);
+    slider->setSnapStep(0.25);
+    slider->setIncrements(1, 45);
+    slider->setTicks(17, 5);
+    slider->setClamping(false, false);
+    return slider;
+}
+
 NumberCtrl* createNumberField(wxWindow* parent, double minimum, double maximum)
 {
     NumberCtrl* field = new NumberCtrl(parent, wxID_ANY, wxDefaultPosition, wxSize(0, -1),
                                        NumberCtrl::ARROW_KEYS | NumberCtrl::SPIN_BUTTON, minimum, maximum, 0, 0);
     field->setIncrements(1, 10);
+    return field;
+}
+
+NumberCtrl* createSizeField(wxWindow* parent, double maximum)
+{
+    NumberCtrl* field = createNumberField(parent, 0, maximum);
+    field->setClamping(true, false);
+    field->setEmptyWhenZero(true);
     return field;
 }
 
@@ -89,6 +111,20 @@ wxArrayString choiceLabels(const ChoiceTable& table)
         labels.Add(item.translated ? wxGetTranslation(item.label) : wxString(item.label));
     }
     return labels;
+}
+
+const ChoiceTable& horizontalAnchorTable()
+{
+    static const ChoiceTable table = {
+        {"Left", true, "left", Left}, {"Center", true, "center", Center}, {"Right", true, "right", Right}};
+    return table;
+}
+
+const ChoiceTable& verticalAnchorTable()
+{
+    static const ChoiceTable table = {
+        {"Top", true, "top", Top}, {"Center", true, "center", Center}, {"Bottom", true, "bottom", Bottom}};
+    return table;
 }
 
 wxChoice* createChoice(wxWindow* parent, const ChoiceTable& table)

@@ -45,9 +45,19 @@ wxColourPickerCtrl* createColorPicker(wxWindow* parent);
 // A label of a settings grid, cut with an ellipsis when its cell is too narrow.
 wxStaticText* createSettingLabel(wxWindow* parent, const wxString& text);
 
+// A slider of an angle from -180 to 180 degrees with two decimals and the
+// label given: a dragged thumb snaps to quarter degrees, keys step by 1 (45
+// with Shift), and the control clamps no typed value.
+SliderNumberCtrl* createAngleSlider(wxWindow* parent, const wxString& label);
+
 // A whole-number field of the range, 0 wide for its sizer to size, with arrow
 // keys and spin button stepping by 1 (10 with Shift); value 0.
 NumberCtrl* createNumberField(wxWindow* parent, double minimum, double maximum);
+
+// A number field of that kind for a size, a margin or a resolution from 0:
+// it shows 0 as empty and clamps a typed value only at 0, so the top of the
+// range holds only for values loaded from files.
+NumberCtrl* createSizeField(wxWindow* parent, double maximum);
 
 // One item of a choice or radio box: its text, whether that text is
 // translated, the token that files store (never translated) and the code the
@@ -64,6 +74,12 @@ typedef std::vector<ChoiceItem> ChoiceTable;
 
 // The item texts, translated where the table says so.
 wxArrayString choiceLabels(const ChoiceTable& table);
+// The anchors of a horizontal and a vertical position: "Left", "Center",
+// "Right" and "Top", "Center", "Bottom", stored as the same words in lower
+// case, their codes the operations' Anchor values.
+const ChoiceTable& horizontalAnchorTable();
+const ChoiceTable& verticalAnchorTable();
+
 // A choice of the table's items, 0 wide, nothing selected.
 wxChoice* createChoice(wxWindow* parent, const ChoiceTable& table);
 

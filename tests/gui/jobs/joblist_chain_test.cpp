@@ -70,7 +70,7 @@ TEST_F(ProcessingChainTest, AnOverrideAppliesOnlyAtItsQueuePosition)
 TEST_F(ProcessingChainTest, DisabledJobsKeepTheirPlaceAndStepsCountEveryProcessor)
 {
     startWorkspace();
-    for (JobTypeIndex type : {brightnessType, resizeType, brightnessType}) {
+    for (JobTypeIndex type : {brightnessType, interimType, brightnessType}) {
         ASSERT_TRUE(m_jobs->appendNewJob(type, false));
     }
     m_jobs->getJobPage(0)->getGlobalPanel()->setEnabled(false);

@@ -64,7 +64,7 @@ void expectSameJobs(const std::vector<JobDescription>& actual, const std::vector
 class JobListFilesTest : public JobListTest
 {
 protected:
-    // Brightness/contrast, an interim resize job and the pinned output job,
+    // Brightness/contrast, a resize job and the pinned output job,
     // each with settings of its own.
     void fillJobList()
     {

@@ -1,0 +1,41 @@
+#include "gui/jobs/panels/SkewJobPanel.h"
+
+#include <wx/sizer.h>
+
+#include "gui/controls/SliderNumberCtrl.h"
+#include "gui/jobs/JobPanelControls.h"
+#include "processors/skew.h"
+
+SkewJobPanel::SkewJobPanel(wxWindow* parent, JobPage* page) : JobPanel(parent, page)
+{
+    m_processor = new SkewProcessor();
+    m_processors.push_back(m_processor);
+
+    m_xDegreesCtrl = createAngleSlider(this, _("Horizontal (degrees)"));
+    m_yDegreesCtrl = createAngleSlider(this, _("Vertical (degrees)"));
+
+    wxBoxSizer* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(m_xDegreesCtrl, 0, wxEXPAND);
+    sizer->AddSpacer(FromDIP(8));
+    sizer->Add(m_yDegreesCtrl, 0, wxEXPAND);
+    SetSizer(sizer);
+
+    m_settingsBinding.addReal("xDegrees", m_xDegreesCtrl, 0);
+    m_settingsBinding.addReal("yDegrees", m_yDegreesCtrl, 0);
+
+    initialize();
+}
+
+void SkewJobPanel::bindControlEvents()
+{
+    m_xDegreesCtrl->Bind(EVT_SLIDER_NUMBER_CHANGED, &JobPanel::onControlChanged, this);
+    m_yDegreesCtrl->Bind(EVT_SLIDER_NUMBER_CHANGED, &JobPanel::onControlChanged, this);
+}
+
+void SkewJobPanel::applyToProcessor()
+{
+    m_processor->xDegrees = m_xDegreesCtrl->getValue();
+    m_processor->yDegrees = m_yDegreesCtrl->getValue();
+}
+
+QUORIN_JOB_PANEL_FACTORY(SkewJobPanel)

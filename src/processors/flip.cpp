@@ -1,0 +1,8 @@
+#include "processors/flip.h"
+
+void FlipProcessor::process(Image* image)
+{
+    setForwardMagickProgress(true);
+    ProgressStage stage(m_progress, 1.0, "Flip image");
+    image->magick().flip();
+}

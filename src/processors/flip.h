@@ -1,0 +1,11 @@
+// The image turned upside down: its rows in reverse order.
+#pragma once
+
+#include "main/processor.h"
+
+class FlipProcessor : public Operation<FlipProcessor>
+{
+public:
+    double weight() const override { return 1.0; }
+    void process(Image* image) override;
+};

@@ -1,0 +1,8 @@
+#include "processors/mirror.h"
+
+void MirrorProcessor::process(Image* image)
+{
+    setForwardMagickProgress(true);
+    ProgressStage stage(m_progress, 1.0, "Mirror image");
+    image->magick().flop();
+}

@@ -1,0 +1,11 @@
+// The image mirrored left to right: its columns in reverse order.
+#pragma once
+
+#include "main/processor.h"
+
+class MirrorProcessor : public Operation<MirrorProcessor>
+{
+public:
+    double weight() const override { return 1.0; }
+    void process(Image* image) override;
+};

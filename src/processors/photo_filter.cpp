@@ -9,13 +9,23 @@ void PhotoFilterProcessor::process(Image* image)
     if (filter < 0 || filter > 3) {
         return;
     }
-    void (PhotoFilterProcessor::*const looks[])(Image*) = {
-        &PhotoFilterProcessor::applyKelvin, &PhotoFilterProcessor::applyLomo, &PhotoFilterProcessor::applyNashville,
-        &PhotoFilterProcessor::applyGotham};
     // The overlays of the looks would change the alpha of half-transparent
     // pixels: each look works on the opaque colours.
     KeptAlpha alpha(image->magick());
-    (this->*looks[filter])(image);
+    switch (filter) {
+    case 0:
+        applyKelvin(image);
+        break;
+    case 1:
+        applyLomo(image);
+        break;
+    case 2:
+        applyNashville(image);
+        break;
+    default:
+        applyGotham(image);
+        break;
+    }
     checkAbort();
     alpha.restore();
 }

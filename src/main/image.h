@@ -90,6 +90,7 @@ public:
     void setIccProfile(const Magick::Blob& blob) { m_iccProfile = blob; }
     void setExifProfile(const Magick::Blob& blob) { m_exifProfile = blob; }
     void setIptcProfile(const Magick::Blob& blob) { m_iptcProfile = blob; }
+    void setSourceColorspace(Magick::ColorspaceType space) { m_sourceColorspace = space; }
 
     virtual Image* clone();
 

@@ -126,7 +126,7 @@ void ColorReplaceProcessor::recolor(Magick::Image& image, const Magick::Image& c
     // The original pixels are recoloured, not the copy whose left-out
     // components were zeroed for the comparison: only the chosen components
     // change. The pixels to change are the recoloured copy's opaque ones.
-    KeptAlpha alpha(image);
+    const KeptAlpha alpha(image);
     Magick::Image recolored(image);
     recolored.composite(changes, 0, 0, Magick::CopyOpacityCompositeOp);
     stage.next(0.75);
@@ -152,5 +152,5 @@ void ColorReplaceProcessor::recolor(Magick::Image& image, const Magick::Image& c
     recolored.colorSpace(image.colorSpace());
     stage.next(1.0);
     image.composite(recolored, 0, 0, Magick::OverCompositeOp);
-    alpha.restore();
+    alpha.restore(image);
 }

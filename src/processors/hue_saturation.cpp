@@ -94,7 +94,7 @@ void HueSaturationProcessor::process(Image* image)
     checkAbort();
 
     // Blended as opaque images; each pixel's alpha is its own again at the end.
-    KeptAlpha alpha(magick);
+    const KeptAlpha alpha(magick);
     Magick::Image adjusted(magick);
     stage.next(0.5);
     adjusted.modulate(brightnessArgument, saturationArgument, hueArgument);
@@ -111,6 +111,6 @@ void HueSaturationProcessor::process(Image* image)
     stage.next(1.0);
     magick.composite(adjusted, Magick::CenterGravity, Magick::OverCompositeOp);
     checkAbort();
-    alpha.restore();
+    alpha.restore(magick);
     stage.update(1.0);
 }

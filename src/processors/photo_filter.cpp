@@ -11,7 +11,7 @@ void PhotoFilterProcessor::process(Image* image)
     }
     // The overlays of the looks would change the alpha of half-transparent
     // pixels: each look works on the opaque colours.
-    KeptAlpha alpha(image->magick());
+    const KeptAlpha alpha(image->magick());
     switch (filter) {
     case 0:
         applyKelvin(image);
@@ -27,7 +27,7 @@ void PhotoFilterProcessor::process(Image* image)
         break;
     }
     checkAbort();
-    alpha.restore();
+    alpha.restore(image->magick());
 }
 
 void PhotoFilterProcessor::applyKelvin(Image* image)

@@ -58,5 +58,5 @@ void TemperatureProcessor::process(Image* image)
     stage.next(1.0);
     magick.composite(tinted, 0, 0, Magick::OverCompositeOp);
     checkAbort();
-    alpha.restore();
+    alpha.restore(magick);
 }

@@ -46,7 +46,7 @@ void VibranceProcessor::process(Image* image)
         stage.next(0.9);
         magick.composite(boosted, 0, 0, Magick::OverCompositeOp);
         checkAbort();
-        alpha.restore();
+        alpha.restore(magick);
     }
     stage.next(1.0);
     if (saturation != 0.0) {

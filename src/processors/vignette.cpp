@@ -75,8 +75,8 @@ void VignetteProcessor::process(Image* image)
     layer.composite(canvas, 0, 0, Magick::CopyOpacityCompositeOp);
     stage.next(1.0);
     // The layer would otherwise cover transparent edges.
-    KeptAlpha alpha(magick);
+    const KeptAlpha alpha(magick);
     magick.composite(layer, 0, 0, Magick::OverCompositeOp);
     checkAbort();
-    alpha.restore();
+    alpha.restore(magick);
 }

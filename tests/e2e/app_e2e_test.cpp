@@ -287,3 +287,43 @@ TEST(ProgramEndToEnd, PhotosAreCutToThreeByTwoAndFitIntoTheBoxAndTheJobsReopen)
         << saved;
     expectReopensAs(dir, workspace, saved);
 }
+
+TEST(ProgramEndToEnd, TwoPhotosOnAScanAreWrittenAsTwoTrimmedFiles)
+{
+    TempDir dir;
+    const std::string scan = dir.file("scan.png");
+    Magick::Image sheet(Magick::Geometry(600, 450), Magick::Color("white"));
+    sheet.composite(gradientImage(200, 150), 50, 75, Magick::OverCompositeOp);
+    sheet.composite(gradientImage(150, 175), 350, 200, Magick::OverCompositeOp);
+    sheet.write(scan);
+    runCommand("touch -d '1 hour ago' '" + scan + "'");
+    const std::string out = dir.file("out");
+
+    const ProgramRun run = runProgram(dir, "scan",
+                                      "wait-window\n"
+                                      "add-job multiCropAuto\n"
+                                      "set 0 keepBorder 20\n"
+                                      "add-job trimAuto\n"
+                                      "set 2 folder " + out + "\n"
+                                      "menu 6034 1\n"
+                                      "wait-preview\n"
+                                      "process\n"
+                                      "answer no\n"
+                                      "exit\n",
+                                      "'" + scan + "'");
+    ASSERT_EQ(run.status, 0) << run.errors;
+    const struct
+    {
+        const char* name;
+        size_t width;
+        size_t height;
+    } pieces[] = {{"/scan-processed-000.png", 200, 150}, {"/scan-processed-001.png", 150, 175}};
+    for (const auto& piece : pieces) {
+        ASSERT_TRUE(fileExists(out + piece.name)) << piece.name << "\n" << run.errors;
+        const Magick::Image written(out + piece.name);
+        // The trim leaves at most a pixel or two of the smoothed edge.
+        EXPECT_NEAR(static_cast<double>(written.columns()), piece.width, 4) << piece.name;
+        EXPECT_NEAR(static_cast<double>(written.rows()), piece.height, 4) << piece.name;
+    }
+    EXPECT_FALSE(fileExists(out + "/scan-processed.png"));
+}

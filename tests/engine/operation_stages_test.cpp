@@ -6,7 +6,12 @@
 #include "processors/aspect_crop.h"
 #include "processors/auto_color.h"
 #include "processors/auto_contrast.h"
+#include "processors/auto_denoise.h"
 #include "processors/auto_gamma.h"
+#include "processors/auto_multi_crop.h"
+#include "processors/auto_orient.h"
+#include "processors/auto_rotate.h"
+#include "processors/auto_trim.h"
 #include "processors/blur.h"
 #include "processors/brightness_contrast.h"
 #include "processors/canvas.h"
@@ -16,8 +21,10 @@
 #include "processors/colorize.h"
 #include "processors/crop.h"
 #include "processors/delete.h"
+#include "processors/denoise.h"
 #include "processors/emboss.h"
 #include "processors/exposure.h"
+#include "processors/fix_negative.h"
 #include "processors/flip.h"
 #include "processors/grayscale.h"
 #include "processors/hue_saturation.h"
@@ -34,6 +41,7 @@
 #include "processors/resize.h"
 #include "processors/rotate.h"
 #include "processors/sepia.h"
+#include "processors/sharpen.h"
 #include "processors/skew.h"
 #include "processors/solarize.h"
 #include "processors/strip.h"
@@ -105,7 +113,16 @@ void PrintTo(const OperationCase& c, std::ostream* out)
 const OperationCase operationCases[] = {
     {"auto_color", probe<AutoColorProcessor>()},
     {"auto_contrast", probe<AutoContrastProcessor>()},
+    {"auto_denoise", probe<AutoDenoiseProcessor>()},
     {"auto_gamma", probe<AutoGammaProcessor>()},
+    {"auto_multi_crop", probe<AutoMultiCropProcessor>()},
+    {"auto_orient", probe<AutoOrientProcessor>([](AutoOrientProcessor& p, const std::string&) {
+         p.detectFaces = true;
+         p.detectSkies = true;
+     })},
+    {"auto_rotate", probe<AutoRotateProcessor>()},
+    {"auto_trim", probe<AutoTrimProcessor>()},
+    {"auto_trim_inner", probe<AutoTrimProcessor>([](AutoTrimProcessor& p, const std::string&) { p.inner = true; })},
     {"blur", probe<BlurProcessor>()},
     {"brightness_contrast", probe<BrightnessContrastProcessor>()},
     {"charcoal", probe<CharcoalProcessor>()},
@@ -113,6 +130,7 @@ const OperationCase operationCases[] = {
     {"color_replace", probe<ColorReplaceProcessor>()},
     {"colorize", probe<ColorizeProcessor>()},
     {"delete", probe<DeleteProcessor>()},
+    {"denoise", probe<DenoiseProcessor>()},
     {"emboss", probe<EmbossProcessor>()},
     {"exposure", probe<ExposureProcessor>()},
     {"grayscale", probe<GrayscaleProcessor>()},
@@ -124,6 +142,7 @@ const OperationCase operationCases[] = {
          p.saturation = -0.5;
      })},
     {"levels", probe<LevelsProcessor>([](LevelsProcessor& p, const std::string&) { p.inLow = 0.1; })},
+    {"fix_negative", probe<FixNegativeProcessor>()},
     {"move", probe<MoveProcessor>([](MoveProcessor& p, const std::string&) {
          p.copy = true;
          p.filename = "copy[ext]";
@@ -142,6 +161,9 @@ const OperationCase operationCases[] = {
     {"pixelate", probe<PixelateProcessor>()},
     {"posterize", probe<PosterizeProcessor>()},
     {"sepia", probe<SepiaProcessor>()},
+    {"sharpen_only_edges",
+     probe<SharpenProcessor>([](SharpenProcessor& p, const std::string&) { p.onlyEdges = true; })},
+    {"sharpen_auto", probe<SharpenProcessor>([](SharpenProcessor& p, const std::string&) { p.autoDetect = true; })},
     {"solarize", probe<SolarizeProcessor>()},
     {"strip", probe<StripProcessor>()},
     {"temperature", probe<TemperatureProcessor>()},

@@ -11,23 +11,23 @@
 #define QUORIN_JOB_TYPES(JOB_TYPE) \
     JOB_TYPE("flip", "Flip", "flip.png", 1, FlipJobPanel) \
     JOB_TYPE("mirror", "Mirror", "mirror.png", 1, MirrorJobPanel) \
-    JOB_TYPE("denoise", "Denoise", "denoise.png", 3, InterimJobPanel) \
-    JOB_TYPE("denoiseAuto", "Auto Denoise", "denoise-auto.png", 3, InterimJobPanel) \
-    JOB_TYPE("sharpen", "Sharpen", "sharpen.png", 3, InterimJobPanel) \
-    JOB_TYPE("sharpenAuto", "Auto Sharpen", "sharpen-auto.png", 3, InterimJobPanel) \
+    JOB_TYPE("denoise", "Denoise", "denoise.png", 3, DenoiseJobPanel) \
+    JOB_TYPE("denoiseAuto", "Auto Denoise", "denoise-auto.png", 3, AutoDenoiseJobPanel) \
+    JOB_TYPE("sharpen", "Sharpen", "sharpen.png", 3, SharpenJobPanel) \
+    JOB_TYPE("sharpenAuto", "Auto Sharpen", "sharpen-auto.png", 3, AutoSharpenJobPanel) \
     JOB_TYPE("rotate", "Rotate", "rotate.png", 1, RotateJobPanel) \
-    JOB_TYPE("rotateAuto", "Auto Rotate", "rotate-auto.png", 1, InterimJobPanel) \
-    JOB_TYPE("orientAuto", "Auto Orientation", "orient-auto.png", 1, InterimJobPanel) \
+    JOB_TYPE("rotateAuto", "Auto Rotate", "rotate-auto.png", 1, AutoRotateJobPanel) \
+    JOB_TYPE("orientAuto", "Auto Orientation", "orient-auto.png", 1, AutoOrientJobPanel) \
     JOB_TYPE("skew", "Skew", "skew.png", 0, SkewJobPanel) \
     JOB_TYPE("resize", "Resize", "resize.png", 0, ResizeJobPanel) \
     JOB_TYPE("canvas", "Canvas Size", "canvas.png", 0, CanvasJobPanel) \
     JOB_TYPE("crop", "Crop", "crop.png", 0, CropJobPanel) \
     JOB_TYPE("aspectCrop", "Aspect Crop", "aspect-crop.png", 0, AspectCropJobPanel) \
-    JOB_TYPE("multiCropAuto", "Auto Multi Crop", "multi-crop.png", 0, InterimJobPanel) \
+    JOB_TYPE("multiCropAuto", "Auto Multi Crop", "multi-crop.png", 0, AutoMultiCropJobPanel) \
     JOB_TYPE("trim", "Trim", "trim.png", 0, TrimJobPanel) \
-    JOB_TYPE("trimAuto", "Auto Trim", "trim-auto.png", 0, InterimJobPanel) \
+    JOB_TYPE("trimAuto", "Auto Trim", "trim-auto.png", 0, AutoTrimJobPanel) \
     JOB_TYPE("negate", "Negate", "negate.png", 2, InterimJobPanel) \
-    JOB_TYPE("fixNegative", "Fix Negative", "fix-negative.png", 3, InterimJobPanel) \
+    JOB_TYPE("fixNegative", "Fix Negative", "fix-negative.png", 3, FixNegativeJobPanel) \
     JOB_TYPE("grayscale", "Black && White", "grayscale.png", 4, GrayscaleJobPanel) \
     JOB_TYPE("colorBalance", "Color Balance", "color-balance.png", 4, ColorBalanceJobPanel) \
     JOB_TYPE("colorReplace", "Color Replace", "color-replace.png", 2, ColorReplaceJobPanel) \

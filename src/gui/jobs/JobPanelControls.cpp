@@ -59,17 +59,6 @@ int widestSliderLabel(const std::vector<SliderNumberCtrl*>& sliders)
     return widest;
 }
 
-wxColourPickerCtrl* createColorPicker(wxWindow* parent)
-{
-    wxColourPickerCtrl* picker = new wxColourPickerCtrl(parent, wxID_ANY, *wxBLACK, wxDefaultPosition, wxSize(0, -1),
-                                                        wxCLRP_USE_TEXTCTRL, wxDefaultValidator, "colourpicker");
-    picker->GetPickerCtrl()->SetMinSize(parent->FromDIP(wxSize(40, 22)));
-    for (wxSizerItem* item : picker->GetSizer()->GetChildren()) {
-        item->SetBorder(0);
-    }
-    return picker;
-}
-
 wxStaticText* createSettingLabel(wxWindow* parent, const wxString& text)
 {
     return new wxStaticText(parent, wxID_ANY, text, wxDefaultPosition, wxDefaultSize, wxST_ELLIPSIZE_END);
@@ -130,6 +119,17 @@ const ChoiceTable& verticalAnchorTable()
 wxChoice* createChoice(wxWindow* parent, const ChoiceTable& table)
 {
     return new wxChoice(parent, wxID_ANY, wxDefaultPosition, wxSize(0, -1), choiceLabels(table));
+}
+
+wxColourPickerCtrl* createColorPicker(wxWindow* parent)
+{
+    wxColourPickerCtrl* picker = new wxColourPickerCtrl(parent, wxID_ANY, *wxBLACK, wxDefaultPosition,
+                                                        wxSize(0, -1), wxCLRP_USE_TEXTCTRL);
+    picker->GetPickerCtrl()->SetMinSize(parent->FromDIP(wxSize(40, 22)));
+    for (wxSizerItem* item : picker->GetSizer()->GetChildren()) {
+        item->SetBorder(0);
+    }
+    return picker;
 }
 
 wxStaticBoxSizer* createGroup(wxWindow* parent, const wxString& title)

@@ -37,11 +37,6 @@ void alignSliderRows(const std::vector<SliderNumberCtrl*>& sliders, int labelWid
 // The width of the widest of the sliders' labels.
 int widestSliderLabel(const std::vector<SliderNumberCtrl*>& sliders);
 
-// The colour picker of the settings panels, black at first: a button that
-// opens the toolkit's colour dialog, at least 40 x 22 device-independent
-// pixels, touching a text field in which the colour can be typed.
-wxColourPickerCtrl* createColorPicker(wxWindow* parent);
-
 // A label of a settings grid, cut with an ellipsis when its cell is too narrow.
 wxStaticText* createSettingLabel(wxWindow* parent, const wxString& text);
 
@@ -98,6 +93,9 @@ void applyChoice(const wxItemContainerImmutable* control, const ChoiceTable& tab
         field = static_cast<Field>(table[index].code);
     }
 }
+
+// A colour button with a text field beside it, touching, 0 wide; black.
+wxColourPickerCtrl* createColorPicker(wxWindow* parent);
 
 // A framed vertical group with its title.
 wxStaticBoxSizer* createGroup(wxWindow* parent, const wxString& title);

@@ -1,19 +1,24 @@
 #include "processors/support/kept_alpha.h"
 
-KeptAlpha::KeptAlpha(Magick::Image& image) : m_image(image), m_hadAlpha(image.matte())
+KeptAlpha::KeptAlpha(Magick::Image& image) : m_kept(image.matte())
 {
-    if (m_hadAlpha) {
-        // The copy shares the pixels until the image changes them.
-        m_original = image;
-        m_image.matte(false);
+    if (!m_kept) {
+        return;
     }
+    // The separated channel holds opacity (0 where opaque); negated, alpha.
+    m_grey = image.separate(Magick::OpacityChannel);
+    m_grey.negate();
+    // A source with alpha would hand over its own alpha channel instead of
+    // its grey.
+    m_grey.matte(false);
+    image.matte(false);
 }
 
-void KeptAlpha::restore()
+void KeptAlpha::restore(Magick::Image& image) const
 {
-    if (m_hadAlpha) {
-        // From a source with alpha the library copies that alpha as it is.
-        m_image.composite(m_original, 0, 0, Magick::CopyOpacityCompositeOp);
-        m_original = Magick::Image();
+    if (!m_kept) {
+        return;
     }
+    image.matte(true);
+    image.composite(m_grey, 0, 0, Magick::CopyOpacityCompositeOp);
 }

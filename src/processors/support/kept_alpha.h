@@ -1,8 +1,9 @@
-// The alpha of an image set aside while a colour change lays copies of it
-// over it, and given back afterwards. While it is aside the image and every
-// copy made from it are opaque, so a copy laid over the image weighs the
-// same on every pixel and a mask's grey, not the image's alpha, becomes a
-// copy's opacity.
+// The alpha of an image set aside while an operation works on its colours or
+// lays copies of it over it, and given back afterwards, so that the operation
+// never changes a pixel's alpha. While it is aside the image and every copy
+// made from it are opaque, so a copy laid over the image weighs the same on
+// every pixel and a mask's grey, not the image's alpha, becomes a copy's
+// opacity.
 #pragma once
 
 #include <Magick++.h>
@@ -10,16 +11,16 @@
 class KeptAlpha
 {
 public:
-    // Makes the image opaque when it has alpha.
+    // Takes the alpha of an image that has one, and leaves the image opaque.
     explicit KeptAlpha(Magick::Image& image);
-    KeptAlpha(const KeptAlpha&) = delete;
-    KeptAlpha& operator=(const KeptAlpha&) = delete;
 
-    // Every pixel takes its alpha from the image as it was.
-    void restore();
+    // The alpha taken back onto the image; an image that had none stays
+    // without.
+    void restore(Magick::Image& image) const;
 
 private:
-    Magick::Image& m_image;
-    Magick::Image m_original;
-    bool m_hadAlpha;
+    bool m_kept;
+    // White where opaque, without alpha of its own: what a CopyOpacity
+    // composite reads as alpha.
+    Magick::Image m_grey;
 };

@@ -22,6 +22,7 @@
 #include "support/control_test_support.h"
 #include "support/fixtures.h"
 #include "support/panel_test_support.h"
+#include "support/pixel_fixtures.h"
 
 namespace {
 
@@ -134,14 +135,21 @@ std::string rgb(const wxColour& colour)
     return toUtf8(colour.GetAsString(wxC2S_CSS_SYNTAX));
 }
 
-// What running a panel's processors over a small photo in a folder of its
-// own leaves behind: the result's pixels and every file the folder then
-// holds, so that fields which only name or shape a written file show too.
-std::vector<std::string> runRecord(const JobPanel* panel)
+// The input of most rows: a small photo.
+Magick::Image smallPhoto()
+{
+    return gradientImage(8, 6);
+}
+
+// What running a panel's processors over the input in a folder of its own
+// leaves behind: the result's pixels (each piece's, for a split result) and
+// every file the folder then holds, so that fields which only name or shape
+// a written file show too.
+std::vector<std::string> runRecord(const JobPanel* panel, Magick::Image (*makeInput)() = smallPhoto)
 {
     TempDir folder;
     const std::string input = folder.file("photo.png");
-    gradientImage(8, 6).write(input);
+    makeInput().write(input);
     ProcessorManager manager(input);
     manager.addProcessors(panel->getProcessors());
     manager.process();
@@ -155,6 +163,11 @@ std::vector<std::string> runRecord(const JobPanel* panel)
     Image* result = nullptr;
     if (manager.result(&result, false)) {
         record.push_back("result " + describe(result->magick()));
+        if (!result->children().empty()) {
+            for (Image* leaf : result->leaves()) {
+                record.push_back("piece " + describe(leaf->magick()));
+            }
+        }
     }
     std::vector<std::string> files;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.path())) {
@@ -178,7 +191,32 @@ struct PanelRow
 {
     const char* typeId;
     std::vector<std::pair<const char*, const char*>> settings;
+    // Where the small photo cannot show the settings (a scan, a drawing).
+    Magick::Image (*input)() = smallPhoto;
 };
+
+// A white sheet with a photo on it.
+Magick::Image scan()
+{
+    Magick::Image sheet(Magick::Geometry(60, 40), Magick::Color("white"));
+    sheet.composite(gradientImage(30, 20), 12, 9, Magick::OverCompositeOp);
+    return sheet;
+}
+
+// Long rules across a white sheet, tilted by 3 degrees.
+Magick::Image tiltedDrawing()
+{
+    Magick::Image sheet(Magick::Geometry(240, 180), Magick::Color("white"));
+    sheet.strokeColor(Magick::Color("black"));
+    sheet.strokeWidth(2);
+    for (int y = 20; y < 170; y += 15) {
+        sheet.draw(Magick::DrawableLine(20, y, 220, y));
+    }
+    sheet.matte(false);
+    sheet.backgroundColor(Magick::Color("white"));
+    sheet.rotate(3.0);
+    return sheet;
+}
 
 const std::vector<PanelRow>& panelRows()
 {
@@ -198,6 +236,37 @@ const std::vector<PanelRow>& panelRows()
         {"temperature", {{"kelvin", "3200"}, {"strength", "75"}}},
         {"temperatureTint", {{"temperature", "-40"}, {"tint", "25"}}},
         {"vibrance", {{"vibrance", "35"}, {"saturation", "-20"}}},
+        {"denoise", {{"threshold", "12.500000"}, {"softness", "30.000000"}}},
+        // Its noise estimate rightly finds none in a gradient.
+        {"denoiseAuto",
+         {{"strength", "150.000000"}, {"radius", "3.500000"}},
+         [] { return withGaussianNoise(gradientImage(8, 6), 0.05, 3); }},
+        {"sharpen", {{"amount", "250.000000"}, {"radius", "3.000000"}, {"threshold", "5.000000"}, {"onlyEdges", "1"}}},
+        {"sharpenAuto", {{"amount", "250.000000"}, {"onlyEdges", "1"}}},
+        {"fixNegative", {{"gamma", "1.500000"}}},
+        {"trimAuto",
+         {{"inner", "1"},
+          {"max", "5"},
+          {"relMax", "12.500000"},
+          {"matchColorEnabled", "1"},
+          {"matchColorRed", "250"},
+          {"matchColorGreen", "251"},
+          {"matchColorBlue", "252"},
+          {"matchColorFuzz", "30"}},
+         scan},
+        {"multiCropAuto",
+         {{"keepBorder", "30"},
+          {"minArea", "12.000000"},
+          {"matchColorEnabled", "1"},
+          {"matchColorRed", "250"},
+          {"matchColorGreen", "251"},
+          {"matchColorBlue", "252"},
+          {"matchColorFuzz", "30"}},
+         scan},
+        // Rules tilted by 3 degrees stay as they are from 5.25 on.
+        {"rotateAuto", {{"threshold", "35.500000"}, {"minDegrees", "5.250000"}}, tiltedDrawing},
+        // The sky turns the photo, brighter at its bottom and right.
+        {"orientAuto", {{"useExifProfile", "0"}, {"detectFaces", "1"}, {"detectBodies", "1"}, {"detectSkies", "1"}}},
         {"grayscale", {{"red", "20.000000"}, {"green", "-35.000000"}, {"blue", "60.000000"}}},
         {"hueSaturation",
          {{"hue", "25.000000"},          {"saturation", "-30.000000"},       {"lightness", "10.000000"},
@@ -571,9 +640,9 @@ TEST_P(RegisteredPanelTest, StoredSettingsLoadIntoANewPanelAsTheSameSettingsAndP
     second->setSettings(settings);
     EXPECT_EQ(settingsOf(second), settings);
 
-    const std::vector<std::string> record = runRecord(first);
-    EXPECT_EQ(runRecord(second), record);
-    EXPECT_NE(runRecord(fresh), record) << "the row's settings change nothing the run shows";
+    const std::vector<std::string> record = runRecord(first, GetParam().input);
+    EXPECT_EQ(runRecord(second, GetParam().input), record);
+    EXPECT_NE(runRecord(fresh, GetParam().input), record) << "the row's settings change nothing the run shows";
 }
 
 INSTANTIATE_TEST_SUITE_P(JobTypes, RegisteredPanelTest, testing::ValuesIn(panelRows()),

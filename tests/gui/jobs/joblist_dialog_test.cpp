@@ -55,6 +55,11 @@ protected:
     JobDialog* m_dialog = nullptr;
 };
 
+const JobTypeIndex denoise = 2;
+const JobTypeIndex denoiseAuto = 3;
+const JobTypeIndex sharpen = 4;
+const JobTypeIndex sharpenAuto = 5;
+const JobTypeIndex fixNegative = 18;
 const JobTypeIndex brightness = 23;
 const JobTypeIndex output = 41;
 

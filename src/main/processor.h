@@ -61,6 +61,9 @@ public:
     void clearCallback();
     void setForwardMagickProgress(bool forward) { m_forwardMagickProgress = forward; }
     bool forwardsMagickProgress() const { return m_forwardMagickProgress; }
+    // The current progress, for helpers that report inside an operation's
+    // stage; null outside a run.
+    Progress* currentProgress() const { return m_progress; }
     void setMagickProgressMonitor(Magick::Image& image, bool attach);
     static MagickCore::MagickBooleanType magickProgressMonitor(const char* text, MagickCore::MagickOffsetType offset,
                                                                MagickCore::MagickSizeType extent, void* clientData);

@@ -45,7 +45,7 @@
     JOB_TYPE("contrastAuto", "Auto Contrast", "contrast-auto.png", 4, AutoContrastJobPanel) \
     JOB_TYPE("colorAuto", "Auto Color", "color-auto.png", 4, AutoColorJobPanel) \
     JOB_TYPE("gammaAuto", "Auto Gamma", "gamma-auto.png", 4, AutoGammaJobPanel) \
-    JOB_TYPE("infraredClean", "Infrared Clean", "clean.png", 3, InterimJobPanel) \
+    JOB_TYPE("infraredClean", "Infrared Clean", "clean.png", 3, InfraredCleanJobPanel) \
     JOB_TYPE("image", "Add Image/Watermark", "image.png", 2, InterimJobPanel) \
     JOB_TYPE("blur", "Blur", "blur.png", 2, InterimJobPanel) \
     JOB_TYPE("vignette", "Vignette", "vignette.png", 2, VignetteJobPanel) \

@@ -135,6 +135,16 @@ std::string rgb(const wxColour& colour)
     return toUtf8(colour.GetAsString(wxC2S_CSS_SYNTAX));
 }
 
+// The small photo of the run record, with an infrared channel marking a
+// speck of dust, for the jobs that work on one.
+Magick::Image dustyGradient()
+{
+    Magick::Image image = gradientImage(8, 6);
+    image.matte(true);
+    image.pixelColor(3, 2, Magick::Color(0, 0, 0, 65535));
+    return image;
+}
+
 // The input of most rows: a small photo.
 Magick::Image smallPhoto()
 {
@@ -369,6 +379,7 @@ const std::vector<PanelRow>& panelRows()
           {"onlyEnlarge", "1"}}},
         {"rotate", {{"degrees", "37.500000"}}},
         {"skew", {{"xDegrees", "10.000000"}, {"yDegrees", "-5.500000"}}},
+        {"infraredClean", {{"threshold", "33.300000"}, {"quality", "best"}, {"showMask", "1"}}, dustyGradient},
     };
     return rows;
 }

@@ -62,6 +62,7 @@ const JobTypeIndex sharpenAuto = 5;
 const JobTypeIndex fixNegative = 18;
 const JobTypeIndex brightness = 23;
 const JobTypeIndex output = 41;
+const JobTypeIndex infraredClean = 36;
 
 } // namespace
 

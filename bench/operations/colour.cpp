@@ -3,6 +3,7 @@
 #include "operation_bench.h"
 #include "processors/color_replace.h"
 #include "processors/colorize.h"
+#include "processors/decolorize.h"
 #include "processors/grayscale.h"
 #include "processors/hue_saturation.h"
 #include "processors/photo_filter.h"
@@ -73,5 +74,21 @@ QUORIN_BENCH_OPERATION("vignette radius 200 inset", [] {
     processor->opacity = 0.7;
     processor->offsetX = 300;
     processor->offsetY = 200;
+    return processor;
+});
+
+QUORIN_BENCH_OPERATION("decolorize", [] { return new DecolorizeProcessor(); });
+
+QUORIN_BENCH_OPERATION("decolorize midtones and hue distance", [] {
+    DecolorizeProcessor* processor = new DecolorizeProcessor();
+    processor->midtones = true;
+    processor->dynamic = true;
+    return processor;
+});
+
+QUORIN_BENCH_OPERATION("decolorizeAuto", [] {
+    DecolorizeProcessor* processor = new DecolorizeProcessor();
+    processor->autoDetect = true;
+    processor->maxHueDeviation = 180;
     return processor;
 });

@@ -13,6 +13,7 @@
 
 #include "processors/color_replace.h"
 #include "processors/colorize.h"
+#include "processors/decolorize.h"
 #include "processors/grayscale.h"
 #include "processors/hue_saturation.h"
 #include "processors/photo_filter.h"
@@ -58,6 +59,9 @@ const ColourCase changingCases[] = {
     {"photo_filter_nashville", make<PhotoFilterProcessor>([](auto& p) { p.filter = 2; })},
     {"photo_filter_gotham", make<PhotoFilterProcessor>([](auto& p) { p.filter = 3; })},
     {"vignette", make<VignetteProcessor>()},
+    {"decolorize", make<DecolorizeProcessor>()},
+    {"decolorize_midtones_by_hue_distance", make<DecolorizeProcessor>([](auto& p) { p.midtones = true; p.dynamic = true; p.intensity = 2; })},
+    {"decolorize_measured", make<DecolorizeProcessor>([](auto& p) { p.autoDetect = true; p.maxHueDeviation = 180; })},
     {"vignette_tinted_inset", make<VignetteProcessor>([](auto& p) {
          p.radius = 4; p.opacity = 0.6; p.colorRed = 200; p.colorGreen = 40; p.colorBlue = 90; p.offsetX = 40; p.offsetY = 20;
      })},
@@ -94,6 +98,8 @@ const NeutralCase neutralCases[] = {
     {"photo_filter_unknown", make<PhotoFilterProcessor>([](auto& p) { p.filter = 4; }), false},
     {"photo_filter_negative", make<PhotoFilterProcessor>([](auto& p) { p.filter = -1; }), false},
     {"vignette_at_opacity_0", make<VignetteProcessor>([](auto& p) { p.opacity = 0; }), false},
+    {"decolorize_at_0", make<DecolorizeProcessor>([](auto& p) { p.intensity = 0; }), false},
+    {"decolorize_measured_at_0", make<DecolorizeProcessor>([](auto& p) { p.intensity = 0; p.autoDetect = true; }), false},
 };
 
 // Grey steps, so that also black and white keep a neutral setting neutral.
@@ -240,6 +246,8 @@ TEST(ColourOperations, EachReportsItsStatusTextAndWeighsItsShare)
         {make<ColorReplaceProcessor>(), 2.0, "Replace color by another color"},
         {make<PhotoFilterProcessor>(), 3.0, "Applying photo filter"},
         {make<VignetteProcessor>(), 2.0, "Apply vignette effect"},
+        {make<DecolorizeProcessor>(), 3.0, "Remove color cast from the image"},
+        {make<DecolorizeProcessor>([](auto& p) { p.autoDetect = true; }), 4.0, "Remove color cast from the image"},
     };
     for (const auto& c : cases) {
         Image image(gradientImage(8, 6));
@@ -272,6 +280,10 @@ TEST(ColourOperations, PreconditionFailuresBecomeTheErrorText)
          "findColorBlue >= 0 && findColorBlue <= 255 && replaceColorRed >= 0 && replaceColorRed <= 255 && "
          "replaceColorGreen >= 0 && replaceColorGreen <= 255 && replaceColorBlue >= 0 && "
          "replaceColorBlue <= 255 && fuzz >= 0 && fuzz <= 255"},
+        {make<DecolorizeProcessor>([](auto& p) { p.autoDetectBorder = 0.3; }),
+         "colorRed >= 0 && colorRed <= 255 && colorGreen >= 0 && colorGreen <= 255 && colorBlue >= 0 && "
+         "colorBlue <= 255 && intensity >= 0.0 && intensity <= 2.0 && maxHueDeviation >= 0.0 && "
+         "maxHueDeviation <= 180.0 && autoDetectBorder >= 0.0 && autoDetectBorder <= 0.25"},
         {make<VignetteProcessor>([](auto& p) { p.opacity = -0.1; }),
          "colorRed >= 0 && colorRed <= 255 && colorGreen >= 0 && colorGreen <= 255 && colorBlue >= 0 && "
          "colorBlue <= 255 && opacity >= 0.0 && opacity <= 1.0"},

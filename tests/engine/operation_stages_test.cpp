@@ -20,6 +20,7 @@
 #include "processors/color_replace.h"
 #include "processors/colorize.h"
 #include "processors/crop.h"
+#include "processors/decolorize.h"
 #include "processors/delete.h"
 #include "processors/denoise.h"
 #include "processors/emboss.h"
@@ -129,6 +130,11 @@ const OperationCase operationCases[] = {
     {"color_balance", probe<ColorBalanceProcessor>([](ColorBalanceProcessor& p, const std::string&) { p.midRed = 0.5; })},
     {"color_replace", probe<ColorReplaceProcessor>()},
     {"colorize", probe<ColorizeProcessor>()},
+    {"decolorize", probe<DecolorizeProcessor>()},
+    {"decolorize_measured", probe<DecolorizeProcessor>([](DecolorizeProcessor& p, const std::string&) {
+         p.autoDetect = true;
+         p.maxHueDeviation = 180;
+     })},
     {"delete", probe<DeleteProcessor>()},
     {"denoise", probe<DenoiseProcessor>()},
     {"emboss", probe<EmbossProcessor>()},

@@ -40,8 +40,8 @@
     JOB_TYPE("vibrance", "Vibrance", "vibrance.png", 4, VibranceJobPanel) \
     JOB_TYPE("posterize", "Posterize", "posterize.png", 2, InterimJobPanel) \
     JOB_TYPE("colorize", "Colorize", "colorize.png", 4, ColorizeJobPanel) \
-    JOB_TYPE("decolorize", "Decolorize", "decolorize.png", 4, InterimJobPanel) \
-    JOB_TYPE("decolorizeAuto", "Auto Decolorize", "decolorize-auto.png", 4, InterimJobPanel) \
+    JOB_TYPE("decolorize", "Decolorize", "decolorize.png", 4, DecolorizeJobPanel) \
+    JOB_TYPE("decolorizeAuto", "Auto Decolorize", "decolorize-auto.png", 4, AutoDecolorizeJobPanel) \
     JOB_TYPE("contrastAuto", "Auto Contrast", "contrast-auto.png", 4, AutoContrastJobPanel) \
     JOB_TYPE("colorAuto", "Auto Color", "color-auto.png", 4, AutoColorJobPanel) \
     JOB_TYPE("gammaAuto", "Auto Gamma", "gamma-auto.png", 4, AutoGammaJobPanel) \

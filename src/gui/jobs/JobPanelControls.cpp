@@ -132,6 +132,14 @@ wxColourPickerCtrl* createColorPicker(wxWindow* parent)
     return picker;
 }
 
+void applyColor(const wxColourPickerCtrl* picker, int& red, int& green, int& blue)
+{
+    const wxColour colour = picker->GetColour();
+    red = colour.Red();
+    green = colour.Green();
+    blue = colour.Blue();
+}
+
 wxStaticBoxSizer* createGroup(wxWindow* parent, const wxString& title)
 {
     return new wxStaticBoxSizer(wxVERTICAL, parent, title);

@@ -97,6 +97,9 @@ void applyChoice(const wxItemContainerImmutable* control, const ChoiceTable& tab
 // A colour button with a text field beside it, touching, 0 wide; black.
 wxColourPickerCtrl* createColorPicker(wxWindow* parent);
 
+// The picker's colour into three channel fields, 0 to 255 each.
+void applyColor(const wxColourPickerCtrl* picker, int& red, int& green, int& blue);
+
 // A framed vertical group with its title.
 wxStaticBoxSizer* createGroup(wxWindow* parent, const wxString& title);
 

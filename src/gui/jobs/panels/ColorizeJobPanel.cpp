@@ -37,10 +37,7 @@ void ColorizeJobPanel::bindControlEvents()
 
 void ColorizeJobPanel::applyToProcessor()
 {
-    const wxColour colour = m_colorPicker->GetColour();
-    m_processor->colorRed = colour.Red();
-    m_processor->colorGreen = colour.Green();
-    m_processor->colorBlue = colour.Blue();
+    applyColor(m_colorPicker, m_processor->colorRed, m_processor->colorGreen, m_processor->colorBlue);
     m_processor->intensity = m_intensityCtrl->getValue() / 100.0;
     m_processor->midtones = m_midtonesBox->GetValue();
 }

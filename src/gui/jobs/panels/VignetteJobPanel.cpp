@@ -72,10 +72,7 @@ void VignetteJobPanel::applyToProcessor()
 {
     m_processor->radius = m_radiusCtrl->getValue();
     m_processor->opacity = m_opacityCtrl->getValue() / 100.0;
-    const wxColour colour = m_colorPicker->GetColour();
-    m_processor->colorRed = colour.Red();
-    m_processor->colorGreen = colour.Green();
-    m_processor->colorBlue = colour.Blue();
+    applyColor(m_colorPicker, m_processor->colorRed, m_processor->colorGreen, m_processor->colorBlue);
     m_processor->offsetX = truncateToInt(m_offsetXCtrl->getValue());
     m_processor->offsetY = truncateToInt(m_offsetYCtrl->getValue());
 }

@@ -75,7 +75,6 @@ private:
     std::string m_installationId;
     wxArrayString m_pendingFiles;
     std::unique_ptr<wxSingleInstanceChecker> m_checker;
-    std::unique_ptr<FontCatalogue> m_fontCatalogue;
     bool m_curlInitialized = false;
     std::unique_ptr<ScriptRunner> m_script;
 };

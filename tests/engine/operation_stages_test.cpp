@@ -29,6 +29,7 @@
 #include "processors/flip.h"
 #include "processors/grayscale.h"
 #include "processors/hue_saturation.h"
+#include "processors/image_overlay.h"
 #include "processors/levels.h"
 #include "processors/mirror.h"
 #include "processors/move.h"
@@ -47,6 +48,7 @@
 #include "processors/solarize.h"
 #include "processors/strip.h"
 #include "processors/temperature.h"
+#include "processors/text_overlay.h"
 #include "processors/vibrance.h"
 #include "processors/vignette.h"
 #include "support/fixtures.h"
@@ -138,6 +140,11 @@ const OperationCase operationCases[] = {
     {"delete", probe<DeleteProcessor>()},
     {"denoise", probe<DenoiseProcessor>()},
     {"emboss", probe<EmbossProcessor>()},
+    {"image_overlay", probe<ImageProcessor>([](ImageProcessor& p, const std::string& folder) {
+         p.filename = writeGradientFile(folder + "/logo.png", 4, 3);
+         p.rotateDegrees = 10;
+         p.opacity = 0.5;
+     })},
     {"exposure", probe<ExposureProcessor>()},
     {"grayscale", probe<GrayscaleProcessor>()},
     {"hue_saturation", probe<HueSaturationProcessor>([](HueSaturationProcessor& p, const std::string&) {
@@ -172,6 +179,12 @@ const OperationCase operationCases[] = {
     {"sharpen_auto", probe<SharpenProcessor>([](SharpenProcessor& p, const std::string&) { p.autoDetect = true; })},
     {"solarize", probe<SolarizeProcessor>()},
     {"strip", probe<StripProcessor>()},
+    {"text_overlay", probe<TextProcessor>([](TextProcessor& p, const std::string&) {
+         p.content = "Hi";
+         p.fontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+         p.shadowEnabled = true;
+         p.opacity = 0.5;
+     })},
     {"temperature", probe<TemperatureProcessor>()},
     {"vibrance", probe<VibranceProcessor>([](VibranceProcessor& p, const std::string&) { p.vibrance = 0.5; })},
     {"aspect_crop", probe<AspectCropProcessor>([](AspectCropProcessor& p, const std::string&) {

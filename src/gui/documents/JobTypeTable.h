@@ -46,7 +46,7 @@
     JOB_TYPE("colorAuto", "Auto Color", "color-auto.png", 4, AutoColorJobPanel) \
     JOB_TYPE("gammaAuto", "Auto Gamma", "gamma-auto.png", 4, AutoGammaJobPanel) \
     JOB_TYPE("infraredClean", "Infrared Clean", "clean.png", 3, InfraredCleanJobPanel) \
-    JOB_TYPE("image", "Add Image/Watermark", "image.png", 2, InterimJobPanel) \
+    JOB_TYPE("image", "Add Image/Watermark", "image.png", 2, ImageJobPanel) \
     JOB_TYPE("blur", "Blur", "blur.png", 2, InterimJobPanel) \
     JOB_TYPE("vignette", "Vignette", "vignette.png", 2, VignetteJobPanel) \
     JOB_TYPE("photoFilter", "Photo Filter", "photo-filter.png", 2, PhotoFilterJobPanel) \
@@ -58,7 +58,7 @@
     JOB_TYPE("solarize", "Solarize", "solarize.png", 2, InterimJobPanel) \
     JOB_TYPE("pixelate", "Pixelate", "pixelate.png", 2, InterimJobPanel) \
     JOB_TYPE("noise", "Add Noise", "noise.png", 2, InterimJobPanel) \
-    JOB_TYPE("text", "Add Text/Watermark", "text.png", 2, InterimJobPanel) \
+    JOB_TYPE("text", "Add Text/Watermark", "text.png", 2, TextJobPanel) \
     JOB_TYPE("strip", "Strip Data", "remove-info.png", 5, InterimJobPanel) \
     JOB_TYPE("delete", "Delete", "delete-file.png", 5, InterimJobPanel) \
     JOB_TYPE("move", "Move/Copy", "move-file.png", 5, InterimJobPanel)

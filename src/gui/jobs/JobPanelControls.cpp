@@ -64,10 +64,9 @@ wxStaticText* createSettingLabel(wxWindow* parent, const wxString& text)
     return new wxStaticText(parent, wxID_ANY, text, wxDefaultPosition, wxDefaultSize, wxST_ELLIPSIZE_END);
 }
 
-SliderNumberCtrl* createAngleSlider(wxWindow* parent, const wxString& label)
+SliderNumberCtrl* createAngleSlider(wxWindow* parent, const wxString& label, long style)
 {
-    SliderNumberCtrl* slider =
-        createSettingSlider(parent, SliderNumberCtrl::LABEL_ABOVE, -180, 180, 0, 2, "1-0-1", wxDefaultSize);
+    SliderNumberCtrl* slider = createSettingSlider(parent, style, -180, 180, 0, 2, "1-0-1", wxDefaultSize);
     slider->SetLabel(label);
     slider->setSnapPixelFactor(0.2);
     slider->setSnapStep(0.25);

@@ -12,9 +12,10 @@
 #include <wx/sizer.h>
 #include <wx/string.h>
 
+#include "gui/controls/SliderNumberCtrl.h"
+
 class JobPanel;
 class NumberCtrl;
-class SliderNumberCtrl;
 class wxChoice;
 class wxColourPickerCtrl;
 class wxStaticText;
@@ -42,8 +43,10 @@ wxStaticText* createSettingLabel(wxWindow* parent, const wxString& text);
 
 // A slider of an angle from -180 to 180 degrees with two decimals and the
 // label given: a dragged thumb snaps to quarter degrees, keys step by 1 (45
-// with Shift), and the control clamps no typed value.
-SliderNumberCtrl* createAngleSlider(wxWindow* parent, const wxString& label);
+// with Shift), and the control clamps no typed value. A style without
+// LABEL_ABOVE puts it on one row, for a label beside it in a grid.
+SliderNumberCtrl* createAngleSlider(wxWindow* parent, const wxString& label,
+                                    long style = SliderNumberCtrl::LABEL_ABOVE);
 
 // A whole-number field of the range, 0 wide for its sizer to size, with arrow
 // keys and spin button stepping by 1 (10 with Shift); value 0.

@@ -4,13 +4,15 @@
 #include "gui/jobs/panels/ColorReplaceJobPanel.h"
 #include "processors/color_replace.h"
 #include "support/panel_test_support.h"
-#include "support/panel_user_input.h"
+#include "support/typed_panel_test.h"
 
 namespace {
 
-class ColorReplacePanelTest : public JobPanelTest<ColorReplaceJobPanel>
+class ColorReplacePanelTest : public TypedPanelTest<ColorReplaceJobPanel>
 {
 protected:
+    ColorReplacePanelTest() : TypedPanelTest("colorReplace") {}
+
     // Which of the panel's controls are enabled, in the panel's order.
     std::vector<bool> enabledStates() const
     {
@@ -80,9 +82,11 @@ TEST_F(ColorReplacePanelTest, TransparencyBoxesDisableWhatNoLongerApplies)
         {"neither", false, false, allEnabled},
     };
     for (const auto& c : cases) {
-        click(m_jobPanel->getReplaceTransparentBox(), c.makeTransparent);
+        tick(m_jobPanel->getReplaceTransparentBox(), c.makeTransparent);
+        pumpEvents();
         const int changes = m_changes;
-        click(m_jobPanel->getFindTransparentBox(), c.findTransparent);
+        tick(m_jobPanel->getFindTransparentBox(), c.findTransparent);
+        pumpEvents();
         EXPECT_EQ(enabledStates(), c.enabled) << c.name;
         EXPECT_EQ(m_changes, changes + 1) << c.name;
         EXPECT_EQ(m_jobPanel->getProcessor()->findTransparent, c.findTransparent) << c.name;

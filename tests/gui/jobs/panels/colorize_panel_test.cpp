@@ -4,11 +4,15 @@
 #include "gui/jobs/panels/ColorizeJobPanel.h"
 #include "processors/colorize.h"
 #include "support/panel_test_support.h"
-#include "support/panel_user_input.h"
+#include "support/typed_panel_test.h"
 
 namespace {
 
-using ColorizePanelTest = JobPanelTest<ColorizeJobPanel>;
+class ColorizePanelTest : public TypedPanelTest<ColorizeJobPanel>
+{
+protected:
+    ColorizePanelTest() : TypedPanelTest("colorize") {}
+};
 
 } // namespace
 
@@ -55,7 +59,9 @@ TEST_F(ColorizePanelTest, LoadingSetsTheColourOnceFromWhatTheMapHolds)
 TEST_F(ColorizePanelTest, UserEditsReachTheProcessor)
 {
     pick(m_jobPanel->getColorPicker(), wxColour(10, 20, 30));
-    click(m_jobPanel->getMidtonesBox(), false);
+    pumpEvents();
+    tick(m_jobPanel->getMidtonesBox(), false);
+    pumpEvents();
     EXPECT_EQ(m_jobPanel->getProcessor()->colorRed, 10);
     EXPECT_EQ(m_jobPanel->getProcessor()->colorGreen, 20);
     EXPECT_EQ(m_jobPanel->getProcessor()->colorBlue, 30);

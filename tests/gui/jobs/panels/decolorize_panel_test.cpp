@@ -5,12 +5,21 @@
 #include "gui/jobs/panels/DecolorizeJobPanel.h"
 #include "processors/decolorize.h"
 #include "support/panel_test_support.h"
-#include "support/panel_user_input.h"
+#include "support/typed_panel_test.h"
 
 namespace {
 
-using DecolorizePanelTest = JobPanelTest<DecolorizeJobPanel>;
-using AutoDecolorizePanelTest = JobPanelTest<AutoDecolorizeJobPanel>;
+class DecolorizePanelTest : public TypedPanelTest<DecolorizeJobPanel>
+{
+protected:
+    DecolorizePanelTest() : TypedPanelTest("decolorize") {}
+};
+
+class AutoDecolorizePanelTest : public TypedPanelTest<AutoDecolorizeJobPanel>
+{
+protected:
+    AutoDecolorizePanelTest() : TypedPanelTest("decolorizeAuto") {}
+};
 
 } // namespace
 
@@ -41,6 +50,7 @@ TEST_F(DecolorizePanelTest, LoadingTakesTheIntensityUpToTwiceAndTheColourFromWha
     pumpEvents();
     const int changes = m_changes;
     pick(m_jobPanel->getColorPicker(), wxColour(200, 100, 50));
+    pumpEvents();
     EXPECT_EQ(m_jobPanel->getProcessor()->colorRed, 200);
     EXPECT_EQ(m_changes, changes + 1);
 }

@@ -4,11 +4,15 @@
 #include "gui/jobs/panels/GrayscaleJobPanel.h"
 #include "processors/grayscale.h"
 #include "support/panel_test_support.h"
-#include "support/panel_user_input.h"
+#include "support/typed_panel_test.h"
 
 namespace {
 
-using GrayscalePanelTest = JobPanelTest<GrayscaleJobPanel>;
+class GrayscalePanelTest : public TypedPanelTest<GrayscaleJobPanel>
+{
+protected:
+    GrayscalePanelTest() : TypedPanelTest("grayscale") {}
+};
 
 } // namespace
 

@@ -8,11 +8,15 @@
 #include "gui/jobs/panels/HueSaturationJobPanel.h"
 #include "processors/hue_saturation.h"
 #include "support/panel_test_support.h"
-#include "support/panel_user_input.h"
+#include "support/typed_panel_test.h"
 
 namespace {
 
-using HueSaturationPanelTest = JobPanelTest<HueSaturationJobPanel>;
+class HueSaturationPanelTest : public TypedPanelTest<HueSaturationJobPanel>
+{
+protected:
+    HueSaturationPanelTest() : TypedPanelTest("hueSaturation") {}
+};
 
 // The processor's three values.
 struct Values

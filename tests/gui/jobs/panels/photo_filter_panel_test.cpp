@@ -3,11 +3,16 @@
 #include "gui/jobs/panels/PhotoFilterJobPanel.h"
 #include "processors/photo_filter.h"
 #include "support/panel_test_support.h"
-#include "support/panel_user_input.h"
+#include "support/choice_test_support.h"
+#include "support/typed_panel_test.h"
 
 namespace {
 
-using PhotoFilterPanelTest = JobPanelTest<PhotoFilterJobPanel>;
+class PhotoFilterPanelTest : public TypedPanelTest<PhotoFilterJobPanel>
+{
+protected:
+    PhotoFilterPanelTest() : TypedPanelTest("photoFilter") {}
+};
 
 } // namespace
 

@@ -4,11 +4,15 @@
 #include "gui/jobs/panels/VignetteJobPanel.h"
 #include "processors/vignette.h"
 #include "support/panel_test_support.h"
-#include "support/panel_user_input.h"
+#include "support/typed_panel_test.h"
 
 namespace {
 
-using VignettePanelTest = JobPanelTest<VignetteJobPanel>;
+class VignettePanelTest : public TypedPanelTest<VignetteJobPanel>
+{
+protected:
+    VignettePanelTest() : TypedPanelTest("vignette") {}
+};
 
 } // namespace
 

@@ -14,8 +14,10 @@
 
 #include "main/image.h"
 #include "main/platform.h"
+#include "processors/hue_saturation.h"
 #include "processors/image_overlay.h"
 #include "processors/text_overlay.h"
+#include "processors/vignette.h"
 #include "support/fixtures.h"
 #include "support/pixel_fixtures.h"
 
@@ -166,6 +168,50 @@ TEST(ProgramEndToEnd, QueuedImagesAreProcessedAndTheSavedWorkspaceReopensAsItWas
     EXPECT_NE(saved.find("image 1: brightness = -20"), std::string::npos) << saved;
     EXPECT_NE(saved.find("histogram: 1"), std::string::npos) << saved;
 
+    expectReopensAs(dir, workspace, saved);
+}
+
+// Colour jobs as a user adds and sets them: a per-colour value set while the
+// all-colours page shows takes effect, the preview renders, the run writes
+// what the engine makes of the same operations, and the workspace keeps them.
+TEST(ProgramEndToEnd, ColourJobsRunAsTheEngineRunsThemAndReopenAsTheyWere)
+{
+    TempDir dir;
+    const std::string input = writeInput(dir.file("patch.png"), 96, 64);
+    const std::string out = dir.file("out");
+    const std::string workspace = dir.file("colour.qrs");
+    const ProgramRun first = runProgram(dir, "first",
+                                        "wait-window\n"
+                                        "add-job hueSaturation\n"
+                                        "set 0 redSaturation -100\n"
+                                        "add-job vignette\n"
+                                        "set 1 opacity 60\n"
+                                        "set 2 folder " + out + "\n"
+                                        "wait-preview\n"
+                                        "screenshot preview " + screenshotDir() + "/colour-preview.png\n"
+                                        "process\n"
+                                        "save " + workspace + "\n"
+                                        "dump " + dir.file("first.txt") + "\n"
+                                        "exit\n",
+                                        "'" + input + "'");
+    ASSERT_EQ(first.status, 0) << first.errors;
+
+    Image expected(input);
+    HueSaturationProcessor red;
+    red.colorIndex = 1;
+    red.saturation = -1.0;
+    red.run(&expected);
+    VignetteProcessor vignette;
+    vignette.opacity = 0.6;
+    vignette.run(&expected);
+    const std::string output = out + "/patch-processed.png";
+    ASSERT_TRUE(fileExists(output)) << first.errors;
+    EXPECT_LE(maxChannelDifference(Magick::Image(output), expected.magick()), 1.0);
+    EXPECT_GE(maxChannelDifference(Magick::Image(output), Magick::Image(input)), 20.0);
+    EXPECT_GT(greyDeviation(screenshotDir() + "/colour-preview.png"), 5.0);
+
+    const std::string saved = readFile(dir.file("first.txt"));
+    EXPECT_NE(saved.find("redSaturation = -100"), std::string::npos) << saved;
     expectReopensAs(dir, workspace, saved);
 }
 

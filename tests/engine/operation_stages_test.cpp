@@ -17,13 +17,18 @@
 #include "processors/canvas.h"
 #include "processors/charcoal.h"
 #include "processors/color_balance.h"
+#include "processors/color_replace.h"
+#include "processors/colorize.h"
 #include "processors/crop.h"
+#include "processors/decolorize.h"
 #include "processors/delete.h"
 #include "processors/denoise.h"
 #include "processors/emboss.h"
 #include "processors/exposure.h"
 #include "processors/fix_negative.h"
 #include "processors/flip.h"
+#include "processors/grayscale.h"
+#include "processors/hue_saturation.h"
 #include "processors/image_overlay.h"
 #include "processors/levels.h"
 #include "processors/mirror.h"
@@ -32,6 +37,7 @@
 #include "processors/noise.h"
 #include "processors/oil_paint.h"
 #include "processors/output.h"
+#include "processors/photo_filter.h"
 #include "processors/pixelate.h"
 #include "processors/posterize.h"
 #include "processors/resize.h"
@@ -44,6 +50,7 @@
 #include "processors/temperature.h"
 #include "processors/text_overlay.h"
 #include "processors/vibrance.h"
+#include "processors/vignette.h"
 #include "support/fixtures.h"
 
 namespace {
@@ -123,6 +130,13 @@ const OperationCase operationCases[] = {
     {"brightness_contrast", probe<BrightnessContrastProcessor>()},
     {"charcoal", probe<CharcoalProcessor>()},
     {"color_balance", probe<ColorBalanceProcessor>([](ColorBalanceProcessor& p, const std::string&) { p.midRed = 0.5; })},
+    {"color_replace", probe<ColorReplaceProcessor>()},
+    {"colorize", probe<ColorizeProcessor>()},
+    {"decolorize", probe<DecolorizeProcessor>()},
+    {"decolorize_measured", probe<DecolorizeProcessor>([](DecolorizeProcessor& p, const std::string&) {
+         p.autoDetect = true;
+         p.maxHueDeviation = 180;
+     })},
     {"delete", probe<DeleteProcessor>()},
     {"denoise", probe<DenoiseProcessor>()},
     {"emboss", probe<EmbossProcessor>()},
@@ -132,6 +146,14 @@ const OperationCase operationCases[] = {
          p.opacity = 0.5;
      })},
     {"exposure", probe<ExposureProcessor>()},
+    {"grayscale", probe<GrayscaleProcessor>()},
+    {"hue_saturation", probe<HueSaturationProcessor>([](HueSaturationProcessor& p, const std::string&) {
+         p.hue = 30;
+     })},
+    {"hue_saturation_per_colour", probe<HueSaturationProcessor>([](HueSaturationProcessor& p, const std::string&) {
+         p.colorIndex = 3;
+         p.saturation = -0.5;
+     })},
     {"levels", probe<LevelsProcessor>([](LevelsProcessor& p, const std::string&) { p.inLow = 0.1; })},
     {"fix_negative", probe<FixNegativeProcessor>()},
     {"move", probe<MoveProcessor>([](MoveProcessor& p, const std::string&) {
@@ -145,6 +167,9 @@ const OperationCase operationCases[] = {
          p.type = 3;
          p.folder = folder;
          p.filename = "out.png";
+     })},
+    {"photo_filter", probe<PhotoFilterProcessor>([](PhotoFilterProcessor& p, const std::string&) {
+         p.filter = 2;
      })},
     {"pixelate", probe<PixelateProcessor>()},
     {"posterize", probe<PosterizeProcessor>()},
@@ -162,17 +187,18 @@ const OperationCase operationCases[] = {
      })},
     {"temperature", probe<TemperatureProcessor>()},
     {"vibrance", probe<VibranceProcessor>([](VibranceProcessor& p, const std::string&) { p.vibrance = 0.5; })},
-    {"crop", probe<CropProcessor>([](CropProcessor& p, const std::string&) { p.left = 1; })},
     {"aspect_crop", probe<AspectCropProcessor>([](AspectCropProcessor& p, const std::string&) {
          p.width = 1;
          p.height = 1;
      })},
     {"canvas", probe<CanvasProcessor>([](CanvasProcessor& p, const std::string&) { p.width = 12; })},
+    {"crop", probe<CropProcessor>([](CropProcessor& p, const std::string&) { p.left = 1; })},
+    {"flip", probe<FlipProcessor>()},
+    {"mirror", probe<MirrorProcessor>()},
     {"resize", probe<ResizeProcessor>([](ResizeProcessor& p, const std::string&) { p.width = 4; })},
     {"rotate", probe<RotateProcessor>([](RotateProcessor& p, const std::string&) { p.degrees = 10; })},
     {"skew", probe<SkewProcessor>([](SkewProcessor& p, const std::string&) { p.xDegrees = 10; })},
-    {"flip", probe<FlipProcessor>()},
-    {"mirror", probe<MirrorProcessor>()},
+    {"vignette", probe<VignetteProcessor>()},
 };
 
 // Asks for an abort at the first plain report after a status text, which

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/checkbox.h>
+#include <wx/clrpicker.h>
 
 #include "gui/controls/SliderNumberCtrl.h"
 #include "gui/jobs/JobPanel.h"
@@ -39,6 +40,14 @@ protected:
         event.SetEventObject(box);
         event.SetInt(on);
         box->GetEventHandler()->ProcessEvent(event);
+    }
+
+    // As the user picks the colour.
+    static void pick(wxColourPickerCtrl* picker, const wxColour& colour)
+    {
+        picker->SetColour(colour);
+        wxColourPickerEvent event(picker, picker->GetId(), colour);
+        picker->GetEventHandler()->ProcessEvent(event);
     }
 
     int m_changes = 0;

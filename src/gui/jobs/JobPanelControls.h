@@ -32,6 +32,12 @@ void bindSettingSliders(JobPanel* panel, std::initializer_list<SliderNumberCtrl*
 // each as wide as the panel, 8 device-independent pixels apart.
 void setSettingColumn(wxWindow* panel, std::initializer_list<wxWindow*> controls);
 
+// Sliders of the one-row layout lined up in columns: each label given the
+// width, each number field 52 device-independent pixels.
+void alignSliderRows(const std::vector<SliderNumberCtrl*>& sliders, int labelWidth);
+// The width of the widest of the sliders' labels.
+int widestSliderLabel(const std::vector<SliderNumberCtrl*>& sliders);
+
 // A label of a settings grid, cut with an ellipsis when its cell is too narrow.
 wxStaticText* createSettingLabel(wxWindow* parent, const wxString& text);
 
@@ -93,6 +99,9 @@ void applyChoice(const wxItemContainerImmutable* control, const ChoiceTable& tab
 
 // A colour button with a text field beside it, touching, 0 wide; black.
 wxColourPickerCtrl* createColorPicker(wxWindow* parent);
+
+// The picker's colour into three channel fields, 0 to 255 each.
+void applyColor(const wxColourPickerCtrl* picker, int& red, int& green, int& blue);
 
 // A framed vertical group with its title.
 wxStaticBoxSizer* createGroup(wxWindow* parent, const wxString& title);

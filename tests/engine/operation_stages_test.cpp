@@ -1,6 +1,10 @@
 #include <functional>
 #include <memory>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include <gtest/gtest.h>
 
 #include "processors/aspect_crop.h"
@@ -257,3 +261,50 @@ TEST_P(OperationStages, CurrentProgressIsRestoredWhenAnAbortEndsAStage)
 
 INSTANTIATE_TEST_SUITE_P(Operations, OperationStages, testing::ValuesIn(operationCases),
                          [](const testing::TestParamInfo<OperationCase>& info) { return info.param.name; });
+
+namespace {
+
+// A photo on a white sheet, so that the detecting operations get past their
+// first look.
+Magick::Image photoOnSheet()
+{
+    Magick::Image sheet(Magick::Geometry(160, 120), Magick::Color(QuantumRange, QuantumRange, QuantumRange));
+    sheet.composite(gradientImage(90, 60), 35, 30, Magick::OverCompositeOp);
+    return sheet;
+}
+
+} // namespace
+
+// An abort that comes from another thread while a library call runs makes
+// that call return early, possibly with an empty image: whenever it comes,
+// at full size or in a preview, the operation ends without an error and
+// without reading the empty image.
+TEST_P(OperationStages, AnAbortWhileALibraryCallRunsEndsTheOperationCleanly)
+{
+    TempDir dir;
+    const std::string sheet = dir.file("sheet.png");
+    photoOnSheet().write(sheet);
+    for (const double scale : {1.0, 0.5}) {
+        for (const int delay : {0, 20, 50, 100, 200, 400, 800, 1600, 3200, 6400}) {
+            Image image(sheet);
+            ProbeRecord record;
+            std::unique_ptr<Processor> operation(GetParam().make(&record, dir.path()));
+            std::atomic<bool> done{false};
+            std::thread aborter([&] {
+                while (!operation->isRunning() && !done) {
+                    std::this_thread::yield();
+                }
+                std::this_thread::sleep_for(std::chrono::microseconds(delay));
+                operation->abort();
+            });
+            if (scale == 1.0) {
+                operation->run(&image);
+            } else {
+                operation->runPreview(&image, scale);
+            }
+            done = true;
+            aborter.join();
+            EXPECT_EQ(operation->errorText(), "") << "abort after " << delay << " us, scale " << scale;
+        }
+    }
+}

@@ -285,6 +285,20 @@ void fillFourJobs(JobsPanel* jobs)
     jobs->getJobPage(2)->getGlobalPanel()->setEnabled(false);
 }
 
+// Presses on the tab with the real mouse, drags it over the others in turn and lets go.
+void dragTab(JobListFrame* frame, size_t tab, std::initializer_list<size_t> over)
+{
+    RealMouse mouse;
+    frame->Raise();
+    Listbook* book = frame->jobs()->getBook();
+    mouse.moveTo(book->getTab(tab));
+    mouse.press();
+    for (size_t target : over) {
+        mouse.moveTo(book->getTab(target));
+    }
+    mouse.release();
+}
+
 } // namespace
 
 TEST_F(JobsPanelTest, DraggingATabReordersTheJobsAsTheMoveCommandsDo)
@@ -298,13 +312,7 @@ TEST_F(JobsPanelTest, DraggingATabReordersTheJobsAsTheMoveCommandsDo)
     pumpEvents();
     m_frame->takeEvents();
 
-    RealMouse mouse;
-    m_frame->Raise();
-    Listbook* book = m_jobs->getBook();
-    mouse.moveTo(book->getTab(0));
-    mouse.press();
-    mouse.moveTo(book->getTab(2));
-    mouse.release();
+    dragTab(m_frame, 0, {2});
     const Events events = m_frame->takeEvents();
     EXPECT_EQ(events, (Events{{EVT_JOB_SELECTED, 1}, {EVT_JOB_MOVED, 1}}));
     EXPECT_EQ(m_jobs->getSelectedJob(), 2);
@@ -318,7 +326,7 @@ TEST_F(JobsPanelTest, DraggingATabReordersTheJobsAsTheMoveCommandsDo)
     }
     EXPECT_EQ(chainNames(m_jobs), chainNames(commands->jobs()));
     EXPECT_EQ(types(), (std::vector<JobTypeIndex>{resizeType, brightnessType, brightnessType, resizeType, outputType}));
-    EXPECT_TRUE(book->isTabDimmed(1)) << "the disabled job's tab moved with it";
+    EXPECT_TRUE(m_jobs->getBook()->isTabDimmed(1)) << "the disabled job's tab moved with it";
     commands->Destroy();
 }
 
@@ -326,16 +334,9 @@ TEST_F(JobsPanelTest, ATabDraggedOntoThePinnedOutputJobStopsInFrontOfIt)
 {
     fillFourJobs(m_jobs);
     m_frame->takeEvents();
-    RealMouse mouse;
-    m_frame->Raise();
-    Listbook* book = m_jobs->getBook();
-    mouse.moveTo(book->getTab(0));
-    mouse.press();
-    mouse.moveTo(book->getTab(3));
-    mouse.moveTo(book->getTab(4));
-    mouse.release();
+    dragTab(m_frame, 0, {3, 4});
     pumpEvents();
     EXPECT_EQ(types(), (std::vector<JobTypeIndex>{resizeType, brightnessType, resizeType, brightnessType, outputType}));
-    EXPECT_TRUE(book->isPinnedPage(4));
+    EXPECT_TRUE(m_jobs->getBook()->isPinnedPage(4));
     EXPECT_EQ(m_jobs->getJobCount(), 4);
 }

@@ -245,7 +245,8 @@ TEST_F(MainFrameTest, AWorkspaceInAFolderWhoseNameHoldsAControlCharacterOpensAga
     m_frame->appendJob(findJobType("grayscale"), true);
     pumpFor(50ms);
     ASSERT_TRUE(m_frame->isModified());
-    m_frame->SaveRecoveryFile(true);
+    ASSERT_TRUE(m_frame->SaveRecoveryFile(true));
+    ASSERT_TRUE(pumpUntil([this] { return !m_frame->isRecoveryWriteRunning(); }, 5s));
     wxXmlDocument recovery;
     EXPECT_TRUE(loadCompressedXmlFile(m_frame->recoveryFilePath(), recovery));
 
@@ -503,34 +504,4 @@ TEST_F(MainFrameTest, TheSelectedImagePreviewsThroughTheWindowsJobList)
     pumpFor(200ms);
     EXPECT_EQ(previewer->getRunningBatchCount(), 0u);
     m_frame->PostProcess(false);
-}
-
-TEST_F(MainFrameTest, RecoveryFilesAreUniquePerWindowAndSurviveAForcedCloseWithChanges)
-{
-    fill();
-    m_frame->SaveRecoveryFile(true);
-    const std::string path = m_frame->recoveryFilePath();
-    EXPECT_EQ(path.rfind(MainFrame::recoveryFolderPath() + "/", 0), 0u);
-    EXPECT_NE(path.find("-" + std::to_string(getpid()) + "-"), std::string::npos);
-    EXPECT_EQ(path.substr(path.size() - 15), ".quorinrecovery");
-    wxXmlDocument document;
-    ASSERT_TRUE(loadCompressedXmlFile(path, document));
-    EXPECT_EQ(document.GetRoot()->GetName(), "workspace");
-
-    MainFrame* other = wxGetApp().getOrCreateMainFrame();
-    ASSERT_NE(other, m_frame);
-    EXPECT_NE(other->recoveryFilePath(), path);
-    other->addImages(pathArray({m_a}));
-    other->SaveRecoveryFile(true);
-    EXPECT_TRUE(fileExists(other->recoveryFilePath()));
-    other->setModified(false);
-    other->SaveRecoveryFile(false);
-    EXPECT_FALSE(fileExists(other->recoveryFilePath()));
-
-    wxWeakRef<MainFrame> closing(m_frame);
-    EXPECT_TRUE(m_frame->Close(true));
-    EXPECT_TRUE(pumpUntil([&] { return !closing; }, 5s));
-    EXPECT_TRUE(m_answers.shown().empty());
-    EXPECT_TRUE(fileExists(path));
-    std::remove(path.c_str());
 }

@@ -178,21 +178,45 @@ bool waitForFile(const std::string& path)
     return fileExists(path);
 }
 
+// The program run on a thread of its own, for a test that acts while it runs.
+class BackgroundRun
+{
+public:
+    BackgroundRun(const TempDir& dir, const std::string& name, const std::string& script, const std::string& arguments,
+                  const std::string& environment = std::string())
+        : m_thread([=, &dir] { m_run = runProgram(dir, name, script, arguments, environment); })
+    {
+    }
+    ~BackgroundRun()
+    {
+        if (m_thread.joinable()) {
+            m_thread.join();
+        }
+    }
+
+    ProgramRun finish()
+    {
+        m_thread.join();
+        return m_run;
+    }
+
+private:
+    ProgramRun m_run;
+    std::thread m_thread;
+};
+
 TEST(ProgramEndToEnd, ASecondStartWhileTheFirstRunsIsRefused)
 {
     TempDir dir;
     const std::string ready = dir.file("ready");
     const std::string release = dir.file("release");
-    ProgramRun first;
-    std::thread firstRun([&] {
-        first = runProgram(dir, "first", "wait-window\ntouch " + ready + "\nwait-file " + release + "\nexit\n", "");
-    });
+    BackgroundRun firstRun(dir, "first", "wait-window\ntouch " + ready + "\nwait-file " + release + "\nexit\n", "");
     EXPECT_TRUE(waitForFile(ready));
 
     const std::string image = writeInput(dir.file("c.png"), 16, 16);
     const ProgramRun second = runProgram(dir, "second", "wait-window\nexit\n", "'" + image + "'");
     writeTextFile(release, "\n");
-    firstRun.join();
+    const ProgramRun first = firstRun.finish();
 
     EXPECT_NE(second.status, 0);
     EXPECT_NE(second.errors.find("Another program instance is already running, aborting."), std::string::npos)
@@ -282,9 +306,7 @@ TEST(ProgramEndToEnd, TheWorkspacesOfAKilledRunComeBackWholeAtTheNextStartWhenTh
     // Two windows with unsaved changes; once both recovery files are written
     // the program is killed.
     const std::string killedPid = dir.file("killed.pid");
-    ProgramRun killed;
-    std::thread killedRun([&] {
-        killed = runProgram(dir, "killed",
+    BackgroundRun killedRun(dir, "killed",
                             "wait-window\n"
                             "add-job brightnessContrast\n"
                             "set 0 brightness 30\n"
@@ -303,12 +325,11 @@ TEST(ProgramEndToEnd, TheWorkspacesOfAKilledRunComeBackWholeAtTheNextStartWhenTh
                             "pid " + killedPid + "\n"
                             "wait-file " + dir.file("never") + "\n",
                             "'" + a + "' '" + b + "'", environment);
-    });
     const bool started = waitForFile(killedPid);
     if (started) {
         kill(std::stoi(readFile(killedPid)), SIGKILL);
     }
-    killedRun.join();
+    const ProgramRun killed = killedRun.finish();
     ASSERT_TRUE(started) << killed.errors;
     EXPECT_NE(killed.status, 0);
     const std::string pid = std::to_string(std::stoi(readFile(killedPid)));
@@ -347,9 +368,7 @@ TEST(ProgramEndToEnd, TheWorkspacesOfAKilledRunComeBackWholeAtTheNextStartWhenTh
     // marked unsaved, its file taken over by the window.
     const std::string acceptedPid = dir.file("accepted.pid");
     const std::string release = dir.file("release");
-    ProgramRun accepted;
-    std::thread acceptedRun([&] {
-        accepted = runProgram(dir, "accepted",
+    BackgroundRun acceptedRun(dir, "accepted",
                               "answer ok\n"
                               "wait-window\n"
                               "dump " + dir.file("accepted-0.txt") + "\n"
@@ -361,12 +380,11 @@ TEST(ProgramEndToEnd, TheWorkspacesOfAKilledRunComeBackWholeAtTheNextStartWhenTh
                               "answer no\n"
                               "exit\n",
                               "", environment);
-    });
     const bool restored = waitForFile(acceptedPid);
     const std::vector<std::string> taken = sortedEntries(recovery);
     const std::string newPid = restored ? std::to_string(std::stoi(readFile(acceptedPid))) : std::string();
     writeTextFile(release, "\n");
-    acceptedRun.join();
+    const ProgramRun accepted = acceptedRun.finish();
     ASSERT_TRUE(restored) << accepted.errors;
     ASSERT_EQ(accepted.status, 0) << accepted.errors;
     std::vector<std::string> back = {readFile(dir.file("accepted-0.txt")), readFile(dir.file("accepted-1.txt"))};

@@ -1,6 +1,8 @@
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <cstdio>
+#include <set>
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -10,6 +12,8 @@
 #include <wx/xml/xml.h>
 
 #include "gui/documents/CompressedXml.h"
+#include "gui/documents/JobPresets.h"
+#include "gui/jobs/JobPresetManager.h"
 #include "gui/run/Outputter.h"
 #include "gui/preview/PreviewerPage.h"
 #include "gui/controls/FolderFilterPanel.h"
@@ -59,27 +63,25 @@ TEST_F(MainFrameTest, BeforeTheWorkspaceStartsOnlyTheStartingCommandsAreEnabled)
 {
     EXPECT_FALSE(m_frame->isWorkspaceActive());
     EXPECT_EQ(m_frame->GetTitle(), "Quorin - Untitled workspace");
-    const int alwaysEnabled[] = {wxID_EXIT,
-                                 wxID_ABOUT,
-                                 CommandIds::ID_HELP,
-                                 CommandIds::ID_OPEN,
-                                 CommandIds::ID_IMPORT_JOB_LIST,
-                                 CommandIds::ID_CLEAR_RECENT_WORKSPACES,
-                                 CommandIds::ID_CLEAR_RECENT_JOB_LISTS};
+    const std::set<int> alwaysEnabled = {wxID_EXIT,
+                                         wxID_ABOUT,
+                                         CommandIds::ID_HELP,
+                                         CommandIds::ID_OPEN,
+                                         CommandIds::ID_IMPORT_JOB_LIST,
+                                         CommandIds::ID_CLEAR_RECENT_WORKSPACES,
+                                         CommandIds::ID_CLEAR_RECENT_JOB_LISTS,
+                                         CommandIds::ID_PRESET_MANAGER};
     for (int id : alwaysEnabled) {
         EXPECT_TRUE(enabled(id)) << id;
     }
     for (int id = CommandIds::ID_SAVE; id <= CommandIds::ID_PROCESS_IMAGES; ++id) {
-        const bool always = id == CommandIds::ID_OPEN ||
-                            id == CommandIds::ID_IMPORT_JOB_LIST || id == CommandIds::ID_CLEAR_RECENT_WORKSPACES ||
-                            id == CommandIds::ID_CLEAR_RECENT_JOB_LISTS;
-        if (m_frame->GetMenuBar()->FindItem(id) != nullptr && !always) {
+        if (m_frame->GetMenuBar()->FindItem(id) != nullptr && alwaysEnabled.count(id) == 0) {
             EXPECT_FALSE(enabled(id)) << id;
         }
     }
     // Commands whose dialogs come later stay disabled.
     for (int id : {CommandIds::ID_FEEDBACK, CommandIds::ID_CHECK_FOR_UPDATE, CommandIds::ID_WELCOME,
-                   CommandIds::ID_NEW_WORKSPACE, CommandIds::ID_PRESET_MANAGER}) {
+                   CommandIds::ID_NEW_WORKSPACE}) {
         EXPECT_FALSE(enabled(id)) << id;
     }
 }
@@ -504,4 +506,35 @@ TEST_F(MainFrameTest, TheSelectedImagePreviewsThroughTheWindowsJobList)
     pumpFor(200ms);
     EXPECT_EQ(previewer->getRunningBatchCount(), 0u);
     m_frame->PostProcess(false);
+}
+
+TEST_F(MainFrameTest, APresetSavedFromOneWindowLoadsIntoAnotherAndNeverEntersTheRecentLists)
+{
+    fill();
+    std::filesystem::remove_all(presetFolderPath());
+    // The command stays enabled through the workspace's life.
+    EXPECT_TRUE(enabled(CommandIds::ID_PRESET_MANAGER));
+    {
+        JobPresetManager manager(m_frame->getJobsPanel());
+        ASSERT_TRUE(manager.savePreset("Brighter"));
+    }
+    MainFrame* other = wxGetApp().getOrCreateMainFrame();
+    ASSERT_NE(other, m_frame);
+    other->addImages(pathArray({m_a}));
+    ASSERT_TRUE(other->appendJob(findJobType("grayscale"), true));
+    pumpFor(50ms);
+    JobPresetManager manager(other->getJobsPanel());
+    ASSERT_EQ(manager.getListBox()->GetCount(), 1u);
+    EXPECT_EQ(manager.getListBox()->GetString(0), "Brighter");
+    // The window asks whether to replace its jobs, as any import does.
+    m_answers.queueAnswer(wxID_YES);
+    EXPECT_TRUE(manager.loadPreset(0));
+    pumpFor(50ms);
+    EXPECT_EQ(m_answers.countWithCaption("Replace job list"), 1u);
+    EXPECT_EQ(jobTypes(other), (std::vector<std::string>{"brightnessContrast", "output"}));
+    EXPECT_EQ(jobSetting(other, 0, "brightness"), "25");
+    EXPECT_TRUE(other->isModified());
+    for (MainFrame* frame : {m_frame, other}) {
+        EXPECT_TRUE(frame->getRecentFiles(RecentList::JobLists).empty());
+    }
 }

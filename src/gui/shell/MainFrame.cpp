@@ -70,7 +70,7 @@ void RecoveryTimer::Notify()
 bool MainFrame::isCommandAvailable(int id)
 {
     static const std::set<int> later = {ID_FEEDBACK,   ID_CHECK_FOR_UPDATE, ID_WELCOME,       ID_NEW_WORKSPACE,
-                                        ID_ADD_FOLDER, ID_PRESET_MANAGER,   ID_HQ_PREVIEWER};
+                                        ID_ADD_FOLDER, ID_HQ_PREVIEWER};
     return later.count(id) == 0;
 }
 
@@ -330,6 +330,7 @@ void MainFrame::bindEvents()
                                                 {ID_RESET_ALL_JOBS, &MainFrame::onResetAllJobs},
                                                 {ID_REMOVE_JOB, &MainFrame::onRemoveJob},
                                                 {ID_CLEAR_JOB_LIST, &MainFrame::onClearJobList},
+                                                {ID_PRESET_MANAGER, &MainFrame::onPresetManager},
                                                 {ID_ENABLE_PREVIEWER, &MainFrame::onTogglePreviewer},
                                                 {ID_PREVIEW_FINAL_BEFORE, &MainFrame::onTogglePreviewFinalBefore},
                                                 {ID_PREVIEW_FINAL_AFTER, &MainFrame::onTogglePreviewFinalAfter},
@@ -1576,6 +1577,11 @@ void MainFrame::onClearJobList(wxCommandEvent&)
         wxYES) {
         clearJobs();
     }
+}
+
+void MainFrame::onPresetManager(wxCommandEvent&)
+{
+    m_jobsPanel->openPresetManager();
 }
 
 void MainFrame::onTogglePreviewer(wxCommandEvent& event)

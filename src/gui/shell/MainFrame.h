@@ -136,8 +136,8 @@ public:
     bool applyWorkspaceDocument(const WorkspaceDocument& document);
 
     bool importJobList(wxInputStream& in);
-    bool saveJobListFile(const std::string& path, bool addToRecent);
-    bool loadJobListFile(const std::string& path, bool addToRecent);
+    bool saveJobListFile(const std::string& path, bool addToRecent) override;
+    bool loadJobListFile(const std::string& path, bool addToRecent) override;
     bool showExportJobListDialog();
     bool showImportJobListDialog();
     static std::string recentFilesConfigKey(RecentList list);
@@ -234,6 +234,7 @@ private:
     void onResetAllJobs(wxCommandEvent& event);
     void onRemoveJob(wxCommandEvent& event);
     void onClearJobList(wxCommandEvent& event);
+    void onPresetManager(wxCommandEvent& event);
     void onTogglePreviewer(wxCommandEvent& event);
     void onTogglePreviewFinalBefore(wxCommandEvent& event);
     void onTogglePreviewFinalAfter(wxCommandEvent& event);

@@ -275,7 +275,7 @@ std::string GuiApp::getHomepageUrl()
     return getWebsiteUrl();
 }
 
-MainFrame* GuiApp::getOrCreateMainFrame()
+MainFrame* GuiApp::getOrCreateMainFrame(bool openPendingFiles)
 {
     const size_t existing = m_frames.size();
     MainFrame* frame = nullptr;
@@ -302,7 +302,7 @@ MainFrame* GuiApp::getOrCreateMainFrame()
     }
     frame->Move(position);
 
-    if (!m_pendingFiles.empty()) {
+    if (openPendingFiles && !m_pendingFiles.empty()) {
         const wxArrayString paths = m_pendingFiles;
         m_pendingFiles.clear();
         frame->openFiles(paths, true);
@@ -368,5 +368,9 @@ void GuiApp::onSplashClosed(wxCloseEvent& event)
     if (splash != nullptr) {
         splash->Destroy();
     }
-    getOrCreateMainFrame();
+    // Files named on the command line never go into a restored workspace,
+    // which would put them in place of its queue: they get a window of their own.
+    if (MainFrame::recoverSessions(true) == 0 || !m_pendingFiles.empty()) {
+        getOrCreateMainFrame();
+    }
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <map>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -54,6 +55,22 @@ public:
         return m_jobs->insertNewJobs(index, m_typesToAdd, select);
     }
 
+    bool saveJobListFile(const std::string& path, bool addToRecent) override
+    {
+        m_jobListFiles.push_back({path, addToRecent});
+        return m_jobs->writeJobListFile(path, -1);
+    }
+    bool loadJobListFile(const std::string& path, bool addToRecent) override
+    {
+        m_jobListFiles.push_back({path, addToRecent});
+        // As the window's import: the list replaced, the output job pinned again.
+        const bool read = m_jobs->readJobListFile(path, true);
+        if (read) {
+            m_jobs->ensurePinnedJob(outputType);
+        }
+        return read;
+    }
+
     JobsPanel* jobs() const { return m_jobs; }
     wxListCtrl* list() const { return m_list; }
 
@@ -78,6 +95,8 @@ public:
 
     std::vector<JobTypeIndex> m_typesToAdd;
     std::vector<std::pair<int, bool>> m_addCalls;
+    // Each job-list file saved or loaded, with its add-to-recent flag.
+    std::vector<std::pair<std::string, bool>> m_jobListFiles;
 
 private:
     wxListCtrl* m_list;

@@ -19,9 +19,11 @@
 #include "gui/jobs/JobRegistry.h"
 #include "main/platform.h"
 #include "main/processor_manager.h"
+#include "processors/output.h"
 #include "support/control_test_support.h"
 #include "support/fixtures.h"
 #include "support/panel_test_support.h"
+#include "support/random_seed.h"
 
 namespace {
 
@@ -134,16 +136,22 @@ std::string rgb(const wxColour& colour)
     return toUtf8(colour.GetAsString(wxC2S_CSS_SYNTAX));
 }
 
-// What running a panel's processors over a small photo in a folder of its
-// own leaves behind: the result's pixels and every file the folder then
-// holds, so that fields which only name or shape a written file show too.
-std::vector<std::string> runRecord(const JobPanel* panel)
+// What running a panel's processors (and, with written, an output job after
+// them) over a small photo in a folder of its own leaves behind: the result's
+// pixels and every file the folder then holds, so that fields which only name
+// or shape a written file show too. Random numbers repeat from run to run.
+std::vector<std::string> runRecord(const JobPanel* panel, bool written)
 {
     TempDir folder;
     const std::string input = folder.file("photo.png");
     gradientImage(8, 6).write(input);
     ProcessorManager manager(input);
     manager.addProcessors(panel->getProcessors());
+    OutputProcessor output;
+    if (written) {
+        manager.addProcessor(&output);
+    }
+    FixedRandomSeed seed;
     manager.process();
 
     const auto describe = [](const Magick::Image& image) {
@@ -178,6 +186,8 @@ struct PanelRow
 {
     const char* typeId;
     std::vector<std::pair<const char*, const char*>> settings;
+    // The settings only shape the files that the job list writes.
+    bool written = false;
 };
 
 const std::vector<PanelRow>& panelRows()
@@ -216,6 +226,33 @@ const std::vector<PanelRow>& panelRows()
           {"interlace", "1"},
           {"depth", "16bits"},
           {"colorSpace", "grayscale"}}},
+        {"blur", {{"radius", "2.500000"}, {"motion", "1"}, {"rotational", "1"}, {"angle", "30.000000"}}},
+        {"noise", {{"intensity", "250.000000"}, {"distribution", "gaussian"}}},
+        {"posterize", {{"levels", "7"}}},
+        {"pixelate", {{"factor", "62.500000"}}},
+        {"sepia", {{"threshold", "45"}}},
+        {"charcoal", {{"thickness", "5.500000"}}},
+        {"oilPaint", {{"radius", "5"}}},
+        {"emboss", {{"radius", "2.300000"}}},
+        {"solarize", {{"factor", "99.900000"}}},
+        {"negate", {{"enabled", "0"}}},
+        {"strip",
+         {{"stripIcc", "0"},
+          {"stripExif", "0"},
+          {"stripIptc", "0"},
+          {"stripComments", "0"},
+          {"stripCreationDate", "0"},
+          {"stripModificationDate", "0"},
+          {"stripPngChunks", "0"}},
+         true},
+        {"delete", {{"enabled", "0"}}},
+        {"move",
+         {{"filename", "[source_name]-kopie[ext]"},
+          {"folder", "."},
+          {"overwrite", "0"},
+          {"copy", "1"},
+          {"sequenceAppend", "1"},
+          {"sequenceStart", "7"}}},
     };
     return rows;
 }
@@ -482,9 +519,10 @@ TEST_P(RegisteredPanelTest, StoredSettingsLoadIntoANewPanelAsTheSameSettingsAndP
     second->setSettings(settings);
     EXPECT_EQ(settingsOf(second), settings);
 
-    const std::vector<std::string> record = runRecord(first);
-    EXPECT_EQ(runRecord(second), record);
-    EXPECT_NE(runRecord(fresh), record) << "the row's settings change nothing the run shows";
+    const bool written = GetParam().written;
+    const std::vector<std::string> record = runRecord(first, written);
+    EXPECT_EQ(runRecord(second, written), record);
+    EXPECT_NE(runRecord(fresh, written), record) << "the row's settings change nothing the run shows";
 }
 
 INSTANTIATE_TEST_SUITE_P(JobTypes, RegisteredPanelTest, testing::ValuesIn(panelRows()),

@@ -139,10 +139,6 @@ void syncFolder(const std::string& folder)
     }
 }
 
-} // namespace
-
-namespace {
-
 // rename(2), which without replace refuses an existing target: atomically
 // where the file system can refuse (most can), else by looking first.
 int renameOnto(const std::string& from, const std::string& to, bool replace)
@@ -242,6 +238,52 @@ bool fail(std::string* error, const std::string& text)
     return false;
 }
 
+// The copy of copyFileAtomically, with the source's access and modification
+// times when keepTimes is set.
+bool copyFile(const std::string& source, const std::string& target, bool overwrite, bool keepTimes,
+              std::string* error)
+{
+    const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st;
+    if (in < 0 || ::fstat(in, &st) != 0) {
+        const int code = errno;
+        if (in >= 0) {
+            ::close(in);
+        }
+        return fail(error, describe("Cannot read " + source, code));
+    }
+    const bool copied = commitFile(
+        target, std::string(),
+        [&](int out, const std::string&) {
+            std::vector<char> buffer(1 << 20);
+            DescriptorOutputStream stream(out);
+            for (;;) {
+                const ssize_t n = ::read(in, buffer.data(), buffer.size());
+                if (n < 0 && errno == EINTR) {
+                    continue;
+                }
+                if (n < 0) {
+                    return describe("Cannot read " + source, errno);
+                }
+                if (n == 0) {
+                    break;
+                }
+                stream.Write(buffer.data(), static_cast<size_t>(n));
+                if (stream.LastWrite() != static_cast<size_t>(n)) {
+                    return describe("Cannot write " + target, stream.failure() != 0 ? stream.failure() : EIO);
+                }
+            }
+            const timespec times[2] = {st.st_atim, st.st_mtim};
+            if (keepTimes && ::futimens(out, times) != 0) {
+                return describe("Cannot set the times of " + target, errno);
+            }
+            return std::string();
+        },
+        overwrite, error);
+    ::close(in);
+    return copied;
+}
+
 } // namespace
 
 bool replaceFileAtomically(const std::string& path, const std::string& suffix,
@@ -252,40 +294,7 @@ bool replaceFileAtomically(const std::string& path, const std::string& suffix,
 
 bool copyFileAtomically(const std::string& source, const std::string& target, bool overwrite, std::string* error)
 {
-    const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) {
-        return fail(error, describe("Cannot read " + source, errno));
-    }
-    const bool copied = commitFile(
-        target, std::string(),
-        [&](int out, const std::string&) {
-            std::vector<char> buffer(1 << 20);
-            for (;;) {
-                const ssize_t n = ::read(in, buffer.data(), buffer.size());
-                if (n < 0 && errno == EINTR) {
-                    continue;
-                }
-                if (n < 0) {
-                    return describe("Cannot read " + source, errno);
-                }
-                if (n == 0) {
-                    return std::string();
-                }
-                for (ssize_t done = 0; done < n;) {
-                    const ssize_t w = ::write(out, buffer.data() + done, static_cast<size_t>(n - done));
-                    if (w < 0 && errno == EINTR) {
-                        continue;
-                    }
-                    if (w <= 0) {
-                        return describe("Cannot write " + target, w < 0 ? errno : EIO);
-                    }
-                    done += w;
-                }
-            }
-        },
-        overwrite, error);
-    ::close(in);
-    return copied;
+    return copyFile(source, target, overwrite, false, error);
 }
 
 bool moveFileAtomically(const std::string& source, const std::string& target, bool overwrite, std::string* error)
@@ -298,7 +307,7 @@ bool moveFileAtomically(const std::string& source, const std::string& target, bo
         return fail(error, describe("Cannot move " + source + " to " + target, errno));
     }
     // Another file system: the source goes only once its copy is complete.
-    if (!copyFileAtomically(source, target, overwrite, error)) {
+    if (!copyFile(source, target, overwrite, true, error)) {
         return false;
     }
     if (::unlink(source.c_str()) != 0) {

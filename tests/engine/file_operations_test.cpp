@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -335,6 +336,32 @@ TEST(MoveJob, MoveIsRecordedByTheManager)
     EXPECT_TRUE(manager->sourceMoved());
     EXPECT_EQ(toUtf8(manager->inputFile().GetFullPath()), target);
     EXPECT_EQ(toUtf8(manager->inputFileAtStart().GetFullPath()), input);
+}
+
+TEST(MoveJob, MoveOntoAnotherFileSystemKeepsTheFileWholeWithItsTime)
+{
+    OpenFolder dir("/tmp");
+    OpenFolder other("/dev/shm");
+    ASSERT_FALSE(dir.path().empty());
+    if (other.path().empty() || onOneFileSystem(dir.path(), other.path())) {
+        FAIL() << "no other file system at /dev/shm";
+    }
+    const std::string input = writeGradientFile(dir.path() + "/photo.png", 16, 12, std::chrono::hours(5));
+    const std::string before = readFile(input);
+    struct stat original;
+    ASSERT_EQ(stat(input.c_str(), &original), 0);
+    Chain chain;
+    chain.processors.emplace_back(moveTo(other.path(), false));
+    auto manager = runChain(input, chain);
+    const std::string target = other.path() + "/photo.png";
+    EXPECT_EQ(chain.log.texts().back(), "Done");
+    EXPECT_FALSE(fileExists(input));
+    EXPECT_EQ(readFile(target), before);
+    struct stat moved;
+    ASSERT_EQ(stat(target.c_str(), &moved), 0);
+    EXPECT_EQ(moved.st_mtim.tv_sec, original.st_mtim.tv_sec);
+    EXPECT_TRUE(manager->sourceMoved());
+    EXPECT_FALSE(holdsTemporaryFiles(other.path()));
 }
 
 TEST(MoveJob, CopyKeepsTheInput)

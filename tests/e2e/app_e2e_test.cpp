@@ -21,6 +21,7 @@
 #include "processors/vignette.h"
 #include "support/fixtures.h"
 #include "support/pixel_fixtures.h"
+#include "support/tagged_photos.h"
 
 namespace {
 
@@ -254,6 +255,51 @@ private:
     ProgramRun m_run;
     std::thread m_thread;
 };
+
+// A photographer tones a tagged photo, strips its data before publishing,
+// and moves the original away once its result is written.
+TEST(ProgramEndToEnd, StrippedResultIsWrittenAndTheOriginalMovesToItsFolder)
+{
+    TempDir dir;
+    const std::string input = writeTaggedJpeg(dir);
+    const std::string out = dir.file("out");
+    const std::string done = dir.file("done");
+    makeDirs(done, 0755);
+    const std::string shots = screenshotDir();
+
+    const ProgramRun run = runProgram(dir, "strip",
+                               "wait-window\n"
+                               "add-job sepia\n"
+                               "add-job strip\n"
+                               "add-job move\n"
+                               "set 2 folder " + done + "\n"
+                               "set 3 folder " + out + "\n"
+                               "select-image 0\n"
+                               "wait-preview\n"
+                               "screenshot preview " + shots + "/sepia-preview.png\n"
+                               "process\n"
+                               "dump " + dir.file("after.txt") + "\n"
+                               "answer no\n"
+                               "exit\n",
+                               "'" + input + "'");
+    ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_NE(run.errors.find("message: Finished processing: Finished processing 1 image"), std::string::npos)
+        << run.errors;
+
+    const std::string written = out + "/photo-processed.jpg";
+    ASSERT_TRUE(fileExists(written));
+    EXPECT_EQ(metadataOf(written), "");
+    // Sepia tones: warm, and the preview shows the photo toned.
+    const Magick::ColorRGB middle = Magick::Image(written).pixelColor(225, 150);
+    EXPECT_GT(middle.red(), middle.blue());
+    EXPECT_GT(centralChroma(shots + "/sepia-preview.png"), 5.0);
+
+    EXPECT_FALSE(fileExists(input));
+    EXPECT_EQ(metadataOf(done + "/photo.jpg"), "comment exif gps icc iptc xmp");
+    // The queue shows the input where it went.
+    EXPECT_NE(readFile(dir.file("after.txt")).find("image: " + realPath(done) + "/photo.jpg"), std::string::npos)
+        << readFile(dir.file("after.txt"));
+}
 
 TEST(ProgramEndToEnd, ASecondStartWhileTheFirstRunsIsRefused)
 {

@@ -355,7 +355,11 @@ void Image::prepareLoaded()
 {
     Magick::Image& m = m_magick;
     maxValue = 65535;
-    const double xResolution = m.density().width();
+    double xResolution = m.xResolution();
+    // A PNG gives its density per centimetre; the program counts per inch.
+    if (m.resolutionUnits() == Magick::PixelsPerCentimeterResolution) {
+        xResolution *= 2.54;
+    }
     density = xResolution > 0 ? static_cast<int>(std::floor(xResolution + 0.5)) : 72;
     m_sourceColorspace = m.colorSpace();
     m_iccProfile = m.iccColorProfile();

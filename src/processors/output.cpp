@@ -208,6 +208,7 @@ void OutputProcessor::beforeWrite(Processor* writer, Image* source, Magick::Imag
         return;
     }
     const int dots = density > 0 ? density : source->density;
+    out->resolutionUnits(Magick::PixelsPerInchResolution);
     out->density(Magick::Geometry(static_cast<size_t>(dots), static_cast<size_t>(dots)));
 
     Magick::ColorspaceType space = colorSpaceOfCode(colorSpace);

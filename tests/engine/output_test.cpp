@@ -398,6 +398,35 @@ TEST(OutputFormats, DensityIsTheInputsUnlessSet)
     }
 }
 
+// A PNG keeps its density per centimetre: 72 dpi reads as 72, not 28, and
+// is written as 72 dpi whatever the format's unit.
+TEST(OutputFormats, DensityPerCentimetreIsCountedInDotsPerInch)
+{
+    const struct
+    {
+        int type;
+        const char* extension;
+    } cases[] = {{2, "jpg"}, {3, "png"}, {1, "tif"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.extension);
+        TempDir dir;
+        Magick::Image fixture(Magick::Geometry(8, 6), Magick::Color(65535, 65535, 65535));
+        fixture.resolutionUnits(Magick::PixelsPerInchResolution);
+        fixture.density(Magick::Geometry(72, 72));
+        fixture.write(dir.file("a.png"));
+        Image image(dir.file("a.png"));
+        EXPECT_EQ(image.density, 72);
+        OutputProcessor output;
+        output.type = c.type;
+        output.filename = std::string("[name]-processed.") + c.extension;
+        runOutput(output, image);
+
+        const Magick::Image back = readBack(dir.file(std::string("a-processed.") + c.extension));
+        const double perInch = back.resolutionUnits() == Magick::PixelsPerCentimeterResolution ? 2.54 : 1.0;
+        EXPECT_NEAR(back.xResolution() * perInch, 72.0, 0.1);
+    }
+}
+
 struct ColourCase
 {
     const char* label;

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -115,6 +116,7 @@ int main(int argc, char** argv)
     }
     std::printf("start-up: median %.3f s to a shown main window (the splash alone stays 3.5 s), %.3f s to exit\n",
                 median(shown), median(exited));
-    std::system(("rm -rf '" + std::string(scratch) + "'").c_str());
+    std::error_code ignored;
+    std::filesystem::remove_all(scratch, ignored);
     return 0;
 }

@@ -40,7 +40,9 @@ wxStaticText* makeCaption(wxWindow* parent, const wxString& text)
     return caption;
 }
 
-std::vector<std::unique_ptr<Image>> cloneAll(const std::vector<Image*>& images)
+} // namespace
+
+std::vector<std::unique_ptr<Image>> cloneImages(const std::vector<Image*>& images)
 {
     std::vector<std::unique_ptr<Image>> copies;
     for (Image* image : images) {
@@ -48,8 +50,6 @@ std::vector<std::unique_ptr<Image>> cloneAll(const std::vector<Image*>& images)
     }
     return copies;
 }
-
-} // namespace
 
 LoadingAnimation::LoadingAnimation(wxWindow* parent, const wxString& path)
     : wxWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBORDER_NONE, "loadingAnimation"),
@@ -327,7 +327,7 @@ void PreviewerPage::setImages(Image* before, Image* after)
 
 void PreviewerPage::setResultImages(const std::vector<Image*>& images)
 {
-    m_resultImages = cloneAll(images);
+    m_resultImages = cloneImages(images);
     showResultImages(getResultImages(), !images.empty());
 }
 

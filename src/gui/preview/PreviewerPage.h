@@ -89,6 +89,9 @@ private:
     wxBitmap m_messageBitmap;
 };
 
+// Owned copies of the images, in order.
+std::vector<std::unique_ptr<Image>> cloneImages(const std::vector<Image*>& images);
+
 // The part of a toolkit image that an overlap mode (4 or 6) keeps of the
 // before side or of the after side; other modes keep the whole image.
 wxImage overlapCut(const wxImage& image, int mode, bool beforeSide);

@@ -46,6 +46,8 @@ public:
     bool showImage(int index);
 
     ZoomMode getZoomMode() const { return m_zoomMode; }
+    const std::vector<std::unique_ptr<Image>>& getBeforeImages() const { return m_beforeImages; }
+    const std::vector<std::unique_ptr<Image>>& getAfterImages() const { return m_afterImages; }
     int getImageIndex() const { return m_imageIndex; }
     ScrolledImagePreviewer* getView() const { return m_view; }
     HistogramPanel* getHistogram() const { return m_histogram; }

@@ -153,6 +153,16 @@ PreviewerPage::PreviewerPage(wxWindow* parent, wxWindowID id) : wxPanel(parent, 
 
 PreviewerPage::~PreviewerPage() = default;
 
+bool PreviewerPage::SetBackgroundColour(const wxColour& colour)
+{
+    // The inner panels do not take a colour set after they were made on their own.
+    if (m_contentPanel != nullptr) {
+        m_contentPanel->SetBackgroundColour(colour);
+        m_modeSelectorPanel->SetBackgroundColour(colour);
+    }
+    return wxPanel::SetBackgroundColour(colour);
+}
+
 void PreviewerPage::createContentPanel()
 {
     m_contentPanel = new wxPanel(this);

@@ -49,6 +49,8 @@ public:
 
     PreviewerPage(wxWindow* parent, wxWindowID id);
     ~PreviewerPage() override;
+    // The page and the panels it shows its content on.
+    bool SetBackgroundColour(const wxColour& colour) override;
 
     void showMessage(const wxString& text);
     void showLoading(bool show);

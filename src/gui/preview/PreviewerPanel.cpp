@@ -70,6 +70,7 @@ PreviewerPanel::PreviewerPanel(wxWindow* parent, PreviewerOwner* owner, wxWindow
     m_sourcePanel = new wxPanel(m_book);
     m_sourcePanel->SetBackgroundColour(*colourWhite);
     m_sourcePage = new PreviewerPage(m_sourcePanel, wxID_ANY);
+    m_sourcePage->SetBackgroundColour(*colourWhite);
     m_sourcePage->setUseContentScale(false);
     m_sourcePage->showMessage(_("No image selected\n"));
 
@@ -107,6 +108,7 @@ PreviewerPanel::PreviewerPanel(wxWindow* parent, PreviewerOwner* owner, wxWindow
     m_previewPanel = new wxPanel(m_book);
     m_previewPanel->SetBackgroundColour(*colourWhite);
     m_previewPage = new PreviewerPage(m_previewPanel, wxID_ANY);
+    m_previewPage->SetBackgroundColour(*colourWhite);
     m_previewPage->setUseContentScale(false);
     m_previewPage->showMessage(_("No image selected\n"));
     m_previewPage->getModeSelector()->Bind(EVT_PREVIEW_MODE_CHANGED, &PreviewerPanel::onPreviewModeChanged, this);

@@ -18,7 +18,7 @@ inline std::string shownOutput(ProcessOutputDialog* dialog, size_t k)
 {
     std::vector<wxString> captions;
     for (wxWindow* child : dialog->getBook()->GetPage(k)->GetChildren()) {
-        if (wxStaticText* text = wxDynamicCast(child, wxStaticText)) {
+        if (auto* text = dynamic_cast<wxStaticText*>(child)) {
             captions.push_back(text->GetLabel());
         }
     }

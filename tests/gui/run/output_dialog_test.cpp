@@ -264,7 +264,7 @@ TEST_F(OutputDialogTest, OpenFolderAndOpenImageGoThroughTheDesktopsOpener)
         std::remove(opened.c_str());
         wxButton* button = nullptr;
         for (wxWindow* child : page->GetChildren()) {
-            wxButton* candidate = wxDynamicCast(child, wxButton);
+            auto* candidate = dynamic_cast<wxButton*>(child);
             button = candidate != nullptr && candidate->GetLabel() == c.label ? candidate : button;
         }
         ASSERT_TRUE(click(button)) << c.label;

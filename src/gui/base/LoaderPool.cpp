@@ -21,12 +21,23 @@ struct LoaderQueueState
 
 namespace {
 
-// Guards every queue's requests and workers and the statics below.
-std::mutex s_lock;
-std::vector<long> s_liveWorkers;
-long s_lastWorkerId = 0;
-std::vector<std::shared_ptr<LoaderQueueState>> s_queues;
-WorkerCount s_workers;
+struct Pool
+{
+    // Guards every queue's requests and workers and the members below.
+    std::mutex lock;
+    std::vector<long> liveWorkers;
+    long lastWorkerId = 0;
+    std::vector<std::shared_ptr<LoaderQueueState>> queues;
+    WorkerCount workers;
+};
+
+// Never destroyed: a detached worker still reading when the program ends
+// comes back to it after the static destructors have run.
+Pool& pool()
+{
+    static Pool* const instance = new Pool;
+    return *instance;
+}
 
 int maxWorkers()
 {
@@ -36,7 +47,8 @@ int maxWorkers()
 
 bool isRegistered(long id)
 {
-    return std::find(s_liveWorkers.begin(), s_liveWorkers.end(), id) != s_liveWorkers.end();
+    const std::vector<long>& live = pool().liveWorkers;
+    return std::find(live.begin(), live.end(), id) != live.end();
 }
 
 void eraseId(std::vector<long>& ids, long id)
@@ -46,8 +58,8 @@ void eraseId(std::vector<long>& ids, long id)
 
 void unregisterWorker(long id)
 {
-    eraseId(s_liveWorkers, id);
-    for (const std::shared_ptr<LoaderQueueState>& queue : s_queues) {
+    eraseId(pool().liveWorkers, id);
+    for (const std::shared_ptr<LoaderQueueState>& queue : pool().queues) {
         eraseId(queue->workerIds, id);
     }
 }
@@ -55,7 +67,7 @@ void unregisterWorker(long id)
 // A queue other than the one given whose loads came while every place was taken.
 std::shared_ptr<LoaderQueueState> queueWaitingForWorker(const std::shared_ptr<LoaderQueueState>& except)
 {
-    for (const std::shared_ptr<LoaderQueueState>& queue : s_queues) {
+    for (const std::shared_ptr<LoaderQueueState>& queue : pool().queues) {
         if (queue != except && !queue->requests.empty() && queue->workerIds.empty()) {
             return queue;
         }
@@ -65,24 +77,25 @@ std::shared_ptr<LoaderQueueState> queueWaitingForWorker(const std::shared_ptr<Lo
 
 } // namespace
 
-LoaderQueue::LoaderQueue(wxEvtHandler* target) : m_link(target, &s_workers)
+LoaderQueue::LoaderQueue(wxEvtHandler* target) : m_link(target, &pool().workers)
 {
     m_state = std::make_shared<LoaderQueueState>(LoaderQueueState{m_link.port(), {}, {}});
-    std::lock_guard<std::mutex> lock(s_lock);
-    s_queues.push_back(m_state);
+    std::lock_guard<std::mutex> lock(pool().lock);
+    pool().queues.push_back(m_state);
 }
 
 LoaderQueue::~LoaderQueue()
 {
     m_link.detach();
     std::vector<LoaderQueueState::Request> dropped;
-    std::lock_guard<std::mutex> lock(s_lock);
+    std::lock_guard<std::mutex> lock(pool().lock);
     for (long id : m_state->workerIds) {
-        eraseId(s_liveWorkers, id);
+        eraseId(pool().liveWorkers, id);
     }
     m_state->workerIds.clear();
     dropped.swap(m_state->requests);
-    s_queues.erase(std::remove(s_queues.begin(), s_queues.end(), m_state), s_queues.end());
+    std::vector<std::shared_ptr<LoaderQueueState>>& queues = pool().queues;
+    queues.erase(std::remove(queues.begin(), queues.end(), m_state), queues.end());
 }
 
 int LoaderQueue::maxWorkersFor(unsigned hardwareThreads)
@@ -92,32 +105,32 @@ int LoaderQueue::maxWorkersFor(unsigned hardwareThreads)
 
 int LoaderQueue::registeredWorkers()
 {
-    std::lock_guard<std::mutex> lock(s_lock);
-    return static_cast<int>(s_liveWorkers.size());
+    std::lock_guard<std::mutex> lock(pool().lock);
+    return static_cast<int>(pool().liveWorkers.size());
 }
 
 int LoaderQueue::runningWorkers()
 {
-    return s_workers.running();
+    return pool().workers.running();
 }
 
 void LoaderQueue::add(long key, Load load)
 {
     long id = 0;
     {
-        std::lock_guard<std::mutex> lock(s_lock);
+        std::lock_guard<std::mutex> lock(pool().lock);
         m_state->requests.push_back({key, std::move(load)});
-        if (static_cast<int>(s_liveWorkers.size()) >= maxWorkers()) {
+        if (static_cast<int>(pool().liveWorkers.size()) >= maxWorkers()) {
             return;
         }
-        id = ++s_lastWorkerId;
-        s_liveWorkers.push_back(id);
+        id = ++pool().lastWorkerId;
+        pool().liveWorkers.push_back(id);
         m_state->workerIds.push_back(id);
     }
     const std::shared_ptr<LoaderQueueState> state = m_state;
     if (!m_link.start([state, id](const Port&) { work(state, id); })) {
         // The place goes back; the load waits for the next worker.
-        std::lock_guard<std::mutex> lock(s_lock);
+        std::lock_guard<std::mutex> lock(pool().lock);
         unregisterWorker(id);
     }
 }
@@ -125,7 +138,7 @@ void LoaderQueue::add(long key, Load load)
 void LoaderQueue::cancel(long key)
 {
     std::vector<LoaderQueueState::Request> dropped;
-    std::lock_guard<std::mutex> lock(s_lock);
+    std::lock_guard<std::mutex> lock(pool().lock);
     std::vector<LoaderQueueState::Request>& requests = m_state->requests;
     const auto kept = std::stable_partition(requests.begin(), requests.end(),
                                             [key](const LoaderQueueState::Request& r) { return r.key != key; });
@@ -136,13 +149,13 @@ void LoaderQueue::cancel(long key)
 void LoaderQueue::clear()
 {
     std::vector<LoaderQueueState::Request> dropped;
-    std::lock_guard<std::mutex> lock(s_lock);
+    std::lock_guard<std::mutex> lock(pool().lock);
     dropped.swap(m_state->requests);
 }
 
 void LoaderQueue::work(std::shared_ptr<LoaderQueueState> queue, long id)
 {
-    std::unique_lock<std::mutex> lock(s_lock);
+    std::unique_lock<std::mutex> lock(pool().lock);
     while (isRegistered(id)) {
         if (queue->requests.empty()) {
             // A queue whose loads came while every place was taken gets this

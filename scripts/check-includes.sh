@@ -47,7 +47,7 @@ allowed_of() {
     panels) allowed="main processors gui/base gui/controls gui/documents gui/jobs gui/jobs/panels" ;;
     queue) allowed="main gui/base gui/controls gui/documents gui/queue" ;;
     preview) allowed="main processors gui/base gui/controls gui/preview" ;;
-    run) allowed="main processors gui/base gui/controls gui/documents gui/run" ;;
+    run) allowed="main processors gui/base gui/controls gui/documents gui/preview gui/run" ;;
     dialogs) allowed="main gui/base gui/controls gui/documents gui/jobs gui/dialogs app" ;;
     shell) allowed="main processors gui/base gui/controls gui/documents gui/jobs gui/queue gui/preview gui/run gui/dialogs gui/shell app" ;;
     app) allowed="main processors gui/base gui/controls gui/documents gui/jobs gui/queue gui/preview gui/run gui/dialogs gui/shell app" ;;

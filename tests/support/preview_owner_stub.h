@@ -2,11 +2,13 @@
 // managers, a selection, a job list of processor templates and a histogram.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "gui/preview/PreviewerPanel.h"
+#include "gui/run/InterimProcessDialog.h"
 #include "main/processor_manager.h"
 
 class StubPreviewerOwner : public PreviewerOwner
@@ -21,6 +23,13 @@ public:
     int prepareCalls = 0;
     int openedFolder = -1;
     int openedImage = -1;
+    // How the full-size renders of the high-quality preview run: in the
+    // loading dialog, as the main window runs them, unless a test says otherwise.
+    std::function<bool(const std::vector<ProcessorManager*>&)> fullSizeRenderer =
+        [](const std::vector<ProcessorManager*>& list) {
+            InterimProcessDialog dialog(nullptr, list);
+            return dialog.ShowModal() == wxID_OK;
+        };
 
     ProcessorManager* addImage(const std::string& path)
     {
@@ -64,4 +73,5 @@ public:
     void openImage(int item) override { openedImage = item; }
     HistogramPanel* getHistogramPanel() override { return histogram; }
     bool isProcessing() override { return processing; }
+    bool renderFullSize(const std::vector<ProcessorManager*>& list) override { return fullSizeRenderer(list); }
 };

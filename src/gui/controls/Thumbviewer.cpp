@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <thread>
 
 #include <wx/generic/statbmpg.h>
 #include <wx/scrolwin.h>
@@ -34,12 +33,6 @@ public:
     bool m_hasThumbnail = false;
 };
 
-std::mutex Thumbviewer::s_thumbnailLock;
-std::vector<long> Thumbviewer::s_liveWorkers;
-long Thumbviewer::s_lastWorkerId = 0;
-std::vector<std::shared_ptr<Thumbviewer::Queue>> Thumbviewer::s_queues;
-WorkerCount Thumbviewer::s_workers;
-
 Thumbviewer::Thumbviewer(wxWindow* parent, wxWindowID id, wxListCtrl* list, const wxPoint& position,
                          const wxSize& size, int thumbWidth, int thumbHeight, bool fixedCellHeight, long scrollStyle,
                          bool showLabels)
@@ -50,13 +43,10 @@ Thumbviewer::Thumbviewer(wxWindow* parent, wxWindowID id, wxListCtrl* list, cons
       m_fixedCellHeight(fixedCellHeight),
       m_scrollStyle(scrollStyle),
       m_showLabels(showLabels),
-      m_maxWorkers(maxWorkersFor(std::thread::hardware_concurrency())),
-      m_link(this, &s_workers)
+      m_pixelWidth(static_cast<int>(std::floor(thumbWidth * GetContentScaleFactor()))),
+      m_pixelHeight(static_cast<int>(std::floor(thumbHeight * GetContentScaleFactor()))),
+      m_loads(this)
 {
-    const double scale = GetContentScaleFactor();
-    m_queue = std::make_shared<Queue>(Queue{m_link.port(), static_cast<int>(std::floor(m_thumbWidth * scale)),
-                                            static_cast<int>(std::floor(m_thumbHeight * scale)), {}, {}});
-
     m_scrolledWindow = new wxScrolledWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, m_scrollStyle);
     m_scrolledWindow->SetBackgroundColour(*colourBackgroundAlt);
     m_scrolledWindow->SetScrollRate(5, 5);
@@ -91,11 +81,6 @@ Thumbviewer::Thumbviewer(wxWindow* parent, wxWindowID id, wxListCtrl* list, cons
         m_placeholder = wxBitmap(placeholder.Scale(side, side, wxIMAGE_QUALITY_HIGH));
     }
 
-    {
-        std::lock_guard<std::mutex> lock(s_thumbnailLock);
-        s_queues.push_back(m_queue);
-    }
-
     updateColumns();
     for (int i = 0; i < m_mirroredList->GetItemCount(); ++i) {
         insertItem(i);
@@ -113,30 +98,6 @@ Thumbviewer::Thumbviewer(wxWindow* parent, wxWindowID id, wxListCtrl* list, cons
     Bind(wxEVT_SIZE, &Thumbviewer::onSize, this);
     m_scrolledWindow->Bind(wxEVT_LEFT_DOWN, &Thumbviewer::onBackgroundClick, this);
     Bind(EVT_THUMBVIEWER_THUMBNAIL, &Thumbviewer::onThumbnail, this);
-}
-
-Thumbviewer::~Thumbviewer()
-{
-    // Its workers give up their places at once and end after the image in
-    // hand, which the link then drops.
-    std::lock_guard<std::mutex> lock(s_thumbnailLock);
-    for (long id : m_queue->workerIds) {
-        s_liveWorkers.erase(std::remove(s_liveWorkers.begin(), s_liveWorkers.end(), id), s_liveWorkers.end());
-    }
-    m_queue->workerIds.clear();
-    m_queue->requests.clear();
-    s_queues.erase(std::remove(s_queues.begin(), s_queues.end(), m_queue), s_queues.end());
-}
-
-int Thumbviewer::maxWorkersFor(unsigned hardwareThreads)
-{
-    return std::max(1, std::min(4, static_cast<int>(hardwareThreads / 2)));
-}
-
-int Thumbviewer::registeredWorkers()
-{
-    std::lock_guard<std::mutex> lock(s_thumbnailLock);
-    return static_cast<int>(s_liveWorkers.size());
 }
 
 wxSize Thumbviewer::DoGetBestSize() const
@@ -240,7 +201,7 @@ void Thumbviewer::removeItem(int index)
         return;
     }
     ThumbviewerItem* item = m_items[static_cast<size_t>(index)];
-    cancelRequest(item);
+    m_loads.cancel(item->m_serial);
     m_items.erase(m_items.begin() + index);
     m_itemSizer->Detach(item);
     item->Destroy();
@@ -263,10 +224,7 @@ void Thumbviewer::reloadItem(int index)
 
 void Thumbviewer::removeAllItems()
 {
-    {
-        std::lock_guard<std::mutex> lock(s_thumbnailLock);
-        m_queue->requests.clear();
-    }
+    m_loads.clear();
     for (ThumbviewerItem* item : m_items) {
         m_itemSizer->Detach(item);
         item->Destroy();
@@ -308,82 +266,13 @@ int Thumbviewer::indexOfSerial(long serial) const
 
 void Thumbviewer::requestThumbnail(ThumbviewerItem* item)
 {
-    long id = 0;
-    {
-        std::lock_guard<std::mutex> lock(s_thumbnailLock);
-        m_queue->requests.push_back({item->m_serial, toUtf8(item->m_file.GetFullPath())});
-        if (static_cast<int>(s_liveWorkers.size()) >= m_maxWorkers) {
-            return;
-        }
-        id = ++s_lastWorkerId;
-        s_liveWorkers.push_back(id);
-        m_queue->workerIds.push_back(id);
-    }
-    const std::shared_ptr<Queue> queue = m_queue;
-    if (!m_link.start([queue, id](const Link::Port&) { thumbnailWorker(queue, id); })) {
-        // The place goes back; the request waits for the next worker.
-        std::lock_guard<std::mutex> lock(s_thumbnailLock);
-        unregisterWorker(id);
-    }
-}
-
-void Thumbviewer::cancelRequest(ThumbviewerItem* item)
-{
-    std::lock_guard<std::mutex> lock(s_thumbnailLock);
-    std::vector<Request>& requests = m_queue->requests;
-    requests.erase(std::remove_if(requests.begin(), requests.end(),
-                                  [item](const Request& r) { return r.serial == item->m_serial; }),
-                   requests.end());
-}
-
-bool Thumbviewer::isRegistered(long id)
-{
-    return std::find(s_liveWorkers.begin(), s_liveWorkers.end(), id) != s_liveWorkers.end();
-}
-
-void Thumbviewer::unregisterWorker(long id)
-{
-    s_liveWorkers.erase(std::remove(s_liveWorkers.begin(), s_liveWorkers.end(), id), s_liveWorkers.end());
-    for (const std::shared_ptr<Queue>& queue : s_queues) {
-        std::vector<long>& ids = queue->workerIds;
-        ids.erase(std::remove(ids.begin(), ids.end(), id), ids.end());
-    }
-}
-
-std::shared_ptr<Thumbviewer::Queue> Thumbviewer::queueWaitingForWorker(const std::shared_ptr<Queue>& except)
-{
-    for (const std::shared_ptr<Queue>& queue : s_queues) {
-        if (queue != except && !queue->requests.empty() && queue->workerIds.empty()) {
-            return queue;
-        }
-    }
-    return nullptr;
-}
-
-void Thumbviewer::thumbnailWorker(std::shared_ptr<Queue> queue, long id)
-{
-    std::unique_lock<std::mutex> lock(s_thumbnailLock);
-    while (isRegistered(id)) {
-        if (queue->requests.empty()) {
-            // A viewer whose requests came while every place was taken gets
-            // this worker instead of waiting for a request of its own.
-            const std::shared_ptr<Queue> waiting = queueWaitingForWorker(queue);
-            if (waiting == nullptr) {
-                unregisterWorker(id);
-                break;
-            }
-            std::vector<long>& ids = queue->workerIds;
-            ids.erase(std::remove(ids.begin(), ids.end(), id), ids.end());
-            queue = waiting;
-            queue->workerIds.push_back(id);
-            continue;
-        }
-        const Request request = queue->requests.front();
-        queue->requests.erase(queue->requests.begin());
-        lock.unlock();
-        queue->port.post(makeThumbnail(request.serial, request.path, queue->pixelWidth, queue->pixelHeight));
-        lock.lock();
-    }
+    const long serial = item->m_serial;
+    const std::string path = toUtf8(item->m_file.GetFullPath());
+    const int width = m_pixelWidth;
+    const int height = m_pixelHeight;
+    m_loads.add(serial, [serial, path, width, height](const LoaderQueue::Port& port) {
+        port.post(makeThumbnail(serial, path, width, height));
+    });
 }
 
 ThumbnailEvent* Thumbviewer::makeThumbnail(long serial, const std::string& path, int width, int height)

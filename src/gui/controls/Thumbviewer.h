@@ -1,10 +1,9 @@
 // Thumbnails of the rows of a list control, in the rows' order, as a
-// horizontal strip or a vertical grid. Worker threads, shared by all viewers
-// and bounded in number, make the thumbnails; a placeholder shows meanwhile.
+// horizontal strip or a vertical grid. The loader pool's workers, shared by
+// all viewers and bounded in number, make the thumbnails; a placeholder
+// shows meanwhile.
 #pragma once
 
-#include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -13,7 +12,7 @@
 #include <wx/listctrl.h>
 #include <wx/panel.h>
 
-#include "gui/base/WorkerLink.h"
+#include "gui/base/LoaderPool.h"
 
 class ThumbviewerItem;
 class wxFlexGridSizer;
@@ -50,7 +49,6 @@ public:
     // wxVSCROLL (a grid).
     Thumbviewer(wxWindow* parent, wxWindowID id, wxListCtrl* list, const wxPoint& position, const wxSize& size,
                 int thumbWidth, int thumbHeight, bool fixedCellHeight, long scrollStyle, bool showLabels);
-    ~Thumbviewer() override;
 
     void setRemoveUnreadable(bool remove) { m_removeUnreadable = remove; }
     // While a run locks the queue, unreadable rows wait: they are removed
@@ -67,48 +65,25 @@ public:
     wxScrolledWindow* getScrolledWindow() const { return m_scrolledWindow; }
 
     // Half the hardware threads, at least 1 and at most 4.
-    static int maxWorkersFor(unsigned hardwareThreads);
-    // Workers registered over all viewers, and worker threads not yet ended.
-    static int registeredWorkers();
-    static int runningWorkers() { return s_workers.running(); }
+    static int maxWorkersFor(unsigned hardwareThreads) { return LoaderQueue::maxWorkersFor(hardwareThreads); }
+    // Workers registered over all viewers (and the other loaders of the
+    // pool), and worker threads not yet ended.
+    static int registeredWorkers() { return LoaderQueue::registeredWorkers(); }
+    static int runningWorkers() { return LoaderQueue::runningWorkers(); }
 
 protected:
     wxSize DoGetBestSize() const override;
 
 private:
-    struct Request
-    {
-        long serial;
-        std::string path;
-    };
-    using Link = WorkerLink<Thumbviewer>;
-    // What the workers serving a viewer share with it: the port through
-    // which the thumbnails reach it while it lives, the thumbnails' pixel
-    // size (fixed at construction) and, guarded by s_thumbnailLock, its
-    // requests, oldest first, and the workers that serve it.
-    struct Queue
-    {
-        Link::Port port;
-        int pixelWidth;
-        int pixelHeight;
-        std::vector<Request> requests;
-        std::vector<long> workerIds;
-    };
-
     void updateColumns();
     void insertItem(int index);
     void removeItem(int index);
     void removeAllItems();
     void setItemSelected(int index, bool selected);
     void requestThumbnail(ThumbviewerItem* item);
-    void cancelRequest(ThumbviewerItem* item);
     int indexOfSerial(long serial) const;
     void deleteRowOf(long serial);
-    static void thumbnailWorker(std::shared_ptr<Queue> queue, long id);
     static ThumbnailEvent* makeThumbnail(long serial, const std::string& path, int width, int height);
-    static bool isRegistered(long id);
-    static void unregisterWorker(long id);
-    static std::shared_ptr<Queue> queueWaitingForWorker(const std::shared_ptr<Queue>& except);
 
     void onListInsert(wxListEvent& event);
     void onListDelete(wxListEvent& event);
@@ -140,14 +115,9 @@ private:
     std::vector<long> m_heldRemovals;
     long m_lastSerial = 0;
     int m_columns = 0;
-    int m_maxWorkers;
-    Link m_link;
-    std::shared_ptr<Queue> m_queue;
-
-    // Guards the queues of all viewers and the statics below.
-    static std::mutex s_thumbnailLock;
-    static std::vector<long> s_liveWorkers;
-    static long s_lastWorkerId;
-    static std::vector<std::shared_ptr<Queue>> s_queues;
-    static WorkerCount s_workers;
+    // The thumbnails' pixel size, fixed at construction.
+    int m_pixelWidth;
+    int m_pixelHeight;
+    // The requests, oldest first, keyed by their items' serials.
+    LoaderQueue m_loads;
 };

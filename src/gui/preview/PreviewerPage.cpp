@@ -40,7 +40,9 @@ wxStaticText* makeCaption(wxWindow* parent, const wxString& text)
     return caption;
 }
 
-std::vector<std::unique_ptr<Image>> cloneAll(const std::vector<Image*>& images)
+} // namespace
+
+std::vector<std::unique_ptr<Image>> cloneImages(const std::vector<Image*>& images)
 {
     std::vector<std::unique_ptr<Image>> copies;
     for (Image* image : images) {
@@ -48,8 +50,6 @@ std::vector<std::unique_ptr<Image>> cloneAll(const std::vector<Image*>& images)
     }
     return copies;
 }
-
-} // namespace
 
 LoadingAnimation::LoadingAnimation(wxWindow* parent, const wxString& path)
     : wxWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBORDER_NONE, "loadingAnimation"),
@@ -152,6 +152,16 @@ PreviewerPage::PreviewerPage(wxWindow* parent, wxWindowID id) : wxPanel(parent, 
 }
 
 PreviewerPage::~PreviewerPage() = default;
+
+bool PreviewerPage::SetBackgroundColour(const wxColour& colour)
+{
+    // The inner panels do not take a colour set after they were made on their own.
+    if (m_contentPanel != nullptr) {
+        m_contentPanel->SetBackgroundColour(colour);
+        m_modeSelectorPanel->SetBackgroundColour(colour);
+    }
+    return wxPanel::SetBackgroundColour(colour);
+}
 
 void PreviewerPage::createContentPanel()
 {
@@ -327,7 +337,7 @@ void PreviewerPage::setImages(Image* before, Image* after)
 
 void PreviewerPage::setResultImages(const std::vector<Image*>& images)
 {
-    m_resultImages = cloneAll(images);
+    m_resultImages = cloneImages(images);
     showResultImages(getResultImages(), !images.empty());
 }
 

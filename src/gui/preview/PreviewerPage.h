@@ -49,6 +49,8 @@ public:
 
     PreviewerPage(wxWindow* parent, wxWindowID id);
     ~PreviewerPage() override;
+    // The page and the panels it shows its content on.
+    bool SetBackgroundColour(const wxColour& colour) override;
 
     void showMessage(const wxString& text);
     void showLoading(bool show);
@@ -88,6 +90,9 @@ private:
     // The placeholder picture of every message.
     wxBitmap m_messageBitmap;
 };
+
+// Owned copies of the images, in order.
+std::vector<std::unique_ptr<Image>> cloneImages(const std::vector<Image*>& images);
 
 // The part of a toolkit image that an overlap mode (4 or 6) keeps of the
 // before side or of the after side; other modes keep the whole image.

@@ -9,13 +9,16 @@
 
 #include <wx/button.h>
 #include <wx/intl.h>
-#include <wx/notebook.h>
+#include <wx/msgdlg.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
+#include "gui/controls/Flatbook.h"
 #include "gui/preview/HistogramPanel.h"
 #include "gui/preview/PreviewerModeSelector.h"
 #include "gui/preview/PreviewerPage.h"
+#include "gui/preview/PreviewerZoomDialog.h"
+#include "main/platform.h"
 
 wxDEFINE_EVENT(EVT_PREVIEW_STEP_READY, PreviewStepEvent);
 wxDEFINE_EVENT(EVT_PREVIEW_RENDER_FINISHED, PreviewStepEvent);
@@ -59,13 +62,15 @@ PreviewerPanel::PreviewerPanel(wxWindow* parent, PreviewerOwner* owner, wxWindow
       m_link(this, &s_workers)
 {
     SetBackgroundColour(*colourBackgroundAlt);
-    m_book = new wxNotebook(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxNO_BORDER);
+    m_book = new Flatbook(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxNO_BORDER);
     m_book->SetBackgroundColour(*colourBackground);
+    m_book->setPageAreaColour(*colourWhite);
     m_book->Bind(wxEVT_BOOKCTRL_PAGE_CHANGED, &PreviewerPanel::onBookPageChanged, this);
 
     m_sourcePanel = new wxPanel(m_book);
     m_sourcePanel->SetBackgroundColour(*colourWhite);
     m_sourcePage = new PreviewerPage(m_sourcePanel, wxID_ANY);
+    m_sourcePage->SetBackgroundColour(*colourWhite);
     m_sourcePage->setUseContentScale(false);
     m_sourcePage->showMessage(_("No image selected\n"));
 
@@ -103,14 +108,14 @@ PreviewerPanel::PreviewerPanel(wxWindow* parent, PreviewerOwner* owner, wxWindow
     m_previewPanel = new wxPanel(m_book);
     m_previewPanel->SetBackgroundColour(*colourWhite);
     m_previewPage = new PreviewerPage(m_previewPanel, wxID_ANY);
+    m_previewPage->SetBackgroundColour(*colourWhite);
     m_previewPage->setUseContentScale(false);
     m_previewPage->showMessage(_("No image selected\n"));
     m_previewPage->getModeSelector()->Bind(EVT_PREVIEW_MODE_CHANGED, &PreviewerPanel::onPreviewModeChanged, this);
     m_hqPanel = new wxPanel(m_previewPanel);
-    // The high-quality preview is not available yet: its button stays disabled.
     wxButton* hqButton = new wxButton(m_hqPanel, wxID_ANY, _("HQ preview"));
     hqButton->SetMinSize(wxSize(-1, FromDIP(22)));
-    hqButton->Disable();
+    hqButton->Bind(wxEVT_BUTTON, &PreviewerPanel::onHqPreviewButton, this);
     wxBoxSizer* hq = new wxBoxSizer(wxVERTICAL);
     hq->Add(hqButton, 0, wxALIGN_CENTER_HORIZONTAL);
     hq->AddSpacer(FromDIP(15));
@@ -490,6 +495,74 @@ void PreviewerPanel::onOpenImage(wxCommandEvent&)
     if (item >= 0) {
         m_owner->openImage(item);
     }
+}
+
+bool PreviewerPanel::openHqPreview()
+{
+    if (m_zoomDialog) {
+        m_zoomDialog->Destroy();
+        m_zoomDialog = nullptr;
+    }
+    // A run's worker uses the managers: nothing may refill them meanwhile.
+    if (m_owner->isProcessing()) {
+        return false;
+    }
+    m_owner->prepareSelectedProcessorManagers();
+    const std::vector<ProcessorManager*> selected = m_owner->getSelectedProcessorManagers();
+    if (selected.empty()) {
+        return false;
+    }
+    const std::vector<Processor*> chain = selected.front()->processors();
+    std::unique_ptr<ProcessorManager> before(selected.front()->clone());
+    before->setPreviewMode(true);
+    before->clearProcessors();
+    std::unique_ptr<ProcessorManager> after(before->clone());
+    after->setInputManager(before.get());
+    before->setStartText(toUtf8(_("Rendering before-image...")));
+    before->setDoneText(std::string());
+    after->setStartText(toUtf8(_("Rendering after-image...")));
+    after->setDoneText(toUtf8(_("Preparing preview dialog...")));
+
+    // The cuts stay within the chain, whatever the step range says.
+    const int length = static_cast<int>(chain.size());
+    const int first = std::max(0, std::min(length, static_cast<int>(m_stepRange->stepFirst)));
+    const int end = m_stepRange->finalAfter
+                        ? length
+                        : std::max(0, std::min(length, m_stepRange->stepFirst + m_stepRange->stepCount));
+    const int afterFrom = m_finalBefore ? std::min(first, end) : 0;
+    if (m_finalBefore) {
+        before->addProcessors(std::vector<Processor*>(chain.begin(), chain.begin() + first));
+    }
+    after->addProcessors(std::vector<Processor*>(chain.begin() + afterFrom, chain.begin() + end));
+
+    if (!m_owner->renderFullSize({before.get(), after.get()})) {
+        return true;
+    }
+    Image* beforeResult = nullptr;
+    Image* afterResult = nullptr;
+    before->result(&beforeResult, false);
+    after->result(&afterResult, false);
+    const std::vector<Image*> beforeLeaves =
+        beforeResult != nullptr ? beforeResult->leaves() : std::vector<Image*>();
+    const std::vector<Image*> afterLeaves = afterResult != nullptr ? afterResult->leaves() : std::vector<Image*>();
+    if (afterResult != nullptr && !beforeLeaves.empty() && !afterLeaves.empty()) {
+        m_zoomDialog = new PreviewerZoomDialog(this, _("HQ preview"), beforeLeaves, afterLeaves);
+        m_zoomDialog->CentreOnScreen();
+        m_zoomDialog->Show();
+    } else {
+        wxMessageBox(_("Error: No images to show"), wxMessageBoxCaptionStr, wxOK | wxCENTRE);
+    }
+    return true;
+}
+
+void PreviewerPanel::onHqPreviewButton(wxCommandEvent&)
+{
+    openHqPreview();
+}
+
+wxBookCtrlBase* PreviewerPanel::getBook() const
+{
+    return m_book;
 }
 
 wxString PreviewerPanel::getResolutionText() const

@@ -10,12 +10,15 @@
 
 #include <wx/event.h>
 #include <wx/panel.h>
+#include <wx/weakref.h>
 
 #include "gui/base/WorkerLink.h"
 #include "main/processor_manager.h"
 
+class Flatbook;
 class HistogramPanel;
 class PreviewerPage;
+class PreviewerZoomDialog;
 class wxBookCtrlBase;
 class wxBookCtrlEvent;
 class wxButton;
@@ -39,6 +42,10 @@ public:
     virtual HistogramPanel* getHistogramPanel() = 0;
     // A run or folder monitor uses the managers: previews keep off them.
     virtual bool isProcessing() = 0;
+    // Runs the managers one after the other at full size while a modal
+    // loading dialog waits; true when the run was not aborted, and their
+    // results are then there to read.
+    virtual bool renderFullSize(const std::vector<ProcessorManager*>& managers) = 0;
 };
 
 // One render: clones of the selected items' managers, one per item. Shared
@@ -110,13 +117,18 @@ public:
     void releaseRendering();
     void markPreviewChanged() { m_previewChanged = true; }
     void refresh();
+    // The full-size before and after images of the first selected item in
+    // the zoom dialog, which replaces the one before; false when no item is
+    // selected (or a run holds the managers).
+    bool openHqPreview();
     bool AcceptsFocusFromKeyboard() const override { return false; }
 
     PreviewerPage* getSourcePage() const { return m_sourcePage; }
     PreviewerPage* getPreviewPage() const { return m_previewPage; }
-    wxBookCtrlBase* getBook() const { return m_book; }
+    wxBookCtrlBase* getBook() const;
     wxWindow* getInfoPanel() const { return m_infoPanel; }
     wxWindow* getHqPanel() const { return m_hqPanel; }
+    PreviewerZoomDialog* getZoomDialog() const { return m_zoomDialog; }
     wxString getResolutionText() const;
     wxString getFileSizeText() const;
     size_t getRunningBatchCount() const { return m_runningBatches.size(); }
@@ -142,10 +154,11 @@ private:
     void onPreviewModeChanged(wxCommandEvent& event);
     void onOpenFolder(wxCommandEvent& event);
     void onOpenImage(wxCommandEvent& event);
+    void onHqPreviewButton(wxCommandEvent& event);
     ProcessorManager* firstSelectedManager(int* item);
     void showLoading(bool show);
 
-    wxBookCtrlBase* m_book = nullptr;
+    Flatbook* m_book = nullptr;
     bool m_enabled = true;
     bool m_finalBefore = false;
     PreviewerOwner* m_owner;
@@ -167,6 +180,8 @@ private:
     // The step range and final-after flag, shared so that workers read them
     // even after the panel is gone.
     std::shared_ptr<StepRange> m_stepRange;
+    // The zoom dialog of the last high-quality preview, a child of the panel.
+    wxWeakRef<PreviewerZoomDialog> m_zoomDialog;
     // The workers post through it only while the panel lives.
     Link m_link;
     static WorkerCount s_workers;

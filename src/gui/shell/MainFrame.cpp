@@ -26,6 +26,7 @@
 #include "gui/preview/HistogramPanel.h"
 #include "gui/queue/InputFileDropTarget.h"
 #include "gui/queue/InputPanel.h"
+#include "gui/run/InterimProcessDialog.h"
 #include "gui/run/ProcessDialog.h"
 #include "gui/run/ProcessMonitorDialog.h"
 #include "main/platform.h"
@@ -69,8 +70,7 @@ void RecoveryTimer::Notify()
 
 bool MainFrame::isCommandAvailable(int id)
 {
-    static const std::set<int> later = {ID_FEEDBACK,   ID_CHECK_FOR_UPDATE, ID_WELCOME,       ID_NEW_WORKSPACE,
-                                        ID_ADD_FOLDER, ID_HQ_PREVIEWER};
+    static const std::set<int> later = {ID_FEEDBACK, ID_CHECK_FOR_UPDATE, ID_WELCOME, ID_NEW_WORKSPACE, ID_ADD_FOLDER};
     return later.count(id) == 0;
 }
 
@@ -334,7 +334,8 @@ void MainFrame::bindEvents()
                                                 {ID_ENABLE_PREVIEWER, &MainFrame::onTogglePreviewer},
                                                 {ID_PREVIEW_FINAL_BEFORE, &MainFrame::onTogglePreviewFinalBefore},
                                                 {ID_PREVIEW_FINAL_AFTER, &MainFrame::onTogglePreviewFinalAfter},
-                                                {ID_ENABLE_HISTOGRAM, &MainFrame::onToggleHistogram}};
+                                                {ID_ENABLE_HISTOGRAM, &MainFrame::onToggleHistogram},
+                                                {ID_HQ_PREVIEWER, &MainFrame::onOpenHqPreviewer}};
     for (const auto& command : commands) {
         Bind(wxEVT_MENU, command.second, this, command.first);
     }
@@ -1612,4 +1613,16 @@ void MainFrame::onTogglePreviewFinalAfter(wxCommandEvent& event)
 void MainFrame::onToggleHistogram(wxCommandEvent& event)
 {
     setHistogramEnabled(event.IsChecked());
+}
+
+void MainFrame::onOpenHqPreviewer(wxCommandEvent&)
+{
+    m_previewerPanel->openHqPreview();
+}
+
+bool MainFrame::renderFullSize(const std::vector<ProcessorManager*>& managers)
+{
+    InterimProcessDialog dialog(this, managers);
+    dialog.CentreOnScreen();
+    return dialog.ShowModal() == wxID_OK;
 }

@@ -75,6 +75,7 @@ public:
     void openImage(int item) override;
     HistogramPanel* getHistogramPanel() override { return m_histogramPanel; }
     bool isProcessing() override { return m_processing; }
+    bool renderFullSize(const std::vector<ProcessorManager*>& managers) override;
 
     // QueueOwner
     bool openFiles(const wxArrayString& paths, bool addToRecent) override;
@@ -239,6 +240,7 @@ private:
     void onTogglePreviewFinalBefore(wxCommandEvent& event);
     void onTogglePreviewFinalAfter(wxCommandEvent& event);
     void onToggleHistogram(wxCommandEvent& event);
+    void onOpenHqPreviewer(wxCommandEvent& event);
 
     wxMenuBar* m_menuBar = nullptr;
     wxToolBar* m_toolBar = nullptr;

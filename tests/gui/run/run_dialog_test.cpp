@@ -21,6 +21,7 @@
 #include "processors/delete.h"
 #include "processors/output.h"
 #include "support/hostile_files.h"
+#include "support/output_dialog_support.h"
 #include "support/run_support.h"
 
 using namespace std::chrono_literals;
@@ -71,19 +72,7 @@ protected:
     }
     ProcessOutputDialog* outputDialog() const { return findChild<ProcessOutputDialog>(dialog()); }
 
-    // The files the output dialog lists, as full paths.
-    std::vector<std::string> listedOutputs() const
-    {
-        std::vector<std::string> files;
-        wxListView* outputs = findChild<wxListView>(outputDialog());
-        for (long item = 0; item < outputs->GetItemCount(); ++item) {
-            const wxString text = outputs->GetItemText(item, 1);
-            if (wxFileName(text).IsAbsolute()) {
-                files.push_back(toUtf8(text));
-            }
-        }
-        return files;
-    }
+    std::vector<std::string> listedOutputs() const { return ::listedOutputs(outputDialog()); }
 
     bool runEnded() const
     {

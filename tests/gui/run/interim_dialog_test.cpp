@@ -1,0 +1,105 @@
+#include <chrono>
+
+#include <gtest/gtest.h>
+#include <wx/gauge.h>
+#include <wx/stattext.h>
+
+#include "gui/run/InterimProcessDialog.h"
+#include "gui/run/Outputter.h"
+#include "support/run_support.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// The dialog as the high-quality preview runs it: two managers with their
+// texts, the second taking its input from the first.
+struct InterimRun
+{
+    SlowTestProcessor slow;
+    BrightnessTestProcessor brightness;
+    RunInputs inputs{1};
+    std::unique_ptr<ProcessorManager> before;
+    std::unique_ptr<ProcessorManager> after;
+
+    explicit InterimRun(int slowSteps)
+    {
+        slow.steps = slowSteps;
+        before.reset(inputs.manager(0)->clone());
+        before->clearProcessors();
+        before->setPreviewMode(true);
+        before->setStartText("Rendering before-image...");
+        before->setDoneText("");
+        after.reset(before->clone());
+        after->setInputManager(before.get());
+        after->setStartText("Rendering after-image...");
+        after->setDoneText("Preparing preview dialog...");
+        after->addProcessors({&brightness, &slow});
+    }
+    std::vector<ProcessorManager*> managers() const { return {before.get(), after.get()}; }
+};
+
+} // namespace
+
+TEST(InterimDialog, ARunToItsEndFillsTheGaugeShowsTheTextsAndKeepsTheResults)
+{
+    InterimRun run(5);
+    std::unique_ptr<InterimProcessDialog> dialog(new InterimProcessDialog(nullptr, run.managers()));
+    EXPECT_EQ(dialog->getStatusText()->GetLabel(), "Waiting...");
+    EXPECT_EQ(dialog->GetTitle(), "Loading images");
+    EXPECT_EQ(dialog->ShowModal(), wxID_OK);
+    EXPECT_EQ(dialog->getGauge()->GetValue(), 1000);
+    EXPECT_EQ(dialog->getStatusText()->GetLabel(), "Preparing preview dialog...");
+    Image* before = nullptr;
+    Image* after = nullptr;
+    ASSERT_TRUE(run.before->result(&before, false));
+    ASSERT_TRUE(run.after->result(&after, false));
+    EXPECT_GT(maxChannelDifference(before->magick(), after->magick()), 10.0);
+    EXPECT_EQ(maxChannelDifference(before->magick(), Magick::Image(run.inputs.manager(0)->inputPath())), 0.0);
+}
+
+TEST(InterimDialog, CancelStopsTheRunAtOnceAndEndsWithCancel)
+{
+    InterimRun run(3000);
+    std::unique_ptr<InterimProcessDialog> dialog(new InterimProcessDialog(nullptr, run.managers()));
+    wxButton* cancel = dialog->getCancelButton();
+    ModalScript script({{[&] { return run.after->isRunning(); },
+                         [&] {
+                             EXPECT_TRUE(click(cancel));
+                             EXPECT_FALSE(cancel->IsEnabled());
+                             EXPECT_TRUE(dialog->IsModal());
+                         }}},
+                       [&] { return dialog.get(); });
+    EXPECT_EQ(dialog->ShowModal(), wxID_CANCEL);
+    EXPECT_TRUE(script.finished());
+    Image* after = nullptr;
+    EXPECT_FALSE(run.after->result(&after, false));
+    EXPECT_FALSE(dialog->isRunning());
+}
+
+TEST(InterimDialog, AClosingRequestActsAsCancelAndIsIgnoredWhileTheAbortRuns)
+{
+    InterimRun run(3000);
+    std::unique_ptr<InterimProcessDialog> dialog(new InterimProcessDialog(nullptr, run.managers()));
+    ModalScript script({{[&] { return run.after->isRunning(); },
+                         [&] {
+                             EXPECT_FALSE(dialog->Close());
+                             EXPECT_FALSE(dialog->getCancelButton()->IsEnabled());
+                             EXPECT_FALSE(dialog->Close());
+                             EXPECT_TRUE(dialog->IsModal());
+                         }}},
+                       [&] { return dialog.get(); });
+    EXPECT_EQ(dialog->ShowModal(), wxID_CANCEL);
+    EXPECT_TRUE(script.finished());
+}
+
+TEST(InterimDialog, AnUnreadableInputEndsWithOkAndItsErrorAsTheStatus)
+{
+    InterimRun run(1);
+    writeTextFile(run.inputs.manager(0)->inputPath(), "not a picture");
+    InterimProcessDialog dialog(nullptr, run.managers());
+    EXPECT_EQ(dialog.ShowModal(), wxID_OK);
+    EXPECT_TRUE(dialog.getStatusText()->GetLabel().StartsWith("Error: ")) << dialog.getStatusText()->GetLabel();
+    Image* after = nullptr;
+    EXPECT_FALSE(run.after->result(&after, false));
+}

@@ -1,0 +1,43 @@
+// Reading what the output dialog shows: the files its pages name for each
+// input, from their folder and name captions.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <wx/listctrl.h>
+#include <wx/stattext.h>
+
+#include "gui/controls/Flatbook.h"
+#include "gui/run/ProcessOutputDialog.h"
+#include "main/platform.h"
+
+// The file named on book page k of the dialog: its folder caption followed
+// by its name caption; empty for a message page.
+inline std::string shownOutput(ProcessOutputDialog* dialog, size_t k)
+{
+    std::vector<wxString> captions;
+    for (wxWindow* child : dialog->getBook()->GetPage(k)->GetChildren()) {
+        if (auto* text = dynamic_cast<wxStaticText*>(child)) {
+            captions.push_back(text->GetLabel());
+        }
+    }
+    return captions.size() == 2 ? toUtf8(captions[0] + captions[1]) : std::string();
+}
+
+// Every input selected in turn, the files its pages name, input by input.
+inline std::vector<std::string> listedOutputs(ProcessOutputDialog* dialog)
+{
+    std::vector<std::string> files;
+    wxListView* inputs = dialog->getInputList();
+    for (long item = 0; item < inputs->GetItemCount(); ++item) {
+        inputs->Select(item);
+        for (size_t k = 0; k < dialog->getBook()->GetPageCount(); ++k) {
+            const std::string file = shownOutput(dialog, k);
+            if (!file.empty()) {
+                files.push_back(file);
+            }
+        }
+    }
+    return files;
+}

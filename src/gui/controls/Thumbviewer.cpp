@@ -69,6 +69,7 @@ Thumbviewer::Thumbviewer(wxWindow* parent, wxWindowID id, wxListCtrl* list, cons
       m_fixedCellHeight(fixedCellHeight),
       m_scrollStyle(scrollStyle),
       m_showLabels(showLabels),
+      m_removalTimer(this),
       m_maxWorkers(maxWorkersFor(std::thread::hardware_concurrency())),
       m_link(this, &s_workers)
 {
@@ -130,6 +131,14 @@ Thumbviewer::Thumbviewer(wxWindow* parent, wxWindowID id, wxListCtrl* list, cons
     m_scrolledWindow->Bind(wxEVT_MOTION, &Thumbviewer::onMotion, this);
     m_scrolledWindow->Bind(wxEVT_LEAVE_WINDOW, &Thumbviewer::onMotion, this);
     Bind(EVT_THUMBVIEWER_THUMBNAIL, &Thumbviewer::onThumbnail, this);
+    Bind(
+        wxEVT_TIMER,
+        [this](wxTimerEvent&) {
+            if (!m_removalsHeld) {
+                removeUnreadableRows();
+            }
+        },
+        m_removalTimer.GetId());
 }
 
 Thumbviewer::~Thumbviewer()
@@ -395,7 +404,7 @@ void Thumbviewer::removeAllItems()
     }
     m_items.clear();
     m_itemsBySerial.clear();
-    m_heldRemovals.clear();
+    m_unreadable.clear();
     scheduleLayout();
 }
 
@@ -548,32 +557,32 @@ void Thumbviewer::onThumbnail(ThumbnailEvent& event)
         }
         m_scrolledWindow->Refresh();
     } else if (m_removeUnreadable) {
-        if (m_removalsHeld) {
-            m_heldRemovals.push_back(result.serial);
-        } else {
-            deleteRowOf(result.serial);
+        // The rows go together, a moment later: the list's listeners follow
+        // a batch of deletions once, not once for every unreadable file.
+        m_unreadable.push_back(result.serial);
+        if (!m_removalsHeld && !m_removalTimer.IsRunning()) {
+            m_removalTimer.StartOnce(removalDelayMilliseconds);
         }
     }
 }
 
-void Thumbviewer::deleteRowOf(long serial)
+void Thumbviewer::removeUnreadableRows()
 {
-    const int index = indexOfSerial(serial);
-    if (index >= 0) {
-        m_mirroredList->DeleteItem(index);
+    const std::vector<long> serials = std::move(m_unreadable);
+    m_unreadable.clear();
+    for (long serial : serials) {
+        const int index = indexOfSerial(serial);
+        if (index >= 0) {
+            m_mirroredList->DeleteItem(index);
+        }
     }
 }
 
 void Thumbviewer::holdRemovals(bool hold)
 {
     m_removalsHeld = hold;
-    if (hold) {
-        return;
-    }
-    const std::vector<long> held = m_heldRemovals;
-    m_heldRemovals.clear();
-    for (long serial : held) {
-        deleteRowOf(serial);
+    if (!hold) {
+        removeUnreadableRows();
     }
 }
 
@@ -613,7 +622,11 @@ void Thumbviewer::onListDeselected(wxListEvent& event)
 
 void Thumbviewer::onSize(wxSizeEvent& event)
 {
-    scheduleLayout();
+    // The parents' layouts send sizes that did not change.
+    if (event.GetSize() != m_laidOutSize) {
+        m_laidOutSize = event.GetSize();
+        scheduleLayout();
+    }
     event.Skip();
 }
 

@@ -19,6 +19,7 @@
 #include <wx/image.h>
 #include <wx/listctrl.h>
 #include <wx/panel.h>
+#include <wx/timer.h>
 
 #include "gui/base/WorkerLink.h"
 
@@ -68,6 +69,8 @@ public:
     // While a run locks the queue, unreadable rows wait: they are removed
     // when the hold ends.
     void holdRemovals(bool hold);
+    // How long unreadable rows wait to be removed together, in milliseconds.
+    static const int removalDelayMilliseconds = 50;
 
     // Takes the row's file name again and makes a new thumbnail of it.
     void reloadItem(int index);
@@ -146,7 +149,7 @@ private:
     void requestThumbnail(const Item& item);
     void cancelRequest(long serial);
     int indexOfSerial(long serial) const;
-    void deleteRowOf(long serial);
+    void removeUnreadableRows();
     static void thumbnailWorker(std::shared_ptr<Queue> queue, long id);
     static ThumbnailEvent* makeThumbnail(long serial, const std::string& path, int width, int height);
     static bool isRegistered(long id);
@@ -182,7 +185,9 @@ private:
     // The cells, at their rows' indexes, and the same items by serial.
     std::vector<std::unique_ptr<Item>> m_items;
     std::unordered_map<long, Item*> m_itemsBySerial;
-    std::vector<long> m_heldRemovals;
+    // Rows found unreadable, by serial, waiting to be removed together.
+    std::vector<long> m_unreadable;
+    wxTimer m_removalTimer;
     long m_lastSerial = 0;
     int m_columns = 1;
     // Without a fixed cell height, the cells take the tallest picture shown.
@@ -190,6 +195,7 @@ private:
     int m_labelHeight = 0;
     bool m_layoutPending = false;
     int m_layoutCount = 0;
+    wxSize m_laidOutSize;
     // The row to bring into view once the pending layout has placed it.
     int m_scrollTarget = -1;
     int m_tooltipRow = -1;

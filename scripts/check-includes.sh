@@ -17,6 +17,7 @@ window_free_wx='^wx/(string|filename|datetime|image|colour|log|intl|filefn|strea
 layer_of() {
     case "$1" in
     src/main/*) layer=engine ;;
+    src/processors/fillholes/*) layer=inpainting ;;
     src/processors/*) layer=operations ;;
     src/gui/documents/*) layer=documents ;;
     src/gui/base/*) layer=base ;;
@@ -37,7 +38,8 @@ layer_of() {
 allowed_of() {
     case "$1" in
     engine) allowed="main" ;;
-    operations) allowed="main processors" ;;
+    inpainting) allowed="processors/fillholes" ;;
+    operations) allowed="main processors processors/fillholes" ;;
     documents) allowed="main gui/documents" ;;
     base) allowed="main gui/base" ;;
     controls) allowed="main gui/base gui/controls gui/documents" ;;
@@ -71,8 +73,9 @@ while IFS= read -r line; do
     if [[ "$directive" =~ $quoted_include ]]; then
         header=${BASH_REMATCH[1]}
         case "$header" in
-        # The operations' sub-folders (shared maths, the in-painting module)
-        # are part of the operations.
+        # The in-painting module stands on its own; the operations' other
+        # sub-folders (shared maths) are part of the operations.
+        processors/fillholes/*) folder=processors/fillholes ;;
         processors/*) folder=processors ;;
         */*) folder=${header%/*} ;;
         *) folder=app ;;

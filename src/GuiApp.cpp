@@ -141,10 +141,7 @@ bool GuiApp::OnCmdLineParsed(wxCmdLineParser& parser)
 
 FontCatalogue* GuiApp::getFontCatalogue()
 {
-    if (!m_fontCatalogue) {
-        m_fontCatalogue.reset(new FontCatalogue);
-    }
-    return m_fontCatalogue.get();
+    return sharedFontCatalogue();
 }
 
 wxString GuiApp::getProductName()
@@ -278,7 +275,7 @@ std::string GuiApp::getHomepageUrl()
     return getWebsiteUrl();
 }
 
-MainFrame* GuiApp::getOrCreateMainFrame()
+MainFrame* GuiApp::getOrCreateMainFrame(bool openPendingFiles)
 {
     const size_t existing = m_frames.size();
     MainFrame* frame = nullptr;
@@ -305,7 +302,7 @@ MainFrame* GuiApp::getOrCreateMainFrame()
     }
     frame->Move(position);
 
-    if (!m_pendingFiles.empty()) {
+    if (openPendingFiles && !m_pendingFiles.empty()) {
         const wxArrayString paths = m_pendingFiles;
         m_pendingFiles.clear();
         frame->openFiles(paths, true);
@@ -371,5 +368,9 @@ void GuiApp::onSplashClosed(wxCloseEvent& event)
     if (splash != nullptr) {
         splash->Destroy();
     }
-    getOrCreateMainFrame();
+    // Files named on the command line never go into a restored workspace,
+    // which would put them in place of its queue: they get a window of their own.
+    if (MainFrame::recoverSessions(true) == 0 || !m_pendingFiles.empty()) {
+        getOrCreateMainFrame();
+    }
 }

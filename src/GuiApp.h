@@ -57,7 +57,9 @@ public:
     static std::string getUpdateUrl(const std::string& version);
     static std::string getHomepageUrl();
 
-    MainFrame* getOrCreateMainFrame();
+    // The first window without a workspace file and unsaved changes, or a
+    // new one; the files waiting for a window go to it unless told otherwise.
+    MainFrame* getOrCreateMainFrame(bool openPendingFiles = true);
     void openFiles(const wxArrayString& paths);
     std::vector<MainFrame*> getFrames() const { return m_frames; }
     bool closeAllFrames(bool force);
@@ -75,7 +77,6 @@ private:
     std::string m_installationId;
     wxArrayString m_pendingFiles;
     std::unique_ptr<wxSingleInstanceChecker> m_checker;
-    std::unique_ptr<FontCatalogue> m_fontCatalogue;
     bool m_curlInitialized = false;
     std::unique_ptr<ScriptRunner> m_script;
 };

@@ -61,6 +61,9 @@ public:
     void clearCallback();
     void setForwardMagickProgress(bool forward) { m_forwardMagickProgress = forward; }
     bool forwardsMagickProgress() const { return m_forwardMagickProgress; }
+    // The current progress, for helpers that report inside an operation's
+    // stage; null outside a run.
+    Progress* currentProgress() const { return m_progress; }
     void setMagickProgressMonitor(Magick::Image& image, bool attach);
     static MagickCore::MagickBooleanType magickProgressMonitor(const char* text, MagickCore::MagickOffsetType offset,
                                                                MagickCore::MagickSizeType extent, void* clientData);
@@ -91,10 +94,12 @@ public:
     std::string expandTags(Image* image, const std::string& text,
                            const std::function<std::string(const std::string&)>& cleanValue);
 
-protected:
     // The library does not stop by exception (that must never cross its C
-    // code): an aborted call just returns, so operations check after calls.
+    // code): an aborted call just returns, possibly with an empty image, so
+    // operations and the helpers they call check after calls.
     void checkAbort() const;
+
+protected:
 
     // Null outside a run; an operation moves it only through a ProgressStage.
     Progress* m_progress = nullptr;

@@ -15,24 +15,26 @@
 std::string resourcePath(const std::string& name, bool check, const std::string& expectedDigest)
 {
     const std::string path = resourcesDir() + "/" + name;
-    if (!check) {
-        return path;
-    }
-    if (!pathExists(path)) {
-        wxLogFatalError("Invalid resource");
-    }
-    if (expectedDigest.empty()) {
-        return path;
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        wxLogFatalError("Invalid resource");
-    }
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad() || sha256Hex(bytes) != expectedDigest) {
+    if (check && !isIntactResource(path, expectedDigest)) {
         wxLogFatalError("Invalid resource");
     }
     return path;
+}
+
+bool isIntactResource(const std::string& path, const std::string& expectedDigest)
+{
+    if (!pathExists(path)) {
+        return false;
+    }
+    if (expectedDigest.empty()) {
+        return true;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return false;
+    }
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return !in.bad() && sha256Hex(bytes) == expectedDigest;
 }
 
 std::string toString(double value)

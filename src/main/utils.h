@@ -12,6 +12,8 @@
 // with the fatal error "Invalid resource".
 std::string resourcePath(const std::string& name, bool check = true,
                          const std::string& expectedDigest = std::string());
+// Whether a file exists at the path and, with a digest given, has it.
+bool isIntactResource(const std::string& path, const std::string& expectedDigest);
 
 // Numbers as text and back in the "C" locale, whatever the user's locale.
 std::string toString(double value);

@@ -1,8 +1,19 @@
 #include "processors/move.h"
 
+#include "main/path_claims.h"
 #include "main/platform.h"
 #include "main/processor_manager.h"
 #include "main/utils.h"
+
+namespace {
+
+std::string withNumber(std::string pattern, long k)
+{
+    replaceAll(pattern, "[seq]", std::to_string(k));
+    return pattern;
+}
+
+} // namespace
 
 void MoveProcessor::process(Image* image)
 {
@@ -14,42 +25,69 @@ void MoveProcessor::process(Image* image)
         return;
     }
     ProgressStage stage(m_progress, 1.0, "Moving/copying original image");
-    wxFileName target;
-    if (!targetFileName(image, target)) {
-        fail("Unable to move/copy original image: invalid target file name");
+    std::string pattern;
+    if (!targetPattern(image, pattern)) {
+        fail("Unable to move/copy original image: invalid target file name", "invalid target file name");
         return;
     }
-    const std::string path = toUtf8(target.GetFullPath());
     const std::string source = realPath(toUtf8(image->root()->file().GetFullPath()));
-    // Copying a file onto itself would remove it first.
-    if (!source.empty() && realPath(path) == source) {
-        stage.update(1.0);
-        return;
-    }
-    if (copy) {
-        if (!copySourceFile(image, path, overwrite)) {
-            fail("Unable to copy original image to " + path);
+    const bool numbered = pattern.find("[seq]") != std::string::npos;
+    // Other inputs of the run may be moved at the same time: a numbered name
+    // is claimed until the file is there, so that no two take one number. It
+    // never replaces a file, not even one that took the number after it was
+    // found free: the next number is tried then.
+    for (long k = sequenceStart;; ++k) {
+        PathClaim claim;
+        if (numbered) {
+            claim = PathClaim::claimNew(withNumber(pattern, k));
+            if (!claim.isHeld()) {
+                continue;
+            }
+        }
+        const std::string path = numbered ? claim.path() : pattern;
+        // The file is already where it is meant to be.
+        if (!source.empty() && realPath(path) == source) {
+            break;
+        }
+        const bool replace = overwrite && !numbered;
+        if (copy ? copySourceFile(image, path, replace) : moveSourceFile(image, path, replace)) {
+            break;
+        }
+        if (!numbered || !pathExists(path)) {
+            if (copy) {
+                fail("Unable to copy original image to " + path, "the original could not be copied");
+            } else {
+                fail("Unable to move original image to " + path, "the original could not be moved");
+            }
             return;
         }
-    } else if (!moveSourceFile(image, path, overwrite)) {
-        fail("Unable to move original image to " + path);
-        return;
     }
     stage.update(1.0);
 }
 
-void MoveProcessor::fail(const std::string& text)
+void MoveProcessor::fail(const std::string& text, const char* reason)
 {
-    // Not a failure of the job list, but the original must then survive a
-    // later delete job.
+    // The run goes on, but its row tells the failure, and the original
+    // then survives a delete job.
     setErrorText(text);
     if (manager() != nullptr) {
-        manager()->markOutputIncomplete();
+        manager()->outputSkipped(reason);
     }
     m_progress->update(1.0, text);
 }
 
 bool MoveProcessor::targetFileName(Image* image, wxFileName& target)
+{
+    std::string pattern;
+    if (!targetPattern(image, pattern)) {
+        return false;
+    }
+    const bool numbered = pattern.find("[seq]") != std::string::npos;
+    target = wxFileName(fromUtf8(numbered ? PathClaim::claimSequence(pattern, sequenceStart).path() : pattern));
+    return true;
+}
+
+bool MoveProcessor::targetPattern(Image* image, std::string& pattern)
 {
     const wxFileName input = image->root()->file();
     if (input.GetFullName().empty()) {
@@ -93,16 +131,6 @@ bool MoveProcessor::targetFileName(Image* image, wxFileName& target)
         path.insert(at, "-[seq]");
     }
 
-    std::string candidate = path;
-    if (path.find("[seq]") != std::string::npos) {
-        for (long k = sequenceStart;; ++k) {
-            candidate = path;
-            replaceAll(candidate, "[seq]", std::to_string(k));
-            if (!pathExists(candidate)) {
-                break;
-            }
-        }
-    }
-    target = wxFileName(fromUtf8(candidate));
+    pattern = path;
     return true;
 }

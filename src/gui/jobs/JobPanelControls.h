@@ -12,10 +12,15 @@
 #include <wx/sizer.h>
 #include <wx/string.h>
 
+#include "gui/controls/SliderNumberCtrl.h"
+
 class JobPanel;
 class NumberCtrl;
+class Sidenote;
 class SliderNumberCtrl;
 class wxChoice;
+class wxColourPickerCtrl;
+class wxDirPickerCtrl;
 class wxStaticText;
 class wxWindow;
 
@@ -30,13 +35,21 @@ void bindSettingSliders(JobPanel* panel, std::initializer_list<SliderNumberCtrl*
 // each as wide as the panel, 8 device-independent pixels apart.
 void setSettingColumn(wxWindow* panel, std::initializer_list<wxWindow*> controls);
 
+// Sliders of the one-row layout lined up in columns: each label given the
+// width, each number field 52 device-independent pixels.
+void alignSliderRows(const std::vector<SliderNumberCtrl*>& sliders, int labelWidth);
+// The width of the widest of the sliders' labels.
+int widestSliderLabel(const std::vector<SliderNumberCtrl*>& sliders);
+
 // A label of a settings grid, cut with an ellipsis when its cell is too narrow.
 wxStaticText* createSettingLabel(wxWindow* parent, const wxString& text);
 
 // A slider of an angle from -180 to 180 degrees with two decimals and the
 // label given: a dragged thumb snaps to quarter degrees, keys step by 1 (45
-// with Shift), and the control clamps no typed value.
-SliderNumberCtrl* createAngleSlider(wxWindow* parent, const wxString& label);
+// with Shift), and the control clamps no typed value. A style without
+// LABEL_ABOVE puts it on one row, for a label beside it in a grid.
+SliderNumberCtrl* createAngleSlider(wxWindow* parent, const wxString& label,
+                                    long style = SliderNumberCtrl::LABEL_ABOVE);
 
 // A whole-number field of the range, 0 wide for its sizer to size, with arrow
 // keys and spin button stepping by 1 (10 with Shift); value 0.
@@ -87,6 +100,12 @@ void applyChoice(const wxItemContainerImmutable* control, const ChoiceTable& tab
     }
 }
 
+// A colour button with a text field beside it, touching, 0 wide; black.
+wxColourPickerCtrl* createColorPicker(wxWindow* parent);
+
+// The picker's colour into three channel fields, 0 to 255 each.
+void applyColor(const wxColourPickerCtrl* picker, int& red, int& green, int& blue);
+
 // A framed vertical group with its title.
 wxStaticBoxSizer* createGroup(wxWindow* parent, const wxString& title);
 
@@ -101,3 +120,21 @@ void addGridRow(wxFlexGridSizer* grid, wxWindow* label, Control* control)
     grid->Add(label, 0, wxEXPAND | wxALIGN_CENTER_VERTICAL);
     grid->Add(control, 0, wxEXPAND);
 }
+
+// The folder field of the jobs that write or move files: a text field and a
+// browse button without the toolkit's gap, 0 wide, for a folder that exists.
+wxDirPickerCtrl* createFolderPicker(wxWindow* parent, const wxString& message);
+
+// The notes beside the sequence number, the folder and the overwrite switch
+// of those jobs.
+Sidenote* createSequenceNote(wxWindow* parent);
+Sidenote* createFolderNote(wxWindow* parent);
+Sidenote* createOverwriteNote(wxWindow* parent);
+
+// The rows those jobs lay out alike, added to a group: the sequence switch,
+// the first number beside its label, and the note; the folder picker and its
+// note, then the overwrite switch and its note.
+void addSequenceRows(wxSizer* group, wxWindow* appendBox, wxWindow* startLabel, wxWindow* startCtrl,
+                     wxWindow* note);
+void addLocationRows(wxSizer* group, wxWindow* folderPicker, wxWindow* folderNote, wxWindow* overwriteBox,
+                     wxWindow* overwriteNote);

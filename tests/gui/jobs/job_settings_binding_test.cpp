@@ -19,10 +19,12 @@
 #include "gui/jobs/JobRegistry.h"
 #include "main/platform.h"
 #include "main/processor_manager.h"
+#include "processors/output.h"
 #include "support/control_test_support.h"
 #include "support/fixtures.h"
 #include "support/panel_test_support.h"
 #include "support/pixel_fixtures.h"
+#include "support/random_seed.h"
 
 namespace {
 
@@ -135,16 +137,39 @@ std::string rgb(const wxColour& colour)
     return toUtf8(colour.GetAsString(wxC2S_CSS_SYNTAX));
 }
 
-// What running a panel's processors over a small photo in a folder of its
-// own leaves behind: the result's pixels and every file the folder then
+// The small photo of the run record, with an infrared channel marking a
+// speck of dust, for the jobs that work on one.
+Magick::Image dustyGradient()
+{
+    Magick::Image image = gradientImage(8, 6);
+    image.matte(true);
+    image.pixelColor(3, 2, Magick::Color(0, 0, 0, 65535));
+    return image;
+}
+
+// The input of most rows: a small photo.
+Magick::Image smallPhoto()
+{
+    return gradientImage(8, 6);
+}
+
+// What running a panel's processors (and, with written, an output job after
+// them) over the input in a folder of its own leaves behind: the result's
+// pixels (each piece's, for a split result) and every file the folder then
 // holds, so that fields which only name or shape a written file show too.
-std::vector<std::string> runRecord(const JobPanel* panel, const Magick::Image& photo)
+// Random numbers repeat from run to run.
+std::vector<std::string> runRecord(const JobPanel* panel, Magick::Image (*makeInput)(), bool written)
 {
     TempDir folder;
     const std::string input = folder.file("photo.png");
-    Magick::Image(photo).write(input);
+    makeInput().write(input);
     ProcessorManager manager(input);
     manager.addProcessors(panel->getProcessors());
+    OutputProcessor output;
+    if (written) {
+        manager.addProcessor(&output);
+    }
+    FixedRandomSeed seed;
     manager.process();
 
     const auto describe = [](const Magick::Image& image) {
@@ -156,6 +181,11 @@ std::vector<std::string> runRecord(const JobPanel* panel, const Magick::Image& p
     Image* result = nullptr;
     if (manager.result(&result, false)) {
         record.push_back("result " + describe(result->magick()));
+        if (!result->children().empty()) {
+            for (Image* leaf : result->leaves()) {
+                record.push_back("piece " + describe(leaf->magick()));
+            }
+        }
     }
     std::vector<std::string> files;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.path())) {
@@ -179,14 +209,33 @@ struct PanelRow
 {
     const char* typeId;
     std::vector<std::pair<const char*, const char*>> settings;
-    // The photo the run record is made from, where a small gradient would
-    // not show the settings.
-    Magick::Image (*photo)() = nullptr;
+    // Where the small photo cannot show the settings (a scan, a drawing).
+    Magick::Image (*input)() = smallPhoto;
+    // The settings only shape the files that the job list writes.
+    bool written = false;
 };
 
-Magick::Image rowPhoto(const PanelRow& row)
+// A white sheet with a photo on it.
+Magick::Image scan()
 {
-    return row.photo != nullptr ? row.photo() : gradientImage(8, 6);
+    Magick::Image sheet(Magick::Geometry(60, 40), Magick::Color("white"));
+    sheet.composite(gradientImage(30, 20), 12, 9, Magick::OverCompositeOp);
+    return sheet;
+}
+
+// Long rules across a white sheet, tilted by 3 degrees.
+Magick::Image tiltedDrawing()
+{
+    Magick::Image sheet(Magick::Geometry(240, 180), Magick::Color("white"));
+    sheet.strokeColor(Magick::Color("black"));
+    sheet.strokeWidth(2);
+    for (int y = 20; y < 170; y += 15) {
+        sheet.draw(Magick::DrawableLine(20, y, 220, y));
+    }
+    sheet.matte(false);
+    sheet.backgroundColor(Magick::Color("white"));
+    sheet.rotate(3.0);
+    return sheet;
 }
 
 const std::vector<PanelRow>& panelRows()
@@ -215,6 +264,82 @@ const std::vector<PanelRow>& panelRows()
         {"sharpen", {{"amount", "250.000000"}, {"radius", "3.000000"}, {"threshold", "5.000000"}, {"onlyEdges", "1"}}},
         {"sharpenAuto", {{"amount", "250.000000"}, {"onlyEdges", "1"}}},
         {"fixNegative", {{"gamma", "1.500000"}}},
+        {"trimAuto",
+         {{"inner", "1"},
+          {"max", "5"},
+          {"relMax", "12.500000"},
+          {"matchColorEnabled", "1"},
+          {"matchColorRed", "250"},
+          {"matchColorGreen", "251"},
+          {"matchColorBlue", "252"},
+          {"matchColorFuzz", "30"}},
+         scan},
+        {"multiCropAuto",
+         {{"keepBorder", "30"},
+          {"minArea", "12.000000"},
+          {"matchColorEnabled", "1"},
+          {"matchColorRed", "250"},
+          {"matchColorGreen", "251"},
+          {"matchColorBlue", "252"},
+          {"matchColorFuzz", "30"}},
+         scan},
+        // Rules tilted by 3 degrees stay as they are from 5.25 on.
+        {"rotateAuto", {{"threshold", "35.500000"}, {"minDegrees", "5.250000"}}, tiltedDrawing},
+        // The sky turns the photo, brighter at its bottom and right.
+        {"orientAuto", {{"useExifProfile", "0"}, {"detectFaces", "1"}, {"detectBodies", "1"}, {"detectSkies", "1"}}},
+        {"grayscale", {{"red", "20.000000"}, {"green", "-35.000000"}, {"blue", "60.000000"}}},
+        {"hueSaturation",
+         {{"hue", "25.000000"},          {"saturation", "-30.000000"},       {"lightness", "10.000000"},
+          {"redHue", "40.000000"},       {"redSaturation", "-50.000000"},    {"redLightness", "5.000000"},
+          {"yellowHue", "-20.000000"},   {"yellowSaturation", "15.000000"},  {"yellowLightness", "-5.000000"},
+          {"greenHue", "90.000000"},     {"greenSaturation", "-80.000000"},  {"greenLightness", "20.000000"},
+          {"cyanHue", "-45.000000"},     {"cyanSaturation", "35.000000"},    {"cyanLightness", "-25.000000"},
+          {"blueHue", "120.000000"},     {"blueSaturation", "-10.000000"},   {"blueLightness", "30.000000"},
+          {"magentaHue", "-150.000000"}, {"magentaSaturation", "60.000000"}, {"magentaLightness", "-40.000000"}}},
+        {"colorize",
+         {{"colorRed", "12"}, {"colorGreen", "34"}, {"colorBlue", "200"}, {"intensity", "80"}, {"midtones", "0"}}},
+        // With both transparency boxes ticked, or with no component compared
+        // and "Invert", the job changes nothing: "findTransparent" and
+        // "findVal" keep their defaults.
+        {"colorReplace",
+         {{"fuzz", "30"},
+          {"invert", "1"},
+          {"findColorRed", "200"},
+          {"findColorGreen", "50"},
+          {"findColorBlue", "60"},
+          {"findHue", "0"},
+          {"findSat", "0"},
+          {"replaceColorRed", "10"},
+          {"replaceColorGreen", "200"},
+          {"replaceColorBlue", "30"},
+          {"replaceTransparent", "1"},
+          {"replaceHue", "0"},
+          {"replaceSat", "0"},
+          {"replaceVal", "0"}}},
+        {"vignette",
+         {{"radius", "40"},
+          {"opacity", "60"},
+          {"colorRed", "200"},
+          {"colorGreen", "30"},
+          {"colorBlue", "90"},
+          {"offsetX", "-30"},
+          {"offsetY", "20"}}},
+        {"photoFilter", {{"filter", "gotham"}}},
+        {"decolorize",
+         {{"colorRed", "150"},
+          {"colorGreen", "90"},
+          {"colorBlue", "40"},
+          {"intensity", "140"},
+          {"midtones", "1"},
+          {"dynamic", "1"}}},
+        // A cast measured in a gradient of every red and green: only a wide
+        // threshold lets it be corrected.
+        {"decolorizeAuto",
+         {{"maxHueDeviation", "175.500000"},
+          {"detectionBorder", "20"},
+          {"intensity", "70"},
+          {"midtones", "1"},
+          {"dynamic", "1"}}},
         {"output",
          {{"type", "PNG"},
           {"filename", "[name]-gr\xc3\xbc\xc3\x9f.png"},
@@ -279,6 +404,79 @@ const std::vector<PanelRow>& panelRows()
           {"onlyEnlarge", "1"}}},
         {"rotate", {{"degrees", "37.500000"}}},
         {"skew", {{"xDegrees", "10.000000"}, {"yDegrees", "-5.500000"}}},
+        {"infraredClean", {{"threshold", "33.300000"}, {"quality", "best"}, {"showMask", "1"}}, dustyGradient},
+        {"image",
+         {{"filename", QUORIN_TEST_PHOTOS_DIR "/coffee.png"},
+          {"scale", "2.500000"},
+          {"rotateDegrees", "-12.500000"},
+          {"opacity", "60"},
+          {"posX", "1"},
+          {"posY", "-2"},
+          {"posRelX", "10.000000"},
+          {"posRelY", "-5.500000"},
+          {"refX", "right"},
+          {"refY", "center"}}},
+        {"text",
+         {{"content", "Gr\xc3\xbc\xc3\x9f" "e\n[exifDateTimeOriginal:%Y]"},
+          {"fontFamily", "DejaVu Serif"},
+          {"fontStyle", "Bold"},
+          {"fontSize", "9"},
+          {"underline", "1"},
+          {"strikethrough", "1"},
+          {"overline", "1"},
+          {"fillColorEnabled", "0"},
+          {"fillColorRed", "10"},
+          {"fillColorGreen", "20"},
+          {"fillColorBlue", "30"},
+          {"underColorEnabled", "1"},
+          {"underColorRed", "1"},
+          {"underColorGreen", "2"},
+          {"underColorBlue", "3"},
+          {"strokeColorRed", "4"},
+          {"strokeColorGreen", "5"},
+          {"strokeColorBlue", "6"},
+          {"strokeWidth", "2"},
+          {"rotateDegrees", "12.500000"},
+          {"opacity", "80"},
+          {"posX", "1"},
+          {"posY", "2"},
+          {"posRelX", "10.000000"},
+          {"posRelY", "-5.000000"},
+          {"refX", "right"},
+          {"refY", "bottom"},
+          {"shadowEnabled", "1"},
+          {"shadowOpacity", "50"},
+          {"shadowRadius", "1.500000"},
+          {"shadowOffsetX", "-2"},
+          {"shadowOffsetY", "3"}}},
+        {"blur", {{"radius", "2.500000"}, {"motion", "1"}, {"rotational", "1"}, {"angle", "30.000000"}}},
+        {"noise", {{"intensity", "250.000000"}, {"distribution", "gaussian"}}},
+        {"posterize", {{"levels", "7"}}},
+        {"pixelate", {{"factor", "62.500000"}}},
+        {"sepia", {{"threshold", "45"}}},
+        {"charcoal", {{"thickness", "5.500000"}}},
+        {"oilPaint", {{"radius", "5"}}},
+        {"emboss", {{"radius", "2.300000"}}},
+        {"solarize", {{"factor", "99.900000"}}},
+        {"negate", {{"enabled", "0"}}},
+        {"strip",
+         {{"stripIcc", "0"},
+          {"stripExif", "0"},
+          {"stripIptc", "0"},
+          {"stripComments", "0"},
+          {"stripCreationDate", "0"},
+          {"stripModificationDate", "0"},
+          {"stripPngChunks", "0"}},
+         smallPhoto,
+         true},
+        {"delete", {{"enabled", "0"}}},
+        {"move",
+         {{"filename", "[source_name]-kopie[ext]"},
+          {"folder", "."},
+          {"overwrite", "0"},
+          {"copy", "1"},
+          {"sequenceAppend", "1"},
+          {"sequenceStart", "7"}}},
     };
     return rows;
 }
@@ -447,12 +645,17 @@ const BadValue badValues[] = {
     {SettingKind::color, "-1", given, "255"},
     {SettingKind::color, "12abc", given, "12"},
     {SettingKind::color, "abc", given, "0"},
+    {SettingKind::wholeColor, "300", given, "44"},
+    {SettingKind::wholeColor, "-1", given, "255"},
+    {SettingKind::wholeColor, "12abc", given, "0"},
+    {SettingKind::wholeColor, "12.0", given, "0"},
+    {SettingKind::wholeColor, "abc", given, "0"},
 };
 
 // The keys a bound setting is stored under.
 std::vector<std::string> keysOf(const SettingDescription& setting)
 {
-    if (setting.kind == SettingKind::color) {
+    if (setting.kind == SettingKind::color || setting.kind == SettingKind::wholeColor) {
         return {setting.key + "Red", setting.key + "Green", setting.key + "Blue"};
     }
     return {setting.key};
@@ -488,9 +691,7 @@ TEST_F(JobSettingsBindingTest, OutOfRangeAndUnreadableValuesLoadClampedOrNotAtAl
 {
     std::vector<std::function<JobPanel*()>> factories = {[this] { return new EveryKindJobPanel(m_panel); }};
     for (const std::string& id : jobTypeIds()) {
-        if (jobTypeHasPanel(findJobType(id))) {
-            factories.push_back([this, id] { return createSizedPanel(id, m_panel); });
-        }
+        factories.push_back([this, id] { return createSizedPanel(id, m_panel); });
     }
     for (const auto& factory : factories) {
         JobPanel* panel = factory();
@@ -524,7 +725,6 @@ TEST_F(JobSettingsBindingTest, OutOfRangeAndUnreadableValuesLoadClampedOrNotAtAl
 
 TEST_P(RegisteredPanelTest, StoredSettingsLoadIntoANewPanelAsTheSameSettingsAndProcessors)
 {
-    ASSERT_TRUE(jobTypeHasPanel(findJobType(GetParam().typeId)));
     const JobSettings row = rowSettings(GetParam());
     JobPanel* fresh = create();
     const JobSettings defaults = settingsOf(fresh);
@@ -545,20 +745,20 @@ TEST_P(RegisteredPanelTest, StoredSettingsLoadIntoANewPanelAsTheSameSettingsAndP
     second->setSettings(settings);
     EXPECT_EQ(settingsOf(second), settings);
 
-    const Magick::Image photo = rowPhoto(GetParam());
-    const std::vector<std::string> record = runRecord(first, photo);
-    EXPECT_EQ(runRecord(second, photo), record);
-    EXPECT_NE(runRecord(fresh, photo), record) << "the row's settings change nothing the run shows";
+    const PanelRow& param = GetParam();
+    const std::vector<std::string> record = runRecord(first, param.input, param.written);
+    EXPECT_EQ(runRecord(second, param.input, param.written), record);
+    EXPECT_NE(runRecord(fresh, param.input, param.written), record) << "the row's settings change nothing the run shows";
 }
 
 INSTANTIATE_TEST_SUITE_P(JobTypes, RegisteredPanelTest, testing::ValuesIn(panelRows()),
                          [](const testing::TestParamInfo<PanelRow>& info) { return std::string(info.param.typeId); });
 
-TEST(RegisteredPanels, EveryTypeWithAPanelHasARow)
+TEST(RegisteredPanels, EveryTypeHasARow)
 {
     for (const std::string& id : jobTypeIds()) {
         const bool hasRow = std::any_of(panelRows().begin(), panelRows().end(),
                                         [&id](const PanelRow& row) { return row.typeId == id; });
-        EXPECT_EQ(hasRow, jobTypeHasPanel(findJobType(id))) << id;
+        EXPECT_TRUE(hasRow) << id;
     }
 }

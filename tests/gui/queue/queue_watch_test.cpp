@@ -258,7 +258,7 @@ TEST_F(QueueWatchTest, WhatACommandCouldNotQueueIsReportedOnceWhenItsThumbnailsW
     }
     EXPECT_EQ(told, (std::set<std::string>{realPath(m_dir.file("notes.jpg")) + ": Unable to read image",
                                            missing + ": File not found", "/nowhere/list.qrj: File not found"}));
-    EXPECT_EQ(rows(), good);
+    EXPECT_TRUE(waitForRows(good));
 
     // Images added outside any command are reported by nobody.
     m_queue->addImagePath(fromUtf8(m_dir.file("notes.jpg")));

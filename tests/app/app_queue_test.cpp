@@ -3,14 +3,19 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "gui/controls/Thumbviewer.h"
+#include <wx/filepicker.h>
+
+#include "gui/controls/FolderFilterPanel.h"
 #include "gui/controls/Headerbox.h"
+#include "gui/controls/Thumbviewer.h"
+#include "gui/dialogs/AddFolderDialog.h"
 #include "gui/documents/WorkspaceDocument.h"
 #include "gui/queue/InputFileDropTarget.h"
 #include "support/app_test_support.h"
@@ -18,6 +23,26 @@
 using namespace std::chrono_literals;
 
 namespace {
+
+// Confirms the folder import dialog as it comes up, noting the folder it shows.
+class FolderImportAnswer : public wxModalDialogHook
+{
+public:
+    FolderImportAnswer() { Register(); }
+    std::vector<std::string> shownFolders;
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        AddFolderDialog* folderDialog = dynamic_cast<AddFolderDialog*>(dialog);
+        if (folderDialog == nullptr) {
+            return wxID_NONE;
+        }
+        shownFolders.push_back(toUtf8(folderDialog->getFilterPanel()->m_dirPicker->GetPath()));
+        return wxID_OK;
+    }
+    void Exit(wxDialog*) override {}
+};
 
 class QueueTest : public testing::Test
 {
@@ -212,4 +237,50 @@ TEST_F(QueueTest, OpeningAWorkspaceTellsWhyItCouldNotButACancelledQuestionTellsN
     EXPECT_EQ(m_answers.shown()[1].message,
               "This file could not be opened or added to the queue:\n\n" + fromUtf8(m_dir.file("gone.qrs")) +
                   ": File not found");
+}
+
+TEST_F(QueueTest, AFolderDroppedNamedOnTheCommandLineOrChosenFromTheMenuIsImportedThroughTheDialog)
+{
+    const std::string loose = realPath(writePhoto(m_dir, "loose.png"));
+    makeDirs(m_dir.file("folder/sub"), 0700);
+    const std::string top = realPath(writePhoto(m_dir, "folder/top.png"));
+    const std::string below = realPath(writePhoto(m_dir, "folder/sub/below.png"));
+    writeTextFile(m_dir.file("folder/notes.txt"), "text");
+    const std::string folder = m_dir.file("folder");
+    // A dropped or named folder is shown whatever the last import kept.
+    wxConfigBase::Get()->Write("/AddFolder/Location", fromUtf8(m_dir.file("elsewhere")));
+
+    const struct {
+        const char* way;
+        std::function<void(MainFrame*)> open;
+    } cases[] = {
+        {"drop",
+         [&](MainFrame* frame) {
+             InputFileDropTarget target(frame);
+             EXPECT_TRUE(target.OnDropFiles(0, 0, pathArray({folder, loose})));
+         }},
+        {"command line", [&](MainFrame*) { wxGetApp().openFiles(pathArray({folder, loose})); }},
+        // The command shows the folder of the last import.
+        {"menu",
+         [&](MainFrame* frame) {
+             frame->addImages(pathArray({loose}));
+             wxConfigBase::Get()->Write("/AddFolder/Location", fromUtf8(folder));
+             wxCommandEvent command(wxEVT_MENU, CommandIds::ID_ADD_FOLDER);
+             frame->ProcessWindowEvent(command);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.way);
+        MainFrame* frame = wxGetApp().getOrCreateMainFrame();
+        FolderImportAnswer answer;
+        c.open(frame);
+        pumpFor(50ms);
+        EXPECT_EQ(answer.shownFolders, std::vector<std::string>{folder});
+        // The loose image first, then the folder's own files before its subfolder's.
+        EXPECT_EQ(queuePaths(frame), (std::vector<std::string>{loose, top, below}));
+        EXPECT_TRUE(frame->IsShown());
+        EXPECT_TRUE(m_answers.shown().empty());
+        frame->Close(true);
+        pumpFor(50ms);
+    }
 }

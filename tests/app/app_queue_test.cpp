@@ -127,6 +127,26 @@ TEST_F(QueueTest, AWorkspaceOfTenThousandImagesOpensWithItsStripLaidOutOnce)
     EXPECT_EQ(m_answers.countWithCaption("Error"), 0u);
 }
 
+TEST_F(QueueTest, AFileRenamedOnDiskKeepsItsRowAndItsOverride)
+{
+    runInsideEventLoop([&] {
+        const std::string a = realPath(writePhoto(m_dir, "a.png")), b = realPath(writePhoto(m_dir, "b.png"));
+        m_frame->addImages(pathArray({a, b}));
+        ASSERT_TRUE(m_frame->appendJob(findJobType("brightnessContrast"), true));
+        JobPage* page = m_frame->getJobsPanel()->getJobPage(0);
+        page->setOverride(1, true);
+        setJobSetting(page->getImagePanel(1), "brightness", "-40");
+        pumpFor(50ms);
+        ASSERT_EQ(overrideAt(1), "-40");
+
+        const std::string renamed = realPath(m_dir.path()) + "/renamed.png";
+        ASSERT_EQ(std::rename(b.c_str(), renamed.c_str()), 0);
+        ASSERT_TRUE(pumpUntil([&] { return queuePaths(m_frame) == std::vector<std::string>{a, renamed}; }, 10s));
+        EXPECT_EQ(overrideAt(1), "-40");
+        EXPECT_EQ(toUtf8(m_frame->getProcessorManagers().at(1)->inputFile().GetFullPath()), renamed);
+    });
+}
+
 TEST_F(QueueTest, WhatChangedOnDiskDuringARunIsFollowedWhenItEndsAndARenameKeepsTheOverrides)
 {
     runInsideEventLoop([&] {

@@ -96,7 +96,7 @@ TEST_F(MainFrameTest, CommandsFollowTheQueueTheJobListAndTheSelection)
                    CommandIds::ID_REMOVE_IMAGES, CommandIds::ID_REMOVE_JOB, CommandIds::ID_CLEAR_JOB_LIST}) {
         EXPECT_TRUE(enabled(id)) << id;
     }
-    EXPECT_FALSE(enabled(CommandIds::ID_ADD_FOLDER));
+    EXPECT_TRUE(enabled(CommandIds::ID_ADD_FOLDER));
     EXPECT_TRUE(enabled(CommandIds::ID_MONITOR_FOLDER));
 
     // The pinned output job can be reset but not removed, cloned or surrounded.

@@ -3,9 +3,11 @@
 #include "gui/controls/NumberCtrl.h"
 
 #include <algorithm>
+#include <chrono>
+#include <set>
 
+#include <dirent.h>
 #include <wx/checkbox.h>
-#include <wx/dir.h>
 #include <wx/filepicker.h>
 #include <wx/intl.h>
 #include <wx/sizer.h>
@@ -68,9 +70,9 @@ FolderFilterPanel::FolderFilterPanel(wxWindow* parent, wxWindowID id, std::vecto
                                      std::vector<std::vector<std::string>> formatExtensions,
                                      const std::string& jobListExtension)
     : wxPanel(parent, id, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER, "panel"),
-      m_formatExtensions(std::move(formatExtensions)),
-      m_jobListExtension(jobListExtension)
+      m_formatExtensions(std::move(formatExtensions))
 {
+    m_filter.jobListExtension = jobListExtension;
     createControls(formatNames);
 }
 
@@ -148,19 +150,56 @@ std::vector<std::string> FolderFilterPanel::selectedExtensions() const
 
 void FolderFilterPanel::storeFilterSettings()
 {
-    m_ignoreJobListFiles = m_ignoreJobListCheck->IsChecked();
-    m_extensions = selectedExtensions();
-    m_fileNameContains = m_fileNameContainsText->GetValue();
-    m_fileNameContainsNot = m_fileNameContainsNotText->GetValue();
-    m_folderNameContains = m_folderNameContainsText->GetValue();
-    m_folderNameContainsNot = m_folderNameContainsNotText->GetValue();
-    m_minWidth = truncateToInt(m_minWidthCtrl->getValue());
-    m_maxWidth = truncateToInt(m_maxWidthCtrl->getValue());
-    m_minHeight = truncateToInt(m_minHeightCtrl->getValue());
-    m_maxHeight = truncateToInt(m_maxHeightCtrl->getValue());
+    m_filter.ignoreJobListFiles = m_ignoreJobListCheck->IsChecked();
+    m_filter.extensions = selectedExtensions();
+    m_filter.fileNameContains = m_fileNameContainsText->GetValue();
+    m_filter.fileNameContainsNot = m_fileNameContainsNotText->GetValue();
+    m_filter.folderNameContains = m_folderNameContainsText->GetValue();
+    m_filter.folderNameContainsNot = m_folderNameContainsNotText->GetValue();
+    m_filter.minWidth = truncateToInt(m_minWidthCtrl->getValue());
+    m_filter.maxWidth = truncateToInt(m_maxWidthCtrl->getValue());
+    m_filter.minHeight = truncateToInt(m_minHeightCtrl->getValue());
+    m_filter.maxHeight = truncateToInt(m_maxHeightCtrl->getValue());
+}
+
+bool FolderFilterPanel::acceptsFile(const wxFileName& file) const
+{
+    return m_filter.acceptsFile(file);
 }
 
 bool FolderFilterPanel::acceptsFileName(const wxFileName& file) const
+{
+    return m_filter.acceptsFileName(file);
+}
+
+bool FolderFilterPanel::hasSizeLimits() const
+{
+    return m_filter.hasSizeLimits();
+}
+
+bool FolderFilterPanel::matches(const wxFileName& file)
+{
+    storeFilterSettings();
+    return acceptsFile(file);
+}
+
+std::vector<wxFileName> FolderFilterPanel::scanFolder(const wxString& folder, bool recursive)
+{
+    // One snapshot of the controls serves the whole scan.
+    storeFilterSettings();
+    return m_filter.scan(folder, recursive);
+}
+
+std::vector<wxFileName> FolderFilterPanel::findImages()
+{
+    const wxString folder = m_dirPicker->GetPath();
+    if (folder.empty()) {
+        return {};
+    }
+    return scanFolder(folder, m_includeSubfoldersCheck->IsChecked());
+}
+
+bool FolderFilter::acceptsFileName(const wxFileName& file) const
 {
     const wxString fullName = file.GetFullName();
     const wxString fullPath = file.GetFullPath();
@@ -168,7 +207,7 @@ bool FolderFilterPanel::acceptsFileName(const wxFileName& file) const
 
     const wxString extension = file.GetExt().Lower();
     bool listed = false;
-    for (const std::string& each : m_extensions) {
+    for (const std::string& each : extensions) {
         if (extension == fromUtf8(each)) {
             listed = true;
             break;
@@ -177,30 +216,30 @@ bool FolderFilterPanel::acceptsFileName(const wxFileName& file) const
     if (!listed) {
         return false;
     }
-    if (m_ignoreJobListFiles && wxFileName::FileExists(fullPath + "." + fromUtf8(m_jobListExtension))) {
+    if (ignoreJobListFiles && isRegularFile(toUtf8(fullPath + "." + fromUtf8(jobListExtension)))) {
         return false;
     }
-    if (!m_fileNameContains.empty() && !fullName.Contains(m_fileNameContains)) {
+    if (!fileNameContains.empty() && !fullName.Contains(fileNameContains)) {
         return false;
     }
-    if (!m_fileNameContainsNot.empty() && fullName.Contains(m_fileNameContainsNot)) {
+    if (!fileNameContainsNot.empty() && fullName.Contains(fileNameContainsNot)) {
         return false;
     }
-    if (!m_folderNameContains.empty() && !folderPath.Contains(m_folderNameContains)) {
+    if (!folderNameContains.empty() && !folderPath.Contains(folderNameContains)) {
         return false;
     }
-    if (!m_folderNameContainsNot.empty() && folderPath.Contains(m_folderNameContainsNot)) {
+    if (!folderNameContainsNot.empty() && folderPath.Contains(folderNameContainsNot)) {
         return false;
     }
     return true;
 }
 
-bool FolderFilterPanel::hasSizeLimits() const
+bool FolderFilter::hasSizeLimits() const
 {
-    return m_minWidth != 0 || m_maxWidth != 0 || m_minHeight != 0 || m_maxHeight != 0;
+    return minWidth != 0 || maxWidth != 0 || minHeight != 0 || maxHeight != 0;
 }
 
-bool FolderFilterPanel::acceptsImageSize(const wxFileName& file) const
+bool FolderFilter::acceptsImageSize(const wxFileName& file) const
 {
     if (!hasSizeLimits()) {
         return true;
@@ -212,78 +251,119 @@ bool FolderFilterPanel::acceptsImageSize(const wxFileName& file) const
     if (width <= 0 || height <= 0) {
         return false;
     }
-    if (m_minWidth != 0 && width < m_minWidth) {
+    if (minWidth != 0 && width < minWidth) {
         return false;
     }
-    if (m_maxWidth != 0 && width > m_maxWidth) {
+    if (maxWidth != 0 && width > maxWidth) {
         return false;
     }
-    if (m_minHeight != 0 && height < m_minHeight) {
+    if (minHeight != 0 && height < minHeight) {
         return false;
     }
-    if (m_maxHeight != 0 && height > m_maxHeight) {
+    if (maxHeight != 0 && height > maxHeight) {
         return false;
     }
     return true;
 }
 
-bool FolderFilterPanel::acceptsFile(const wxFileName& file) const
+bool FolderFilter::acceptsFile(const wxFileName& file) const
 {
     return acceptsFileName(file) && acceptsImageSize(file);
 }
 
-bool FolderFilterPanel::matches(const wxFileName& file)
-{
-    storeFilterSettings();
-    return acceptsFile(file);
-}
+namespace {
 
-std::vector<wxFileName> FolderFilterPanel::scanFolder(const wxString& folder, bool recursive)
+// One walk over a tree of folders; the folders already walked are known by
+// their real paths, so a link back to an ancestor ends there.
+class FolderWalk
 {
-    std::set<std::string> visited;
-    std::vector<wxFileName> found;
-    // One snapshot of the controls serves the whole scan.
-    storeFilterSettings();
-    scanFolderOnce(folder, recursive, visited, found);
-    return found;
-}
+public:
+    FolderWalk(const FolderFilter& filter, const std::atomic<bool>* stop, const FolderFilter::Progress& progress)
+        : m_filter(filter), m_stop(stop), m_progress(progress)
+    {
+    }
 
-void FolderFilterPanel::scanFolderOnce(const wxString& folder, bool recursive, std::set<std::string>& visited,
-                                       std::vector<wxFileName>& found)
-{
-    // A folder link back to an ancestor would repeat the scan without end.
-    if (!visited.insert(realPath(toUtf8(folder))).second) {
-        return;
-    }
-    wxDir dir(folder);
-    if (!dir.IsOpened()) {
-        return;
-    }
-    wxString name;
-    for (bool more = dir.GetFirst(&name, wxEmptyString, wxDIR_FILES); more; more = dir.GetNext(&name)) {
-        const wxFileName file(folder, name);
-        // Only regular files are images; a FIFO would block whoever reads it.
-        if (isRegularFile(toUtf8(file.GetFullPath())) && acceptsFile(file)) {
-            found.push_back(file);
+    void walk(const std::string& folder, bool recursive)
+    {
+        if (stopped() || !m_visited.insert(realPath(folder)).second) {
+            return;
+        }
+        std::vector<std::string> files;
+        std::vector<std::string> subfolders;
+        if (!list(folder, files, subfolders)) {
+            return;
+        }
+        for (const std::string& path : files) {
+            if (stopped()) {
+                return;
+            }
+            ++m_looked;
+            // Only regular files are images; a FIFO would block whoever reads it.
+            const wxFileName file(fromUtf8(path));
+            if (isRegularFile(path) && m_filter.acceptsFile(file)) {
+                m_found.push_back(file);
+            }
+            tell();
+        }
+        if (recursive) {
+            for (const std::string& subfolder : subfolders) {
+                walk(subfolder, true);
+            }
         }
     }
-    if (!recursive) {
-        return;
-    }
-    std::vector<wxString> subfolders;
-    for (bool more = dir.GetFirst(&name, wxEmptyString, wxDIR_DIRS); more; more = dir.GetNext(&name)) {
-        subfolders.push_back(wxFileName(folder, name).GetFullPath());
-    }
-    for (const wxString& subfolder : subfolders) {
-        scanFolderOnce(subfolder, true, visited, found);
-    }
-}
 
-std::vector<wxFileName> FolderFilterPanel::findImages()
-{
-    const wxString folder = m_dirPicker->GetPath();
-    if (folder.empty()) {
-        return {};
+    std::vector<wxFileName> found() { return std::move(m_found); }
+
+private:
+    bool stopped() const { return m_stop != nullptr && m_stop->load(); }
+
+    // The folder's visible entries in the system's order, files and folders
+    // apart; false when the folder cannot be read.
+    static bool list(const std::string& folder, std::vector<std::string>& files, std::vector<std::string>& subfolders)
+    {
+        DIR* dir = opendir(folder.c_str());
+        if (dir == nullptr) {
+            return false;
+        }
+        const std::string prefix = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+        while (const dirent* entry = readdir(dir)) {
+            if (entry->d_name[0] == '.') {
+                continue;
+            }
+            const std::string path = prefix + entry->d_name;
+            (isDirectory(path) ? subfolders : files).push_back(path);
+        }
+        closedir(dir);
+        return true;
     }
-    return scanFolder(folder, m_includeSubfoldersCheck->IsChecked());
+
+    void tell()
+    {
+        if (!m_progress) {
+            return;
+        }
+        const auto now = std::chrono::steady_clock::now();
+        if (now - m_lastTold >= std::chrono::milliseconds(100)) {
+            m_lastTold = now;
+            m_progress(m_looked, m_found.size());
+        }
+    }
+
+    const FolderFilter& m_filter;
+    const std::atomic<bool>* m_stop;
+    const FolderFilter::Progress& m_progress;
+    std::set<std::string> m_visited;
+    std::vector<wxFileName> m_found;
+    size_t m_looked = 0;
+    std::chrono::steady_clock::time_point m_lastTold = std::chrono::steady_clock::now();
+};
+
+} // namespace
+
+std::vector<wxFileName> FolderFilter::scan(const wxString& folder, bool recursive, const std::atomic<bool>* stop,
+                                           const Progress& progress) const
+{
+    FolderWalk walk(*this, stop, progress);
+    walk.walk(toUtf8(folder), recursive);
+    return walk.found();
 }

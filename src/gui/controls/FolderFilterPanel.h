@@ -4,7 +4,8 @@
 // before testing; the file test and the folder scan read only the snapshot.
 #pragma once
 
-#include <set>
+#include <atomic>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,42 @@ class wxDirPickerCtrl;
 class NumberCtrl;
 class wxTextCtrl;
 
+// The conditions of a folder filter as a plain value, taken from the
+// panel's controls: it tests files and walks folders on any thread.
+struct FolderFilter
+{
+    std::string jobListExtension;
+    bool ignoreJobListFiles = false;
+    std::vector<std::string> extensions;
+    wxString fileNameContains;
+    wxString fileNameContainsNot;
+    wxString folderNameContains;
+    wxString folderNameContainsNot;
+    int minWidth = 0;
+    int maxWidth = 0;
+    int minHeight = 0;
+    int maxHeight = 0;
+
+    // The tests that need no look into the file: type, job-list file, names.
+    bool acceptsFileName(const wxFileName& file) const;
+    bool hasSizeLimits() const;
+    // Reads the image's header only when a size limit is set.
+    bool acceptsFile(const wxFileName& file) const;
+
+    // How far a walk has come: the files looked at and those that passed.
+    using Progress = std::function<void(size_t looked, size_t found)>;
+    // Every regular file under the folder that passes: the folder's own
+    // files first, then each subfolder's in turn, depth first, in the order
+    // the system lists them; hidden entries, and folders met again through a
+    // link, are left out. A set stop flag ends the walk early with what was
+    // found so far; progress is told at most every tenth of a second.
+    std::vector<wxFileName> scan(const wxString& folder, bool recursive, const std::atomic<bool>* stop = nullptr,
+                                 const Progress& progress = Progress()) const;
+
+private:
+    bool acceptsImageSize(const wxFileName& file) const;
+};
+
 class FolderFilterPanel : public wxPanel
 {
 public:
@@ -26,6 +63,8 @@ public:
                       std::vector<std::vector<std::string>> formatExtensions, const std::string& jobListExtension);
 
     void storeFilterSettings();
+    // The snapshot the last storeFilterSettings took.
+    const FolderFilter& filter() const { return m_filter; }
     bool acceptsFile(const wxFileName& file) const;
     // The tests that need no look into the file: type, job-list file, names.
     bool acceptsFileName(const wxFileName& file) const;
@@ -42,9 +81,6 @@ public:
 
 private:
     void createControls(const std::vector<wxString>& formatNames);
-    bool acceptsImageSize(const wxFileName& file) const;
-    void scanFolderOnce(const wxString& folder, bool recursive, std::set<std::string>& visited,
-                        std::vector<wxFileName>& found);
 
     std::vector<wxCheckBox*> m_fileTypeChecks;
     wxTextCtrl* m_fileNameContainsText = nullptr;
@@ -57,16 +93,5 @@ private:
     NumberCtrl* m_maxHeightCtrl = nullptr;
 
     std::vector<std::vector<std::string>> m_formatExtensions;
-    std::string m_jobListExtension;
-
-    bool m_ignoreJobListFiles = false;
-    std::vector<std::string> m_extensions;
-    wxString m_fileNameContains;
-    wxString m_fileNameContainsNot;
-    wxString m_folderNameContains;
-    wxString m_folderNameContainsNot;
-    int m_minWidth = 0;
-    int m_maxWidth = 0;
-    int m_minHeight = 0;
-    int m_maxHeight = 0;
+    FolderFilter m_filter;
 };

@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include <wx/generic/statbmpg.h>
+#include <wx/control.h>
+#include <wx/dcbuffer.h>
 #include <wx/scrolwin.h>
 #include <wx/sizer.h>
-#include <wx/stattext.h>
 
 #include "main/image.h"
 #include "main/platform.h"
@@ -18,20 +18,39 @@
 wxDEFINE_EVENT(EVT_THUMBVIEWER_THUMBNAIL, ThumbnailEvent);
 wxDEFINE_EVENT(EVT_THUMBVIEWER_ITEM_RIGHT_CLICK, wxListEvent);
 
-// One thumbnail cell: the picture and, optionally, the file name under it.
-class ThumbviewerItem : public wxPanel
+namespace {
+
+// The room of a cell around its picture and its label.
+const int cellPadding = 5;
+
+// An alpha channel that hides nothing takes a quarter of a thumbnail's memory.
+void dropOpaqueAlpha(wxImage& image)
 {
-public:
-    ThumbviewerItem(wxWindow* parent, long serial, const wxFileName& file, int width)
-        : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxSize(width, -1), wxTAB_TRAVERSAL | wxNO_BORDER),
-          m_serial(serial), m_file(file)
-    {
+    if (!image.HasAlpha()) {
+        return;
     }
-    long m_serial;
-    wxFileName m_file;
-    wxGenericStaticBitmap* m_thumbnail = nullptr;
-    bool m_hasThumbnail = false;
-};
+    const unsigned char* alpha = image.GetAlpha();
+    const size_t count = static_cast<size_t>(image.GetWidth()) * static_cast<size_t>(image.GetHeight());
+    if (std::all_of(alpha, alpha + count, [](unsigned char value) { return value == 255; })) {
+        image.ClearAlpha();
+    }
+}
+
+// Why a file gives no thumbnail, in the words the user is told.
+std::string unreadableReason(const std::string& path)
+{
+    if (!pathExists(path)) {
+        return toUtf8(_("File not found"));
+    }
+    if (!isRegularFile(path)) {
+        return toUtf8(_("Not a file"));
+    }
+    const ImageHeader header = pingImageFile(path);
+    const std::string refusal = header.error.empty() ? imageSizeRefusal(header.columns, header.rows) : std::string();
+    return refusal.empty() ? toUtf8(_("Unable to read image")) : refusal;
+}
+
+} // namespace
 
 Thumbviewer::Thumbviewer(wxWindow* parent, wxWindowID id, wxListCtrl* list, const wxPoint& position,
                          const wxSize& size, int thumbWidth, int thumbHeight, bool fixedCellHeight, long scrollStyle,
@@ -43,33 +62,23 @@ Thumbviewer::Thumbviewer(wxWindow* parent, wxWindowID id, wxListCtrl* list, cons
       m_fixedCellHeight(fixedCellHeight),
       m_scrollStyle(scrollStyle),
       m_showLabels(showLabels),
+      m_removalTimer(this),
       m_pixelWidth(static_cast<int>(std::floor(thumbWidth * GetContentScaleFactor()))),
       m_pixelHeight(static_cast<int>(std::floor(thumbHeight * GetContentScaleFactor()))),
       m_loads(this)
 {
     m_scrolledWindow = new wxScrolledWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, m_scrollStyle);
     m_scrolledWindow->SetBackgroundColour(*colourBackgroundAlt);
+    m_scrolledWindow->SetBackgroundStyle(wxBG_STYLE_PAINT);
     m_scrolledWindow->SetScrollRate(5, 5);
-    // The sizer needs a column count; the viewer's count stays 0 until
-    // updateColumns sets it, which makes every column of a grid growable.
-    m_itemSizer = new wxFlexGridSizer(1, FromDIP(m_gap), FromDIP(m_gap));
-    const bool strip = (m_scrollStyle & wxHSCROLL) != 0;
-    if (strip) {
-        m_itemSizer->SetFlexibleDirection(wxHORIZONTAL);
+    if (isStrip()) {
         m_scrolledWindow->EnableScrolling(true, false);
         m_scrolledWindow->ShowScrollbars(wxSHOW_SB_DEFAULT, wxSHOW_SB_NEVER);
-        wxBoxSizer* box = new wxBoxSizer(wxHORIZONTAL);
-        box->Add(m_itemSizer, 0, wxALIGN_CENTER | wxALL, FromDIP(m_border));
-        m_scrolledWindow->SetSizer(box);
         m_scrolledWindow->Bind(wxEVT_SCROLLWIN_LINEUP, &Thumbviewer::onLineScroll, this);
         m_scrolledWindow->Bind(wxEVT_SCROLLWIN_LINEDOWN, &Thumbviewer::onLineScroll, this);
     } else {
-        m_itemSizer->SetFlexibleDirection(wxVERTICAL);
         m_scrolledWindow->EnableScrolling(false, true);
         m_scrolledWindow->ShowScrollbars(wxSHOW_SB_NEVER, wxSHOW_SB_DEFAULT);
-        wxBoxSizer* box = new wxBoxSizer(wxVERTICAL);
-        box->Add(m_itemSizer, 0, wxEXPAND | wxALL, FromDIP(m_border));
-        m_scrolledWindow->SetSizer(box);
     }
     wxBoxSizer* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(m_scrolledWindow, 1, wxEXPAND);
@@ -80,8 +89,12 @@ Thumbviewer::Thumbviewer(wxWindow* parent, wxWindowID id, wxListCtrl* list, cons
         const int side = FromDIP(std::min(m_thumbWidth, m_thumbHeight));
         m_placeholder = wxBitmap(placeholder.Scale(side, side, wxIMAGE_QUALITY_HIGH));
     }
+    if (m_showLabels && fontSmall != nullptr) {
+        wxClientDC dc(m_scrolledWindow);
+        dc.SetFont(*fontSmall);
+        m_labelHeight = dc.GetCharHeight();
+    }
 
-    updateColumns();
     for (int i = 0; i < m_mirroredList->GetItemCount(); ++i) {
         insertItem(i);
     }
@@ -89,6 +102,7 @@ Thumbviewer::Thumbviewer(wxWindow* parent, wxWindowID id, wxListCtrl* list, cons
          i = m_mirroredList->GetNextItem(i, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED)) {
         setItemSelected(static_cast<int>(i), true);
     }
+    layoutItems();
 
     m_mirroredList->Bind(wxEVT_LIST_INSERT_ITEM, &Thumbviewer::onListInsert, this);
     m_mirroredList->Bind(wxEVT_LIST_DELETE_ITEM, &Thumbviewer::onListDelete, this);
@@ -96,9 +110,25 @@ Thumbviewer::Thumbviewer(wxWindow* parent, wxWindowID id, wxListCtrl* list, cons
     m_mirroredList->Bind(wxEVT_LIST_ITEM_SELECTED, &Thumbviewer::onListSelected, this);
     m_mirroredList->Bind(wxEVT_LIST_ITEM_DESELECTED, &Thumbviewer::onListDeselected, this);
     Bind(wxEVT_SIZE, &Thumbviewer::onSize, this);
-    m_scrolledWindow->Bind(wxEVT_LEFT_DOWN, &Thumbviewer::onBackgroundClick, this);
+    m_scrolledWindow->Bind(wxEVT_PAINT, &Thumbviewer::onPaint, this);
+    m_scrolledWindow->Bind(wxEVT_LEFT_DOWN, &Thumbviewer::onLeftDown, this);
+    m_scrolledWindow->Bind(wxEVT_RIGHT_DOWN, &Thumbviewer::onRightDown, this);
+    m_scrolledWindow->Bind(wxEVT_MOTION, &Thumbviewer::onMotion, this);
+    m_scrolledWindow->Bind(wxEVT_LEAVE_WINDOW, &Thumbviewer::onMotion, this);
     Bind(EVT_THUMBVIEWER_THUMBNAIL, &Thumbviewer::onThumbnail, this);
+    Bind(
+        wxEVT_TIMER,
+        [this](wxTimerEvent&) {
+            if (!m_removalsHeld) {
+                removeUnreadableRows();
+            }
+        },
+        m_removalTimer.GetId());
 }
+
+// The loader queue drops the waiting loads and frees its workers' places;
+// a worker busy with a load ends after it, and its result is dropped.
+Thumbviewer::~Thumbviewer() = default;
 
 wxSize Thumbviewer::DoGetBestSize() const
 {
@@ -109,90 +139,203 @@ wxSize Thumbviewer::DoGetBestSize() const
     return wxSize(width, FromDIP(m_thumbHeight + (m_showLabels ? 30 : 10)));
 }
 
-wxWindow* Thumbviewer::getItemPanel(int index) const
-{
-    return index >= 0 && index < getItemCount() ? m_items[static_cast<size_t>(index)] : nullptr;
-}
-
 wxBitmap Thumbviewer::getThumbnail(int index) const
 {
-    const ThumbviewerItem* item = index >= 0 && index < getItemCount() ? m_items[static_cast<size_t>(index)] : nullptr;
-    return item != nullptr && item->m_hasThumbnail ? item->m_thumbnail->GetBitmap() : wxBitmap();
+    const Item* item = index >= 0 && index < getItemCount() ? m_items[static_cast<size_t>(index)].get() : nullptr;
+    return item != nullptr && item->thumbnail.IsOk() ? bitmapOf(item->thumbnail) : wxBitmap();
+}
+
+wxBitmap Thumbviewer::bitmapOf(const wxImage& thumbnail) const
+{
+    return wxBitmap(thumbnail, -1, GetContentScaleFactor());
+}
+
+wxSize Thumbviewer::cellSize() const
+{
+    const int padding = FromDIP(cellPadding);
+    const int picture = m_fixedCellHeight ? FromDIP(m_thumbHeight) : m_pictureHeight;
+    const int label = m_showLabels ? m_labelHeight + padding : 0;
+    return wxSize(FromDIP(m_thumbWidth + 10), padding + picture + padding + label);
+}
+
+wxRect Thumbviewer::cellRect(int index) const
+{
+    const wxSize cell = cellSize();
+    const int border = FromDIP(m_border);
+    const int gap = FromDIP(m_gap);
+    if (isStrip()) {
+        // One row, from the left, centred in the height.
+        const int room = m_scrolledWindow->GetClientSize().y - 2 * border;
+        const int y = border + std::max(0, (room - cell.y) / 2);
+        return wxRect(border + index * (cell.x + gap), y, cell.x, cell.y);
+    }
+    // Columns of equal width over the whole width, each cell centred in its column.
+    const int width = m_scrolledWindow->GetClientSize().x - 2 * border;
+    const int column = std::max(cell.x, (width - (m_columns - 1) * gap) / m_columns);
+    const int c = index % m_columns;
+    const int r = index / m_columns;
+    return wxRect(border + c * (column + gap) + (column - cell.x) / 2, border + r * (cell.y + gap), cell.x, cell.y);
+}
+
+wxRect Thumbviewer::getItemRect(int index) const
+{
+    if (index < 0 || index >= getItemCount()) {
+        return wxRect();
+    }
+    wxRect rect = cellRect(index);
+    rect.SetPosition(m_scrolledWindow->CalcScrolledPosition(rect.GetPosition()));
+    return rect;
+}
+
+int Thumbviewer::hitTest(const wxPoint& point) const
+{
+    const wxPoint at = m_scrolledWindow->CalcUnscrolledPosition(point);
+    const wxSize cell = cellSize();
+    const int border = FromDIP(m_border);
+    const int gap = FromDIP(m_gap);
+    int index = -1;
+    if (isStrip()) {
+        index = at.x < border ? -1 : (at.x - border) / (cell.x + gap);
+    } else {
+        const int row = at.y < border ? -1 : (at.y - border) / (cell.y + gap);
+        const int width = m_scrolledWindow->GetClientSize().x - 2 * border;
+        const int column = std::max(cell.x, (width - (m_columns - 1) * gap) / m_columns);
+        const int c = at.x < border ? -1 : std::min(m_columns - 1, (at.x - border) / (column + gap));
+        index = row < 0 || c < 0 ? -1 : row * m_columns + c;
+    }
+    if (index < 0 || index >= getItemCount() || !cellRect(index).Contains(at)) {
+        return -1;
+    }
+    return index;
+}
+
+std::pair<int, int> Thumbviewer::visibleRange() const
+{
+    const wxSize client = m_scrolledWindow->GetClientSize();
+    const wxPoint from = m_scrolledWindow->CalcUnscrolledPosition(wxPoint(0, 0));
+    const wxSize cell = cellSize();
+    const int border = FromDIP(m_border);
+    const int gap = FromDIP(m_gap);
+    int first = 0, last = 0;
+    if (isStrip()) {
+        first = std::max(0, (from.x - border) / (cell.x + gap));
+        last = (from.x + client.x - border) / (cell.x + gap) + 1;
+    } else {
+        first = std::max(0, (from.y - border) / (cell.y + gap)) * m_columns;
+        last = ((from.y + client.y - border) / (cell.y + gap) + 1) * m_columns;
+    }
+    return {std::min(first, getItemCount()), std::min(last, getItemCount())};
 }
 
 void Thumbviewer::updateColumns()
 {
-    const int width = GetClientSize().x;
-    int columns = std::max(1, (width - 2 * FromDIP(m_border)) / FromDIP(m_thumbWidth + 15));
-    const bool strip = (m_scrollStyle & wxHSCROLL) != 0;
-    if (strip) {
-        columns = std::max(columns, getItemCount());
-    }
-    if (columns == m_columns) {
+    if (isStrip()) {
+        m_columns = std::max(1, getItemCount());
         return;
     }
-    if (!strip) {
-        if (columns > m_columns) {
-            m_itemSizer->SetCols(columns);
-            for (int k = m_columns; k < columns; ++k) {
-                m_itemSizer->AddGrowableCol(static_cast<size_t>(k), 1);
-                m_itemSizer->AddStretchSpacer();
-            }
-        } else {
-            for (int k = columns; k < m_columns; ++k) {
-                m_itemSizer->RemoveGrowableCol(static_cast<size_t>(k));
-                m_itemSizer->Remove(static_cast<int>(m_itemSizer->GetItemCount()) - 1);
-            }
-            m_itemSizer->SetCols(columns);
-        }
-    } else {
-        m_itemSizer->SetCols(columns);
+    const int width = m_scrolledWindow->GetClientSize().x;
+    m_columns = std::max(1, (width - 2 * FromDIP(m_border)) / FromDIP(m_thumbWidth + 15));
+}
+
+void Thumbviewer::scheduleLayout()
+{
+    if (!m_layoutPending) {
+        m_layoutPending = true;
+        CallAfter(&Thumbviewer::layoutItems);
     }
-    m_columns = columns;
-    m_itemSizer->Layout();
+}
+
+void Thumbviewer::layoutItems()
+{
+    m_layoutPending = false;
+    ++m_layoutCount;
+    updateColumns();
+    const int border = FromDIP(m_border);
+    const wxSize cell = cellSize();
+    const int count = getItemCount();
+    const int gap = FromDIP(m_gap);
+    if (isStrip()) {
+        const int width = count == 0 ? 0 : 2 * border + count * cell.x + (count - 1) * gap;
+        m_scrolledWindow->SetVirtualSize(width, 2 * border + cell.y);
+    } else {
+        const int rows = (count + m_columns - 1) / m_columns;
+        const int height = rows == 0 ? 0 : 2 * border + rows * cell.y + (rows - 1) * gap;
+        m_scrolledWindow->SetVirtualSize(m_scrolledWindow->GetClientSize().x, height);
+    }
+    if (m_scrollTarget >= 0) {
+        scrollIntoView(m_scrollTarget);
+        m_scrollTarget = -1;
+    }
+    m_scrolledWindow->Refresh();
+}
+
+void Thumbviewer::scrollIntoView(int index)
+{
+    if (index < 0 || index >= getItemCount()) {
+        return;
+    }
+    const wxRect cell = getItemRect(index);
+    const wxSize client = m_scrolledWindow->GetClientSize();
+    int unitX = 1, unitY = 1;
+    m_scrolledWindow->GetScrollPixelsPerUnit(&unitX, &unitY);
+    int x = 0, y = 0;
+    m_scrolledWindow->GetViewStart(&x, &y);
+    const wxPoint at = m_scrolledWindow->CalcUnscrolledPosition(cell.GetPosition());
+    if (isStrip() && unitX > 0 && (cell.x < 0 || cell.GetRight() >= client.x)) {
+        x = cell.x < 0 ? at.x / unitX : (at.x + cell.width - client.x + unitX - 1) / unitX;
+    }
+    if (!isStrip() && unitY > 0 && (cell.y < 0 || cell.GetBottom() >= client.y)) {
+        y = cell.y < 0 ? at.y / unitY : (at.y + cell.height - client.y + unitY - 1) / unitY;
+    }
+    m_scrolledWindow->Scroll(std::max(0, x), std::max(0, y));
+}
+
+void Thumbviewer::onPaint(wxPaintEvent&)
+{
+    wxAutoBufferedPaintDC dc(m_scrolledWindow);
+    dc.SetBackground(wxBrush(*colourBackgroundAlt));
+    dc.Clear();
+    if (fontSmall != nullptr) {
+        dc.SetFont(*fontSmall);
+    }
+    dc.SetTextForeground(*colourTextMuted);
+    const int padding = FromDIP(cellPadding);
+    const std::pair<int, int> range = visibleRange();
+    for (int i = range.first; i < range.second; ++i) {
+        const Item& item = *m_items[static_cast<size_t>(i)];
+        const wxRect cell = getItemRect(i);
+        if (item.selected) {
+            dc.SetPen(*wxTRANSPARENT_PEN);
+            dc.SetBrush(wxBrush(*colourGrey230));
+            dc.DrawRectangle(cell);
+        }
+        const wxBitmap picture = item.thumbnail.IsOk() ? bitmapOf(item.thumbnail) : m_placeholder;
+        const int pictureHeight = m_fixedCellHeight ? FromDIP(m_thumbHeight) : m_pictureHeight;
+        if (picture.IsOk()) {
+            const wxSize size = picture.GetLogicalSize();
+            dc.DrawBitmap(picture, cell.x + (cell.width - size.x) / 2,
+                          cell.y + padding + (pictureHeight - size.y) / 2, true);
+        }
+        if (m_showLabels) {
+            const int width = cell.width - 2 * padding;
+            const wxString text = wxControl::Ellipsize(item.label, dc, wxELLIPSIZE_END, width);
+            const int textWidth = dc.GetTextExtent(text).GetWidth();
+            dc.DrawText(text, cell.x + padding + (width - textWidth) / 2, cell.y + padding + pictureHeight + padding);
+        }
+    }
 }
 
 void Thumbviewer::insertItem(int index)
 {
-    const wxFileName* file = reinterpret_cast<const wxFileName*>(m_mirroredList->GetItemData(index));
-    const wxFileName name = file != nullptr ? *file : wxFileName();
-    ThumbviewerItem* item = new ThumbviewerItem(m_scrolledWindow, ++m_lastSerial, name, FromDIP(m_thumbWidth + 10));
-    item->m_thumbnail = new wxGenericStaticBitmap(item, wxID_ANY, m_placeholder, wxDefaultPosition, wxDefaultSize, 0,
-                                                  "thumbnail");
-    const wxString tooltip = name.GetFullPath();
-    item->SetToolTip(tooltip);
-    item->m_thumbnail->SetToolTip(tooltip);
-
-    wxBoxSizer* column = new wxBoxSizer(wxVERTICAL);
-    wxBoxSizer* row = new wxBoxSizer(wxHORIZONTAL);
-    row->SetMinSize(FromDIP(m_thumbWidth), m_fixedCellHeight ? FromDIP(m_thumbHeight) : -1);
-    row->Add(item->m_thumbnail, 0, wxALIGN_CENTER);
-    column->Add(row, 1, wxALIGN_CENTER | wxTOP | wxBOTTOM, FromDIP(5));
-
-    auto forward = [this, item](wxWindow* control) {
-        control->Bind(wxEVT_LEFT_DOWN, [this, item](wxMouseEvent& event) { onItemLeftDown(item, event); });
-        control->Bind(wxEVT_RIGHT_DOWN, [this, item](wxMouseEvent& event) { onItemRightDown(item, event); });
-    };
-    forward(item);
-    forward(item->m_thumbnail);
-    if (m_showLabels) {
-        wxStaticText* label = new wxStaticText(item, wxID_ANY, name.GetFullName(), wxDefaultPosition, wxDefaultSize,
-                                               wxALIGN_CENTRE_HORIZONTAL | wxST_ELLIPSIZE_END, "label");
-        label->SetFont(*fontSmall);
-        label->SetForegroundColour(*colourTextMuted);
-        label->SetToolTip(tooltip);
-        forward(label);
-        column->Add(label, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, FromDIP(5));
-    }
-    item->SetSizer(column);
-
+    const wxUIntPtr data = m_mirroredList->GetItemData(index);
+    const wxFileName* file = reinterpret_cast<const wxFileName*>(data);
+    std::unique_ptr<Item> item(new Item{++m_lastSerial, data, file != nullptr ? file->GetFullPath() : wxString(),
+                                        file != nullptr ? file->GetFullName() : wxString(), wxImage()});
     const size_t at = std::min(static_cast<size_t>(std::max(0, index)), m_items.size());
-    m_items.insert(m_items.begin() + static_cast<long>(at), item);
-    m_itemSizer->Insert(at, item, 0, wxALIGN_CENTER);
-    updateColumns();
-    m_scrolledWindow->FitInside();
-    Layout();
-    requestThumbnail(item);
+    requestThumbnail(*item);
+    m_itemsBySerial[item->serial] = item.get();
+    m_items.insert(m_items.begin() + static_cast<long>(at), std::move(item));
+    scheduleLayout();
 }
 
 void Thumbviewer::removeItem(int index)
@@ -200,14 +343,11 @@ void Thumbviewer::removeItem(int index)
     if (index < 0 || index >= getItemCount()) {
         return;
     }
-    ThumbviewerItem* item = m_items[static_cast<size_t>(index)];
-    m_loads.cancel(item->m_serial);
+    const long serial = m_items[static_cast<size_t>(index)]->serial;
+    m_loads.cancel(serial);
+    m_itemsBySerial.erase(serial);
     m_items.erase(m_items.begin() + index);
-    m_itemSizer->Detach(item);
-    item->Destroy();
-    updateColumns();
-    m_scrolledWindow->FitInside();
-    Layout();
+    scheduleLayout();
 }
 
 void Thumbviewer::reloadItem(int index)
@@ -215,63 +355,59 @@ void Thumbviewer::reloadItem(int index)
     if (index < 0 || index >= getItemCount()) {
         return;
     }
+    const bool selected = m_items[static_cast<size_t>(index)]->selected;
     removeItem(index);
     insertItem(index);
-    if (m_mirroredList->GetItemState(index, wxLIST_STATE_SELECTED) != 0) {
-        setItemSelected(index, true);
-    }
+    m_items[static_cast<size_t>(index)]->selected = selected;
 }
 
 void Thumbviewer::removeAllItems()
 {
     m_loads.clear();
-    for (ThumbviewerItem* item : m_items) {
-        m_itemSizer->Detach(item);
-        item->Destroy();
-    }
     m_items.clear();
-    m_heldRemovals.clear();
-    updateColumns();
-    m_scrolledWindow->FitInside();
-    Layout();
+    m_itemsBySerial.clear();
+    m_unreadable.clear();
+    scheduleLayout();
 }
 
 void Thumbviewer::setItemSelected(int index, bool selected)
 {
-    wxWindow* item = getItemPanel(index);
-    if (item == nullptr) {
+    if (index < 0 || index >= getItemCount()) {
         return;
     }
+    m_items[static_cast<size_t>(index)]->selected = selected;
     if (selected) {
-        item->SetBackgroundColour(*colourGrey230);
-        if (item->IsShown()) {
-            // The scrolled window brings a child that takes the focus into view.
-            item->SetFocus();
+        if (m_layoutPending) {
+            m_scrollTarget = index;
+        } else {
+            scrollIntoView(index);
         }
-    } else {
-        item->SetBackgroundColour(wxNullColour);
     }
-    item->Refresh();
+    m_scrolledWindow->Refresh();
 }
 
 int Thumbviewer::indexOfSerial(long serial) const
 {
     for (size_t i = 0; i < m_items.size(); ++i) {
-        if (m_items[i]->m_serial == serial) {
+        if (m_items[i]->serial == serial) {
             return static_cast<int>(i);
         }
     }
     return -1;
 }
 
-void Thumbviewer::requestThumbnail(ThumbviewerItem* item)
+void Thumbviewer::requestThumbnail(const Item& item)
 {
-    const long serial = item->m_serial;
-    const std::string path = toUtf8(item->m_file.GetFullPath());
+    const long serial = item.serial;
+    const std::string path = toUtf8(item.path);
     const int width = m_pixelWidth;
     const int height = m_pixelHeight;
     m_loads.add(serial, [serial, path, width, height](const LoaderQueue::Port& port) {
-        port.post(makeThumbnail(serial, path, width, height));
+        ThumbnailEvent* made = makeThumbnail(serial, path, width, height);
+        if (!made->result().ok) {
+            made->result().failure = unreadableReason(path);
+        }
+        port.post(made);
     });
 }
 
@@ -302,44 +438,50 @@ ThumbnailEvent* Thumbviewer::makeThumbnail(long serial, const std::string& path,
 void Thumbviewer::onThumbnail(ThumbnailEvent& event)
 {
     ThumbnailResult& result = event.result();
-    const int index = indexOfSerial(result.serial);
-    if (index < 0) {
+    const auto found = m_itemsBySerial.find(result.serial);
+    if (found == m_itemsBySerial.end()) {
         return;
     }
+    Item& item = *found->second;
+    if (m_readListener) {
+        m_readListener(item.data, result.ok ? std::string() : result.failure);
+    }
     if (result.ok) {
-        ThumbviewerItem* item = m_items[static_cast<size_t>(index)];
-        item->m_thumbnail->SetBitmap(wxBitmap(result.image, -1, GetContentScaleFactor()));
-        item->m_hasThumbnail = true;
-        item->Layout();
-        m_scrolledWindow->FitInside();
-        Layout();
+        item.thumbnail = std::move(result.image);
+        dropOpaqueAlpha(item.thumbnail);
+        const int height = static_cast<int>(item.thumbnail.GetHeight() / GetContentScaleFactor());
+        if (!m_fixedCellHeight && height > m_pictureHeight) {
+            m_pictureHeight = height;
+            scheduleLayout();
+        }
+        m_scrolledWindow->Refresh();
     } else if (m_removeUnreadable) {
-        if (m_removalsHeld) {
-            m_heldRemovals.push_back(result.serial);
-        } else {
-            deleteRowOf(result.serial);
+        // The rows go together, a moment later: the list's listeners follow
+        // a batch of deletions once, not once for every unreadable file.
+        m_unreadable.push_back(result.serial);
+        if (!m_removalsHeld && !m_removalTimer.IsRunning()) {
+            m_removalTimer.StartOnce(removalDelayMilliseconds);
         }
     }
 }
 
-void Thumbviewer::deleteRowOf(long serial)
+void Thumbviewer::removeUnreadableRows()
 {
-    const int index = indexOfSerial(serial);
-    if (index >= 0) {
-        m_mirroredList->DeleteItem(index);
+    const std::vector<long> serials = std::move(m_unreadable);
+    m_unreadable.clear();
+    for (long serial : serials) {
+        const int index = indexOfSerial(serial);
+        if (index >= 0) {
+            m_mirroredList->DeleteItem(index);
+        }
     }
 }
 
 void Thumbviewer::holdRemovals(bool hold)
 {
     m_removalsHeld = hold;
-    if (hold) {
-        return;
-    }
-    const std::vector<long> held = m_heldRemovals;
-    m_heldRemovals.clear();
-    for (long serial : held) {
-        deleteRowOf(serial);
+    if (!hold) {
+        removeUnreadableRows();
     }
 }
 
@@ -379,15 +521,50 @@ void Thumbviewer::onListDeselected(wxListEvent& event)
 
 void Thumbviewer::onSize(wxSizeEvent& event)
 {
-    updateColumns();
-    Layout();
+    // The parents' layouts send sizes that did not change.
+    if (event.GetSize() != m_laidOutSize) {
+        m_laidOutSize = event.GetSize();
+        scheduleLayout();
+    }
     event.Skip();
 }
 
-void Thumbviewer::onBackgroundClick(wxMouseEvent& event)
+void Thumbviewer::onLeftDown(wxMouseEvent& event)
 {
-    for (int i = 0; i < m_mirroredList->GetItemCount(); ++i) {
-        m_mirroredList->SetItemState(i, 0, wxLIST_STATE_SELECTED);
+    const int index = hitTest(event.GetPosition());
+    if (index >= 0) {
+        m_mirroredList->SetItemState(index, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    } else {
+        // A click on the background deselects every row.
+        for (int i = 0; i < m_mirroredList->GetItemCount(); ++i) {
+            m_mirroredList->SetItemState(i, 0, wxLIST_STATE_SELECTED);
+        }
+    }
+    event.Skip();
+}
+
+void Thumbviewer::onRightDown(wxMouseEvent& event)
+{
+    const int index = hitTest(event.GetPosition());
+    if (index >= 0) {
+        wxListEvent* click = new wxListEvent(EVT_THUMBVIEWER_ITEM_RIGHT_CLICK, GetId());
+        click->SetEventObject(this);
+        click->m_itemIndex = index;
+        QueueEvent(click);
+    }
+    event.Skip();
+}
+
+void Thumbviewer::onMotion(wxMouseEvent& event)
+{
+    const int index = event.Leaving() ? -1 : hitTest(event.GetPosition());
+    if (index != m_tooltipRow) {
+        m_tooltipRow = index;
+        if (index >= 0) {
+            m_scrolledWindow->SetToolTip(m_items[static_cast<size_t>(index)]->path);
+        } else {
+            m_scrolledWindow->UnsetToolTip();
+        }
     }
     event.Skip();
 }
@@ -398,25 +575,4 @@ void Thumbviewer::onLineScroll(wxScrollWinEvent& event)
     m_scrolledWindow->GetViewStart(&x, &y);
     const bool back = event.GetEventType() == wxEVT_SCROLLWIN_LINEUP;
     m_scrolledWindow->Scroll(std::max(0, back ? x - 1 : x + 1), y);
-}
-
-void Thumbviewer::onItemLeftDown(ThumbviewerItem* item, wxMouseEvent& event)
-{
-    const int index = indexOfSerial(item->m_serial);
-    if (index >= 0) {
-        m_mirroredList->SetItemState(index, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
-    }
-    event.Skip();
-}
-
-void Thumbviewer::onItemRightDown(ThumbviewerItem* item, wxMouseEvent& event)
-{
-    const int index = indexOfSerial(item->m_serial);
-    if (index >= 0) {
-        wxListEvent* click = new wxListEvent(EVT_THUMBVIEWER_ITEM_RIGHT_CLICK, GetId());
-        click->SetEventObject(this);
-        click->m_itemIndex = index;
-        QueueEvent(click);
-    }
-    event.Skip();
 }

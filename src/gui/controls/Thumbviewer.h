@@ -2,20 +2,27 @@
 // horizontal strip or a vertical grid. The loader pool's workers, shared by
 // all viewers and bounded in number, make the thumbnails; a placeholder
 // shows meanwhile.
+// The cells are drawn, not child windows: a queue of ten thousand images
+// would otherwise need thirty thousand windows, which the toolkit adds and
+// lays out in quadratic time.
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
+#include <wx/bitmap.h>
 #include <wx/event.h>
+#include <wx/filename.h>
 #include <wx/image.h>
 #include <wx/listctrl.h>
 #include <wx/panel.h>
+#include <wx/timer.h>
 
 #include "gui/base/LoaderPool.h"
 
-class ThumbviewerItem;
-class wxFlexGridSizer;
 class wxScrolledWindow;
 
 struct ThumbnailResult
@@ -25,6 +32,8 @@ struct ThumbnailResult
     // Made on the worker; the GUI thread turns it into a bitmap.
     wxImage image;
     bool ok = false;
+    // Why there is no thumbnail, as the user is told.
+    std::string failure;
 };
 
 class ThumbnailEvent : public wxCommandEvent
@@ -49,20 +58,35 @@ public:
     // wxVSCROLL (a grid).
     Thumbviewer(wxWindow* parent, wxWindowID id, wxListCtrl* list, const wxPoint& position, const wxSize& size,
                 int thumbWidth, int thumbHeight, bool fixedCellHeight, long scrollStyle, bool showLabels);
+    ~Thumbviewer() override;
 
     void setRemoveUnreadable(bool remove) { m_removeUnreadable = remove; }
+    // Told of every row's thumbnail attempt, by the row's item data, with
+    // the failure (empty when the thumbnail was made); an unreadable row is
+    // removed after its listener has heard of it.
+    using ReadListener = std::function<void(wxUIntPtr rowData, const std::string& failure)>;
+    void setReadListener(ReadListener listener) { m_readListener = std::move(listener); }
     // While a run locks the queue, unreadable rows wait: they are removed
     // when the hold ends.
     void holdRemovals(bool hold);
+    // How long unreadable rows wait to be removed together, in milliseconds.
+    static const int removalDelayMilliseconds = 50;
 
-    // Builds the row's item again from the row's file name: a new thumbnail.
+    // Takes the row's file name again and makes a new thumbnail of it.
     void reloadItem(int index);
 
     int getItemCount() const { return static_cast<int>(m_items.size()); }
-    wxWindow* getItemPanel(int index) const;
     // The thumbnail shown for the row, invalid while the placeholder shows.
     wxBitmap getThumbnail(int index) const;
+    // Where the row's cell shows, in the client coordinates of the scrolled
+    // window; empty outside the rows. Valid once the pending layout has run.
+    wxRect getItemRect(int index) const;
+    // The row whose cell holds the point (client coordinates of the scrolled
+    // window), else -1.
+    int hitTest(const wxPoint& point) const;
     wxScrolledWindow* getScrolledWindow() const { return m_scrolledWindow; }
+    // How often the cells were laid out.
+    int getLayoutCount() const { return m_layoutCount; }
 
     // Half the hardware threads, at least 1 and at most 4.
     static int maxWorkersFor(unsigned hardwareThreads) { return LoaderQueue::maxWorkersFor(hardwareThreads); }
@@ -75,14 +99,38 @@ protected:
     wxSize DoGetBestSize() const override;
 
 private:
+    // One row's cell: its file, its thumbnail once made, and its highlight.
+    struct Item
+    {
+        // Never reused: a late thumbnail finds the item it was made for, or none.
+        long serial;
+        wxUIntPtr data;
+        wxString path;
+        wxString label;
+        // Kept as pixels, a third less than a bitmap takes; only the cells in
+        // view are made into bitmaps, when they are drawn.
+        wxImage thumbnail;
+        bool selected = false;
+    };
+    bool isStrip() const { return (m_scrollStyle & wxHSCROLL) != 0; }
+    wxBitmap bitmapOf(const wxImage& thumbnail) const;
+    // The cells are laid out once per batch of changes, after the current event.
+    void scheduleLayout();
+    void layoutItems();
     void updateColumns();
+    wxSize cellSize() const;
+    // The cell's place in the whole strip or grid, before scrolling.
+    wxRect cellRect(int index) const;
+    // The rows whose cells the visible part shows, first and past-the-end.
+    std::pair<int, int> visibleRange() const;
+    void scrollIntoView(int index);
     void insertItem(int index);
     void removeItem(int index);
     void removeAllItems();
     void setItemSelected(int index, bool selected);
-    void requestThumbnail(ThumbviewerItem* item);
+    void requestThumbnail(const Item& item);
     int indexOfSerial(long serial) const;
-    void deleteRowOf(long serial);
+    void removeUnreadableRows();
     static ThumbnailEvent* makeThumbnail(long serial, const std::string& path, int width, int height);
 
     void onListInsert(wxListEvent& event);
@@ -91,15 +139,15 @@ private:
     void onListSelected(wxListEvent& event);
     void onListDeselected(wxListEvent& event);
     void onSize(wxSizeEvent& event);
-    void onBackgroundClick(wxMouseEvent& event);
+    void onPaint(wxPaintEvent& event);
+    void onLeftDown(wxMouseEvent& event);
+    void onRightDown(wxMouseEvent& event);
+    void onMotion(wxMouseEvent& event);
     void onLineScroll(wxScrollWinEvent& event);
-    void onItemLeftDown(ThumbviewerItem* item, wxMouseEvent& event);
-    void onItemRightDown(ThumbviewerItem* item, wxMouseEvent& event);
     void onThumbnail(ThumbnailEvent& event);
 
     wxListCtrl* m_mirroredList;
     wxScrolledWindow* m_scrolledWindow = nullptr;
-    wxFlexGridSizer* m_itemSizer = nullptr;
     int m_border = 5;
     int m_gap = 5;
     int m_thumbWidth;
@@ -108,13 +156,26 @@ private:
     long m_scrollStyle;
     bool m_showLabels;
     bool m_removeUnreadable = false;
+    ReadListener m_readListener;
     bool m_removalsHeld = false;
     wxBitmap m_placeholder;
-    // The item panels, at their rows' indexes (the first cells of the grid).
-    std::vector<ThumbviewerItem*> m_items;
-    std::vector<long> m_heldRemovals;
+    // The cells, at their rows' indexes, and the same items by serial.
+    std::vector<std::unique_ptr<Item>> m_items;
+    std::unordered_map<long, Item*> m_itemsBySerial;
+    // Rows found unreadable, by serial, waiting to be removed together.
+    std::vector<long> m_unreadable;
+    wxTimer m_removalTimer;
     long m_lastSerial = 0;
-    int m_columns = 0;
+    int m_columns = 1;
+    // Without a fixed cell height, the cells take the tallest picture shown.
+    int m_pictureHeight = 0;
+    int m_labelHeight = 0;
+    bool m_layoutPending = false;
+    int m_layoutCount = 0;
+    wxSize m_laidOutSize;
+    // The row to bring into view once the pending layout has placed it.
+    int m_scrollTarget = -1;
+    int m_tooltipRow = -1;
     // The thumbnails' pixel size, fixed at construction.
     int m_pixelWidth;
     int m_pixelHeight;

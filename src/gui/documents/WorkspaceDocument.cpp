@@ -44,13 +44,24 @@ std::string metaPath(const wxXmlNode* root)
 
 void writeImagesElement(wxXmlNode* imagesElement, const std::vector<WorkspaceImage>& images)
 {
+    // AddChild walks every child before it appends: for a large queue the
+    // last child is kept at hand instead.
+    wxXmlNode* last = imagesElement->GetChildren();
+    while (last != nullptr && last->GetNext() != nullptr) {
+        last = last->GetNext();
+    }
     for (const WorkspaceImage& image : images) {
         wxXmlNode* element = new wxXmlNode(wxXML_ELEMENT_NODE, "image");
         element->AddAttribute("path", xmlStorableText(fromUtf8(image.path)));
         if (image.selected) {
             element->AddAttribute("selected", "1");
         }
-        imagesElement->AddChild(element);
+        if (last == nullptr) {
+            imagesElement->AddChild(element);
+        } else {
+            imagesElement->InsertChildAfter(element, last);
+        }
+        last = element;
     }
 }
 

@@ -368,7 +368,7 @@ void JobPage::onItemDeleted(wxListEvent& event)
     }
     // The row is still in the list now, and deleting a selected row sends no
     // deselection: the page follows once the deletion is over.
-    CallAfter(&JobPage::refresh);
+    queueRefresh();
     event.Skip();
 }
 
@@ -378,8 +378,21 @@ void JobPage::onAllItemsDeleted(wxListEvent& event)
         destroySlotPanel(i);
     }
     m_imagePanels.clear();
-    CallAfter(&JobPage::refresh);
+    queueRefresh();
     event.Skip();
+}
+
+void JobPage::queueRefresh()
+{
+    // Many rows can go at once (the unreadable files of a large queue): one
+    // refresh follows them all.
+    if (!m_refreshQueued) {
+        m_refreshQueued = true;
+        CallAfter([this] {
+            m_refreshQueued = false;
+            refresh();
+        });
+    }
 }
 
 void JobPage::onItemSelectionChanged(wxListEvent& event)

@@ -71,6 +71,7 @@ public:
 private:
     // The first selected row of the queue, -1 for none.
     int getShownImage() const;
+    void queueRefresh();
     JobPanel* fillSlot(int imageIndex);
     void destroySlotPanel(int imageIndex);
     void hideShownPanel();
@@ -94,6 +95,7 @@ private:
     wxCheckBox* m_overrideBox = nullptr;
     wxCheckBox* m_enabledBox = nullptr;
     JobPanel* m_shownPanel = nullptr;
+    bool m_refreshQueued = false;
     JobTypeIndex m_typeIndex;
 };
 

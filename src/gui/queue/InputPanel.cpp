@@ -1,8 +1,15 @@
 #include "gui/queue/InputPanel.h"
 
+#include <algorithm>
+#include <chrono>
+
+#include <sys/stat.h>
 #include <wx/bmpbuttn.h>
+#include <wx/evtloop.h>
 #include <wx/filename.h>
+#include <wx/fswatcher.h>
 #include <wx/listctrl.h>
+#include <wx/log.h>
 #include <wx/menu.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
@@ -21,15 +28,35 @@
 #include "gui/base/bitmaps.h"
 #include "main/utils.h"
 
+namespace {
+
+// How long ago the file was last written; a long time for a file that is gone.
+std::chrono::nanoseconds modifiedAge(const std::string& path)
+{
+    struct stat status;
+    if (stat(path.c_str(), &status) != 0) {
+        return std::chrono::hours(1);
+    }
+    const auto modified = std::chrono::seconds(status.st_mtim.tv_sec) + std::chrono::nanoseconds(status.st_mtim.tv_nsec);
+    return std::chrono::system_clock::now().time_since_epoch() - modified;
+}
+
+} // namespace
+
 InputPanel::InputPanel(wxWindow* parent, QueueOwner* owner, wxWindowID id, long style)
-    : wxPanel(parent, id, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, "panel"), m_owner(owner), m_style(style)
+    : wxPanel(parent, id, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, "panel"), m_owner(owner), m_style(style),
+      m_settleTimer(this)
 {
     SetBackgroundColour(*colourBorder);
     buildEmptyArea();
     buildHeader();
 
-    listCtrl = new wxListView(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLC_LIST | wxLC_SINGLE_SEL,
-                              wxDefaultValidator, "listCtrl");
+    // Report view, where the list view's list view measures the text of
+    // every row at each deletion (quadratic for the unreadable files of a
+    // large queue); its one column holds the rows' texts.
+    listCtrl = new wxListView(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                              wxLC_REPORT | wxLC_NO_HEADER | wxLC_SINGLE_SEL, wxDefaultValidator, "listCtrl");
+    listCtrl->InsertColumn(0, wxString());
     listCtrl->Hide();
 
     int thumbHeight = 70;
@@ -40,6 +67,8 @@ InputPanel::InputPanel(wxWindow* parent, QueueOwner* owner, wxWindowID id, long 
                                     true, m_style, true);
     m_thumbviewer->Bind(EVT_THUMBVIEWER_ITEM_RIGHT_CLICK, &InputPanel::onContextMenu, this);
     m_thumbviewer->setRemoveUnreadable(true);
+    m_thumbviewer->setReadListener(
+        [this](wxUIntPtr rowData, const std::string& failure) { onThumbnailRead(rowData, failure); });
     m_thumbviewer->Hide();
 
     wxBoxSizer* sizer = new wxBoxSizer(wxVERTICAL);
@@ -55,6 +84,7 @@ InputPanel::InputPanel(wxWindow* parent, QueueOwner* owner, wxWindowID id, long 
     listCtrl->Bind(wxEVT_LIST_ITEM_SELECTED, &InputPanel::onImageSelected, this);
     listCtrl->Bind(wxEVT_LIST_ITEM_DESELECTED, &InputPanel::onImageDeselected, this);
     listCtrl->Bind(wxEVT_LIST_ITEM_RIGHT_CLICK, &InputPanel::onContextMenu, this);
+    Bind(wxEVT_TIMER, &InputPanel::onSettled, this, m_settleTimer.GetId());
 
     updateHeader();
     updateSelectionInfo();
@@ -62,6 +92,8 @@ InputPanel::InputPanel(wxWindow* parent, QueueOwner* owner, wxWindowID id, long 
 
 InputPanel::~InputPanel()
 {
+    m_settleTimer.Stop();
+    m_watcher.reset();
     // The list and the strip read the rows' file names while they go.
     DestroyChildren();
 }
@@ -147,7 +179,8 @@ const wxFileName* InputPanel::getImageFile(long row) const
 
 long InputPanel::getSelectedImage() const
 {
-    return listCtrl->GetFirstSelected();
+    // Looking for a selected row walks the list: a queue without one says so at once.
+    return listCtrl->GetSelectedItemCount() > 0 ? listCtrl->GetFirstSelected() : -1;
 }
 
 std::string InputPanel::queuePath(const wxFileName& file)
@@ -157,46 +190,62 @@ std::string InputPanel::queuePath(const wxFileName& file)
     return resolved.empty() ? normalizePath(path) : resolved;
 }
 
-long InputPanel::findImage(long start, const wxFileName& file) const
+wxFileName InputPanel::storedFile(const wxFileName& file)
 {
-    return findQueuePath(start, fromUtf8(queuePath(file)));
+    const std::string path = queuePath(file);
+    return path.empty() ? wxFileName() : wxFileName(fromUtf8(path));
 }
 
-long InputPanel::findQueuePath(long start, const wxString& path) const
+std::string InputPanel::rowKey(const wxFileName& stored)
 {
-    // Rows hold their queue paths already.
-    for (long row = start + 1; row < listCtrl->GetItemCount(); ++row) {
-        const wxFileName* queued = getImageFile(row);
-        if (queued != nullptr && queued->GetFullPath() == path) {
-            return row;
-        }
+    return toUtf8(stored.GetFullPath());
+}
+
+long InputPanel::rowOfKey(const std::string& key) const
+{
+    const auto found = m_files.find(key);
+    if (found == m_files.end()) {
+        return -1;
     }
-    return -1;
+    return listCtrl->FindItem(-1, reinterpret_cast<wxUIntPtr>(found->second.get()));
+}
+
+long InputPanel::findImage(long start, const wxFileName& file) const
+{
+    const long row = rowOfKey(rowKey(storedFile(file)));
+    return row > start ? row : -1;
 }
 
 bool InputPanel::AddImage(const wxFileName& file, long position)
 {
-    const std::string path = queuePath(file);
-    if (path.empty()) {
+    const wxFileName stored = storedFile(file);
+    const std::string key = rowKey(stored);
+    if (key.empty()) {
+        refuse(file.GetFullPath(), _("File not found"));
         return true;
     }
-    std::unique_ptr<wxFileName> stored(new wxFileName(fromUtf8(path)));
-    if (findQueuePath(-1, stored->GetFullPath()) != -1) {
+    if (m_files.count(key) != 0) {
         return true;
+    }
+    std::unique_ptr<wxFileName>& data = m_files[key];
+    data.reset(new wxFileName(stored));
+    if (m_additionDepth > 0) {
+        m_additionRows.insert(data.get());
     }
     const long count = listCtrl->GetItemCount();
-    const long row = position < 0 || position > count ? count : position;
     wxListItem item;
-    item.SetId(row);
+    item.SetId(position < 0 || position > count ? count : position);
     item.SetMask(wxLIST_MASK_DATA);
-    item.SetData(stored.get());
-    const wxFileName* data = stored.get();
-    m_files[data] = std::move(stored);
+    item.SetData(data.get());
     const long inserted = listCtrl->InsertItem(item);
     if (inserted >= 0) {
         listCtrl->SetItemText(inserted, data->GetName());
     }
-    CallAfter(&InputPanel::selectLastIfNone);
+    // One deferred selection serves a whole batch of additions.
+    if (!m_selectLastPending) {
+        m_selectLastPending = true;
+        CallAfter(&InputPanel::selectLastIfNone);
+    }
     return true;
 }
 
@@ -207,8 +256,9 @@ bool InputPanel::addImagePath(const wxString& path, long position)
 
 void InputPanel::selectLastIfNone()
 {
+    m_selectLastPending = false;
     const int count = listCtrl->GetItemCount();
-    if (count > 0 && listCtrl->GetFirstSelected() == -1 && !m_processing) {
+    if (count > 0 && getSelectedImage() == -1 && !m_processing) {
         listCtrl->Select(count - 1);
     }
 }
@@ -219,7 +269,7 @@ void InputPanel::Delete()
         return;
     }
     long last = -1;
-    long selected = listCtrl->GetFirstSelected();
+    long selected = getSelectedImage();
     while (selected != -1) {
         listCtrl->DeleteItem(selected);
         last = selected;
@@ -256,24 +306,31 @@ void InputPanel::renameImage(const wxFileName& oldFile, const wxFileName& newFil
     if (m_processing) {
         return;
     }
-    const long row = findImage(-1, oldFile);
+    const std::string oldKey = rowKey(storedFile(oldFile));
+    const long row = rowOfKey(oldKey);
     if (row == -1) {
         return;
     }
-    const std::string path = queuePath(newFile);
-    const long other = findQueuePath(-1, fromUtf8(path));
-    if (path.empty() || (other != -1 && other != row)) {
+    const wxFileName stored = storedFile(newFile);
+    const std::string newKey = rowKey(stored);
+    if (newKey.empty() || (newKey != oldKey && m_files.count(newKey) != 0)) {
         // The new file is queued in another row already: this one goes.
         listCtrl->DeleteItem(row);
         return;
     }
-    // The row stays, so the overrides the job list holds for it stay too.
-    std::unique_ptr<wxFileName> stored(new wxFileName(fromUtf8(path)));
-    const wxFileName* data = stored.get();
-    m_files.erase(getImageFile(row));
-    m_files[data] = std::move(stored);
-    listCtrl->SetItemPtrData(row, reinterpret_cast<wxUIntPtr>(data));
-    listCtrl->SetItemText(row, data->GetName());
+    // The row stays, so the overrides the job list holds for it stay too;
+    // its file name object takes the new name in place.
+    wxFileName* data = m_files[oldKey].get();
+    if (newKey != oldKey) {
+        watchFolder(*data, false);
+        auto node = m_files.extract(oldKey);
+        node.key() = newKey;
+        m_files.insert(std::move(node));
+        *data = stored;
+        watchFolder(*data, true);
+        listCtrl->SetItemText(row, data->GetName());
+    }
+    m_changed.erase(newKey);
     m_thumbviewer->reloadItem(static_cast<int>(row));
     m_owner->replaceProcessorManager(static_cast<int>(row), *data);
     updateSelectionInfo();
@@ -295,6 +352,208 @@ void InputPanel::setProcessing(bool processing)
 {
     m_processing = processing;
     m_thumbviewer->holdRemovals(processing);
+    if (!processing) {
+        applyHeldRenames();
+        if (!m_changed.empty()) {
+            m_settleTimer.StartOnce(settleMilliseconds);
+        }
+    }
+}
+
+std::vector<std::string> InputPanel::watchedFolders() const
+{
+    std::vector<std::string> folders;
+    if (m_watcher) {
+        for (const auto& entry : m_folderRegistrations) {
+            folders.push_back(entry.first);
+        }
+        std::sort(folders.begin(), folders.end());
+    }
+    return folders;
+}
+
+void InputPanel::ensureWatcher()
+{
+    const wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+    if (m_watcher || loop == nullptr || !loop->IsRunning()) {
+        return;
+    }
+    m_watcher.reset(new wxFileSystemWatcher);
+    m_watcher->SetOwner(this);
+    Bind(wxEVT_FSWATCHER, &InputPanel::OnFileWatch, this);
+    // The rows queued before a loop ran are watched from now on.
+    wxLogNull quiet;
+    for (const auto& entry : m_folderRegistrations) {
+        m_watcher->Add(wxFileName::DirName(fromUtf8(entry.first)),
+                       wxFSW_EVENT_DELETE | wxFSW_EVENT_RENAME | wxFSW_EVENT_MODIFY);
+    }
+}
+
+void InputPanel::watchFolder(const wxFileName& file, bool add)
+{
+    const std::string folder = toUtf8(file.GetPath(wxPATH_GET_VOLUME | wxPATH_GET_SEPARATOR));
+    // The toolkit counts registrations too, but a count of our own spares it
+    // one call per row.
+    wxLogNull quiet;
+    if (add) {
+        if (++m_folderRegistrations[folder] == 1 && m_watcher) {
+            m_watcher->Add(wxFileName::DirName(fromUtf8(folder)),
+                           wxFSW_EVENT_DELETE | wxFSW_EVENT_RENAME | wxFSW_EVENT_MODIFY);
+        }
+        return;
+    }
+    const auto found = m_folderRegistrations.find(folder);
+    if (found != m_folderRegistrations.end() && --found->second == 0) {
+        m_folderRegistrations.erase(found);
+        if (m_watcher) {
+            m_watcher->Remove(wxFileName::DirName(fromUtf8(folder)));
+        }
+    }
+}
+
+void InputPanel::OnFileWatch(wxFileSystemWatcherEvent& event)
+{
+    const wxFileName path = event.GetPath();
+    const wxFileName newPath = event.GetNewPath();
+    const int type = event.GetChangeType();
+    // A move into a watched folder and a move out of one both come as a
+    // rename to the same name: the disk tells them apart once the file settles.
+    const bool renamed = type == wxFSW_EVENT_RENAME && path.GetFullPath() != newPath.GetFullPath();
+    if (m_processing) {
+        // The run's dialog brings the queue up to date when it closes; only
+        // what it cannot see, the new names, is kept for then.
+        if (renamed) {
+            m_heldRenames.emplace_back(path, newPath);
+        }
+    } else if (renamed) {
+        const bool ontoQueued = findImage(-1, newPath) != -1;
+        renameImage(path, newPath);
+        // A file renamed onto a queued one (a save through a temporary file)
+        // gives that row new content.
+        if (ontoQueued) {
+            noteChanged(newPath.GetFullPath());
+        }
+    } else if (type == wxFSW_EVENT_RENAME || type == wxFSW_EVENT_MODIFY || type == wxFSW_EVENT_DELETE) {
+        noteChanged(path.GetFullPath());
+    }
+    event.Skip();
+}
+
+void InputPanel::noteChanged(const wxString& path)
+{
+    const std::string key = rowKey(storedFile(wxFileName(path)));
+    if (m_files.count(key) == 0) {
+        return;
+    }
+    m_changed.emplace(key, std::chrono::steady_clock::now());
+    if (!m_settleTimer.IsRunning()) {
+        m_settleTimer.StartOnce(settleMilliseconds);
+    }
+}
+
+void InputPanel::onSettled(wxTimerEvent&)
+{
+    if (m_processing) {
+        return;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    const std::chrono::milliseconds settle(settleMilliseconds);
+    std::vector<std::string> settled;
+    for (const auto& entry : m_changed) {
+        // A file still being written waits for the end of the write, but not
+        // for ever: a clock ahead of ours stamps times to come.
+        if (modifiedAge(entry.first) >= settle || now - entry.second >= 8 * settle) {
+            settled.push_back(entry.first);
+        }
+    }
+    for (const std::string& key : settled) {
+        m_changed.erase(key);
+        const wxFileName file(fromUtf8(key));
+        if (isRegularFile(key)) {
+            reloadImage(file);
+        } else {
+            removeImage(file);
+        }
+    }
+    if (!m_changed.empty()) {
+        m_settleTimer.StartOnce(settleMilliseconds);
+    }
+}
+
+void InputPanel::applyHeldRenames()
+{
+    const std::vector<std::pair<wxFileName, wxFileName>> renames = std::move(m_heldRenames);
+    m_heldRenames.clear();
+    for (const auto& rename : renames) {
+        renameImage(rename.first, rename.second);
+    }
+}
+
+void InputPanel::beginAddition()
+{
+    ++m_additionDepth;
+}
+
+void InputPanel::refuse(const wxString& path, const wxString& reason)
+{
+    if (m_additionDepth > 0) {
+        m_additionProblems.push_back(QueueProblem{path, reason});
+    }
+}
+
+void InputPanel::endAddition()
+{
+    if (m_additionDepth == 0 || --m_additionDepth > 0) {
+        return;
+    }
+    PendingAddition addition{std::move(m_additionProblems), std::move(m_additionRows)};
+    m_additionProblems.clear();
+    m_additionRows.clear();
+    m_pendingAdditions.push_back(std::move(addition));
+    finishAddition();
+}
+
+void InputPanel::onThumbnailRead(wxUIntPtr rowData, const std::string& failure)
+{
+    const wxFileName* file = reinterpret_cast<const wxFileName*>(rowData);
+    rowResolved(file, failure.empty() ? wxString() : fromUtf8(failure));
+}
+
+void InputPanel::rowResolved(const wxFileName* file, const wxString& failure)
+{
+    auto resolve = [&](std::unordered_set<const wxFileName*>& rows, std::vector<QueueProblem>& problems) {
+        if (rows.erase(file) == 0) {
+            return false;
+        }
+        if (!failure.empty()) {
+            problems.push_back(QueueProblem{file->GetFullPath(), failure});
+        }
+        return true;
+    };
+    if (resolve(m_additionRows, m_additionProblems)) {
+        return;
+    }
+    for (PendingAddition& addition : m_pendingAdditions) {
+        if (resolve(addition.rows, addition.problems)) {
+            finishAddition();
+            return;
+        }
+    }
+}
+
+void InputPanel::finishAddition()
+{
+    if (IsBeingDeleted()) {
+        return;
+    }
+    // Additions are told in the order their commands ended.
+    while (!m_pendingAdditions.empty() && m_pendingAdditions.front().rows.empty()) {
+        const std::vector<QueueProblem> problems = std::move(m_pendingAdditions.front().problems);
+        m_pendingAdditions.erase(m_pendingAdditions.begin());
+        if (!problems.empty()) {
+            m_owner->reportProblems(problems);
+        }
+    }
 }
 
 void InputPanel::openImage(long row)
@@ -377,15 +636,18 @@ void InputPanel::updateHeader()
     if (count > 0) {
         text += wxString::Format(" (%ld)", static_cast<long>(count));
     }
-    m_emptyArea->Show(count == 0);
-    m_thumbviewer->Show(count > 0);
     m_header->SetLabel(text);
-    Layout();
+    // The panel's layout changes only between empty and not.
+    if (m_thumbviewer->IsShown() != (count > 0) || m_emptyArea->IsShown() != (count == 0)) {
+        m_emptyArea->Show(count == 0);
+        m_thumbviewer->Show(count > 0);
+        Layout();
+    }
 }
 
 void InputPanel::updateSelectionInfo()
 {
-    const long selected = listCtrl->GetFirstSelected();
+    const long selected = getSelectedImage();
     const long count = listCtrl->GetItemCount();
     const wxFileName* file = selected != -1 && count > 0 ? getImageFile(selected) : nullptr;
     if (file != nullptr) {
@@ -416,7 +678,7 @@ void InputPanel::onEmptyAreaClicked(wxMouseEvent&)
 
 void InputPanel::onPreviousImage(wxCommandEvent& event)
 {
-    const long selected = listCtrl->GetFirstSelected();
+    const long selected = getSelectedImage();
     if (!m_processing && selected > 0) {
         listCtrl->Select(selected, false);
         listCtrl->Select(selected - 1);
@@ -426,7 +688,7 @@ void InputPanel::onPreviousImage(wxCommandEvent& event)
 
 void InputPanel::onNextImage(wxCommandEvent& event)
 {
-    const long selected = listCtrl->GetFirstSelected();
+    const long selected = getSelectedImage();
     if (!m_processing && selected != -1 && selected < listCtrl->GetItemCount() - 1) {
         listCtrl->Select(selected, false);
         listCtrl->Select(selected + 1);
@@ -465,38 +727,63 @@ void InputPanel::runContextCommand(long row, int id)
     }
 }
 
-void InputPanel::onImageInserted(wxListEvent& event)
+void InputPanel::scheduleRefresh()
 {
-    updateHeader();
-    updateSelectionInfo();
-    event.Skip();
+    if (!m_refreshPending) {
+        m_refreshPending = true;
+        CallAfter(&InputPanel::refresh);
+    }
 }
 
-void InputPanel::afterRowsRemoved()
+void InputPanel::refresh()
 {
+    m_refreshPending = false;
     m_released.clear();
     updateHeader();
     updateSelectionInfo();
 }
 
+void InputPanel::onImageInserted(wxListEvent& event)
+{
+    const wxFileName* file = getImageFile(event.GetIndex());
+    if (file != nullptr) {
+        ensureWatcher();
+        watchFolder(*file, true);
+    }
+    scheduleRefresh();
+    event.Skip();
+}
+
 void InputPanel::OnListDelete(wxListEvent& event)
 {
-    const auto found = m_files.find(getImageFile(event.GetIndex()));
-    if (found != m_files.end()) {
-        m_released.push_back(std::move(found->second));
-        m_files.erase(found);
+    const wxFileName* file = getImageFile(event.GetIndex());
+    if (file != nullptr) {
+        watchFolder(*file, false);
+        rowResolved(file, wxString());
+        const auto found = m_files.find(rowKey(*file));
+        if (found != m_files.end()) {
+            m_released.push_back(std::move(found->second));
+            m_files.erase(found);
+        }
     }
-    CallAfter(&InputPanel::afterRowsRemoved);
+    // During the event the row still counts: the title follows afterwards.
+    scheduleRefresh();
     event.Skip();
 }
 
 void InputPanel::OnListDeleteAll(wxListEvent& event)
 {
     for (auto& entry : m_files) {
+        rowResolved(entry.second.get(), wxString());
         m_released.push_back(std::move(entry.second));
     }
     m_files.clear();
-    CallAfter(&InputPanel::afterRowsRemoved);
+    m_changed.clear();
+    m_folderRegistrations.clear();
+    if (m_watcher) {
+        m_watcher->RemoveAll();
+    }
+    scheduleRefresh();
     event.Skip();
 }
 

@@ -1,21 +1,28 @@
 // The input image queue of a main window: the rows of a hidden list view,
 // one per image in queue order, each carrying its file name as item data,
 // shown as a strip of thumbnails under a title bar (or, while empty, as an
-// invitation to drop images). It adds without duplicates, offers a context
-// menu per image, the input formats and the open-file filter, and writes and
-// reads the queue in the workspace file; a run locks it.
+// invitation to drop images). It adds without duplicates, follows its files
+// on disk through a watcher on their folders, offers a context menu per
+// image, the input formats and the open-file filter, and writes and reads
+// the queue in the workspace file; a run locks it.
 #pragma once
 
-#include <map>
+#include <chrono>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
+#include <wx/fswatcher.h>
 #include <wx/panel.h>
+#include <wx/timer.h>
 
 class Headerbox;
 class QueueOwner;
 class Thumbviewer;
+struct QueueProblem;
 struct WorkspaceImage;
 class wxBitmapButton;
 class wxFileName;
@@ -52,8 +59,19 @@ public:
     void renameImage(const wxFileName& oldFile, const wxFileName& newFile);
     void reloadImage(const wxFileName& file);
     void clearImages();
+    // While locked, the queue follows no change on disk but the renames,
+    // which it applies when the lock ends; the window brings the rest up to
+    // date after the run.
     void setProcessing(bool processing);
     bool isProcessing() const { return m_processing; }
+
+    // What one command of the user adds: the images that do not make it
+    // into the queue are told to the owner in one report, with whatever the
+    // command itself could not open, once every image it added has had its
+    // thumbnail tried. Commands started while one is open join it.
+    void beginAddition();
+    void refuse(const wxString& path, const wxString& reason);
+    void endAddition();
 
     void openImage(long row);
     void openContainingFolder(long row);
@@ -85,6 +103,9 @@ public:
     wxStaticText* getNameLabel() const { return m_nameLabel; }
     wxBitmapButton* getPreviousButton() const { return m_previousButton; }
     wxBitmapButton* getNextButton() const { return m_nextButton; }
+    Thumbviewer* getThumbviewer() const { return m_thumbviewer; }
+    // The folders watched for the queue's files, each with the trailing separator.
+    std::vector<std::string> watchedFolders() const;
 
     // The context menu's commands.
     enum
@@ -95,17 +116,38 @@ public:
     };
     void runContextCommand(long row, int id);
 
+    // How long the changes of one file are gathered before its row follows
+    // them, in milliseconds: one write gives many events.
+    static const int settleMilliseconds = 250;
+
 private:
     void buildEmptyArea();
     void buildHeader();
     void updateHeader();
     void updateSelectionInfo();
+    // Title, labels and arrows follow the rows once per batch of changes.
+    void scheduleRefresh();
+    void refresh();
     void selectLastIfNone();
     void selectAfterRemoval(long index);
-    // The row whose stored queue path is the path, after the start index.
-    long findQueuePath(long start, const wxString& path) const;
-    // Once the deleted rows are gone: their file names freed, title and labels updated.
-    void afterRowsRemoved();
+    // The file as the queue stores it, and the key of its row.
+    static wxFileName storedFile(const wxFileName& file);
+    static std::string rowKey(const wxFileName& stored);
+    long rowOfKey(const std::string& key) const;
+
+    // One registration per row on the folder of its file; the watcher is
+    // made once an event loop runs, since it needs one.
+    void watchFolder(const wxFileName& file, bool add);
+    void ensureWatcher();
+    void OnFileWatch(wxFileSystemWatcherEvent& event);
+    // A queued file changed, went or came: its row follows once it settles.
+    void noteChanged(const wxString& path);
+    void onSettled(wxTimerEvent& event);
+    void applyHeldRenames();
+
+    void onThumbnailRead(wxUIntPtr rowData, const std::string& failure);
+    void rowResolved(const wxFileName* file, const wxString& failure);
+    void finishAddition();
 
     void onEmptyAreaClicked(wxMouseEvent& event);
     void onPreviousImage(wxCommandEvent& event);
@@ -128,9 +170,32 @@ private:
     wxBitmapButton* m_nextButton = nullptr;
     wxPanel* m_emptyArea = nullptr;
     Thumbviewer* m_thumbviewer = nullptr;
-    // The rows' file names.
-    std::map<const wxFileName*, std::unique_ptr<wxFileName>> m_files;
+    // The rows' file names by their keys.
+    std::unordered_map<std::string, std::unique_ptr<wxFileName>> m_files;
     // Those of deleted rows, which the deletion's other handlers still read:
     // freed once the deletion is over.
     std::vector<std::unique_ptr<wxFileName>> m_released;
+    bool m_refreshPending = false;
+    bool m_selectLastPending = false;
+
+    std::unique_ptr<wxFileSystemWatcher> m_watcher;
+    std::unordered_map<std::string, int> m_folderRegistrations;
+    // Keys of rows whose files changed, waiting to settle, with when the
+    // first change came.
+    std::unordered_map<std::string, std::chrono::steady_clock::time_point> m_changed;
+    wxTimer m_settleTimer;
+    std::vector<std::pair<wxFileName, wxFileName>> m_heldRenames;
+
+    // The open addition: how deep commands are nested in it, what they could
+    // not open or queue, and its rows whose thumbnails were not tried yet.
+    int m_additionDepth = 0;
+    std::vector<QueueProblem> m_additionProblems;
+    std::unordered_set<const wxFileName*> m_additionRows;
+    // Additions whose commands ended while their rows were still being read.
+    struct PendingAddition
+    {
+        std::vector<QueueProblem> problems;
+        std::unordered_set<const wxFileName*> rows;
+    };
+    std::vector<PendingAddition> m_pendingAdditions;
 };

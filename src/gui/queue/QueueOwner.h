@@ -2,8 +2,19 @@
 // holds them.
 #pragma once
 
+#include <vector>
+
+#include <wx/string.h>
+
 class wxArrayString;
 class wxFileName;
+
+// A file a command of the user could not open or add to the queue, and why.
+struct QueueProblem
+{
+    wxString path;
+    wxString reason;
+};
 
 class QueueOwner
 {
@@ -16,4 +27,6 @@ public:
     virtual void showAddImagesDialog() = 0;
     // The queue row took another file, or its file changed.
     virtual void replaceProcessorManager(int index, const wxFileName& file) = 0;
+    // Tells the user, in one message, what one command could not open or queue.
+    virtual void reportProblems(const std::vector<QueueProblem>& problems) = 0;
 };

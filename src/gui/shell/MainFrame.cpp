@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <wx/aboutdlg.h>
 #include <wx/config.h>
 #include <wx/filedlg.h>
@@ -21,6 +23,9 @@
 #include "gui/base/ThemeColours.h"
 #include "gui/base/bitmaps.h"
 #include "gui/base/fonts.h"
+#include "gui/dialogs/AddFolderDialog.h"
+#include "gui/documents/CompressedXml.h"
+#include "gui/documents/JobListFile.h"
 #include "gui/documents/WorkspaceDocument.h"
 #include "gui/jobs/JobDialog.h"
 #include "gui/preview/HistogramPanel.h"
@@ -61,6 +66,64 @@ wxConfigBase* config()
     return wxConfigBase::Get();
 }
 
+// One command of the user that adds images or opens files: whatever it
+// cannot open or queue is told in one message once the command is over.
+class Addition
+{
+public:
+    explicit Addition(InputPanel* queue) : m_queue(queue) { m_queue->beginAddition(); }
+    ~Addition() { m_queue->endAddition(); }
+    Addition(const Addition&) = delete;
+    Addition& operator=(const Addition&) = delete;
+
+private:
+    InputPanel* m_queue;
+};
+
+// Why a path given to be opened names nothing that can be read.
+wxString missingFileReason(const std::string& path)
+{
+    if (!pathExists(path)) {
+        return _("File not found");
+    }
+    if (!isRegularFile(path) && !isDirectory(path)) {
+        return _("Not a file");
+    }
+    return access(path.c_str(), R_OK) != 0 ? _("Permission denied") : wxString();
+}
+
+// Why a workspace or job-list file could not be read, in the user's words.
+wxString documentFailure(const std::string& path, const wxString& damaged)
+{
+    const wxString missing = missingFileReason(path);
+    if (!missing.empty()) {
+        return missing;
+    }
+    if (isDirectory(path)) {
+        return _("Not a file");
+    }
+    struct stat status;
+    if (stat(path.c_str(), &status) == 0 && static_cast<size_t>(status.st_size) > maxCompressedXmlBytes) {
+        return _("The file is too large");
+    }
+    return damaged;
+}
+
+// The lines of a message that names files: the first few, then how many more.
+wxString problemLines(const std::vector<QueueProblem>& problems)
+{
+    const size_t shown = 15;
+    wxString lines;
+    for (size_t i = 0; i < problems.size() && i < shown; ++i) {
+        lines += "\n" + problems[i].path + ": " + problems[i].reason;
+    }
+    if (problems.size() > shown) {
+        const unsigned long more = static_cast<unsigned long>(problems.size() - shown);
+        lines += "\n" + wxString::Format(wxPLURAL("and %lu more file", "and %lu more files", more), more);
+    }
+    return lines;
+}
+
 } // namespace
 
 void RecoveryTimer::Notify()
@@ -70,7 +133,7 @@ void RecoveryTimer::Notify()
 
 bool MainFrame::isCommandAvailable(int id)
 {
-    static const std::set<int> later = {ID_FEEDBACK, ID_CHECK_FOR_UPDATE, ID_WELCOME, ID_NEW_WORKSPACE, ID_ADD_FOLDER};
+    static const std::set<int> later = {ID_FEEDBACK, ID_CHECK_FOR_UPDATE, ID_WELCOME, ID_NEW_WORKSPACE};
     return later.count(id) == 0;
 }
 
@@ -311,6 +374,7 @@ void MainFrame::bindEvents()
                                                 {ID_SAVE_AS, &MainFrame::onSaveAs},
                                                 {ID_OPEN, &MainFrame::onOpen},
                                                 {ID_CLOSE, &MainFrame::onCloseWorkspace},
+                                                {ID_ADD_FOLDER, &MainFrame::onAddFolder},
                                                 {ID_ADD_IMAGES, &MainFrame::onAddImages},
                                                 {ID_IMPORT_JOB_LIST, &MainFrame::onImportJobList},
                                                 {ID_EXPORT_JOB_LIST, &MainFrame::onExportJobList},
@@ -531,6 +595,7 @@ bool MainFrame::openFiles(const wxArrayString& paths, bool addToRecent)
         m_pendingPaths = paths;
         return true;
     }
+    Addition addition(m_inputPanel);
     std::vector<wxFileName> images;
     std::vector<wxString> folders;
     std::vector<std::string> jobLists;
@@ -549,6 +614,9 @@ bool MainFrame::openFiles(const wxArrayString& paths, bool addToRecent)
             }
         } else if (isDirectory(narrow)) {
             folders.push_back(path);
+        } else {
+            const wxString missing = missingFileReason(narrow);
+            m_inputPanel->refuse(path, missing.empty() ? _("Not an image: the file has no extension") : missing);
         }
     }
     if (!images.empty()) {
@@ -558,10 +626,10 @@ bool MainFrame::openFiles(const wxArrayString& paths, bool addToRecent)
         addFolder(folder);
     }
     for (const std::string& jobList : jobLists) {
-        loadJobListFile(jobList, addToRecent);
+        loadJobList(jobList, addToRecent, true);
     }
     for (const std::string& workspace : workspaces) {
-        openWorkspace(workspace, addToRecent);
+        openWorkspaceFile(workspace, addToRecent, true);
     }
     return !images.empty() || !folders.empty() || !jobLists.empty() || !workspaces.empty();
 }
@@ -578,11 +646,16 @@ bool MainFrame::openFileName(const wxFileName& file, bool addToRecent)
     return openFile(file.GetFullPath(), addToRecent);
 }
 
-void MainFrame::addFolder(const wxString&)
+void MainFrame::addFolder(const wxString& folder)
 {
-    // The folder dialog is not part of this build: a folder only starts the workspace.
     if (!m_workspaceActive) {
         StartWorkspace();
+    }
+    AddFolderDialog dialog(this, _("Add image folder"), InputPanel::getFormatNames(),
+                           InputPanel::getFormatExtensions(), folder);
+    dialog.CentreOnParent(wxBOTH);
+    if (dialog.ShowModal() == wxID_OK) {
+        addImageFiles(dialog.getFiles());
     }
 }
 
@@ -597,6 +670,7 @@ void MainFrame::showAddImagesDialog()
     }
     wxArrayString paths;
     dialog.GetPaths(paths);
+    Addition addition(m_inputPanel);
     addImages(paths);
 }
 
@@ -760,6 +834,20 @@ void MainFrame::replaceProcessorManager(int index, const wxFileName& file)
     }
 }
 
+void MainFrame::reportProblems(const std::vector<QueueProblem>& problems)
+{
+    if (problems.empty() || IsBeingDeleted()) {
+        return;
+    }
+    const unsigned long count = static_cast<unsigned long>(problems.size());
+    const wxString message =
+        wxString::Format(wxPLURAL("This file could not be opened or added to the queue:",
+                                  "These %lu files could not be opened or added to the queue:", count),
+                         count) +
+        "\n" + problemLines(problems);
+    wxMessageBox(message, _("Error"), wxOK | wxICON_WARNING | wxCENTRE, this);
+}
+
 void MainFrame::clearProcessorManagers()
 {
     for (ProcessorManager* manager : m_processorManagers) {
@@ -788,6 +876,7 @@ void MainFrame::onImageInserted(wxListEvent& event)
 
 void MainFrame::afterImageDeleted()
 {
+    m_afterDeletePending = false;
     if (m_inputPanel->getImageCount() == 0) {
         for (int id : {ID_REMOVE_IMAGES, ID_CLEAR_QUEUE, ID_HQ_PREVIEWER, ID_PROCESS_IMAGES}) {
             enableMenuItem(id, false);
@@ -805,7 +894,11 @@ void MainFrame::afterImageDeleted()
 void MainFrame::OnImageDelete(wxListEvent& event)
 {
     removeProcessorManager(static_cast<int>(event.GetIndex()));
-    CallAfter(&MainFrame::afterImageDeleted);
+    // Rows of a large queue can go in numbers: one follow-up serves them all.
+    if (!m_afterDeletePending) {
+        m_afterDeletePending = true;
+        CallAfter(&MainFrame::afterImageDeleted);
+    }
     setModified(true);
     event.Skip();
 }
@@ -1092,12 +1185,21 @@ bool MainFrame::showOpenWorkspaceDialog()
     if (dialog.ShowModal() != wxID_OK) {
         return false;
     }
-    return openWorkspace(toUtf8(dialog.GetPath()), true);
+    Addition addition(m_inputPanel);
+    return openWorkspaceFile(toUtf8(dialog.GetPath()), true, true);
 }
 
 bool MainFrame::openWorkspace(const std::string& path, bool addToRecent)
 {
+    return openWorkspaceFile(path, addToRecent, false);
+}
+
+bool MainFrame::openWorkspaceFile(const std::string& path, bool addToRecent, bool report)
+{
     if (!isRegularFile(path)) {
+        if (report) {
+            m_inputPanel->refuse(fromUtf8(path), documentFailure(path, wxString()));
+        }
         return false;
     }
     if (m_workspacePath == path && !m_modified) {
@@ -1112,7 +1214,11 @@ bool MainFrame::openWorkspace(const std::string& path, bool addToRecent)
             return true;
         }
     }
-    if (!readWorkspaceDocument(path)) {
+    bool unreadable = false;
+    if (!readWorkspaceDocument(path, &unreadable)) {
+        if (report && unreadable) {
+            m_inputPanel->refuse(fromUtf8(path), documentFailure(path, _("Not a workspace file, or damaged")));
+        }
         return false;
     }
     setWorkspacePath(path);
@@ -1139,13 +1245,19 @@ bool MainFrame::askToSaveChanges(const wxString& message)
     }
 }
 
-bool MainFrame::readWorkspaceDocument(const std::string& path)
+bool MainFrame::readWorkspaceDocument(const std::string& path, bool* unreadable)
 {
     if (!askToSaveChanges(_("Do you want to save changes before continuing?"))) {
         return false;
     }
     WorkspaceDocument document;
-    return document.load(path) && applyWorkspaceDocument(document);
+    if (!document.load(path)) {
+        if (unreadable != nullptr) {
+            *unreadable = true;
+        }
+        return false;
+    }
+    return applyWorkspaceDocument(document);
 }
 
 bool MainFrame::applyWorkspaceDocument(const WorkspaceDocument& document)
@@ -1225,9 +1337,29 @@ bool MainFrame::saveJobListFile(const std::string& path, bool addToRecent)
 
 bool MainFrame::loadJobListFile(const std::string& path, bool addToRecent)
 {
+    return loadJobList(path, addToRecent, false);
+}
+
+bool MainFrame::loadJobList(const std::string& path, bool addToRecent, bool report)
+{
     // A missing file asks nothing.
-    if (!isRegularFile(path) ||
-        !importJobs([this, &path](bool replace) { return m_jobsPanel->readJobListFile(path, replace); })) {
+    wxString failure;
+    if (!isRegularFile(path)) {
+        failure = documentFailure(path, wxString());
+    } else if (!importJobs([this, &path, &failure](bool replace) {
+                   if (m_jobsPanel->readJobListFile(path, replace)) {
+                       return true;
+                   }
+                   // Only a failed read is read again, to tell why.
+                   wxLogNull quiet;
+                   std::vector<JobDescription> jobs;
+                   failure = !::loadJobListFile(path, jobs) ? documentFailure(path, _("Not a job list file, or damaged"))
+                                                            : wxString(_("The job list holds no jobs"));
+                   return false;
+               })) {
+        if (report && !failure.empty()) {
+            m_inputPanel->refuse(fromUtf8(path), failure);
+        }
         return false;
     }
     if (addToRecent) {
@@ -1255,7 +1387,8 @@ bool MainFrame::showImportJobListDialog()
     if (dialog.ShowModal() != wxID_OK) {
         return false;
     }
-    return loadJobListFile(toUtf8(dialog.GetPath()), true);
+    Addition addition(m_inputPanel);
+    return loadJobList(toUtf8(dialog.GetPath()), true, true);
 }
 
 std::string MainFrame::recentFilesConfigKey(RecentList list)
@@ -1312,7 +1445,8 @@ void MainFrame::onOpenRecentWorkspace(wxCommandEvent& event)
 {
     const std::string path = recentFileOfItem(RecentList::Workspaces, event.GetId());
     if (!path.empty()) {
-        openWorkspace(path, true);
+        Addition addition(m_inputPanel);
+        openWorkspaceFile(path, true, true);
     }
 }
 
@@ -1320,7 +1454,8 @@ void MainFrame::onOpenRecentJobList(wxCommandEvent& event)
 {
     const std::string path = recentFileOfItem(RecentList::JobLists, event.GetId());
     if (!path.empty()) {
-        loadJobListFile(path, true);
+        Addition addition(m_inputPanel);
+        loadJobList(path, true, true);
     }
 }
 
@@ -1468,6 +1603,12 @@ void MainFrame::onOpen(wxCommandEvent&)
 void MainFrame::onCloseWorkspace(wxCommandEvent&)
 {
     Close(false);
+}
+
+void MainFrame::onAddFolder(wxCommandEvent&)
+{
+    Addition addition(m_inputPanel);
+    addFolder(wxString());
 }
 
 void MainFrame::onAddImages(wxCommandEvent&)

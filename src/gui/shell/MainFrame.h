@@ -81,6 +81,7 @@ public:
     bool openFiles(const wxArrayString& paths, bool addToRecent) override;
     void showAddImagesDialog() override;
     void replaceProcessorManager(int index, const wxFileName& file) override;
+    void reportProblems(const std::vector<QueueProblem>& problems) override;
 
     InputPanel* getInputPanel() const { return m_inputPanel; }
     JobsPanel* getJobsPanel() const { return m_jobsPanel; }
@@ -131,9 +132,10 @@ public:
     bool saveWorkspace(bool saveAs);
     bool openWorkspace(const std::string& path, bool addToRecent);
     bool showOpenWorkspaceDialog();
-    // Asks to save unsaved changes first; the file is read completely before
-    // anything in the window changes.
-    bool readWorkspaceDocument(const std::string& path);
+    // The file is read completely first (a file that cannot be read sets
+    // `unreadable`), then unsaved changes are asked about, and only then
+    // does the window change.
+    bool readWorkspaceDocument(const std::string& path, bool* unreadable = nullptr);
     bool applyWorkspaceDocument(const WorkspaceDocument& document);
 
     bool importJobList(wxInputStream& in);
@@ -184,6 +186,10 @@ private:
     bool importJobs(const std::function<bool(bool replace)>& read);
     // The path of a recent submenu's item; empty for an id that is not one.
     std::string recentFileOfItem(RecentList list, int id) const;
+    // The silent opening that other code relies on, and the one of the
+    // user's commands, which names what it could not read.
+    bool openWorkspaceFile(const std::string& path, bool addToRecent, bool report);
+    bool loadJobList(const std::string& path, bool addToRecent, bool report);
     void updateMoveCommands();
     // The modified flag as the title and Save show it.
     void showModified(bool modified);
@@ -214,6 +220,7 @@ private:
     void onSaveAs(wxCommandEvent& event);
     void onOpen(wxCommandEvent& event);
     void onCloseWorkspace(wxCommandEvent& event);
+    void onAddFolder(wxCommandEvent& event);
     void onAddImages(wxCommandEvent& event);
     void onImportJobList(wxCommandEvent& event);
     void onExportJobList(wxCommandEvent& event);
@@ -258,6 +265,7 @@ private:
     bool m_maximizedRecorded = false;
     bool m_filesReady = false;
     bool m_processing = false;
+    bool m_afterDeletePending = false;
     std::time_t m_runStartTime = 0;
     wxArrayString m_pendingPaths;
     bool m_workspaceActive = false;

@@ -59,6 +59,21 @@ wxColour centreOf(const wxBitmap& bitmap)
     return wxColour(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y));
 }
 
+wxColour pixelOf(const wxImage& image, const wxPoint& point)
+{
+    return wxColour(image.GetRed(point.x, point.y), image.GetGreen(point.x, point.y), image.GetBlue(point.x, point.y));
+}
+
+// A mouse button pressed at a point of the viewer's scrolled window.
+void press(Thumbviewer* viewer, wxEventType type, const wxPoint& point)
+{
+    wxWindow* window = viewer->getScrolledWindow();
+    wxMouseEvent event(type);
+    event.SetEventObject(window);
+    event.SetPosition(point);
+    window->GetEventHandler()->ProcessEvent(event);
+}
+
 struct ThumbFixture : public testing::Test
 {
     TempDir dir;
@@ -97,12 +112,19 @@ TEST_F(ThumbFixture, ExistingRowsGetItemsAndSelectedOnesAreHighlighted)
     rows.list->SetItemState(1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
     makeViewer();
     ASSERT_EQ(viewer->getItemCount(), 3);
-    EXPECT_EQ(viewer->getItemPanel(1)->GetBackgroundColour(), wxColour(230, 230, 230));
-    EXPECT_NE(viewer->getItemPanel(0)->GetBackgroundColour(), wxColour(230, 230, 230));
     ASSERT_TRUE(pumpUntil([this] { return allThumbnails(viewer); }));
     // A 160 x 90 picture fits the 80 x 70 box at 80 x 45.
     EXPECT_EQ(viewer->getThumbnail(0).GetWidth(), 80);
     EXPECT_EQ(viewer->getThumbnail(0).GetHeight(), 45);
+
+    // On screen: each cell shows its picture, the selected one on grey.
+    const wxImage shown = grabWindow(viewer->getScrolledWindow());
+    const wxColour colours[] = {wxColour(255, 0, 0), wxColour(0, 255, 0), wxColour(0, 0, 255)};
+    for (int i = 0; i < 3; ++i) {
+        const wxRect cell = viewer->getItemRect(i);
+        EXPECT_EQ(pixelOf(shown, wxPoint(cell.x + cell.width / 2, cell.y + 5 + 35)), colours[i]) << i;
+        EXPECT_EQ(pixelOf(shown, cell.GetTopLeft() + wxPoint(1, 1)) == wxColour(230, 230, 230), i == 1) << i;
+    }
 }
 
 TEST_F(ThumbFixture, SixteenBitPngTaggedAsSmallThumbnailConvertsExactly)
@@ -228,21 +250,57 @@ TEST_F(ThumbFixture, ClicksSelectRowsAndReportRightClicks)
     }
     long rightClicked = -1;
     frame.frame()->Bind(EVT_THUMBVIEWER_ITEM_RIGHT_CLICK, [&](wxListEvent& event) { rightClicked = event.GetIndex(); });
-    auto press = [](wxWindow* window, wxEventType type) {
-        wxMouseEvent event(type);
-        event.SetEventObject(window);
-        window->GetEventHandler()->ProcessEvent(event);
+    pumpEvents();
+    auto centre = [this](int i) {
+        const wxRect cell = viewer->getItemRect(i);
+        return wxPoint(cell.x + cell.width / 2, cell.y + cell.height / 2);
     };
-    press(viewer->getItemPanel(2), wxEVT_LEFT_DOWN);
-    press(viewer->getItemPanel(0)->FindWindow("label"), wxEVT_LEFT_DOWN);
+    // The picture of the third cell, then the label at the foot of the first.
+    press(viewer, wxEVT_LEFT_DOWN, centre(2));
+    press(viewer, wxEVT_LEFT_DOWN, viewer->getItemRect(0).GetBottomLeft() + wxPoint(10, -3));
     EXPECT_EQ(rows.list->GetSelectedItemCount(), 2);
-    EXPECT_EQ(viewer->getItemPanel(2)->GetBackgroundColour(), wxColour(230, 230, 230));
-    press(viewer->getItemPanel(1)->FindWindow("thumbnail"), wxEVT_RIGHT_DOWN);
+    EXPECT_NE(rows.list->GetItemState(2, wxLIST_STATE_SELECTED), 0);
+    EXPECT_NE(rows.list->GetItemState(0, wxLIST_STATE_SELECTED), 0);
+    press(viewer, wxEVT_RIGHT_DOWN, centre(1));
     pumpEvents();
     EXPECT_EQ(rightClicked, 1);
-    press(viewer->getScrolledWindow(), wxEVT_LEFT_DOWN);
+    // The gap between two cells and the room after the last are background.
+    rightClicked = -1;
+    press(viewer, wxEVT_RIGHT_DOWN, viewer->getItemRect(1).GetTopRight() + wxPoint(2, 10));
+    pumpEvents();
+    EXPECT_EQ(rightClicked, -1);
+    press(viewer, wxEVT_LEFT_DOWN, viewer->getItemRect(2).GetTopRight() + wxPoint(20, 10));
     EXPECT_EQ(rows.list->GetSelectedItemCount(), 0);
-    EXPECT_NE(viewer->getItemPanel(2)->GetBackgroundColour(), wxColour(230, 230, 230));
+}
+
+TEST_F(ThumbFixture, ALargeBatchOfRowsIsLaidOutOnceAndKeepsItsOrder)
+{
+    makeViewer();
+    pumpEvents();
+    const int before = viewer->getLayoutCount();
+    // Rows without a file to read: each keeps its placeholder.
+    const int count = 3000;
+    for (int i = 0; i < count; ++i) {
+        rows.add(dir.file("missing" + std::to_string(i) + ".png"));
+    }
+    pumpEvents();
+    EXPECT_EQ(viewer->getLayoutCount(), before + 1);
+    ASSERT_EQ(viewer->getItemCount(), count);
+    const wxRect first = viewer->getItemRect(0);
+    const wxRect second = viewer->getItemRect(1);
+    const int pitch = second.x - first.x;
+    EXPECT_GT(pitch, first.width);
+    EXPECT_EQ(viewer->getItemRect(count - 1).x - first.x, (count - 1) * pitch);
+    EXPECT_EQ(viewer->hitTest(viewer->getItemRect(count - 1).GetTopLeft() + wxPoint(2, 2)), count - 1);
+
+    // Selecting the last row brings it into view at the end of the strip.
+    rows.list->SetItemState(count - 1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    pumpEvents();
+    const wxRect last = viewer->getItemRect(count - 1);
+    EXPECT_GE(last.x, 0);
+    EXPECT_LE(last.GetRight(), viewer->getScrolledWindow()->GetClientSize().x);
+    ASSERT_TRUE(pumpUntil([] { return Thumbviewer::runningWorkers() == 0; }));
+    EXPECT_EQ(viewer->getLayoutCount(), before + 1) << "a placeholder that stays lays nothing out again";
 }
 
 TEST_F(ThumbFixture, EveryColumnOfAGridStretchesAlikeTheFirstToo)
@@ -258,11 +316,11 @@ TEST_F(ThumbFixture, EveryColumnOfAGridStretchesAlikeTheFirstToo)
     // Columns of equal width put the items' centres at equal distances,
     // the first one included.
     auto centre = [this](int i) {
-        const wxRect rect = viewer->getItemPanel(i)->GetRect();
+        const wxRect rect = viewer->getItemRect(i);
         return rect.x + rect.width / 2;
     };
     const int pitch = centre(1) - centre(0);
-    EXPECT_GT(pitch, viewer->getItemPanel(0)->GetSize().x + 20);
+    EXPECT_GT(pitch, viewer->getItemRect(0).width + 20);
     EXPECT_NEAR(centre(2) - centre(1), pitch, 2);
 }
 

@@ -257,6 +257,7 @@ TEST(BatchScheduler, AbortBeginsNoFurtherInputAndFinishesEveryOne)
 {
     BatchScheduler scheduler(limitsOf(2, 50));
     std::atomic<int> processed{0};
+    std::atomic<bool> firstAtWork{false};
     std::vector<int> finished(10, 0);
     BatchScheduler::Steps steps;
     steps.prepare = [](size_t) { return true; };
@@ -264,6 +265,14 @@ TEST(BatchScheduler, AbortBeginsNoFurtherInputAndFinishesEveryOne)
     steps.memoryCost = [](size_t) { return std::uint64_t(25); };
     steps.process = [&](size_t i) {
         ++processed;
+        if (i == 0) {
+            firstAtWork = true;
+        }
+        // The second aborts once the first is surely at work: its worker may
+        // otherwise come to it only after the abort, and rightly not begin it.
+        for (int wait = 0; i == 1 && !firstAtWork && wait < 5000; ++wait) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         if (i == 1) {
             scheduler.abort();
         }

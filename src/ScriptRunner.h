@@ -6,7 +6,7 @@
 // end within two minutes, ends the program with exit status 2.
 //
 // Commands, one per line ('#' starts a comment):
-//   wait-window                      until a main window is shown and the splash is gone
+//   wait-window                      until a main window (or its start dialog) is shown and the splash is gone
 //   add-job TYPE                     appends a job of the type id, selected
 //   set JOB KEY VALUE...             a global setting of job JOB (0-based)
 //   override JOB IMAGE KEY VALUE...  the job's setting for one queued image

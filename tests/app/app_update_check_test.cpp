@@ -14,7 +14,6 @@
 #include <wx/platinfo.h>
 #include <wx/weakref.h>
 
-#include "main/utils.h"
 #include "support/app_test_support.h"
 #include "support/http_test_server.h"
 
@@ -23,39 +22,6 @@ using namespace std::chrono_literals;
 namespace {
 
 typedef HttpTestServer::Reply Reply;
-
-// The query's fields in order, their values decoded.
-std::vector<std::pair<std::string, std::string>> queryFields(const std::string& target)
-{
-    std::vector<std::pair<std::string, std::string>> fields;
-    const size_t start = target.find('?');
-    if (start == std::string::npos) {
-        return fields;
-    }
-    for (const std::string& field : split(target.substr(start + 1), '&')) {
-        const size_t equals = field.find('=');
-        std::string value;
-        for (size_t i = equals + 1; i < field.size(); ++i) {
-            if (field[i] == '%' && i + 2 < field.size()) {
-                value += static_cast<char>(std::stoi(field.substr(i + 1, 2), nullptr, 16));
-                i += 2;
-            } else {
-                value += field[i];
-            }
-        }
-        fields.emplace_back(field.substr(0, equals), value);
-    }
-    return fields;
-}
-
-std::vector<std::string> keysOf(const std::vector<std::pair<std::string, std::string>>& fields)
-{
-    std::vector<std::string> keys;
-    for (const auto& field : fields) {
-        keys.push_back(field.first);
-    }
-    return keys;
-}
 
 // A main window whose web service is the test's server; the reply is the
 // test's to choose.
@@ -177,7 +143,7 @@ TEST_F(UpdateCheckTest, TheRequestCarriesItsFieldsInOrderAndEscaped)
     for (size_t i = 0; i < 2; ++i) {
         EXPECT_EQ(targets[i].compare(0, 24, "/app-out/recent-version?"), 0) << targets[i];
         const auto fields = queryFields(targets[i]);
-        EXPECT_EQ(keysOf(fields),
+        EXPECT_EQ(queryKeys(targets[i]),
                   (std::vector<std::string>{"version", "token", "arch", "os_id_name", "os_family_name", "os_version",
                                             "os_description", "locale_iso", "stat"}));
         ASSERT_EQ(fields.size(), 9u);

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <arpa/inet.h>
@@ -22,6 +23,42 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+// The fields of a request target's query in order, their values decoded.
+inline std::vector<std::pair<std::string, std::string>> queryFields(const std::string& target)
+{
+    std::vector<std::pair<std::string, std::string>> fields;
+    const size_t start = target.find('?');
+    if (start == std::string::npos) {
+        return fields;
+    }
+    const std::string query = target.substr(start + 1) + "&";
+    for (size_t from = 0, to = query.find('&'); to != std::string::npos; from = to + 1, to = query.find('&', from)) {
+        const std::string field = query.substr(from, to - from);
+        const size_t equals = std::min(field.find('='), field.size());
+        std::string value;
+        for (size_t i = equals + 1; i < field.size(); ++i) {
+            if (field[i] == '%' && i + 2 < field.size()) {
+                value += static_cast<char>(std::stoi(field.substr(i + 1, 2), nullptr, 16));
+                i += 2;
+            } else {
+                value += field[i];
+            }
+        }
+        fields.emplace_back(field.substr(0, equals), value);
+    }
+    return fields;
+}
+
+// The keys of a request target's query in order.
+inline std::vector<std::string> queryKeys(const std::string& target)
+{
+    std::vector<std::string> keys;
+    for (const auto& field : queryFields(target)) {
+        keys.push_back(field.first);
+    }
+    return keys;
+}
 
 class HttpTestServer
 {

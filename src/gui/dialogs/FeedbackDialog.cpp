@@ -1,5 +1,7 @@
 #include "gui/dialogs/FeedbackDialog.h"
 
+#include <algorithm>
+
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/msgdlg.h>
@@ -39,7 +41,8 @@ FeedbackDialog::FeedbackDialog(wxWindow* parent)
     column->AddSpacer(FromDIP(3));
     m_commentCtrl = new wxTextCtrl(this, wxID_ANY, wxString(), wxDefaultPosition, wxSize(-1, FromDIP(100)),
                                    wxTE_MULTILINE | wxTE_PROCESS_ENTER);
-    m_commentCtrl->SetMaxLength(5000);
+    // The toolkit limits only single-line fields on this platform.
+    m_commentCtrl->Bind(wxEVT_TEXT, &FeedbackDialog::onCommentText, this);
     column->Add(m_commentCtrl, 0, wxEXPAND);
     column->AddSpacer(FromDIP(20));
 
@@ -129,6 +132,25 @@ void FeedbackDialog::onSend(wxCommandEvent&)
 void FeedbackDialog::onCancel(wxCommandEvent&)
 {
     EndModal(wxID_CANCEL);
+}
+
+// The field's text may not change while it reports a change: the cut follows.
+void FeedbackDialog::onCommentText(wxCommandEvent& event)
+{
+    if (m_commentCtrl->GetValue().length() > maxCommentLength) {
+        CallAfter(&FeedbackDialog::limitComment);
+    }
+    event.Skip();
+}
+
+void FeedbackDialog::limitComment()
+{
+    const wxString text = m_commentCtrl->GetValue();
+    if (text.length() > maxCommentLength) {
+        const long caret = m_commentCtrl->GetInsertionPoint();
+        m_commentCtrl->ChangeValue(text.Left(maxCommentLength));
+        m_commentCtrl->SetInsertionPoint(std::min(caret, static_cast<long>(maxCommentLength)));
+    }
 }
 
 void FeedbackDialog::onEmailCheck(wxCommandEvent&)

@@ -17,6 +17,9 @@ class FeedbackDialog : public wxDialog
 public:
     explicit FeedbackDialog(wxWindow* parent);
 
+    // Characters beyond it are refused.
+    static const size_t maxCommentLength = 5000;
+
     // The request's query: the common fields, comment, take_email and email
     // (empty unless the box is ticked).
     WebQueryFields feedbackFields() const;
@@ -30,6 +33,8 @@ public:
 private:
     void onSend(wxCommandEvent& event);
     void onCancel(wxCommandEvent& event);
+    void onCommentText(wxCommandEvent& event);
+    void limitComment();
     void onEmailCheck(wxCommandEvent& event);
 
     wxTextCtrl* m_commentCtrl = nullptr;

@@ -87,7 +87,8 @@ void FontDialog::createControls()
     wxStaticText* sizeLabel = new wxStaticText(this, wxID_ANY, _("Size:"));
     m_familyText = new wxTextCtrl(this, wxID_ANY, wxString(), wxDefaultPosition, narrow, wxTE_READONLY);
     m_styleText = new wxTextCtrl(this, wxID_ANY, wxString(), wxDefaultPosition, narrow, wxTE_READONLY);
-    m_sizeSpin = new wxSpinCtrl(this, wxID_ANY, wxString(), wxDefaultPosition, narrow, wxSP_ARROW_KEYS, 1, 500, 12);
+    // At its natural width: the toolkit cannot squeeze a spin button.
+    m_sizeSpin = new wxSpinCtrl(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS, 1, 500, 12);
     m_underline = new wxCheckBox(this, wxID_ANY, _("Underline"));
     m_strikethrough = new wxCheckBox(this, wxID_ANY, _("Strikethrough"));
     m_colourPicker = new wxColourPickerCtrl(this, wxID_ANY, *wxBLACK, wxDefaultPosition, wxDefaultSize,

@@ -1,31 +1,46 @@
-// Throughput of a fixed job list (brightness/contrast, then JPEG output),
-// run over every image of a folder exactly as a batch run does.
+// Throughput of a fixed job list (brightness/contrast, then JPEG output)
+// over every image of a folder, side by side with the tools a user would
+// pick instead, each measured in a process of its own for its own peak:
 //
-//   quorin-bench <folder>            run the job list over the folder's images,
-//                                    then time the preview of the first one
-//   quorin-bench --samples <folder>  write a 24 MP photo-like JPEG and a
-//                                    12000x12000 image into the folder first
+//   quorin-bench [--rounds N] <folder>
+//       the program's batch through the run's scheduler, `convert` once per
+//       file and `mogrify` on the folder (the same operations), interleaved
+//       N times (default 3), the best round of each; then one image on one
+//       worker with one library thread against `convert -limit thread 1`;
+//       then the first preview of the folder's first JPEG and its re-render
+//       after a change of its brightness/contrast job.
+//   quorin-bench --samples <folder>
+//       writes a 24 MP photo-like JPEG and a 12000x12000 image there first.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
-#include <sys/resource.h>
 #include <vector>
 
 #include <dirent.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <wx/init.h>
 
+#include "main/batch_scheduler.h"
 #include "main/image.h"
 #include "main/platform.h"
 #include "main/processor_manager.h"
 #include "processors/brightness_contrast.h"
 #include "processors/output.h"
 
+extern char** environ;
+
 namespace {
+
+const std::vector<std::string> toolOperations = {"-brightness-contrast", "10x20", "-quality", "92"};
 
 std::vector<std::string> imagesIn(const std::string& folder)
 {
@@ -41,6 +56,7 @@ std::vector<std::string> imagesIn(const std::string& folder)
         }
     }
     closedir(dir);
+    std::sort(files.begin(), files.end());
     return files;
 }
 
@@ -56,30 +72,212 @@ void writeSamples(const std::string& folder)
     big.write(folder + "/square-12000.png");
 }
 
-double peakMemoryMiB()
+double secondsSince(std::chrono::steady_clock::time_point start)
 {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024.0;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
+
+void freshFolder(const std::string& folder)
+{
+    std::error_code error;
+    std::filesystem::remove_all(folder, error);
+    std::filesystem::create_directories(folder, error);
+    if (error) {
+        std::fprintf(stderr, "could not empty %s: %s\n", folder.c_str(), error.message().c_str());
+    }
+}
+
+struct Figures
+{
+    double seconds = 0.0;
+    double peakMiB = 0.0;
+    int failures = 0;
+};
+
+// A command of the tools, timed; its peak is the largest of its processes'.
+Figures runTool(const std::vector<std::string>& args)
+{
+    std::vector<char*> argv;
+    for (const std::string& arg : args) {
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    }
+    argv.push_back(nullptr);
+    Figures figures;
+    const auto start = std::chrono::steady_clock::now();
+    pid_t child = 0;
+    if (posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
+        figures.failures = 1;
+        return figures;
+    }
+    int status = 0;
+    rusage usage{};
+    wait4(child, &status, 0, &usage);
+    figures.seconds = secondsSince(start);
+    figures.peakMiB = usage.ru_maxrss / 1024.0;
+    figures.failures = WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1;
+    return figures;
+}
+
+// The work runs in a child of its own, so that its peak is its own; it
+// returns its seconds and failures.
+Figures inChild(const std::function<Figures()>& work)
+{
+    int ends[2];
+    Figures figures;
+    if (pipe(ends) != 0) {
+        figures.failures = 1;
+        return figures;
+    }
+    std::fflush(stdout);
+    const pid_t child = fork();
+    if (child == 0) {
+        close(ends[0]);
+        const Figures measured = work();
+        const bool sent = write(ends[1], &measured, sizeof measured) == static_cast<ssize_t>(sizeof measured);
+        _exit(sent ? 0 : 1);
+    }
+    close(ends[1]);
+    const bool received = read(ends[0], &figures, sizeof figures) == static_cast<ssize_t>(sizeof figures);
+    close(ends[0]);
+    int status = 0;
+    rusage usage{};
+    wait4(child, &status, 0, &usage);
+    if (!received) {
+        figures = Figures();
+        figures.failures = 1;
+    }
+    figures.peakMiB = usage.ru_maxrss / 1024.0;
+    return figures;
+}
+
+// The job list of the benchmark, as the job list gives it to each input.
+struct JobList
+{
+    Processor initialization;
+    BrightnessContrastProcessor tone;
+    OutputProcessor output;
+
+    explicit JobList(const std::string& outFolder)
+    {
+        initialization.setName("Initialization");
+        tone.brightness = 0.1;
+        tone.contrast = 0.2;
+        tone.setName("Job 1/2: Brightness/Contrast");
+        output.type = 2;
+        output.jpegCompression = 92;
+        output.folder = outFolder;
+        output.filename = "[name]-processed.jpg";
+        output.setName("Job 2/2: Output");
+    }
+    std::vector<Processor*> processors() { return {&initialization, &tone, &output}; }
+};
 
 void ignoreProgress(double, std::string, void*)
 {
+}
+
+// The program's batch: every input through the scheduler of the run dialog.
+Figures programBatch(const std::vector<std::string>& inputs, const std::string& outFolder, const BatchLimits& limits)
+{
+    JobList jobs(outFolder);
+    std::vector<std::unique_ptr<ProcessorManager>> managers;
+    for (const std::string& path : inputs) {
+        managers.emplace_back(new ProcessorManager(path));
+        managers.back()->addProcessors(jobs.processors());
+        managers.back()->resetRunState();
+    }
+    std::vector<char> failed(inputs.size(), 0);
+    BatchScheduler scheduler(limits);
+    BatchScheduler::Steps steps;
+    steps.prepare = [](size_t) { return true; };
+    steps.memoryCost = [&](size_t i) { return managers[i]->memoryCost(); };
+    steps.process = [&](size_t i) {
+        ProcessorManager& manager = *managers[i];
+        manager.setCallback(&ignoreProgress, nullptr);
+        manager.process();
+        manager.clearCallback();
+        if (!manager.lastError().empty() || manager.outputFiles().empty()) {
+            std::fprintf(stderr, "%s: failed: %s\n", inputs[i].c_str(), manager.lastError().c_str());
+            failed[i] = 1;
+        }
+    };
+    steps.finish = [&](size_t i) {
+        managers[i]->deleteInputImage();
+        managers[i]->deleteResult();
+    };
+    Figures figures;
+    const auto start = std::chrono::steady_clock::now();
+    scheduler.run(inputs.size(), steps);
+    figures.seconds = secondsSince(start);
+    figures.failures = static_cast<int>(std::count(failed.begin(), failed.end(), 1));
+    return figures;
+}
+
+Figures convertEach(const std::vector<std::string>& inputs, const std::string& outFolder,
+                    const std::vector<std::string>& options = {})
+{
+    Figures total;
+    for (const std::string& input : inputs) {
+        std::vector<std::string> args = {"convert"};
+        args.insert(args.end(), options.begin(), options.end());
+        args.push_back(input);
+        args.insert(args.end(), toolOperations.begin(), toolOperations.end());
+        args.push_back(outFolder + "/" + toUtf8(wxFileName(fromUtf8(input)).GetName()) + "-processed.jpg");
+        const Figures one = runTool(args);
+        total.seconds += one.seconds;
+        total.peakMiB = std::max(total.peakMiB, one.peakMiB);
+        total.failures += one.failures;
+    }
+    return total;
+}
+
+Figures mogrifyAll(const std::vector<std::string>& inputs, const std::string& outFolder)
+{
+    std::vector<std::string> args = {"mogrify", "-path", outFolder};
+    args.insert(args.end(), toolOperations.begin(), toolOperations.end());
+    args.insert(args.end(), inputs.begin(), inputs.end());
+    return runTool(args);
+}
+
+// The smallest time of the rounds, and the largest peak.
+void keepBest(Figures& best, const Figures& round)
+{
+    best.seconds = best.seconds == 0.0 ? round.seconds : std::min(best.seconds, round.seconds);
+    best.peakMiB = std::max(best.peakMiB, round.peakMiB);
+    best.failures = std::max(best.failures, round.failures);
+}
+
+void printRow(const char* name, const Figures& figures, size_t images, double megapixels)
+{
+    std::printf("%-26s %8.2f %10.3f %10.2f %10.0f %s\n", name, figures.seconds, images / figures.seconds,
+                megapixels / figures.seconds, figures.peakMiB, figures.failures > 0 ? "(failures)" : "");
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s [--samples] <folder>\n", argv[0]);
+    std::string folder;
+    bool samples = false;
+    int rounds = 3;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--samples" && i + 1 < argc) {
+            folder = argv[++i];
+            samples = true;
+        } else if (arg == "--rounds" && i + 1 < argc) {
+            rounds = std::max(1, std::atoi(argv[++i]));
+        } else {
+            folder = arg;
+        }
+    }
+    if (folder.empty()) {
+        std::fprintf(stderr, "usage: %s [--rounds N] <folder> | --samples <folder>\n", argv[0]);
         return 2;
     }
     wxInitializer toolkit;
     ensureMagickInitialized();
-    std::string folder = argv[1];
-    if (folder == "--samples" && argc > 2) {
-        folder = argv[2];
+    if (samples) {
         writeSamples(folder);
     }
     const std::vector<std::string> inputs = imagesIn(folder);
@@ -87,74 +285,105 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "no images in %s\n", folder.c_str());
         return 1;
     }
-    char outTemplate[] = "/tmp/quorin-bench.XXXXXX";
-    const char* outFolder = mkdtemp(outTemplate);
-    if (outFolder == nullptr) {
+    // Only what can be processed counts: a refused file weighs nothing.
+    double megapixels = 0.0;
+    size_t readable = 0;
+    std::string firstReadable;
+    std::string firstJpeg;
+    for (const std::string& path : inputs) {
+        const ImageHeader header = pingImageFile(path);
+        if (!header.error.empty() || !imageSizeRefusal(header.columns, header.rows).empty()) {
+            continue;
+        }
+        megapixels += static_cast<double>(header.columns) * static_cast<double>(header.rows) / 1e6;
+        ++readable;
+        const std::string ext = toUtf8(wxFileName(fromUtf8(path)).GetExt().Lower());
+        if (firstJpeg.empty() && (ext == "jpg" || ext == "jpeg")) {
+            firstJpeg = path;
+        }
+        if (firstReadable.empty()) {
+            firstReadable = path;
+        }
+    }
+    if (readable == 0) {
+        std::fprintf(stderr, "no readable images in %s\n", folder.c_str());
         return 1;
     }
-
-    Processor initialization;
-    initialization.setName("Initialization");
-    BrightnessContrastProcessor tone;
-    tone.brightness = 0.1;
-    tone.contrast = 0.2;
-    tone.setName("Job 1/2: Brightness/Contrast");
-    OutputProcessor output;
-    output.type = 2;
-    output.jpegCompression = 92;
-    output.folder = outFolder;
-    output.filename = "[name]-processed.jpg";
-    output.setName("Job 2/2: Output");
-
-    double megapixels = 0.0;
-    int failures = 0;
-    const auto start = std::chrono::steady_clock::now();
-    for (const std::string& path : inputs) {
-        ProcessorManager manager(path);
-        manager.addProcessors({&initialization, &tone, &output});
-        manager.resetRunState();
-        manager.setCallback(&ignoreProgress, nullptr);
-        manager.process();
-        manager.clearCallback();
-        if (!manager.lastError().empty() || manager.outputFiles().empty()) {
-            std::fprintf(stderr, "%s: failed: %s\n", path.c_str(), manager.lastError().c_str());
-            ++failures;
-        } else {
-            megapixels += manager.inputPixelCount() / 1e6;
-        }
-        manager.deleteInputImage();
-        manager.deleteResult();
+    char outTemplate[] = "/tmp/quorin-bench.XXXXXX";
+    const char* made = mkdtemp(outTemplate);
+    if (made == nullptr) {
+        return 1;
     }
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("images:            %zu (%d failed)\n", inputs.size(), failures);
-    std::printf("seconds:           %.2f\n", seconds);
-    std::printf("images per second: %.3f\n", inputs.size() / seconds);
-    std::printf("megapixels/second: %.2f\n", megapixels / seconds);
-    std::printf("peak memory:       %.0f MiB\n", peakMemoryMiB());
-    // The preview of an input as the previewer renders it: the reduced
-    // image and every step, then again after the last job changed.
-    {
-        ProcessorManager manager(inputs.front());
-        manager.addProcessors({&initialization, &tone, &output});
-        const auto first = std::chrono::steady_clock::now();
-        std::unique_ptr<ProcessorManager> render(manager.clone());
-        render->makePreview();
-        render->renderSteps(-1, true);
-        const double firstSeconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - first).count();
-        const auto again = std::chrono::steady_clock::now();
-        render->dropStepResults(-1);
-        render->renderSteps(-1, false);
-        const double againSeconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - again).count();
-        std::printf("first preview:     %.3f s (%s)\n", firstSeconds, inputs.front().c_str());
-        std::printf("re-render last job: %.3f s\n", againSeconds);
+    const std::string outFolder = made;
+    const BatchLimits limits = defaultBatchLimits();
+    std::printf("%zu images (%zu readable), %.1f megapixels; %u cores, memory budget %.0f MiB\n", inputs.size(),
+                readable, megapixels, limits.cores, limits.memoryBudget / 1048576.0);
+
+    Figures program;
+    Figures converted;
+    Figures mogrified;
+    for (int round = 0; round < rounds; ++round) {
+        freshFolder(outFolder);
+        keepBest(program, inChild([&] { return programBatch(inputs, outFolder, limits); }));
+        freshFolder(outFolder);
+        keepBest(converted, convertEach(inputs, outFolder));
+        freshFolder(outFolder);
+        keepBest(mogrified, mogrifyAll(inputs, outFolder));
+    }
+    std::printf("\n%-26s %8s %10s %10s %10s\n", "batch (best of rounds)", "seconds", "images/s", "MP/s", "peak MiB");
+    printRow("program", program, readable, megapixels);
+    printRow("convert once per file", converted, readable, megapixels);
+    printRow("mogrify on the folder", mogrified, readable, megapixels);
+    std::printf("program speed: %.2fx the convert loop, %.2fx mogrify\n", converted.seconds / program.seconds,
+                mogrified.seconds / program.seconds);
+
+    // One image on one worker with one library thread, against the tool
+    // limited to one thread too: the cost of one image.
+    BatchLimits single = limits;
+    single.cores = 1;
+    single.maxWorkers = 1;
+    const std::vector<std::string> one = {firstJpeg.empty() ? firstReadable : firstJpeg};
+    Figures programOne;
+    Figures convertOne;
+    for (int round = 0; round < rounds; ++round) {
+        freshFolder(outFolder);
+        keepBest(programOne, inChild([&] { return programBatch(one, outFolder, single); }));
+        freshFolder(outFolder);
+        keepBest(convertOne, convertEach(one, outFolder, {"-limit", "thread", "1"}));
+    }
+    std::printf("\none image, one thread: program %.3f s (%.0f MiB), convert %.3f s (%.0f MiB): %.2fx\n",
+                programOne.seconds, programOne.peakMiB, convertOne.seconds, convertOne.peakMiB,
+                programOne.seconds / convertOne.seconds);
+
+    // The preview of a photo as the previewer renders it: the reduced image
+    // and every step, then again after a change of the last job that shows
+    // in a preview (the output job does nothing there).
+    if (!firstJpeg.empty()) {
+        double firstSeconds = 0.0;
+        double againSeconds = 0.0;
+        for (int round = 0; round < rounds; ++round) {
+            JobList jobs(outFolder);
+            ProcessorManager manager(firstJpeg);
+            manager.addProcessors(jobs.processors());
+            const auto first = std::chrono::steady_clock::now();
+            std::unique_ptr<ProcessorManager> render(manager.clone());
+            render->makePreview();
+            render->renderSteps(-1, true);
+            const double firstRound = secondsSince(first);
+            const auto again = std::chrono::steady_clock::now();
+            render->dropStepResults(1);
+            render->renderSteps(1, true);
+            const double againRound = secondsSince(again);
+            firstSeconds = round == 0 ? firstRound : std::min(firstSeconds, firstRound);
+            againSeconds = round == 0 ? againRound : std::min(againSeconds, againRound);
+        }
+        std::printf("\nfirst preview:      %.3f s (%s)\n", firstSeconds, firstJpeg.c_str());
+        std::printf("re-render from brightness/contrast: %.4f s\n", againSeconds);
     }
     std::error_code error;
     std::filesystem::remove_all(outFolder, error);
     if (error) {
-        std::fprintf(stderr, "could not remove %s: %s\n", outFolder, error.message().c_str());
+        std::fprintf(stderr, "could not remove %s: %s\n", outFolder.c_str(), error.message().c_str());
     }
-    return failures == 0 ? 0 : 1;
+    return program.failures == 0 ? 0 : 1;
 }

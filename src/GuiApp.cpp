@@ -145,10 +145,7 @@ bool GuiApp::OnCmdLineParsed(wxCmdLineParser& parser)
 
 FontCatalogue* GuiApp::getFontCatalogue()
 {
-    if (!m_fontCatalogue) {
-        m_fontCatalogue.reset(new FontCatalogue);
-    }
-    return m_fontCatalogue.get();
+    return sharedFontCatalogue();
 }
 
 wxString GuiApp::getProductName()

@@ -99,7 +99,6 @@ private:
     std::string m_installationId;
     wxArrayString m_pendingFiles;
     std::unique_ptr<wxSingleInstanceChecker> m_checker;
-    std::unique_ptr<FontCatalogue> m_fontCatalogue;
     bool m_curlInitialized = false;
     std::unique_ptr<ScriptRunner> m_script;
     std::shared_ptr<WebCancel> m_webCancel;

@@ -1,8 +1,11 @@
 #include "main/image.h"
 
+#include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstdlib>
 #include <mutex>
+#include <stdexcept>
 #include <unistd.h>
 
 #include <wx/colour.h>
@@ -43,6 +46,69 @@ void ensureMagickInitialized()
             initializeMagick();
         }
     });
+}
+
+namespace {
+
+struct MagickGate
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    int holders = 0;
+    int changing = 0;
+};
+
+MagickGate& magickGate()
+{
+    static MagickGate gate;
+    return gate;
+}
+
+thread_local int magickWorkDepth = 0;
+
+} // namespace
+
+MagickWork::MagickWork()
+{
+    if (magickWorkDepth++ > 0) {
+        return;
+    }
+    MagickGate& gate = magickGate();
+    std::unique_lock<std::mutex> lock(gate.mutex);
+    gate.changed.wait(lock, [&gate] { return gate.changing == 0; });
+    ++gate.holders;
+}
+
+MagickWork::~MagickWork()
+{
+    if (--magickWorkDepth > 0) {
+        return;
+    }
+    MagickGate& gate = magickGate();
+    std::lock_guard<std::mutex> lock(gate.mutex);
+    --gate.holders;
+    gate.changed.notify_all();
+}
+
+void setMagickThreads(unsigned threads)
+{
+    if (magickWorkDepth > 0) {
+        throw std::logic_error("The library's thread limit changed from inside its work");
+    }
+    ensureMagickInitialized();
+    MagickGate& gate = magickGate();
+    std::unique_lock<std::mutex> lock(gate.mutex);
+    ++gate.changing;
+    gate.changed.wait(lock, [&gate] { return gate.holders == 0; });
+    MagickCore::SetMagickResourceLimit(MagickCore::ThreadResource, std::max(1u, threads));
+    --gate.changing;
+    gate.changed.notify_all();
+}
+
+unsigned magickThreads()
+{
+    ensureMagickInitialized();
+    return static_cast<unsigned>(MagickCore::GetMagickResourceLimit(MagickCore::ThreadResource));
 }
 
 std::string cleanMagickText(const std::string& text)
@@ -159,6 +225,18 @@ ImageHeader pingImageFile(const std::string& path)
     return header;
 }
 
+Magick::Geometry scaledSize(std::uint64_t columns, std::uint64_t rows, const std::string& geometry)
+{
+    ssize_t x = 0;
+    ssize_t y = 0;
+    size_t width = static_cast<size_t>(columns);
+    size_t height = static_cast<size_t>(rows);
+    MagickCore::ParseMetaGeometry(geometry.c_str(), &x, &y, &width, &height);
+    Magick::Geometry size(width, height);
+    size.aspect(true);
+    return size;
+}
+
 Image::Image()
 {
     ensureMagickInitialized();
@@ -176,11 +254,20 @@ Image::Image(const wxFileName& file)
     setFile(file);
 }
 
+Image::Image(const std::string& path, std::uint64_t leastColumns, std::uint64_t leastRows)
+    : m_leastColumns(leastColumns), m_leastRows(leastRows)
+{
+    ensureMagickInitialized();
+    setFile(wxFileName(fromUtf8(path)));
+}
+
 Image::Image(const Magick::Image& image)
 {
     ensureMagickInitialized();
     m_loaded = true;
     m_magick = image;
+    m_fileColumns = image.columns();
+    m_fileRows = image.rows();
     prepareLoaded();
 }
 
@@ -203,6 +290,7 @@ void Image::setFile(const wxFileName& file)
 
 void Image::read()
 {
+    const MagickWork work;
     // Nothing of a file that fails reaches the library's image: the size its
     // header declares is checked before any pixel is read, and a read that
     // failed in any way leaves the image unloaded.
@@ -216,6 +304,12 @@ void Image::read()
         refusal = imageSizeRefusal(header.columns, header.rows);
     }
     if (m_errorText.empty() && refusal.empty()) {
+        // Only a reduction by half or more is asked for: the reader would
+        // enlarge an image smaller than the size given.
+        if (m_leastColumns > 0 && m_leastRows > 0 && header.columns >= 2 * m_leastColumns &&
+            header.rows >= 2 * m_leastRows) {
+            image.defineValue("jpeg", "size", std::to_string(m_leastColumns) + "x" + std::to_string(m_leastRows));
+        }
         m_errorText = readFirstFrame(image, path, false);
         // A header may understate what the read then brings.
         if (m_errorText.empty()) {
@@ -234,6 +328,10 @@ void Image::read()
     // its writes are not restricted to a frame.
     image.quiet(true);
     image.subRange(0);
+    // A reduced decode brings less than the header declares, a header that
+    // understates brings more.
+    m_fileColumns = std::max<std::uint64_t>(header.columns, image.columns());
+    m_fileRows = std::max<std::uint64_t>(header.rows, image.rows());
     m_magick = image;
     m_loaded = true;
     m_readFailure.clear();
@@ -339,6 +437,10 @@ Image* Image::clone()
     copy->m_iptcProfile = m_iptcProfile;
     copy->m_errorText = m_errorText;
     copy->m_readFailure = m_readFailure;
+    copy->m_leastColumns = m_leastColumns;
+    copy->m_leastRows = m_leastRows;
+    copy->m_fileColumns = m_fileColumns;
+    copy->m_fileRows = m_fileRows;
     for (Image* child : m_children) {
         copy->addChild(child);
     }

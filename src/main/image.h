@@ -15,6 +15,25 @@
 void initializeMagick();
 void ensureMagickInitialized();
 
+// The library sizes per-thread buffers by its thread limit when an operation
+// begins and reads the limit again in its loops: a limit changed under a
+// running operation overruns those buffers. Every piece of the program's work
+// with the library holds a MagickWork (nested ones cost nothing); the limit
+// is changed only once no work is under way, and new work waits meanwhile.
+class MagickWork
+{
+public:
+    MagickWork();
+    ~MagickWork();
+    MagickWork(const MagickWork&) = delete;
+    MagickWork& operator=(const MagickWork&) = delete;
+};
+
+// Sets the library's thread limit once the work under way has ended. Never
+// called while the calling thread holds a MagickWork.
+void setMagickThreads(unsigned threads);
+unsigned magickThreads();
+
 // The library's message without the program-name prefix and the tail that
 // tells where in the library it was raised (" @ error/file.c/Function/123").
 std::string cleanMagickText(const std::string& text);
@@ -43,6 +62,12 @@ struct ImageHeader
 };
 ImageHeader pingImageFile(const std::string& path);
 
+// The size that the library's scale and thumbnail give an image of columns x
+// rows for the geometry ("500x500>"), as an exact geometry ("WxH!"): an image
+// decoded reduced is scaled to it, so that its result has the size the full
+// image would have had.
+Magick::Geometry scaledSize(std::uint64_t columns, std::uint64_t rows, const std::string& geometry);
+
 class Image
 {
 public:
@@ -52,6 +77,10 @@ public:
     Image();
     explicit Image(const std::string& path);
     explicit Image(const wxFileName& file);
+    // Only a picture of at least leastColumns x leastRows is wanted from the
+    // file: readers that can decode reduced (JPEG) stop at that size, the
+    // others read the whole image.
+    Image(const std::string& path, std::uint64_t leastColumns, std::uint64_t leastRows);
     explicit Image(const Magick::Image& image);
     virtual ~Image();
     Image(const Image&) = delete;
@@ -81,6 +110,9 @@ public:
     int leafIndex() const { return m_leafIndex; }
 
     wxFileName file() const { return m_file; }
+    // The size the file declares, also when it was decoded reduced.
+    std::uint64_t fileColumns() const { return m_fileColumns; }
+    std::uint64_t fileRows() const { return m_fileRows; }
     std::string fileName() const;
 
     Magick::ColorspaceType sourceColorspace() const { return m_sourceColorspace; }
@@ -112,6 +144,10 @@ private:
     Magick::Blob m_iptcProfile;
     std::string m_errorText;
     std::string m_readFailure;
+    std::uint64_t m_leastColumns = 0;
+    std::uint64_t m_leastRows = 0;
+    std::uint64_t m_fileColumns = 0;
+    std::uint64_t m_fileRows = 0;
     std::vector<Image*> m_children;
 };
 

@@ -94,10 +94,12 @@ public:
     std::string expandTags(Image* image, const std::string& text,
                            const std::function<std::string(const std::string&)>& cleanValue);
 
-protected:
     // The library does not stop by exception (that must never cross its C
-    // code): an aborted call just returns, so operations check after calls.
+    // code): an aborted call just returns, possibly with an empty image, so
+    // operations and the helpers they call check after calls.
     void checkAbort() const;
+
+protected:
 
     // Null outside a run; an operation moves it only through a ProgressStage.
     Progress* m_progress = nullptr;

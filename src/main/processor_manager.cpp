@@ -1,8 +1,13 @@
 #include "main/processor_manager.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cmath>
+#include <cstdio>
+#include <memory>
+
+#include <fcntl.h>
 #include <wx/intl.h>
 #include <wx/log.h>
 
@@ -114,6 +119,7 @@ void ProcessorManager::process()
     if (m_running) {
         return;
     }
+    const MagickWork work;
     m_running = true;
     m_aborted = false;
     m_deleteRequested = false;
@@ -124,6 +130,7 @@ void ProcessorManager::process()
     report(0.0, m_startText);
     deleteResult();
 
+    const bool readForThisRun = m_inputImage == nullptr;
     Image* input = nullptr;
     // An image handed over unread is no input either.
     if (!inputImage(&input, true) || !input->isLoaded()) {
@@ -133,7 +140,14 @@ void ProcessorManager::process()
         m_running = false;
         return;
     }
-    Image* working = input->clone();
+    // An input read for this run alone becomes the working image: a clone
+    // would share its pixels only until the first change, then copy them all.
+    Image* working = input;
+    if (readForThisRun) {
+        m_inputImage = nullptr;
+    } else {
+        working = input->clone();
+    }
     m_progressBase = 0.0;
     m_nextReport = 0.0;
     const double total = totalCost();
@@ -394,6 +408,15 @@ double ProcessorManager::totalCost()
     return total;
 }
 
+std::uint64_t ProcessorManager::memoryCost()
+{
+    const std::uint64_t image = workingImageBytes(static_cast<std::uint64_t>(std::max(0, inputWidth())),
+                                                  static_cast<std::uint64_t>(std::max(0, inputHeight())));
+    const bool operates = std::any_of(m_processors.begin(), m_processors.end(),
+                                      [](const Processor* p) { return p->enabled; });
+    return operates ? 2 * image : image;
+}
+
 std::string ProcessorManager::inputFileName() const
 {
     return toUtf8(m_inputFile.GetFullName());
@@ -412,9 +435,21 @@ bool ProcessorManager::deleteSourceFile(Processor*, Image* image)
     return false;
 }
 
+// A move that must keep an existing target tests for it and moves in one
+// step: another input of the run may be moved to that name at the same time.
+static bool moveKeepingTarget(Image* image, const std::string& path)
+{
+    const std::string source = toUtf8(image->root()->file().GetFullPath());
+    if (renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) {
+        return true;
+    }
+    // Across file systems the move is a copy, which creates only a new file.
+    return (errno == EXDEV || errno == EINVAL) && moveImageFile(image, path, false);
+}
+
 bool ProcessorManager::moveSourceFile(Processor*, Image* image, const std::string& path, bool overwrite)
 {
-    if (!moveImageFile(image, path, overwrite)) {
+    if (!(overwrite ? moveImageFile(image, path, true) : moveKeepingTarget(image, path))) {
         return false;
     }
     m_inputPathAtStart = m_inputPath;
@@ -473,18 +508,39 @@ std::vector<std::string> ProcessorManager::uniqueOutputFiles() const
 
 void ProcessorManager::makePreview()
 {
+    const MagickWork work;
     deletePreview();
-    if (m_inputImage == nullptr) {
-        loadInputImage();
+    Magick::Geometry size;
+    if (m_inputImage == nullptr && m_inputManager == nullptr) {
+        // Only the preview's pixels are wanted: the file is decoded reduced
+        // where its reader can, to twice the preview's size at least, so that
+        // the preview looks as if scaled from the whole image.
+        if (inputWidth() <= 0 || inputHeight() <= 0) {
+            return;
+        }
+        size = scaledSize(static_cast<std::uint64_t>(inputWidth()), static_cast<std::uint64_t>(inputHeight()),
+                          m_previewGeometry);
+        std::unique_ptr<Image> reduced(new Image(toUtf8(m_inputFile.GetFullPath()), 2 * size.width(),
+                                                 2 * size.height()));
+        if (!reduced->isLoaded()) {
+            m_readFailure = reduced->readFailureText();
+            return;
+        }
+        m_preview = reduced.release();
+    } else {
+        if (m_inputImage == nullptr) {
+            loadInputImage();
+        }
+        if (m_inputImage == nullptr || !m_inputImage->isLoaded()) {
+            return;
+        }
+        m_preview = m_inputImage->clone();
+        size = scaledSize(m_preview->magick().columns(), m_preview->magick().rows(), m_previewGeometry);
     }
-    if (m_inputImage == nullptr || !m_inputImage->isLoaded()) {
-        return;
-    }
-    m_preview = m_inputImage->clone();
     Magick::Image& m = m_preview->magick();
     m.depth(8);
     m.strip();
-    m.scale(Magick::Geometry(m_previewGeometry));
+    m.scale(size);
     m.repage();
     updatePreviewScale();
 }
@@ -538,6 +594,7 @@ void ProcessorManager::renderSteps(int k, bool all)
     if (m_running) {
         return;
     }
+    const MagickWork work;
     const int n = static_cast<int>(m_processors.size());
     m_running = true;
     m_aborted = false;

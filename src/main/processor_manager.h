@@ -60,6 +60,10 @@ public:
     double inputPixelCount();
     double cost(Processor* processor);
     double totalCost();
+    // Bytes a run of the input takes at most, from the size its header
+    // declares: the working image and the new image of the operation at work
+    // while the one it is made from still lives.
+    std::uint64_t memoryCost();
 
     wxFileName inputFile() const { return m_inputFile; }
     wxFileName inputFileAtStart() const { return m_inputFileAtStart; }

@@ -1,8 +1,16 @@
 #include "processors/move.h"
 
+#include "main/path_claims.h"
 #include "main/platform.h"
 #include "main/processor_manager.h"
 #include "main/utils.h"
+
+namespace {
+
+// The target's path; with a sequence number, "[seq]" stands in it for the number.
+bool targetPattern(const MoveProcessor& move, Image* image, std::string& pattern);
+
+} // namespace
 
 void MoveProcessor::process(Image* image)
 {
@@ -14,12 +22,18 @@ void MoveProcessor::process(Image* image)
         return;
     }
     ProgressStage stage(m_progress, 1.0, "Moving/copying original image");
-    wxFileName target;
-    if (!targetFileName(image, target)) {
+    std::string pattern;
+    if (!targetPattern(*this, image, pattern)) {
         fail("Unable to move/copy original image: invalid target file name");
         return;
     }
-    const std::string path = toUtf8(target.GetFullPath());
+    // Other inputs of the run may be moved at the same time: a numbered name
+    // is claimed until the file is there, so that no two take one number.
+    PathClaim claim;
+    if (pattern.find("[seq]") != std::string::npos) {
+        claim = PathClaim::claimSequence(pattern, sequenceStart);
+    }
+    const std::string path = claim.isHeld() ? claim.path() : pattern;
     const std::string source = realPath(toUtf8(image->root()->file().GetFullPath()));
     // Copying a file onto itself would remove it first.
     if (!source.empty() && realPath(path) == source) {
@@ -51,6 +65,19 @@ void MoveProcessor::fail(const std::string& text)
 
 bool MoveProcessor::targetFileName(Image* image, wxFileName& target)
 {
+    std::string pattern;
+    if (!targetPattern(*this, image, pattern)) {
+        return false;
+    }
+    const bool numbered = pattern.find("[seq]") != std::string::npos;
+    target = wxFileName(fromUtf8(numbered ? PathClaim::claimSequence(pattern, sequenceStart).path() : pattern));
+    return true;
+}
+
+namespace {
+
+bool targetPattern(const MoveProcessor& move, Image* image, std::string& pattern)
+{
     const wxFileName input = image->root()->file();
     if (input.GetFullName().empty()) {
         return false;
@@ -59,10 +86,10 @@ bool MoveProcessor::targetFileName(Image* image, wxFileName& target)
     const std::string inputName = toUtf8(input.GetName());
     const std::string inputExt = input.HasExt() ? "." + toUtf8(input.GetExt()) : std::string();
 
-    std::string folderPart = folder;
+    std::string folderPart = move.folder;
     folderPart.erase(folderPart.find_last_not_of(" \t\r\n") + 1);
 
-    std::string name = filename;
+    std::string name = move.filename;
     replaceAll(name, "[source_name]", inputName);
     replaceAll(name, "[name]", inputName);
     replaceAll(name, "[ext]", inputExt);
@@ -85,7 +112,7 @@ bool MoveProcessor::targetFileName(Image* image, wxFileName& target)
         return false;
     }
 
-    if (sequenceAppend) {
+    if (move.sequenceAppend) {
         // Before the extension; a leading dot starts a name, not an extension.
         const size_t nameStart = path.rfind('/') + 1;
         const size_t dot = path.rfind('.');
@@ -93,16 +120,8 @@ bool MoveProcessor::targetFileName(Image* image, wxFileName& target)
         path.insert(at, "-[seq]");
     }
 
-    std::string candidate = path;
-    if (path.find("[seq]") != std::string::npos) {
-        for (long k = sequenceStart;; ++k) {
-            candidate = path;
-            replaceAll(candidate, "[seq]", std::to_string(k));
-            if (!pathExists(candidate)) {
-                break;
-            }
-        }
-    }
-    target = wxFileName(fromUtf8(candidate));
+    pattern = path;
     return true;
 }
+
+} // namespace

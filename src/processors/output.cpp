@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "main/path_claims.h"
 #include "main/platform.h"
 #include "main/processor_manager.h"
 #include "main/utils.h"
@@ -172,19 +173,28 @@ void OutputProcessor::applyDepth(Magick::Image& copy, int lowest, int highest)
 
 void OutputProcessor::writeOutput(Image* image, Magick::Image& copy)
 {
-    std::string path;
-    if (!outputFileName(image, path)) {
+    std::string pattern;
+    if (!outputFileName(image, pattern)) {
         skipOutput("Skipping output: Invalid filename", "invalid file name");
         return;
     }
+    // Other inputs are written at the same time: the name is claimed until
+    // the file is in place, so that no two take one sequence number and a
+    // name that must not be overwritten is written once.
+    PathClaim claim;
+    if (pattern.find("[seq]") != std::string::npos) {
+        claim = PathClaim::claimSequence(pattern, sequenceStart);
+    } else if (!overwrite) {
+        claim = PathClaim::claimNew(pattern);
+    }
+    const std::string path = claim.isHeld() ? claim.path() : pattern;
     const size_t slash = path.rfind('/');
     const std::string dir = slash == 0 ? std::string("/") : path.substr(0, slash);
-    const bool missing = !isDirectory(dir);
-    if (missing && !makeDirs(dir, 0777)) {
+    if (!isDirectory(dir) && !makeDirs(dir, 0777)) {
         skipOutput("Skipping output: Invalid location", "the folder cannot be created");
         return;
     }
-    if (!missing && !overwrite && pathExists(path)) {
+    if (!overwrite && !claim.isHeld()) {
         skipOutput("Skipping output: File already exists", "file already exists");
         return;
     }
@@ -314,17 +324,9 @@ bool OutputProcessor::outputFileName(Image* image, std::string& path)
         pattern = pattern.substr(0, fileStart) + insertBeforeExtension(pattern.substr(fileStart), index);
     }
 
-    // "[seq]" takes the first number whose final name, index included, is free.
+    // "[seq]" takes the first free number when the name is claimed, the
+    // index included in the name it tests.
     path = pattern;
-    if (pattern.find("[seq]") != std::string::npos) {
-        for (long k = sequenceStart;; ++k) {
-            path = pattern;
-            replaceAll(path, "[seq]", std::to_string(k));
-            if (!pathExists(path)) {
-                break;
-            }
-        }
-    }
     return true;
 }
 

@@ -12,8 +12,14 @@
 #include <Magick++.h>
 #include <gtest/gtest.h>
 
+#include "main/image.h"
 #include "main/platform.h"
+#include "processors/hue_saturation.h"
+#include "processors/image_overlay.h"
+#include "processors/text_overlay.h"
+#include "processors/vignette.h"
 #include "support/fixtures.h"
+#include "support/pixel_fixtures.h"
 
 namespace {
 
@@ -165,6 +171,50 @@ TEST(ProgramEndToEnd, QueuedImagesAreProcessedAndTheSavedWorkspaceReopensAsItWas
     expectReopensAs(dir, workspace, saved);
 }
 
+// Colour jobs as a user adds and sets them: a per-colour value set while the
+// all-colours page shows takes effect, the preview renders, the run writes
+// what the engine makes of the same operations, and the workspace keeps them.
+TEST(ProgramEndToEnd, ColourJobsRunAsTheEngineRunsThemAndReopenAsTheyWere)
+{
+    TempDir dir;
+    const std::string input = writeInput(dir.file("patch.png"), 96, 64);
+    const std::string out = dir.file("out");
+    const std::string workspace = dir.file("colour.qrs");
+    const ProgramRun first = runProgram(dir, "first",
+                                        "wait-window\n"
+                                        "add-job hueSaturation\n"
+                                        "set 0 redSaturation -100\n"
+                                        "add-job vignette\n"
+                                        "set 1 opacity 60\n"
+                                        "set 2 folder " + out + "\n"
+                                        "wait-preview\n"
+                                        "screenshot preview " + screenshotDir() + "/colour-preview.png\n"
+                                        "process\n"
+                                        "save " + workspace + "\n"
+                                        "dump " + dir.file("first.txt") + "\n"
+                                        "exit\n",
+                                        "'" + input + "'");
+    ASSERT_EQ(first.status, 0) << first.errors;
+
+    Image expected(input);
+    HueSaturationProcessor red;
+    red.colorIndex = 1;
+    red.saturation = -1.0;
+    red.run(&expected);
+    VignetteProcessor vignette;
+    vignette.opacity = 0.6;
+    vignette.run(&expected);
+    const std::string output = out + "/patch-processed.png";
+    ASSERT_TRUE(fileExists(output)) << first.errors;
+    EXPECT_LE(maxChannelDifference(Magick::Image(output), expected.magick()), 1.0);
+    EXPECT_GE(maxChannelDifference(Magick::Image(output), Magick::Image(input)), 20.0);
+    EXPECT_GT(greyDeviation(screenshotDir() + "/colour-preview.png"), 5.0);
+
+    const std::string saved = readFile(dir.file("first.txt"));
+    EXPECT_NE(saved.find("redSaturation = -100"), std::string::npos) << saved;
+    expectReopensAs(dir, workspace, saved);
+}
+
 TEST(ProgramEndToEnd, ASecondStartWhileTheFirstRunsIsRefused)
 {
     TempDir dir;
@@ -280,4 +330,80 @@ TEST(ProgramEndToEnd, TwoPhotosOnAScanAreWrittenAsTwoTrimmedFiles)
         EXPECT_NEAR(static_cast<double>(written.rows()), piece.height, 4) << piece.name;
     }
     EXPECT_FALSE(fileExists(out + "/scan-processed.png"));
+}
+
+// A copyright line with the photo's EXIF year in a font this machine lacks,
+// and a logo, added and set in the program: its preview shows them, the run
+// writes what the engine draws with DejaVu Sans, and the jobs reopen.
+TEST(ProgramEndToEnd, ATextWithTheExifYearAndALogoAreStampedAsTheEngineDrawsThem)
+{
+    TempDir dir;
+    // Pale blue: a white photo would be written as a grey one, like its source.
+    Magick::Image photo(Magick::Geometry(900, 600), Magick::Color("#e0f0ff"));
+    photo.profile("EXIF", Magick::Image(writeExifJpeg(dir.file("exif.jpg"), "2016:08:01 12:30:00")).profile("EXIF"));
+    photo.quality(95);
+    photo.write(dir.file("photo.jpg"));
+    Magick::Image logo(Magick::Geometry(200, 100), Magick::Color("red"));
+    logo.write(dir.file("logo.png"));
+    const std::string out = dir.file("out");
+    const std::string workspace = dir.file("stamp.qrs");
+
+    const ProgramRun first = runProgram(dir, "first",
+                                 "wait-window\n"
+                                 "add-job text\n"
+                                 "set 0 content \xc2\xa9 [exifDateTimeOriginal:%Y] Quorin\n"
+                                 "set 0 fontFamily Arial\n"
+                                 "set 0 fontSize 48\n"
+                                 "set 0 refX right\n"
+                                 "set 0 refY bottom\n"
+                                 "set 0 posX 30\n"
+                                 "set 0 posY 20\n"
+                                 "set 0 shadowEnabled 1\n"
+                                 "add-job image\n"
+                                 "set 1 filename " + dir.file("logo.png") + "\n"
+                                 "set 1 scale 50\n"
+                                 "set 1 opacity 60\n"
+                                 "set 1 posX 10\n"
+                                 "set 1 posY 10\n"
+                                 "set 2 folder " + out + "\n"
+                                 "wait-preview\n"
+                                 "screenshot preview " + screenshotDir() + "/preview-text-and-logo.png\n"
+                                 "process\n"
+                                 "save " + workspace + "\n"
+                                 "dump " + dir.file("first.txt") + "\n"
+                                 "exit\n",
+                                 "'" + dir.file("photo.jpg") + "'");
+    ASSERT_EQ(first.status, 0) << first.errors;
+
+    const std::string written = out + "/photo-processed.jpg";
+    ASSERT_TRUE(fileExists(written));
+    Image expected(dir.file("photo.jpg"));
+    TextProcessor text;
+    text.content = "\xc2\xa9 2016 Quorin";
+    text.fontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    text.fontSize = 48;
+    text.refX = 3;
+    text.refY = 1;
+    text.posX = 30;
+    text.posY = 20;
+    text.shadowEnabled = true;
+    text.run(&expected);
+    ImageProcessor stamp;
+    stamp.filename = dir.file("logo.png");
+    stamp.scale = 0.5;
+    stamp.opacity = 0.6;
+    stamp.posX = 10;
+    stamp.posY = 10;
+    stamp.run(&expected);
+    ASSERT_EQ(text.errorText() + stamp.errorText(), "");
+    EXPECT_LT(rmsDifference(Magick::Image(written), expected.magick()), 2.0);
+    // The logo, 60 % opaque, in the top left corner.
+    const Magick::ColorRGB logoPixel = Magick::Image(written).pixelColor(60, 35);
+    EXPECT_NEAR(logoPixel.green(), 0.4 * 0xf0 / 255.0, 0.03);
+    EXPECT_GT(rmsDifference(Magick::Image(written), photo), 5.0);
+
+    const std::string saved = readFile(dir.file("first.txt"));
+    EXPECT_NE(saved.find("  fontFamily = Arial\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("  filename = " + dir.file("logo.png") + "\n"), std::string::npos) << saved;
+    expectReopensAs(dir, workspace, saved);
 }

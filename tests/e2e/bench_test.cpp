@@ -48,7 +48,14 @@ TEST(Benchmark, RemovesItsWorkingFolderWithTheResultsEvenWithoutACommandSearchPa
               0)
         << readFile(log);
 
-    EXPECT_NE(readFile(log).find("images:            2 (0 failed)"), std::string::npos) << readFile(log);
+    // The program's own batch needs no command; the tools it is compared
+    // with are not found, which the benchmark reports for their rows.
+    const std::string text = readFile(log);
+    EXPECT_NE(text.find("2 images (2 readable)"), std::string::npos) << text;
+    const size_t programRow = text.find("\nprogram ");
+    ASSERT_NE(programRow, std::string::npos) << text;
+    const std::string row = text.substr(programRow + 1, text.find('\n', programRow + 1) - programRow - 1);
+    EXPECT_EQ(row.find("(failures)"), std::string::npos) << text;
     std::set<std::string> left = benchFolders();
     for (const std::string& name : before) {
         left.erase(name);

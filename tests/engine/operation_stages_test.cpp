@@ -1,6 +1,10 @@
 #include <functional>
 #include <memory>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include <gtest/gtest.h>
 
 #include "processors/aspect_crop.h"
@@ -17,13 +21,19 @@
 #include "processors/canvas.h"
 #include "processors/charcoal.h"
 #include "processors/color_balance.h"
+#include "processors/color_replace.h"
+#include "processors/colorize.h"
 #include "processors/crop.h"
+#include "processors/decolorize.h"
 #include "processors/delete.h"
 #include "processors/denoise.h"
 #include "processors/emboss.h"
 #include "processors/exposure.h"
 #include "processors/fix_negative.h"
 #include "processors/flip.h"
+#include "processors/grayscale.h"
+#include "processors/hue_saturation.h"
+#include "processors/image_overlay.h"
 #include "processors/levels.h"
 #include "processors/mirror.h"
 #include "processors/move.h"
@@ -31,6 +41,7 @@
 #include "processors/noise.h"
 #include "processors/oil_paint.h"
 #include "processors/output.h"
+#include "processors/photo_filter.h"
 #include "processors/pixelate.h"
 #include "processors/posterize.h"
 #include "processors/resize.h"
@@ -41,7 +52,9 @@
 #include "processors/solarize.h"
 #include "processors/strip.h"
 #include "processors/temperature.h"
+#include "processors/text_overlay.h"
 #include "processors/vibrance.h"
+#include "processors/vignette.h"
 #include "support/fixtures.h"
 
 namespace {
@@ -121,10 +134,30 @@ const OperationCase operationCases[] = {
     {"brightness_contrast", probe<BrightnessContrastProcessor>()},
     {"charcoal", probe<CharcoalProcessor>()},
     {"color_balance", probe<ColorBalanceProcessor>([](ColorBalanceProcessor& p, const std::string&) { p.midRed = 0.5; })},
+    {"color_replace", probe<ColorReplaceProcessor>()},
+    {"colorize", probe<ColorizeProcessor>()},
+    {"decolorize", probe<DecolorizeProcessor>()},
+    {"decolorize_measured", probe<DecolorizeProcessor>([](DecolorizeProcessor& p, const std::string&) {
+         p.autoDetect = true;
+         p.maxHueDeviation = 180;
+     })},
     {"delete", probe<DeleteProcessor>()},
     {"denoise", probe<DenoiseProcessor>()},
     {"emboss", probe<EmbossProcessor>()},
+    {"image_overlay", probe<ImageProcessor>([](ImageProcessor& p, const std::string& folder) {
+         p.filename = writeGradientFile(folder + "/logo.png", 4, 3);
+         p.rotateDegrees = 10;
+         p.opacity = 0.5;
+     })},
     {"exposure", probe<ExposureProcessor>()},
+    {"grayscale", probe<GrayscaleProcessor>()},
+    {"hue_saturation", probe<HueSaturationProcessor>([](HueSaturationProcessor& p, const std::string&) {
+         p.hue = 30;
+     })},
+    {"hue_saturation_per_colour", probe<HueSaturationProcessor>([](HueSaturationProcessor& p, const std::string&) {
+         p.colorIndex = 3;
+         p.saturation = -0.5;
+     })},
     {"levels", probe<LevelsProcessor>([](LevelsProcessor& p, const std::string&) { p.inLow = 0.1; })},
     {"fix_negative", probe<FixNegativeProcessor>()},
     {"move", probe<MoveProcessor>([](MoveProcessor& p, const std::string&) {
@@ -139,6 +172,9 @@ const OperationCase operationCases[] = {
          p.folder = folder;
          p.filename = "out.png";
      })},
+    {"photo_filter", probe<PhotoFilterProcessor>([](PhotoFilterProcessor& p, const std::string&) {
+         p.filter = 2;
+     })},
     {"pixelate", probe<PixelateProcessor>()},
     {"posterize", probe<PosterizeProcessor>()},
     {"sepia", probe<SepiaProcessor>()},
@@ -147,19 +183,26 @@ const OperationCase operationCases[] = {
     {"sharpen_auto", probe<SharpenProcessor>([](SharpenProcessor& p, const std::string&) { p.autoDetect = true; })},
     {"solarize", probe<SolarizeProcessor>()},
     {"strip", probe<StripProcessor>()},
+    {"text_overlay", probe<TextProcessor>([](TextProcessor& p, const std::string&) {
+         p.content = "Hi";
+         p.fontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+         p.shadowEnabled = true;
+         p.opacity = 0.5;
+     })},
     {"temperature", probe<TemperatureProcessor>()},
     {"vibrance", probe<VibranceProcessor>([](VibranceProcessor& p, const std::string&) { p.vibrance = 0.5; })},
-    {"crop", probe<CropProcessor>([](CropProcessor& p, const std::string&) { p.left = 1; })},
     {"aspect_crop", probe<AspectCropProcessor>([](AspectCropProcessor& p, const std::string&) {
          p.width = 1;
          p.height = 1;
      })},
     {"canvas", probe<CanvasProcessor>([](CanvasProcessor& p, const std::string&) { p.width = 12; })},
+    {"crop", probe<CropProcessor>([](CropProcessor& p, const std::string&) { p.left = 1; })},
+    {"flip", probe<FlipProcessor>()},
+    {"mirror", probe<MirrorProcessor>()},
     {"resize", probe<ResizeProcessor>([](ResizeProcessor& p, const std::string&) { p.width = 4; })},
     {"rotate", probe<RotateProcessor>([](RotateProcessor& p, const std::string&) { p.degrees = 10; })},
     {"skew", probe<SkewProcessor>([](SkewProcessor& p, const std::string&) { p.xDegrees = 10; })},
-    {"flip", probe<FlipProcessor>()},
-    {"mirror", probe<MirrorProcessor>()},
+    {"vignette", probe<VignetteProcessor>()},
 };
 
 // Asks for an abort at the first plain report after a status text, which
@@ -218,3 +261,50 @@ TEST_P(OperationStages, CurrentProgressIsRestoredWhenAnAbortEndsAStage)
 
 INSTANTIATE_TEST_SUITE_P(Operations, OperationStages, testing::ValuesIn(operationCases),
                          [](const testing::TestParamInfo<OperationCase>& info) { return info.param.name; });
+
+namespace {
+
+// A photo on a white sheet, so that the detecting operations get past their
+// first look.
+Magick::Image photoOnSheet()
+{
+    Magick::Image sheet(Magick::Geometry(160, 120), Magick::Color(QuantumRange, QuantumRange, QuantumRange));
+    sheet.composite(gradientImage(90, 60), 35, 30, Magick::OverCompositeOp);
+    return sheet;
+}
+
+} // namespace
+
+// An abort that comes from another thread while a library call runs makes
+// that call return early, possibly with an empty image: whenever it comes,
+// at full size or in a preview, the operation ends without an error and
+// without reading the empty image.
+TEST_P(OperationStages, AnAbortWhileALibraryCallRunsEndsTheOperationCleanly)
+{
+    TempDir dir;
+    const std::string sheet = dir.file("sheet.png");
+    photoOnSheet().write(sheet);
+    for (const double scale : {1.0, 0.5}) {
+        for (const int delay : {0, 20, 50, 100, 200, 400, 800, 1600, 3200, 6400}) {
+            Image image(sheet);
+            ProbeRecord record;
+            std::unique_ptr<Processor> operation(GetParam().make(&record, dir.path()));
+            std::atomic<bool> done{false};
+            std::thread aborter([&] {
+                while (!operation->isRunning() && !done) {
+                    std::this_thread::yield();
+                }
+                std::this_thread::sleep_for(std::chrono::microseconds(delay));
+                operation->abort();
+            });
+            if (scale == 1.0) {
+                operation->run(&image);
+            } else {
+                operation->runPreview(&image, scale);
+            }
+            done = true;
+            aborter.join();
+            EXPECT_EQ(operation->errorText(), "") << "abort after " << delay << " us, scale " << scale;
+        }
+    }
+}

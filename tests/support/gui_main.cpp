@@ -6,6 +6,7 @@
 #include <wx/image.h>
 #include <wx/log.h>
 
+#include "gui/base/FontCatalogue.h"
 #include "gui/base/fonts.h"
 #include "main/image.h"
 #include "support/assert_handler.h"
@@ -27,6 +28,11 @@ int main(int argc, char** argv)
     wxLog::SetActiveTarget(new wxLogStderr);
     wxInitAllImageHandlers();
     initFonts();
+    // The shared font catalogue of the text job's panels holds the fonts the
+    // program installs, whatever else the machine has (an "Arial").
+    setenv("QUORIN_FONT_DIRS", "/usr/share/fonts/truetype/dejavu", 1);
+    sharedFontCatalogue();
+    unsetenv("QUORIN_FONT_DIRS");
     ensureMagickInitialized();
     const int result = RUN_ALL_TESTS();
     wxTheApp->OnExit();

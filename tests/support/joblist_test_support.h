@@ -22,8 +22,8 @@
 const JobTypeIndex outputType = 41;
 const JobTypeIndex brightnessType = 23;
 const JobTypeIndex resizeType = 10;
-// A type whose settings panel is still the interim one ("text").
-const JobTypeIndex interimType = 49;
+// A type whose settings panel is still the interim one ("negate").
+const JobTypeIndex interimType = 17;
 
 class JobListFrame : public wxFrame, public JobListHost
 {

@@ -111,6 +111,12 @@ FontCatalogue::FontCatalogue()
     scan();
 }
 
+FontCatalogue* sharedFontCatalogue()
+{
+    static FontCatalogue* const shared = new FontCatalogue;
+    return shared;
+}
+
 void FontCatalogue::scan()
 {
     m_families.clear();

@@ -43,3 +43,8 @@ private:
     std::map<std::string, std::string> m_files;
     wxArrayString m_familyNames;
 };
+
+// The program's one shared catalogue: scanned on the first call (on the GUI
+// thread: the application object asks while its splash shows) and kept until
+// the process ends. The text job's panels fill their font boxes from it.
+FontCatalogue* sharedFontCatalogue();

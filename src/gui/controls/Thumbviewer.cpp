@@ -390,10 +390,16 @@ ThumbnailEvent* Thumbviewer::makeThumbnail(long serial, const std::string& path,
 {
     ThumbnailEvent* event = new ThumbnailEvent(EVT_THUMBVIEWER_THUMBNAIL, serial);
     try {
-        Image image(path);
+        const MagickWork work;
+        // Decoded reduced where the reader can, to twice the box at least, and
+        // fitted by the size the whole image would give: the thumbnail looks
+        // and measures as if made from the whole image.
+        Image image(path, 2 * static_cast<std::uint64_t>(std::max(width, 0)),
+                    2 * static_cast<std::uint64_t>(std::max(height, 0)));
         if (image.isLoaded() && width > 0 && height > 0) {
+            const std::string box = std::to_string(width) + "x" + std::to_string(height);
             Magick::Image thumbnail = image.magick();
-            thumbnail.thumbnail(Magick::Geometry(static_cast<size_t>(width), static_cast<size_t>(height)));
+            thumbnail.thumbnail(scaledSize(image.fileColumns(), image.fileRows(), box));
             event->result().image = magickToWxImage(thumbnail);
             event->result().ok = event->result().image.IsOk() && event->result().image.GetWidth() > 0;
         }

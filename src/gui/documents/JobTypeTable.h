@@ -28,28 +28,28 @@
     JOB_TYPE("trimAuto", "Auto Trim", "trim-auto.png", 0, AutoTrimJobPanel) \
     JOB_TYPE("negate", "Negate", "negate.png", 2, InterimJobPanel) \
     JOB_TYPE("fixNegative", "Fix Negative", "fix-negative.png", 3, FixNegativeJobPanel) \
-    JOB_TYPE("grayscale", "Black && White", "grayscale.png", 4, InterimJobPanel) \
+    JOB_TYPE("grayscale", "Black && White", "grayscale.png", 4, GrayscaleJobPanel) \
     JOB_TYPE("colorBalance", "Color Balance", "color-balance.png", 4, ColorBalanceJobPanel) \
-    JOB_TYPE("colorReplace", "Color Replace", "color-replace.png", 2, InterimJobPanel) \
+    JOB_TYPE("colorReplace", "Color Replace", "color-replace.png", 2, ColorReplaceJobPanel) \
     JOB_TYPE("levels", "Levels", "levels.png", 4, LevelsJobPanel) \
     JOB_TYPE("brightnessContrast", "Brightness/Contrast", "brightness-contrast.png", 4, BrightnessContrastJobPanel) \
-    JOB_TYPE("hueSaturation", "Hue/Saturation", "color.png", 4, InterimJobPanel) \
+    JOB_TYPE("hueSaturation", "Hue/Saturation", "color.png", 4, HueSaturationJobPanel) \
     JOB_TYPE("temperature", "Temperature", "temperature.png", 4, TemperatureJobPanel) \
     JOB_TYPE("temperatureTint", "Temperature/Tint", "temperature-tint.png", 4, TemperatureTintJobPanel) \
     JOB_TYPE("exposure", "Exposure/Gamma", "exposure.png", 4, ExposureJobPanel) \
     JOB_TYPE("vibrance", "Vibrance", "vibrance.png", 4, VibranceJobPanel) \
     JOB_TYPE("posterize", "Posterize", "posterize.png", 2, InterimJobPanel) \
-    JOB_TYPE("colorize", "Colorize", "colorize.png", 4, InterimJobPanel) \
-    JOB_TYPE("decolorize", "Decolorize", "decolorize.png", 4, InterimJobPanel) \
-    JOB_TYPE("decolorizeAuto", "Auto Decolorize", "decolorize-auto.png", 4, InterimJobPanel) \
+    JOB_TYPE("colorize", "Colorize", "colorize.png", 4, ColorizeJobPanel) \
+    JOB_TYPE("decolorize", "Decolorize", "decolorize.png", 4, DecolorizeJobPanel) \
+    JOB_TYPE("decolorizeAuto", "Auto Decolorize", "decolorize-auto.png", 4, AutoDecolorizeJobPanel) \
     JOB_TYPE("contrastAuto", "Auto Contrast", "contrast-auto.png", 4, AutoContrastJobPanel) \
     JOB_TYPE("colorAuto", "Auto Color", "color-auto.png", 4, AutoColorJobPanel) \
     JOB_TYPE("gammaAuto", "Auto Gamma", "gamma-auto.png", 4, AutoGammaJobPanel) \
     JOB_TYPE("infraredClean", "Infrared Clean", "clean.png", 3, InfraredCleanJobPanel) \
-    JOB_TYPE("image", "Add Image/Watermark", "image.png", 2, InterimJobPanel) \
+    JOB_TYPE("image", "Add Image/Watermark", "image.png", 2, ImageJobPanel) \
     JOB_TYPE("blur", "Blur", "blur.png", 2, InterimJobPanel) \
-    JOB_TYPE("vignette", "Vignette", "vignette.png", 2, InterimJobPanel) \
-    JOB_TYPE("photoFilter", "Photo Filter", "photo-filter.png", 2, InterimJobPanel) \
+    JOB_TYPE("vignette", "Vignette", "vignette.png", 2, VignetteJobPanel) \
+    JOB_TYPE("photoFilter", "Photo Filter", "photo-filter.png", 2, PhotoFilterJobPanel) \
     JOB_TYPE("output", "Output", "output.png", 5, OutputJobPanel) \
     JOB_TYPE("sepia", "Sepia Tone", "sepia.png", 2, InterimJobPanel) \
     JOB_TYPE("charcoal", "Charcoal", "charcoal.png", 2, InterimJobPanel) \
@@ -58,7 +58,7 @@
     JOB_TYPE("solarize", "Solarize", "solarize.png", 2, InterimJobPanel) \
     JOB_TYPE("pixelate", "Pixelate", "pixelate.png", 2, InterimJobPanel) \
     JOB_TYPE("noise", "Add Noise", "noise.png", 2, InterimJobPanel) \
-    JOB_TYPE("text", "Add Text/Watermark", "text.png", 2, InterimJobPanel) \
+    JOB_TYPE("text", "Add Text/Watermark", "text.png", 2, TextJobPanel) \
     JOB_TYPE("strip", "Strip Data", "remove-info.png", 5, InterimJobPanel) \
     JOB_TYPE("delete", "Delete", "delete-file.png", 5, InterimJobPanel) \
     JOB_TYPE("move", "Move/Copy", "move-file.png", 5, InterimJobPanel)

@@ -1,5 +1,7 @@
 #include "gui/jobs/JobPanelControls.h"
 
+#include <algorithm>
+
 #include <wx/choice.h>
 #include <wx/clrpicker.h>
 #include <wx/intl.h>
@@ -39,15 +41,32 @@ void setSettingColumn(wxWindow* panel, std::initializer_list<wxWindow*> controls
     panel->SetSizer(sizer);
 }
 
+void alignSliderRows(const std::vector<SliderNumberCtrl*>& sliders, int labelWidth)
+{
+    for (SliderNumberCtrl* slider : sliders) {
+        slider->getLabel()->SetMinSize(wxSize(labelWidth, -1));
+        slider->getNumberCtrl()->SetMinSize(wxSize(slider->FromDIP(52), -1));
+        slider->Layout();
+    }
+}
+
+int widestSliderLabel(const std::vector<SliderNumberCtrl*>& sliders)
+{
+    int widest = 0;
+    for (const SliderNumberCtrl* slider : sliders) {
+        widest = std::max(widest, slider->getLabel()->GetBestSize().GetWidth());
+    }
+    return widest;
+}
+
 wxStaticText* createSettingLabel(wxWindow* parent, const wxString& text)
 {
     return new wxStaticText(parent, wxID_ANY, text, wxDefaultPosition, wxDefaultSize, wxST_ELLIPSIZE_END);
 }
 
-SliderNumberCtrl* createAngleSlider(wxWindow* parent, const wxString& label)
+SliderNumberCtrl* createAngleSlider(wxWindow* parent, const wxString& label, long style)
 {
-    SliderNumberCtrl* slider =
-        createSettingSlider(parent, SliderNumberCtrl::LABEL_ABOVE, -180, 180, 0, 2, "1-0-1", wxDefaultSize);
+    SliderNumberCtrl* slider = createSettingSlider(parent, style, -180, 180, 0, 2, "1-0-1", wxDefaultSize);
     slider->SetLabel(label);
     slider->setSnapPixelFactor(0.2);
     slider->setSnapStep(0.25);
@@ -110,6 +129,14 @@ wxColourPickerCtrl* createColorPicker(wxWindow* parent)
         item->SetBorder(0);
     }
     return picker;
+}
+
+void applyColor(const wxColourPickerCtrl* picker, int& red, int& green, int& blue)
+{
+    const wxColour colour = picker->GetColour();
+    red = colour.Red();
+    green = colour.Green();
+    blue = colour.Blue();
 }
 
 wxStaticBoxSizer* createGroup(wxWindow* parent, const wxString& title)

@@ -12,9 +12,10 @@
 #include <wx/sizer.h>
 #include <wx/string.h>
 
+#include "gui/controls/SliderNumberCtrl.h"
+
 class JobPanel;
 class NumberCtrl;
-class SliderNumberCtrl;
 class wxChoice;
 class wxColourPickerCtrl;
 class wxStaticText;
@@ -31,13 +32,21 @@ void bindSettingSliders(JobPanel* panel, std::initializer_list<SliderNumberCtrl*
 // each as wide as the panel, 8 device-independent pixels apart.
 void setSettingColumn(wxWindow* panel, std::initializer_list<wxWindow*> controls);
 
+// Sliders of the one-row layout lined up in columns: each label given the
+// width, each number field 52 device-independent pixels.
+void alignSliderRows(const std::vector<SliderNumberCtrl*>& sliders, int labelWidth);
+// The width of the widest of the sliders' labels.
+int widestSliderLabel(const std::vector<SliderNumberCtrl*>& sliders);
+
 // A label of a settings grid, cut with an ellipsis when its cell is too narrow.
 wxStaticText* createSettingLabel(wxWindow* parent, const wxString& text);
 
 // A slider of an angle from -180 to 180 degrees with two decimals and the
 // label given: a dragged thumb snaps to quarter degrees, keys step by 1 (45
-// with Shift), and the control clamps no typed value.
-SliderNumberCtrl* createAngleSlider(wxWindow* parent, const wxString& label);
+// with Shift), and the control clamps no typed value. A style without
+// LABEL_ABOVE puts it on one row, for a label beside it in a grid.
+SliderNumberCtrl* createAngleSlider(wxWindow* parent, const wxString& label,
+                                    long style = SliderNumberCtrl::LABEL_ABOVE);
 
 // A whole-number field of the range, 0 wide for its sizer to size, with arrow
 // keys and spin button stepping by 1 (10 with Shift); value 0.
@@ -90,6 +99,9 @@ void applyChoice(const wxItemContainerImmutable* control, const ChoiceTable& tab
 
 // A colour button with a text field beside it, touching, 0 wide; black.
 wxColourPickerCtrl* createColorPicker(wxWindow* parent);
+
+// The picker's colour into three channel fields, 0 to 255 each.
+void applyColor(const wxColourPickerCtrl* picker, int& red, int& green, int& blue);
 
 // A framed vertical group with its title.
 wxStaticBoxSizer* createGroup(wxWindow* parent, const wxString& title);

@@ -150,12 +150,12 @@ private:
 class ColorBinding : public JobSettingsBinding::Binding
 {
 public:
-    ColorBinding(const std::string& name, wxColourPickerCtrl* picker, int red, int green, int blue)
-        : m_name(name), m_picker(picker), m_value(red & 0xff, green & 0xff, blue & 0xff)
+    ColorBinding(const std::string& name, wxColourPickerCtrl* picker, int red, int green, int blue, SettingKind kind)
+        : m_name(name), m_picker(picker), m_value(red & 0xff, green & 0xff, blue & 0xff), m_kind(kind)
     {
     }
 
-    SettingDescription describe() const override { return {m_name, SettingKind::color, 0, 255, {}}; }
+    SettingDescription describe() const override { return {m_name, m_kind, 0, 255, {}}; }
 
     void initControl() const override { m_picker->SetColour(m_value); }
 
@@ -167,7 +167,9 @@ public:
     {
         int channels[3] = {0, 0, 0};
         for (int i = 0; i < 3; ++i) {
-            if (const wxString* text = settings.find(m_name + channelNames[i])) {
+            const wxString* text = settings.find(m_name + channelNames[i]);
+            long whole = 0;
+            if (text != nullptr && (m_kind == SettingKind::color || parseIntegerSetting(*text, whole))) {
                 channels[i] = parseColorChannelSetting(*text);
             }
         }
@@ -189,6 +191,7 @@ private:
     std::string m_name;
     wxColourPickerCtrl* m_picker;
     wxColour m_value;
+    SettingKind m_kind;
 };
 
 // A text stored as it stands: a text field's value or a picker's path.
@@ -258,9 +261,10 @@ void JobSettingsBinding::addWord(const std::string& key, wxItemContainerImmutabl
     m_bindings.emplace_back(new WordBinding(key, control, table, index));
 }
 
-void JobSettingsBinding::addColor(const std::string& name, wxColourPickerCtrl* picker, int red, int green, int blue)
+void JobSettingsBinding::addColor(const std::string& name, wxColourPickerCtrl* picker, int red, int green, int blue,
+                                  SettingKind kind)
 {
-    m_bindings.emplace_back(new ColorBinding(name, picker, red, green, blue));
+    m_bindings.emplace_back(new ColorBinding(name, picker, red, green, blue, kind));
 }
 
 void JobSettingsBinding::addText(const std::string& key, wxTextEntry* field, const wxString& value)

@@ -41,6 +41,9 @@ enum class SettingKind
     // number its text starts with, wrapped to 8 bits; a channel the map lacks
     // is 0, and the colour is set once after the walk, keys or none.
     color,
+    // The same, but a channel loads only when its whole text is a number
+    // (else it is 0).
+    wholeColor,
     // The text unchanged.
     text,
     // A picker's path, unchanged.
@@ -78,8 +81,9 @@ public:
     // A choice or radio box holding the table's items; an index outside the
     // table selects nothing at first.
     void addWord(const std::string& key, wxItemContainerImmutable* control, const ChoiceTable& table, int index);
-    // Each channel's low 8 bits count.
-    void addColor(const std::string& name, wxColourPickerCtrl* picker, int red, int green, int blue);
+    // Each channel's low 8 bits count; the kind is color or wholeColor.
+    void addColor(const std::string& name, wxColourPickerCtrl* picker, int red, int green, int blue,
+                  SettingKind kind = SettingKind::color);
     // A text field or a combo box's text.
     void addText(const std::string& key, wxTextEntry* field, const wxString& value);
     // A file or folder picker.

@@ -16,36 +16,10 @@
 #include "gui/base/ThemeColours.h"
 #include "gui/controls/Thumbviewer.h"
 #include "gui/base/fonts.h"
+#include "gui/base/formats.h"
 #include "main/platform.h"
 #include "gui/base/bitmaps.h"
 #include "main/utils.h"
-
-namespace {
-
-struct InputFormat
-{
-    const char* name;
-    std::vector<std::string> extensions;
-};
-
-const std::vector<InputFormat>& inputFormats()
-{
-    static const std::vector<InputFormat> formats = {
-        {"JPEG", {"jpg", "jpeg", "jpe"}},
-        {"JPEG 2000", {"jp2", "jpx"}},
-        {"PNG", {"png"}},
-        {"BMP", {"bmp"}},
-        {"CompuServe GIF", {"gif"}},
-        {"TIFF", {"tiff", "tif"}},
-        {"Targa (TGA)", {"tga"}},
-        {"Photoshop (PSD)", {"psd"}},
-        {"Microsoft Icon (ICO)", {"ico"}},
-        {"RAW", {"arw", "srf", "sr2", "crw", "cr2", "e3f", "dcs", "dcr", "drf", "k25", "kdc", "mrw", "nef", "nrw",
-                 "orf", "raf", "x3f", "pef", "ptx", "dng"}}};
-    return formats;
-}
-
-} // namespace
 
 InputPanel::InputPanel(wxWindow* parent, QueueOwner* owner, wxWindowID id, long style)
     : wxPanel(parent, id, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, "panel"), m_owner(owner), m_style(style)
@@ -378,53 +352,22 @@ void InputPanel::readXml(const wxXmlNode* images)
 
 std::vector<std::vector<std::string>> InputPanel::getFormatExtensions()
 {
-    std::vector<std::vector<std::string>> extensions;
-    for (const InputFormat& format : inputFormats()) {
-        extensions.push_back(format.extensions);
-    }
-    return extensions;
+    return inputFormatExtensions();
 }
 
 std::vector<wxString> InputPanel::getFormatNames()
 {
-    std::vector<wxString> names;
-    for (const InputFormat& format : inputFormats()) {
-        wxString patterns;
-        for (const std::string& extension : format.extensions) {
-            patterns += (patterns.empty() ? "*." : ", *.") + fromUtf8(extension);
-        }
-        names.push_back(wxString(format.name) + " (" + patterns + ")");
-    }
-    return names;
+    return inputFormatNames();
 }
 
 std::string InputPanel::dialogPatterns(const std::string& extension)
 {
-    return "*." + extension + ";*." + toUtf8(fromUtf8(extension).Upper());
+    return fileDialogPatterns(extension);
 }
 
 std::string InputPanel::getOpenFileWildcard(bool withSummaries)
 {
-    const std::vector<std::vector<std::string>> extensions = getFormatExtensions();
-    const std::vector<wxString> names = getFormatNames();
-    std::string result;
-    std::string all;
-    for (size_t i = 0; i < names.size(); ++i) {
-        if (i > 0) {
-            result += "|";
-        }
-        result += toUtf8(names[i]) + "|";
-        for (size_t j = 0; j < extensions[i].size(); ++j) {
-            const std::string patterns = dialogPatterns(extensions[i][j]);
-            result += (j > 0 ? ";" : "") + patterns;
-            all += (all.empty() ? "" : ";") + patterns;
-        }
-    }
-    if (withSummaries) {
-        result = toUtf8(_("All files|*|")) + result;
-        result = toUtf8(_("All images")) + "|" + all + "|" + result;
-    }
-    return result;
+    return openImageFileWildcard(withSummaries);
 }
 
 void InputPanel::updateHeader()

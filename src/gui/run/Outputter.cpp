@@ -5,6 +5,7 @@
 #include <thread>
 
 #include <sys/stat.h>
+#include <wx/config.h>
 #include <wx/intl.h>
 #include <wx/log.h>
 
@@ -53,10 +54,21 @@ FileState fileState(const std::string& path)
     return state;
 }
 
+BatchLimits limitsFromSettings()
+{
+    BatchLimits limits = defaultBatchLimits();
+    const wxConfigBase* config = wxConfigBase::Get(false);
+    const long mebibytes = config != nullptr ? config->ReadLong("/Process/MemoryBudgetMiB", 0) : 0;
+    if (mebibytes > 0) {
+        limits.memoryBudget = static_cast<std::uint64_t>(mebibytes) << 20;
+    }
+    return limits;
+}
+
 } // namespace
 
 Outputter::Outputter(const std::vector<ProcessorManager*>& managers)
-    : m_managers(managers), m_link(this)
+    : m_managers(managers), m_limits(limitsFromSettings()), m_link(this)
 {
 }
 
@@ -73,6 +85,15 @@ bool Outputter::start()
     m_running = true;
     m_aborting = false;
     m_processed.clear();
+    // A manager that takes another's result as its input needs that one
+    // processed first: such a run goes one input after the other.
+    BatchLimits limits = m_limits;
+    for (ProcessorManager* manager : m_managers) {
+        if (manager->inputManager() != nullptr) {
+            limits.maxWorkers = 1;
+        }
+    }
+    m_scheduler.reset(new BatchScheduler(limits));
     // The finished call is queued also when the run fails or no thread can be made.
     m_link.start([this](const Link::Port&) { ProcessThread(); },
                  [](const Link::Port& port) { port.call([](Outputter& outputter) { outputter.postFinished(); }); });
@@ -85,6 +106,7 @@ bool Outputter::abort()
         return false;
     }
     m_aborting = true;
+    m_scheduler->abort();
     for (ProcessorManager* manager : m_managers) {
         manager->abort();
     }
@@ -103,29 +125,40 @@ void Outputter::ProcessThread()
     try {
         const std::vector<ProcessorManager*> managers = m_managers;
         m_doneTotal = 0.0;
-        double total = 0.0;
+        m_runningTotal = 0.0;
+        m_total = 0.0;
         for (ProcessorManager* manager : managers) {
             if (m_aborting) {
                 break;
             }
-            total += manager->totalCost();
+            m_total += manager->totalCost();
         }
-        for (size_t i = 0; i < managers.size(); ++i) {
-            ProcessorManager* manager = managers[i];
-            if (!m_aborting && waitForStableSize(manager)) {
-                m_currentIndex = static_cast<int>(i);
-                m_currentShare = manager->totalCost() / total;
-                processInput(manager);
-                m_doneTotal += m_currentShare;
-                m_processed.push_back(manager);
-                OutputterEvent* done = new OutputterEvent(EVT_OUTPUTTER_IMAGE_DONE);
-                done->m_index = static_cast<int>(i);
-                done->m_manager = manager;
-                queue(done);
-            }
-            manager->deleteInputImage();
+        m_wasProcessed.assign(managers.size(), 0);
+        BatchScheduler::Steps steps;
+        steps.prepare = [&](size_t i) { return waitForStableSize(managers[i]); };
+        steps.memoryCost = [&](size_t i) { return managers[i]->memoryCost(); };
+        steps.process = [&](size_t i) {
+            RunningInput input{this, static_cast<int>(i), managers[i]->totalCost() / m_total, 0.0};
+            processInput(input);
+            m_wasProcessed[i] = 1;
+            OutputterEvent* done = new OutputterEvent(EVT_OUTPUTTER_IMAGE_DONE);
+            done->m_index = input.index;
+            done->m_manager = managers[i];
+            std::lock_guard<std::mutex> lock(m_progressLock);
+            m_runningTotal -= input.fraction * input.share;
+            m_doneTotal += input.share;
+            queue(done);
+        };
+        steps.finish = [&](size_t i) {
+            managers[i]->deleteInputImage();
             if (!m_keepResults) {
-                manager->deleteResult();
+                managers[i]->deleteResult();
+            }
+        };
+        m_scheduler->run(managers.size(), steps);
+        for (size_t i = 0; i < managers.size(); ++i) {
+            if (m_wasProcessed[i] != 0) {
+                m_processed.push_back(managers[i]);
             }
         }
     } catch (const std::exception& e) {
@@ -135,15 +168,16 @@ void Outputter::ProcessThread()
     }
 }
 
-void Outputter::processInput(ProcessorManager* manager)
+void Outputter::processInput(RunningInput& input)
 {
-    manager->setCallback(&Outputter::onManagerProgress, this);
+    ProcessorManager* manager = m_managers[static_cast<size_t>(input.index)];
+    manager->setCallback(&Outputter::onManagerProgress, &input);
     try {
         manager->process();
     } catch (const std::exception& e) {
         // The run goes on with the next input; this one ends as failed.
         manager->setLastError(e.what());
-        onManagerProgress(1.0, toUtf8(wxGetTranslation("Error: ")) + e.what(), this);
+        onManagerProgress(1.0, toUtf8(wxGetTranslation("Error: ")) + e.what(), &input);
     }
     manager->clearCallback();
 }
@@ -172,13 +206,23 @@ void Outputter::queue(OutputterEvent* event)
 
 void Outputter::onManagerProgress(double fraction, std::string text, void* userData)
 {
-    Outputter* self = static_cast<Outputter*>(userData);
+    RunningInput& input = *static_cast<RunningInput*>(userData);
+    Outputter* self = input.outputter;
+    ProcessorManager* manager = self->m_managers[static_cast<size_t>(input.index)];
+    // A manager clears its abort flag when it begins: an abort that came just
+    // before stops it at its first report instead.
+    if (self->m_aborting) {
+        manager->abort();
+    }
     OutputterEvent* event = new OutputterEvent(EVT_OUTPUTTER_PROGRESS);
     event->m_imageProgress = fraction;
-    event->m_overallProgress = fraction * self->m_currentShare + self->m_doneTotal;
     event->m_text = std::move(text);
-    event->m_index = self->m_currentIndex;
-    event->m_manager = self->m_managers[static_cast<size_t>(self->m_currentIndex)];
+    event->m_index = input.index;
+    event->m_manager = manager;
+    std::lock_guard<std::mutex> lock(self->m_progressLock);
+    self->m_runningTotal += (fraction - input.fraction) * input.share;
+    input.fraction = fraction;
+    event->m_overallProgress = self->m_doneTotal + self->m_runningTotal;
     self->queue(event);
 }
 

@@ -1,14 +1,18 @@
-// Runs the job lists of several input files one after the other on a worker
-// thread and reports to the GUI thread with events queued on itself.
+// Runs the job lists of several input files on worker threads, as many at
+// once as the cores and the memory budget allow, and reports to the GUI
+// thread with events queued on itself.
 #pragma once
 
 #include <atomic>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include <wx/event.h>
 
 #include "gui/base/WorkerLink.h"
+#include "main/batch_scheduler.h"
 
 class ProcessorManager;
 
@@ -44,18 +48,32 @@ public:
     bool isRunning() const { return m_running; }
     bool isAborting() const { return m_aborting; }
     std::vector<ProcessorManager*> managers() const { return m_managers; }
+    // In list order, whatever order the inputs ended in.
     std::vector<ProcessorManager*> processedManagers() const { return m_processed; }
     void setKeepResults(bool keep) { m_keepResults = keep; }
     bool keepResults() const { return m_keepResults; }
+    // How many inputs run at once; set before start. By default the cores and
+    // the memory budget of the setting "/Process/MemoryBudgetMiB" (0 or
+    // missing: from the machine's memory).
+    void setLimits(const BatchLimits& limits) { m_limits = limits; }
+    BatchLimits limits() const { return m_limits; }
 
 private:
     using Link = WorkerLink<Outputter>;
+    // An input being processed: the user data of its manager's progress.
+    struct RunningInput
+    {
+        Outputter* outputter;
+        int index;
+        double share;
+        double fraction;
+    };
 
     void resetManagers();
     void ProcessThread();
-    void processInput(ProcessorManager* manager);
+    void processInput(RunningInput& input);
     bool waitForStableSize(ProcessorManager* manager);
-    // The one way the worker reports: queued on this object while it lives.
+    // The one way the workers report: queued on this object while it lives.
     void queue(OutputterEvent* event);
     static void onManagerProgress(double fraction, std::string text, void* userData);
     void postFinished();
@@ -64,10 +82,19 @@ private:
     std::vector<ProcessorManager*> m_processed;
     bool m_running = false;
     std::atomic<bool> m_aborting{false};
-    int m_currentIndex = 0;
     bool m_keepResults = false;
+    BatchLimits m_limits;
+    std::unique_ptr<BatchScheduler> m_scheduler;
+    // The run's total cost and, per input, whether it was processed; written
+    // by the workers, read by the GUI thread only after the finished event.
+    double m_total = 0.0;
+    std::vector<char> m_wasProcessed;
+    // The overall progress is the shares of the inputs done plus the parts
+    // of the running ones. Reports are queued under this lock, so the
+    // overall progress the events carry never goes back.
+    std::mutex m_progressLock;
     double m_doneTotal = 0.0;
-    double m_currentShare = 0.0;
-    // Its worker uses this object: the destructor waits for it.
+    double m_runningTotal = 0.0;
+    // Its workers use this object: the destructor waits for them.
     Link m_link;
 };

@@ -49,24 +49,56 @@ wxListView* ProcessOutputDialog::createOutputList()
     return list;
 }
 
+namespace {
+
+// The files the run wrote, and the outputs it skipped.
+wxString writtenText(int written, int skipped)
+{
+    wxString text = written == 0 ? _("No image was written")
+                                 : wxString::Format(wxPLURAL("%d image was written", "%d images were written", written),
+                                                    written);
+    if (skipped > 0) {
+        text += ", " + wxString::Format(wxPLURAL("%d was skipped", "%d were skipped", skipped), skipped);
+    }
+    return text + ".";
+}
+
+} // namespace
+
 void ProcessOutputDialog::showSummary()
 {
     bool errors = false;
+    int written = 0;
+    int skipped = 0;
     for (ProcessorManager* manager : m_managers) {
         errors = errors || !manager->lastError().empty();
+        written += manager->writtenCount();
+        skipped += manager->skippedCount();
     }
     const int n = static_cast<int>(m_managers.size());
     const wxString time = formatElapsedTime(m_processDialog->elapsedMilliseconds() / 1000);
+    const bool aborted = m_processDialog->outputter()->isAborting();
     wxString title;
-    wxString format;
-    if (!errors) {
+    wxString message;
+    if (aborted) {
+        title = _("Processing aborted");
+        message = wxString::Format(errors ? _("Processing was aborted after %s, with one or more errors.")
+                                          : _("Processing was aborted after %s."),
+                                   time);
+    } else if (!errors) {
         title = _("Finished processing");
-        format = n == 1 ? _("Finished processing %d image in %s.") : _("Finished processing %d images in %s.");
+        message = wxString::Format(n == 1 ? _("Finished processing %d image in %s.")
+                                          : _("Finished processing %d images in %s."),
+                                   n, time);
     } else {
         title = _("Finished processing with errors");
-        format = n == 1 ? _("Finished processing %d image in %s, but with one or more errors.")
-                        : _("Finished processing %d images in %s, but with one or more errors.");
+        message = wxString::Format(n == 1 ? _("Finished processing %d image in %s, but with one or more errors.")
+                                          : _("Finished processing %d images in %s, but with one or more errors."),
+                                   n, time);
     }
-    wxMessageBox(wxString::Format(format, n, time), title, wxOK | wxCENTRE | wxSTAY_ON_TOP | wxICON_INFORMATION,
-                 this);
+    // The images processed stand for the files written only when each wrote one.
+    if (aborted || written != n || skipped > 0) {
+        message += " " + writtenText(written, skipped);
+    }
+    wxMessageBox(message, title, wxOK | wxCENTRE | wxSTAY_ON_TOP | wxICON_INFORMATION, this);
 }

@@ -108,6 +108,7 @@ RunDialog::RunDialog(wxWindow* parent, const wxString& title, long style, const 
 {
     Bind(wxEVT_TIMER, [this](wxTimerEvent&) { updateElapsedTime(); }, m_timer.GetId());
     Bind(wxEVT_CLOSE_WINDOW, &RunDialog::onClose, this);
+    Bind(wxEVT_CHAR_HOOK, &RunDialog::onCharHook, this);
 }
 
 RunDialog::~RunDialog()
@@ -218,6 +219,26 @@ void RunDialog::onCancel(wxCommandEvent&)
         stop();
     } else {
         m_cancelButton->Enable();
+    }
+}
+
+void RunDialog::onCharHook(wxKeyEvent& event)
+{
+    const int key = event.GetKeyCode();
+    const bool enter = (key == WXK_RETURN || key == WXK_NUMPAD_ENTER) && !event.HasAnyModifiers();
+    wxWindow* focus = wxWindow::FindFocus();
+    bool inList = false;
+    for (wxWindow* each = focus; each != nullptr && !inList; each = each->GetParent()) {
+        inList = each == m_list;
+    }
+    if (!enter || !inList) {
+        event.Skip();
+        return;
+    }
+    if (m_startButton->IsEnabled()) {
+        wxCommandEvent click(wxEVT_BUTTON, m_startButton->GetId());
+        click.SetEventObject(m_startButton);
+        m_startButton->ProcessWindowEvent(click);
     }
 }
 

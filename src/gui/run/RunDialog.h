@@ -117,6 +117,9 @@ protected:
 
 private:
     void onCancel(wxCommandEvent& event);
+    // Return in the list is the default button's, as anywhere but in a
+    // field that takes it: the list would tick or untick its current row.
+    void onCharHook(wxKeyEvent& event);
     // A close is a click on Cancel/Abort, ignored while that is disabled.
     void onClose(wxCloseEvent& event);
 

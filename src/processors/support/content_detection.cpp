@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <stdexcept>
 
 #include "main/processor.h"
 
@@ -63,6 +64,9 @@ PixelView::PixelView(const Magick::Image& image)
     : m_image(image), m_view(m_image), m_width(static_cast<int>(image.columns())),
       m_height(static_cast<int>(image.rows())), m_pixels(m_view.getConst(0, 0, image.columns(), image.rows()))
 {
+    if (m_pixels == nullptr && m_width > 0 && m_height > 0) {
+        throw std::runtime_error("Unable to read the image's pixels");
+    }
 }
 
 void detectContentMask(Processor* processor, const Magick::Image& source, Magick::Image& mask,
@@ -71,7 +75,9 @@ void detectContentMask(Processor* processor, const Magick::Image& source, Magick
     mask = source;
     mask.matte(false);
     mask.kuwahara(2.0 * processor->scale(), 1.0);
+    processor->checkAbort();
     maskFromBorderColor(mask, borderColor, fuzz, flood);
+    processor->checkAbort();
 }
 
 bool detectContentMaskAuto(Processor* processor, const Magick::Image& source, Magick::Image& mask, bool flood)
@@ -80,7 +86,9 @@ bool detectContentMaskAuto(Processor* processor, const Magick::Image& source, Ma
     work.matte(false);
     const size_t width = work.columns();
     const size_t height = work.rows();
+    // An aborted call leaves an empty image behind: nothing may go on with it.
     work.kuwahara(2.0 * processor->scale(), 1.0);
+    processor->checkAbort();
     work.colorSpace(Magick::HSVColorspace);
 
     // Hue, saturation and value in a few steps each, so that a scanner's
@@ -102,6 +110,7 @@ bool detectContentMaskAuto(Processor* processor, const Magick::Image& source, Ma
     work.channel(Magick::UndefinedChannel);
     work.colorSpace(Magick::sRGBColorspace);
     work.clamp();
+    processor->checkAbort();
 
     // The edge pixels of lines that are of one colour throughout are the
     // border's candidates.
@@ -113,6 +122,7 @@ bool detectContentMaskAuto(Processor* processor, const Magick::Image& source, Ma
     Magick::Geometry rowSize(1, height);
     rowSize.aspect(true);
     rowMeans.resize(rowSize);
+    processor->checkAbort();
 
     std::vector<ColorCount> list;
     {

@@ -1,6 +1,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,10 @@
 #include "gui/controls/NumberCtrl.h"
 #include "gui/queue/InputPanel.h"
 #include "gui/run/ProcessMonitorDialog.h"
+#include "processors/brightness_contrast.h"
+#include "processors/delete.h"
+#include "processors/output.h"
+#include "support/hostile_files.h"
 #include "support/run_support.h"
 
 using namespace std::chrono_literals;
@@ -489,3 +494,49 @@ TEST_F(MonitorDialogTest, TheJobListOfTheGlobalSettingsIsSavedBesideEachImageAnd
     });
 }
 
+
+TEST_F(MonitorDialogTest, HostileFilesEndInTheirTextsAndNoOriginalIsDeleted)
+{
+    BrightnessContrastProcessor tone;
+    tone.brightness = 0.1;
+    OutputProcessor output;
+    output.type = 3;
+    output.folder = m_outputs.path();
+    output.filename = "[name]-out.png";
+    output.overwrite = false;
+    DeleteProcessor remove;
+    m_chain = {&tone, &output, &remove};
+    writeTextFile(m_outputs.file("kept-out.png"), "an older file");
+    runInsideEventLoop([&] {
+        open();
+        ASSERT_TRUE(start(m_watched.path()));
+        const std::vector<HostileFile> hostile = writeHostileFiles(m_watched.path());
+        FifoReaderWatch pipeWatch(m_watched.file("pipe.jpg"));
+        drop("kept.png");
+        drop("good.png");
+        ASSERT_TRUE(pumpUntil([&] { return rows() > 0 && input(rows() - 1) == watched("good.png") &&
+                                           task(rows() - 1) == "Done"; },
+                              60s));
+
+        std::map<std::string, wxString> shown;
+        for (int row = 0; row < rows(); ++row) {
+            shown[input(row)] = task(row);
+        }
+        for (const HostileFile& file : hostile) {
+            struct stat status;
+            EXPECT_EQ(lstat(file.path.c_str(), &status), 0) << file.path;
+            const std::string name = wxFileName(fromUtf8(file.path)).GetFullName().ToStdString();
+            if (file.isFile) {
+                EXPECT_EQ(shown[watched(name)], fromUtf8(file.runText)) << name;
+            } else {
+                EXPECT_EQ(shown.count(watched(name)), 0u) << name;
+            }
+        }
+        EXPECT_FALSE(pipeWatch.wasRead());
+        EXPECT_EQ(shown[watched("kept.png")], "Skipped: file already exists");
+        EXPECT_TRUE(fileExists(m_watched.file("kept.png")));
+        EXPECT_EQ(readFile(m_outputs.file("kept-out.png")), "an older file");
+        EXPECT_FALSE(fileExists(m_watched.file("good.png")));
+        EXPECT_TRUE(fileExists(m_outputs.file("good-out.png")));
+    });
+}

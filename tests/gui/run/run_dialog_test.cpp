@@ -2,6 +2,7 @@
 #include <set>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <wx/checkbox.h>
 #include <wx/dataview.h>
@@ -9,12 +10,17 @@
 #include <wx/gauge.h>
 #include <wx/listctrl.h>
 #include <wx/stattext.h>
+#include <wx/uiaction.h>
 #include <wx/weakref.h>
 #include <wx/windowptr.h>
 
 #include "gui/run/Outputter.h"
 #include "gui/run/ProcessDialog.h"
 #include "gui/run/ProcessOutputDialog.h"
+#include "processors/brightness_contrast.h"
+#include "processors/delete.h"
+#include "processors/output.h"
+#include "support/hostile_files.h"
 #include "support/run_support.h"
 
 using namespace std::chrono_literals;
@@ -163,16 +169,17 @@ TEST_F(RunDialogTest, RunOverManyImagesEndsEveryRowDoneAndListsTheWrittenFiles)
     }
 }
 
-TEST_F(RunDialogTest, AbortInTheMiddleStopsWithinASecondAndMarksTheRows)
+TEST_F(RunDialogTest, AbortInTheMiddleStopsWithinASecondAndSaysWhatWasWritten)
 {
     SlowTestProcessor slow;
     WriterTestProcessor writer;
     TempDir outputs;
     writer.folder = outputs.path();
-    RunInputs images(10, {&slow, &writer});
+    RunInputs images(30, {&slow, &writer});
     open(images.managers());
     ASSERT_TRUE(click(startButton()));
-    ASSERT_TRUE(pumpUntil([this] { return rowStarted(2, 20); }, 30s));
+    // Images are processed several at a time: some are done, others under way.
+    ASSERT_TRUE(pumpUntil([this] { return task(0) == "Done" && rowStarted(1, 20); }, 30s));
 
     m_answers.queueAnswer(wxID_YES);
     const auto aborted = std::chrono::steady_clock::now();
@@ -184,24 +191,137 @@ TEST_F(RunDialogTest, AbortInTheMiddleStopsWithinASecondAndMarksTheRows)
     ASSERT_GE(m_answers.shown().size(), 1u);
     EXPECT_EQ(m_answers.shown()[0].caption, "Processing images");
     EXPECT_EQ(m_answers.shown()[0].message, "Do you really want to cancel?");
+    size_t processed = 0;
+    size_t abortedRows = 0;
+    for (int row = 0; row < 30; ++row) {
+        const wxString text = task(row);
+        EXPECT_TRUE(text == "Done" || text == "Aborted" || text == "Waiting...") << row << ": " << text;
+        const std::string output = writer.outputPath(*images.manager(static_cast<size_t>(row)));
+        // A finished image was written, one never begun was not; an aborted
+        // one may have been, when the abort came after its write.
+        if (text != "Aborted") {
+            EXPECT_EQ(fileExists(output), text == "Done") << row;
+        }
+        processed += text != "Waiting..." ? 1 : 0;
+        abortedRows += text == "Aborted" ? 1 : 0;
+    }
+    EXPECT_GE(abortedRows, 1u);
+    EXPECT_EQ(gauge()->GetValue(), 1000);
+    EXPECT_EQ(dialog()->outputter()->processedManagers().size(), processed);
+    // No file is partial, and the summary counts every one.
+    const std::set<std::string> written = filesIn(outputs.path());
+    for (const std::string& name : written) {
+        EXPECT_NO_THROW(Magick::Image(outputs.file(name))) << name;
+    }
+    EXPECT_EQ(m_answers.shown().back().caption, "Processing aborted");
+    EXPECT_EQ(m_answers.shown().back().message,
+              wxString::Format("Processing was aborted after %s. %s",
+                               formatElapsedTime(dialog()->elapsedMilliseconds() / 1000),
+                               written.size() == 1 ? wxString("1 image was written.")
+                                                   : wxString::Format("%zu images were written.", written.size())));
+    ASSERT_NE(outputDialog(), nullptr);
+    EXPECT_EQ(listedOutputs().size(), written.size());
+}
+
+TEST_F(RunDialogTest, SkippedOutputsShowWhyOnTheirRowAndTheSummaryCountsThem)
+{
+    TempDir outputs;
+    OutputProcessor output;
+    output.type = 3;
+    output.folder = outputs.path();
+    output.filename = "[name].png";
+    output.overwrite = false;
+    RunInputs images(3, {&output});
+    writeTextFile(outputs.file("img001.png"), "an older file");
+    open(images.managers());
+    ASSERT_TRUE(click(startButton()));
+    ASSERT_TRUE(waitForRunEnd());
+
+    EXPECT_EQ(task(0), "Done");
+    EXPECT_EQ(task(1), "Skipped: file already exists");
+    EXPECT_EQ(task(2), "Done");
+    EXPECT_EQ(readFile(outputs.file("img001.png")), "an older file");
+    EXPECT_EQ(m_answers.shown().back().caption, "Finished processing");
+    EXPECT_EQ(m_answers.shown().back().message,
+              wxString::Format("Finished processing 3 images in %s. 2 images were written, 1 was skipped.",
+                               formatElapsedTime(dialog()->elapsedMilliseconds() / 1000)));
+}
+
+TEST_F(RunDialogTest, ReturnInTheListStartsTheRunWithEveryTickKept)
+{
+    BrightnessTestProcessor brightness;
+    WriterTestProcessor writer;
+    TempDir outputs;
+    writer.folder = outputs.path();
+    RunInputs images(2, {&brightness, &writer});
+    open(images.managers());
+    dialog()->Raise();
+    list()->SetFocus();
+    list()->SelectRow(0);
+    pumpUntil([this] { return wxWindow::FindFocus() != nullptr; }, 2s);
+
+    // A letter first, which starts the list's search, changes nothing either.
+    wxUIActionSimulator keys;
+    keys.Char('i');
+    pumpFor(200ms);
+    keys.Char(WXK_RETURN);
+    ASSERT_TRUE(pumpUntil([this] { return dialog()->outputter() != nullptr; }, 5s));
+    ASSERT_TRUE(waitForRunEnd());
+
+    EXPECT_TRUE(list()->GetToggleValue(0, TickColumn));
+    EXPECT_TRUE(list()->GetToggleValue(1, TickColumn));
     EXPECT_EQ(task(0), "Done");
     EXPECT_EQ(task(1), "Done");
-    EXPECT_EQ(task(2), "Aborted");
-    for (int row = 3; row < 10; ++row) {
-        EXPECT_EQ(task(row), "Waiting...") << row;
+    EXPECT_EQ(filesIn(outputs.path()), (std::set<std::string>{"img000-processed.png", "img001-processed.png"}));
+}
+
+TEST_F(RunDialogTest, HostileFilesEndInTheirTextsAndTheGoodOnesBesideThemAreProcessed)
+{
+    RunInputs images(0);
+    const std::vector<HostileFile> hostile = writeHostileFiles(images.inputs().path());
+    GrowingFile growing(images.inputs().file("growing.jpg"), 1 << 20);
+    const std::string good = writeGradientFile(images.inputs().file("good.png"), 40, 30, 1h);
+    const std::string alsoGood = writeGradientFile(images.inputs().file("also-good.png"), 30, 40, 1h);
+    const std::string vanishing = writeGradientFile(images.inputs().file("vanishing.png"), 30, 40, 1h);
+    BrightnessContrastProcessor tone;
+    tone.brightness = 0.1;
+    TempDir outputs;
+    OutputProcessor output;
+    output.type = 3;
+    output.folder = outputs.path();
+    output.filename = "[name]-out.png";
+    DeleteProcessor remove;
+    const std::vector<Processor*> chain = {&tone, &output, &remove};
+    images.add(good, chain);
+    for (const HostileFile& file : hostile) {
+        images.add(file.path, chain);
     }
-    EXPECT_EQ(gauge()->GetValue(), 1000);
-    EXPECT_EQ(dialog()->outputter()->processedManagers().size(), 3u);
+    images.add(growing.path(), chain);
+    images.add(vanishing, chain);
+    images.add(alsoGood, chain);
+    ASSERT_EQ(std::remove(vanishing.c_str()), 0);
+    open(images.managers());
+    ASSERT_TRUE(click(startButton()));
+    ASSERT_TRUE(waitForRunEnd());
+
+    const int last = static_cast<int>(hostile.size()) + 3;
+    EXPECT_EQ(task(0), "Done");
+    EXPECT_EQ(task(last), "Done");
+    for (size_t i = 0; i < hostile.size(); ++i) {
+        EXPECT_EQ(task(static_cast<int>(i) + 1), fromUtf8(hostile[i].runText)) << hostile[i].path;
+        struct stat status;
+        EXPECT_EQ(lstat(hostile[i].path.c_str(), &status), 0) << hostile[i].path;
+    }
+    EXPECT_EQ(task(last - 2), "Error: Unable to read image");
+    EXPECT_EQ(task(last - 1), "Error: Unable to read image");
+    EXPECT_TRUE(fileExists(growing.path()));
+    EXPECT_FALSE(fileExists(good));
+    EXPECT_FALSE(fileExists(alsoGood));
+    EXPECT_EQ(filesIn(outputs.path()), (std::set<std::string>{"good-out.png", "also-good-out.png"}));
     EXPECT_EQ(m_answers.shown().back().message,
-              wxString::Format("Finished processing 3 images in %s.",
-                               formatElapsedTime(dialog()->elapsedMilliseconds() / 1000)));
-    // Only the two finished images were written; nothing of the aborted one.
-    const std::vector<std::string> expected = {writer.outputPath(*images.manager(0)),
-                                               writer.outputPath(*images.manager(1))};
-    ASSERT_NE(outputDialog(), nullptr);
-    EXPECT_EQ(listedOutputs(), expected);
-    EXPECT_EQ(filesIn(outputs.path()),
-              (std::set<std::string>{"img000-processed.png", "img001-processed.png"}));
+              wxString::Format("Finished processing %d images in %s, but with one or more errors. "
+                               "2 images were written.",
+                               last + 1, formatElapsedTime(dialog()->elapsedMilliseconds() / 1000)));
 }
 
 // An abort that stops the library mid-write, in each format, leaves no file under the output's name.
@@ -290,7 +410,8 @@ TEST_F(RunDialogTest, FailedInputsShowTheirErrorAndTheRunGoesOn)
     ASSERT_NE(outputDialog(), nullptr);
     EXPECT_EQ(m_answers.shown().back().caption, "Finished processing with errors");
     EXPECT_EQ(m_answers.shown().back().message,
-              wxString::Format("Finished processing 5 images in %s, but with one or more errors.",
+              wxString::Format("Finished processing 5 images in %s, but with one or more errors. "
+                               "No image was written.",
                                formatElapsedTime(dialog()->elapsedMilliseconds() / 1000)));
 }
 
@@ -351,7 +472,7 @@ TEST_F(RunDialogTest, SecondRunClosesTheFirstOutputDialogAndRestartsTheRows)
     EXPECT_NE(outputDialog(), nullptr);
     EXPECT_EQ(task(1), "Done");
     EXPECT_EQ(m_answers.shown().back().message,
-              wxString::Format("Finished processing 1 image in %s.",
+              wxString::Format("Finished processing 1 image in %s. No image was written.",
                                formatElapsedTime(dialog()->elapsedMilliseconds() / 1000)));
 }
 

@@ -1,11 +1,15 @@
 #include <chrono>
 #include <fstream>
+#include <map>
 #include <memory>
+#include <set>
 #include <thread>
 
 #include <gtest/gtest.h>
 
 #include "gui/run/Outputter.h"
+#include "processors/brightness_contrast.h"
+#include "processors/output.h"
 #include "support/run_support.h"
 
 using namespace std::chrono_literals;
@@ -70,10 +74,22 @@ private:
     std::vector<Entry> m_entries;
 };
 
+BatchLimits workers(unsigned count)
+{
+    BatchLimits limits = defaultBatchLimits();
+    limits.cores = count;
+    limits.maxWorkers = count;
+    return limits;
+}
+
 // An Outputter over the managers, with the log of what it reports.
 struct LoggedRun
 {
     explicit LoggedRun(const std::vector<ProcessorManager*>& managers) : outputter(managers), log(outputter) {}
+    LoggedRun(const std::vector<ProcessorManager*>& managers, const BatchLimits& limits) : LoggedRun(managers)
+    {
+        outputter.setLimits(limits);
+    }
     bool runToEnd()
     {
         outputter.start();
@@ -107,11 +123,11 @@ TEST(Outputter, EmptyListFinishesOnceWithNothingProcessed)
     EXPECT_TRUE(run.outputter.processedManagers().empty());
 }
 
-TEST(Outputter, ReportsEveryInputInOrderWithOverallProgressByShare)
+TEST(Outputter, OneWorkerReportsEveryInputInOrderWithOverallProgressByShare)
 {
     BrightnessTestProcessor brightness;
     RunInputs inputs(2, {&brightness});
-    LoggedRun run(inputs.managers());
+    LoggedRun run(inputs.managers(), workers(1));
     ASSERT_TRUE(run.runToEnd());
     pumpFor(100ms);
 
@@ -156,35 +172,145 @@ TEST(Outputter, AbortIsAcceptedOnlyOnceAndOnlyWhileRunning)
     EXPECT_FALSE(run.outputter.abort());
 }
 
-TEST(Outputter, AbortDuringAnInputEndsItAbortedAndSkipsTheRest)
+TEST(Outputter, InputsRunAtOnceReportTheirOwnProgressAndTheOverallProgressNeverGoesBack)
 {
     SlowTestProcessor slow;
-    RunInputs inputs(5, {&slow});
-    LoggedRun run(inputs.managers());
+    slow.steps = 10;
+    RunInputs inputs(12, {&slow});
+    LoggedRun run(inputs.managers(), workers(4));
+    ASSERT_TRUE(run.runToEnd());
+
+    expectFinishedOnceAndLast(run.log);
+    double overall = 0.0;
+    size_t mostAtOnce = 0;
+    std::set<int> underWay;
+    for (const Entry& entry : run.log.entries()) {
+        if (entry.type == EVT_OUTPUTTER_PROGRESS) {
+            EXPECT_GE(entry.overallProgress, overall - 1e-9);
+            overall = std::max(overall, entry.overallProgress);
+            EXPECT_EQ(entry.manager, inputs.manager(static_cast<size_t>(entry.index)));
+            underWay.insert(entry.index);
+        } else if (entry.type == EVT_OUTPUTTER_IMAGE_DONE) {
+            // Every report of an input comes before its done event.
+            EXPECT_EQ(underWay.erase(entry.index), 1u) << entry.index;
+        }
+        mostAtOnce = std::max(mostAtOnce, underWay.size());
+    }
+    EXPECT_NEAR(overall, 1.0, 1e-9);
+    EXPECT_EQ(mostAtOnce, 4u);
+    for (int i = 0; i < 12; ++i) {
+        EXPECT_EQ(run.log.of(EVT_OUTPUTTER_PROGRESS, i).front().text, "Starting...") << i;
+        EXPECT_EQ(run.log.finalText(i), "Done") << i;
+    }
+    EXPECT_EQ(run.log.of(EVT_OUTPUTTER_IMAGE_DONE).size(), 12u);
+    EXPECT_EQ(run.outputter.processedManagers(), inputs.managers());
+}
+
+TEST(Outputter, AbortWithFourWorkersBusyStopsThemAllAndBeginsNoOtherInput)
+{
+    SlowTestProcessor slow;
+    slow.steps = 200;
+    RunInputs inputs(12, {&slow});
+    LoggedRun run(inputs.managers(), workers(4));
     run.outputter.start();
-    ASSERT_TRUE(pumpUntil(
-        [&] {
-            const std::vector<Entry> third = run.log.of(EVT_OUTPUTTER_PROGRESS, 2);
-            return !third.empty() && third.back().imageProgress > 0.2;
-        },
-        30s));
+    const auto busy = [&] {
+        int started = 0;
+        for (int i = 0; i < 12; ++i) {
+            const std::vector<Entry> reports = run.log.of(EVT_OUTPUTTER_PROGRESS, i);
+            started += !reports.empty() && reports.back().imageProgress > 0.05 ? 1 : 0;
+        }
+        return started;
+    };
+    ASSERT_TRUE(pumpUntil([&] { return busy() == 4; }, 30s));
     const auto abortTime = std::chrono::steady_clock::now();
     ASSERT_TRUE(run.outputter.abort());
     ASSERT_TRUE(run.log.waitForFinish());
 
     EXPECT_LT(run.log.entries().back().time - abortTime, 1s);
     expectFinishedOnceAndLast(run.log);
-    EXPECT_EQ(run.log.finalText(0), "Done");
-    EXPECT_EQ(run.log.finalText(2), "Aborted");
-    ASSERT_EQ(run.log.of(EVT_OUTPUTTER_IMAGE_DONE).size(), 3u);
-    EXPECT_TRUE(run.log.of(EVT_OUTPUTTER_PROGRESS, 3).empty());
-    EXPECT_TRUE(run.log.of(EVT_OUTPUTTER_PROGRESS, 4).empty());
-    EXPECT_LT(run.log.of(EVT_OUTPUTTER_PROGRESS).back().overallProgress, 1.0);
-    const std::vector<ProcessorManager*> all = inputs.managers();
-    EXPECT_EQ(run.outputter.processedManagers(), std::vector<ProcessorManager*>(all.begin(), all.begin() + 3));
-    for (ProcessorManager* manager : all) {
-        EXPECT_FALSE(manager->hasInputImage());
+    std::vector<ProcessorManager*> started;
+    for (int i = 0; i < 12; ++i) {
+        if (run.log.of(EVT_OUTPUTTER_PROGRESS, i).empty()) {
+            EXPECT_TRUE(run.log.of(EVT_OUTPUTTER_IMAGE_DONE, i).empty()) << i;
+            continue;
+        }
+        started.push_back(inputs.manager(static_cast<size_t>(i)));
+        EXPECT_EQ(run.log.finalText(i), "Aborted") << i;
+        EXPECT_EQ(run.log.of(EVT_OUTPUTTER_IMAGE_DONE, i).size(), 1u) << i;
     }
+    EXPECT_EQ(started.size(), 4u);
+    EXPECT_LT(run.log.of(EVT_OUTPUTTER_PROGRESS).back().overallProgress, 1.0);
+    EXPECT_EQ(run.outputter.processedManagers(), started);
+    for (ProcessorManager* manager : inputs.managers()) {
+        EXPECT_FALSE(manager->hasInputImage());
+        EXPECT_FALSE(manager->isRunning());
+    }
+}
+
+TEST(Outputter, FourWorkersWriteTheSameFilesWithTheSamePixelsAsOne)
+{
+    const int count = 40;
+    TempDir inputsFolder;
+    std::vector<std::string> paths;
+    for (int i = 0; i < count; ++i) {
+        Magick::Image image = gradientImage(40 + i, 30 + i % 9);
+        image.pixelColor(static_cast<size_t>(i), 0, Magick::ColorRGB(1.0, 0.0, i / 40.0));
+        paths.push_back(inputsFolder.file("photo" + std::to_string(i) + ".png"));
+        image.write(paths.back());
+        setModificationAge(paths.back(), 1h);
+    }
+    std::map<unsigned, std::map<std::string, Magick::Image>> written;
+    for (unsigned workerCount : {1u, 4u}) {
+        SCOPED_TRACE(testing::Message() << workerCount << " workers");
+        TempDir out;
+        BrightnessContrastProcessor tone;
+        tone.brightness = 0.1;
+        tone.contrast = 0.2;
+        OutputProcessor output;
+        output.type = 3;
+        output.folder = out.path();
+        output.filename = "[name]-processed.png";
+        RunInputs inputs(0);
+        for (const std::string& path : paths) {
+            inputs.add(path, {&tone, &output});
+        }
+        LoggedRun run(inputs.managers(), workers(workerCount));
+        ASSERT_TRUE(run.runToEnd());
+        for (const std::string& name : folderEntries(out.path())) {
+            written[workerCount][name] = Magick::Image(out.file(name));
+        }
+        EXPECT_EQ(written[workerCount].size(), paths.size());
+    }
+    ASSERT_EQ(written[1].size(), written[4].size());
+    for (const auto& file : written[1]) {
+        ASSERT_EQ(written[4].count(file.first), 1u) << file.first;
+        const Magick::Image& parallel = written[4].at(file.first);
+        ASSERT_EQ(parallel.size(), file.second.size()) << file.first;
+        EXPECT_EQ(maxChannelDifference(file.second, parallel), 0.0) << file.first;
+    }
+}
+
+TEST(Outputter, AManagerThatTakesAnothersResultRunsAfterItWhateverTheWorkers)
+{
+    SlowTestProcessor slow;
+    BrightnessTestProcessor brightness;
+    RunInputs inputs(1, {&slow, &brightness});
+    ProcessorManager* after = inputs.add(inputs.manager(0)->inputPath(), {&brightness});
+    after->setInputManager(inputs.manager(0));
+    LoggedRun run(inputs.managers(), workers(4));
+    run.outputter.setKeepResults(true);
+    ASSERT_TRUE(run.runToEnd());
+
+    EXPECT_EQ(run.log.finalText(0), "Done");
+    EXPECT_EQ(run.log.finalText(1), "Done");
+    Image* first = nullptr;
+    Image* second = nullptr;
+    ASSERT_TRUE(inputs.manager(0)->result(&first, false));
+    ASSERT_TRUE(after->result(&second, false));
+    // The second ran its job over the first one's result.
+    Magick::Image twice = first->magick();
+    twice.brightnessContrast(30.0, 20.0);
+    EXPECT_EQ(maxChannelDifference(twice, second->magick()), 0.0);
 }
 
 TEST(Outputter, ResultsAreKeptOnlyWhenAskedAndInputsAreAlwaysFreed)

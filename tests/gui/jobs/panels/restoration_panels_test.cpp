@@ -19,59 +19,12 @@
 #include "processors/sharpen.h"
 #include "support/control_test_support.h"
 #include "support/panel_test_support.h"
+#include "support/settings_panel_test.h"
+#include "support/slider_facts.h"
 
 namespace {
 
-class RestorationPanelTest : public ControlTest
-{
-protected:
-    // A panel of the type as the registry makes it, laid out at a page's
-    // size and connected to its controls.
-    template <class Panel>
-    Panel* create(const std::string& typeId)
-    {
-        Panel* panel = dynamic_cast<Panel*>(createJobPanel(typeId, m_panel, nullptr));
-        EXPECT_NE(panel, nullptr) << typeId;
-        panel->SetSize(m_panel->FromDIP(wxSize(400, 600)));
-        panel->Bind(EVT_JOB_PANEL_CHANGED, [this](wxCommandEvent&) { ++m_changes; });
-        pumpEvents();
-        return panel;
-    }
-
-    // The shown text of a slider setting.
-    static wxString shown(SliderNumberCtrl* control) { return control->getNumberCtrl()->getTextCtrl()->GetValue(); }
-
-    // As the user ticks or clears the box.
-    static void tick(wxCheckBox* box, bool on)
-    {
-        box->SetValue(on);
-        wxCommandEvent event(wxEVT_CHECKBOX, box->GetId());
-        event.SetEventObject(box);
-        event.SetInt(on);
-        box->GetEventHandler()->ProcessEvent(event);
-    }
-
-    int m_changes = 0;
-};
-
-struct SliderFacts
-{
-    const char* typeId;
-    std::function<SliderNumberCtrl*(JobPanel*)> control;
-    const char* label;
-    double minimum;
-    double maximum;
-    // As a new panel shows it, with the control's decimals.
-    const char* shown;
-    double smallIncrement;
-    double largeIncrement;
-};
-
-template <class Panel>
-std::function<SliderNumberCtrl*(JobPanel*)> slider(SliderNumberCtrl* (Panel::*get)() const)
-{
-    return [get](JobPanel* panel) { return (dynamic_cast<Panel*>(panel)->*get)(); };
-}
+using RestorationPanelTest = SettingsPanelTest;
 
 // Increments of 0 are the control's own: a hundredth and a tenth of the range.
 const SliderFacts sliderFacts[] = {
@@ -93,14 +46,7 @@ TEST_F(RestorationPanelTest, SlidersHaveTheirLabelsRangesDecimalsAndIncrements)
 {
     for (const SliderFacts& facts : sliderFacts) {
         JobPanel* panel = create<JobPanel>(facts.typeId);
-        SliderNumberCtrl* control = facts.control(panel);
-        const std::string name = std::string(facts.typeId) + " " + facts.label;
-        EXPECT_EQ(control->getLabel()->GetLabel(), facts.label) << name;
-        EXPECT_EQ(control->getNumberCtrl()->getMinimum(), facts.minimum) << name;
-        EXPECT_EQ(control->getNumberCtrl()->getMaximum(), facts.maximum) << name;
-        EXPECT_EQ(shown(control), facts.shown) << name;
-        EXPECT_NEAR(control->getNumberCtrl()->getSmallIncrement(), facts.smallIncrement, 1e-9) << name;
-        EXPECT_NEAR(control->getNumberCtrl()->getLargeIncrement(), facts.largeIncrement, 1e-9) << name;
+        expectSliderFacts(facts, panel);
         panel->Destroy();
     }
     EXPECT_EQ(m_changes, 0);

@@ -1,0 +1,202 @@
+#include "main/batch_scheduler.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <set>
+#include <system_error>
+#include <thread>
+
+#include "main/image.h"
+#include "main/platform.h"
+
+namespace {
+
+// What the runs of the process share for admission: the memory their
+// running inputs take and how many inputs run.
+struct SharedRuns
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::uint64_t bytesInUse = 0;
+    unsigned running = 0;
+    // Inputs waiting for memory, by scheduler and index: the first one of a
+    // scheduler is admitted first, so a large input is not passed for ever.
+    std::set<std::pair<const void*, size_t>> waiting;
+};
+
+SharedRuns& sharedRuns()
+{
+    static SharedRuns runs;
+    return runs;
+}
+
+// The library's thread limit belongs to the first of the runs that overlap;
+// the last one to end gives back the limit it found.
+struct RunThreads
+{
+    std::mutex mutex;
+    int activeRuns = 0;
+    unsigned idleThreads = 1;
+};
+
+RunThreads& runThreads()
+{
+    static RunThreads threads;
+    return threads;
+}
+
+template <class Step>
+void runStep(const Step& step)
+{
+    try {
+        step();
+    } catch (...) {
+    }
+}
+
+} // namespace
+
+BatchLimits defaultBatchLimits()
+{
+    BatchLimits limits;
+    limits.cores = std::max(1u, std::thread::hardware_concurrency());
+    const std::uint64_t memory = physicalMemoryBytes();
+    limits.memoryBudget = memory > 0 ? memory / 2 : UINT64_MAX;
+    return limits;
+}
+
+BatchScheduler::BatchScheduler(const BatchLimits& limits) : m_limits(limits)
+{
+    m_limits.cores = std::max(1u, m_limits.cores);
+}
+
+unsigned BatchScheduler::workersFor(const std::vector<std::uint64_t>& costs) const
+{
+    unsigned workers = m_limits.maxWorkers > 0 ? std::min(m_limits.maxWorkers, m_limits.cores) : m_limits.cores;
+    workers = static_cast<unsigned>(std::min<size_t>(workers, costs.size()));
+    if (costs.empty()) {
+        return workers;
+    }
+    std::vector<std::uint64_t> sorted = costs;
+    std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(sorted.size() / 2), sorted.end());
+    const std::uint64_t typical = sorted[sorted.size() / 2];
+    if (typical > 0) {
+        workers = static_cast<unsigned>(std::min<std::uint64_t>(workers, std::max<std::uint64_t>(1, m_limits.memoryBudget / typical)));
+    }
+    return std::max(1u, workers);
+}
+
+void BatchScheduler::run(size_t count, const Steps& steps)
+{
+    m_next = 0;
+    m_costs.assign(count, 0);
+    for (size_t i = 0; i < count; ++i) {
+        runStep([&] { m_costs[i] = steps.memoryCost(i); });
+    }
+    if (count == 0) {
+        return;
+    }
+    unsigned workers = workersFor(m_costs);
+    RunThreads& threads = runThreads();
+    {
+        std::lock_guard<std::mutex> lock(threads.mutex);
+        if (threads.activeRuns++ == 0) {
+            threads.idleThreads = magickThreads();
+            m_threads = std::max(1u, m_limits.cores / workers);
+            if (m_threads != threads.idleThreads) {
+                setMagickThreads(m_threads);
+            }
+        } else {
+            // A run beside another keeps its threads and fits its workers to them.
+            m_threads = magickThreads();
+            workers = std::min(workers, std::max(1u, m_limits.cores / m_threads));
+        }
+    }
+    std::vector<std::thread> others;
+    for (unsigned w = 1; w < workers; ++w) {
+        try {
+            others.emplace_back([this, &steps] { work(steps); });
+        } catch (const std::system_error&) {
+            // Fewer workers do the same work.
+            break;
+        }
+    }
+    work(steps);
+    for (std::thread& worker : others) {
+        worker.join();
+    }
+    std::lock_guard<std::mutex> lock(threads.mutex);
+    if (--threads.activeRuns == 0 && magickThreads() != threads.idleThreads) {
+        setMagickThreads(threads.idleThreads);
+    }
+}
+
+void BatchScheduler::abort()
+{
+    m_aborting = true;
+    SharedRuns& runs = sharedRuns();
+    std::lock_guard<std::mutex> lock(runs.mutex);
+    runs.changed.notify_all();
+}
+
+void BatchScheduler::work(const Steps& steps)
+{
+    const size_t count = m_costs.size();
+    for (size_t i = m_next++; i < count; i = m_next++) {
+        bool prepared = false;
+        if (!m_aborting) {
+            runStep([&] { prepared = steps.prepare(i); });
+        }
+        bool alone = false;
+        if (prepared && !m_aborting && admit(i, alone)) {
+            // Nothing else runs while it does: it gets all the cores.
+            const bool raise = alone && m_threads < m_limits.cores;
+            if (raise) {
+                std::lock_guard<std::mutex> lock(runThreads().mutex);
+                setMagickThreads(m_limits.cores);
+            }
+            runStep([&] { steps.process(i); });
+            if (raise) {
+                std::lock_guard<std::mutex> lock(runThreads().mutex);
+                setMagickThreads(m_threads);
+            }
+            leave(i);
+        }
+        runStep([&] { steps.finish(i); });
+    }
+}
+
+bool BatchScheduler::admit(size_t i, bool& alone)
+{
+    SharedRuns& runs = sharedRuns();
+    std::unique_lock<std::mutex> lock(runs.mutex);
+    const std::pair<const void*, size_t> me(this, i);
+    const std::uint64_t cost = m_costs[i];
+    runs.waiting.insert(me);
+    runs.changed.wait(lock, [&] {
+        const auto first = runs.waiting.lower_bound(std::make_pair(static_cast<const void*>(this), size_t(0)));
+        const bool myTurn = first != runs.waiting.end() && *first == me;
+        const bool fits = runs.running == 0 || runs.bytesInUse + cost <= m_limits.memoryBudget;
+        return m_aborting || (myTurn && fits);
+    });
+    runs.waiting.erase(me);
+    // The next input of this run may be admitted now, or skipped.
+    runs.changed.notify_all();
+    if (m_aborting) {
+        return false;
+    }
+    alone = runs.bytesInUse + cost > m_limits.memoryBudget;
+    runs.bytesInUse += cost;
+    ++runs.running;
+    return true;
+}
+
+void BatchScheduler::leave(size_t i)
+{
+    SharedRuns& runs = sharedRuns();
+    std::lock_guard<std::mutex> lock(runs.mutex);
+    runs.bytesInUse -= m_costs[i];
+    --runs.running;
+    runs.changed.notify_all();
+}

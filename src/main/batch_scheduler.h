@@ -1,0 +1,75 @@
+// Runs the inputs of a batch on several workers at once: as many as the
+// cores and a memory budget allow, each input admitted only once its cost in
+// memory (estimated from its header) fits beside the inputs already running.
+// The library's own threads are shared out so that workers x threads does
+// not exceed the cores: a run of one input, or an input too large to run
+// beside others, gets all of them.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+struct BatchLimits
+{
+    // Hardware threads the runs may use, workers and the library's threads together.
+    unsigned cores = 1;
+    // Bytes the inputs being processed may take together, in all the runs of
+    // the process; an input that alone exceeds it runs when nothing else does.
+    std::uint64_t memoryBudget = 0;
+    // At most this many inputs at once; 0 for as many as the cores.
+    unsigned maxWorkers = 0;
+};
+
+// The machine's hardware threads and half its physical memory: a single
+// image may take a quarter (imageMemoryBudget), twice that with the copies a
+// run makes of it.
+BatchLimits defaultBatchLimits();
+
+class BatchScheduler
+{
+public:
+    // What is done for input i. memoryCost is asked for every input before
+    // the first begins; the others run on the workers. Inputs begin in list
+    // order and end in any order; finish is called for every input, whether
+    // it was processed or skipped (an abort, or prepare returning false).
+    struct Steps
+    {
+        std::function<bool(size_t i)> prepare;
+        std::function<std::uint64_t(size_t i)> memoryCost;
+        std::function<void(size_t i)> process;
+        std::function<void(size_t i)> finish;
+    };
+
+    explicit BatchScheduler(const BatchLimits& limits);
+    BatchScheduler(const BatchScheduler&) = delete;
+    BatchScheduler& operator=(const BatchScheduler&) = delete;
+
+    // Runs the steps over inputs 0 to count - 1; returns once every input has
+    // been finished. An exception of a step is swallowed: it ends that step.
+    void run(size_t count, const Steps& steps);
+    // Any thread. No further input begins, and inputs waiting for memory are
+    // skipped; the running ones are stopped by their owner.
+    void abort();
+    bool isAborting() const { return m_aborting; }
+
+private:
+    // As many as the cores, the inputs and the budget for inputs of the
+    // typical (median) cost allow.
+    unsigned workersFor(const std::vector<std::uint64_t>& costs) const;
+    void work(const Steps& steps);
+    // Waits until input i's cost fits the budget beside the running inputs
+    // and no earlier input of this run waits; false when an abort came
+    // first. alone tells that it was admitted only because nothing runs.
+    bool admit(size_t i, bool& alone);
+    void leave(size_t i);
+
+    BatchLimits m_limits;
+    std::vector<std::uint64_t> m_costs;
+    // The library's threads per input of this run.
+    unsigned m_threads = 1;
+    std::atomic<bool> m_aborting{false};
+    std::atomic<size_t> m_next{0};
+};

@@ -1,0 +1,180 @@
+#include "processors/text_overlay.h"
+
+#include <algorithm>
+#include <cmath>
+#include <list>
+
+#include "processors/support/anchor.h"
+
+namespace {
+
+// An 8-bit colour of the panel as the library's opaque colour.
+Magick::Color colour8(int red, int green, int blue, int maxValue)
+{
+    const auto quantum = [maxValue](int channel) {
+        return static_cast<Magick::Quantum>(static_cast<float>(channel / 255.0 * maxValue));
+    };
+    return Magick::Color(quantum(red), quantum(green), quantum(blue));
+}
+
+// The box of the layer's pixels that are not wholly transparent; 0 wide when
+// there are none.
+Magick::Geometry drawnBox(const Magick::Image& layer)
+{
+    const long width = static_cast<long>(layer.columns());
+    const long height = static_cast<long>(layer.rows());
+    long left = width;
+    long right = -1;
+    long top = -1;
+    long bottom = -1;
+    Magick::Image view(layer);
+    Magick::Pixels pixels(view);
+    for (long y = 0; y < height; ++y) {
+        const Magick::PixelPacket* row = pixels.getConst(0, y, layer.columns(), 1);
+        long first = -1;
+        long last = -1;
+        for (long x = 0; x < width; ++x) {
+            if (row[x].opacity < QuantumRange) {
+                last = x;
+                if (first < 0) {
+                    first = x;
+                }
+            }
+        }
+        if (first >= 0) {
+            left = std::min(left, first);
+            right = std::max(right, last);
+            top = top < 0 ? y : top;
+            bottom = y;
+        }
+    }
+    if (right < 0) {
+        return Magick::Geometry(0, 0);
+    }
+    return Magick::Geometry(right - left + 1, bottom - top + 1, left, top);
+}
+
+} // namespace
+
+void TextProcessor::process(Image* image)
+{
+    precondition(fontSize >= 1 && opacity >= 0.0 && opacity <= 1.0,
+                 "fontSize >= 1 && opacity >= 0.0 && opacity <= 1.0");
+    if (content.empty()) {
+        return;
+    }
+    setForwardMagickProgress(true);
+    ProgressStage stage(m_progress, 0.0, "Adding text");
+    // The leaf's own progress reaches the value.
+    const auto report = [&stage](double value) {
+        stage.next(value);
+        stage.update(1.0);
+    };
+    Magick::Image& magick = image->magick();
+    const std::string text = expandTags(image, content);
+    const double s = scale();
+    const long width = static_cast<long>(magick.columns());
+    const long height = static_cast<long>(magick.rows());
+
+    const PlacementOffset offset = placementOffset(*this, s, width, height);
+    report(0.05);
+
+    Magick::Image layer(Magick::Geometry(width, height), Magick::Color("transparent"));
+    setMagickProgressMonitor(layer, true);
+    const Magick::GravityType gravity = anchorGravity(refX, refY);
+    report(0.1);
+
+    // A reduced preview draws a reduced text: its sizes times the scale, at
+    // the offset scaled above. (A scaled drawing would be simpler, but the
+    // library then places a bottom-anchored text by its unscaled descent, too
+    // high in the preview.)
+    std::list<Magick::Drawable> drawing;
+    drawing.push_back(Magick::DrawableGravity(gravity));
+    if (rotateDegrees != 0.0) {
+        drawing.push_back(Magick::DrawableRotation(rotateDegrees));
+    }
+    // The drawing state holds one decoration: the last one added is drawn.
+    if (strikethrough) {
+        drawing.push_back(Magick::DrawableTextDecoration(Magick::LineThroughDecoration));
+    }
+    if (underline) {
+        drawing.push_back(Magick::DrawableTextDecoration(Magick::UnderlineDecoration));
+    }
+    if (overline) {
+        drawing.push_back(Magick::DrawableTextDecoration(Magick::OverlineDecoration));
+    }
+    drawing.push_back(Magick::DrawableFillColor(colour8(fillColorRed, fillColorGreen, fillColorBlue, image->maxValue)));
+    if (!fillColorEnabled) {
+        drawing.push_back(Magick::DrawableFillOpacity(0.0));
+    }
+    if (underColorEnabled) {
+        drawing.push_back(
+            Magick::DrawableTextUnderColor(colour8(underColorRed, underColorGreen, underColorBlue, image->maxValue)));
+    }
+    if (strokeWidth > 0.0) {
+        drawing.push_back(
+            Magick::DrawableStrokeColor(colour8(strokeColorRed, strokeColorGreen, strokeColorBlue, image->maxValue)));
+        drawing.push_back(Magick::DrawableStrokeWidth(strokeWidth * s));
+    }
+    drawing.push_back(Magick::DrawablePointSize(fontSize * s));
+    drawing.push_back(Magick::DrawableFont(!fontFile.empty() ? fontFile : fontFamily));
+    drawing.push_back(Magick::DrawableText(offset.x, offset.y, text));
+
+    stage.next(0.5);
+    layer.draw(drawing);
+    checkAbort();
+
+    // Only the drawn part of the layer goes on: the shadow's blur and the
+    // composite of a whole layer would cost seconds on a photo, for pixels
+    // that stay transparent.
+    const Magick::Geometry drawn = drawnBox(layer);
+    if (drawn.width() == 0) {
+        stage.update(1.0);
+        return;
+    }
+    long pieceX = drawn.xOff();
+    long pieceY = drawn.yOff();
+    Magick::Image piece(layer);
+    piece.crop(drawn);
+    piece.repage();
+    layer = Magick::Image();
+
+    if (shadowEnabled) {
+        Magick::Image shadow(piece);
+        shadow.backgroundColor(Magick::Color(0, 0, 0));
+        stage.next(0.7);
+        shadow.shadow(static_cast<float>(shadowOpacity * 100.0), shadowRadius * s, 0, 0);
+        checkAbort();
+        stage.next(0.71);
+        shadow.repage();
+        stage.next(0.72);
+        // The shadow is larger than the text by its blur on every side; it
+        // lies under the text that cast it, moved by its offsets.
+        const long border = (static_cast<long>(shadow.columns()) - static_cast<long>(piece.columns())) / 2;
+        const long shadowX = pieceX - border + std::lround(s * shadowOffsetX);
+        const long shadowY = pieceY - border + std::lround(s * shadowOffsetY);
+        const long left = std::min(pieceX, shadowX);
+        const long top = std::min(pieceY, shadowY);
+        const long right = std::max(pieceX + static_cast<long>(piece.columns()), shadowX + static_cast<long>(shadow.columns()));
+        const long bottom = std::max(pieceY + static_cast<long>(piece.rows()), shadowY + static_cast<long>(shadow.rows()));
+        stage.next(0.75);
+        Magick::Image cast(Magick::Geometry(right - left, bottom - top), Magick::Color("transparent"));
+        cast.composite(piece, pieceX - left, pieceY - top, Magick::OverCompositeOp);
+        cast.composite(shadow, shadowX - left, shadowY - top, Magick::DstOverCompositeOp);
+        checkAbort();
+        piece = cast;
+        pieceX = left;
+        pieceY = top;
+    }
+    if (opacity < 1.0) {
+        stage.next(0.65);
+        piece.matte(true);
+        stage.next(0.9);
+        piece.quantumOperator(Magick::AlphaChannel, Magick::MultiplyEvaluateOperator, opacity);
+        checkAbort();
+    }
+    stage.next(1.0);
+    magick.composite(piece, pieceX, pieceY, Magick::OverCompositeOp);
+    checkAbort();
+    stage.update(1.0);
+}

@@ -1,0 +1,394 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "main/batch_scheduler.h"
+#include "main/platform.h"
+#include "main/processor_manager.h"
+#include "processors/auto_contrast.h"
+#include "processors/auto_gamma.h"
+#include "processors/blur.h"
+#include "processors/brightness_contrast.h"
+#include "processors/charcoal.h"
+#include "processors/delete.h"
+#include "processors/emboss.h"
+#include "processors/move.h"
+#include "processors/negate.h"
+#include "processors/noise.h"
+#include "processors/oil_paint.h"
+#include "processors/output.h"
+#include "processors/pixelate.h"
+#include "processors/posterize.h"
+#include "processors/sepia.h"
+#include "processors/solarize.h"
+#include "processors/strip.h"
+#include "support/fixtures.h"
+
+namespace {
+
+BatchLimits limitsOf(unsigned workers, std::uint64_t budget = UINT64_MAX)
+{
+    BatchLimits limits;
+    limits.cores = workers;
+    limits.maxWorkers = workers;
+    limits.memoryBudget = budget;
+    return limits;
+}
+
+// Inputs that stay in process until as many run at once as expected (or no
+// more can come), so that how many the scheduler lets run together shows
+// without relying on timing.
+class Gathering
+{
+public:
+    explicit Gathering(int expected) : m_expected(expected) {}
+
+    // An input that must run alone notes whether others run, without waiting.
+    void process(bool alone = false)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        ++m_running;
+        m_most = std::max(m_most, m_running);
+        m_threadsAtMost = std::max<long>(
+            m_threadsAtMost, static_cast<long>(MagickCore::GetMagickResourceLimit(MagickCore::ThreadResource)));
+        if (alone) {
+            m_aloneRanWithOthers = m_aloneRanWithOthers || m_running > 1;
+        } else if (++m_arrived == m_expected) {
+            // The group is complete: it goes on together.
+            m_arrived = 0;
+            ++m_group;
+            m_changed.notify_all();
+        } else {
+            const int group = m_group;
+            m_changed.wait_for(lock, std::chrono::seconds(5), [this, group] { return m_group != group; });
+        }
+        --m_running;
+    }
+    int most() const { return m_most; }
+    long threadsAtMost() const { return m_threadsAtMost; }
+    bool aloneRanWithOthers() const { return m_aloneRanWithOthers; }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    int m_expected;
+    int m_running = 0;
+    int m_arrived = 0;
+    int m_group = 0;
+    int m_most = 0;
+    long m_threadsAtMost = 0;
+    bool m_aloneRanWithOthers = false;
+};
+
+// The managers through the scheduler as a run takes them: admitted by
+// their memory, processed, their images freed. Returns each one's last text.
+std::vector<std::string> runBatch(const std::vector<ProcessorManager*>& managers, const BatchLimits& limits)
+{
+    std::vector<TextLog> logs(managers.size());
+    BatchScheduler scheduler(limits);
+    BatchScheduler::Steps steps;
+    steps.prepare = [](size_t) { return true; };
+    steps.memoryCost = [&](size_t i) { return managers[i]->memoryCost(); };
+    steps.process = [&](size_t i) {
+        managers[i]->resetRunState();
+        managers[i]->setCallback(&TextLog::record, &logs[i]);
+        managers[i]->process();
+        managers[i]->clearCallback();
+    };
+    steps.finish = [&](size_t i) {
+        managers[i]->deleteInputImage();
+        managers[i]->deleteResult();
+    };
+    scheduler.run(managers.size(), steps);
+    std::vector<std::string> texts;
+    for (const TextLog& log : logs) {
+        texts.push_back(log.texts().empty() ? std::string() : log.texts().back());
+    }
+    return texts;
+}
+
+// Inputs in a folder, each of its own pixels, with their managers over a job list.
+class Batch
+{
+public:
+    Batch(int count, const std::vector<Processor*>& chain)
+    {
+        for (int i = 0; i < count; ++i) {
+            const std::string path = m_dir.file("in/img" + std::to_string(100 + i) + ".png");
+            makeDirs(m_dir.file("in"), 0700);
+            Magick::Image image = gradientImage(24 + i % 7, 16 + i % 5);
+            image.pixelColor(0, 0, Magick::ColorRGB(i / 64.0, 0.5, 1.0 - i / 64.0));
+            image.write(path);
+            m_inputs.push_back(path);
+            m_managers.emplace_back(new ProcessorManager(path));
+            m_managers.back()->addProcessors(chain);
+        }
+    }
+    std::vector<ProcessorManager*> managers() const
+    {
+        std::vector<ProcessorManager*> list;
+        for (const auto& manager : m_managers) {
+            list.push_back(manager.get());
+        }
+        return list;
+    }
+    const std::vector<std::string>& inputs() const { return m_inputs; }
+    std::string folder(const std::string& name) const { return m_dir.file(name); }
+
+private:
+    TempDir m_dir;
+    std::vector<std::string> m_inputs;
+    std::vector<std::unique_ptr<ProcessorManager>> m_managers;
+};
+
+template <class T>
+Processor* plainOperation(const std::string&)
+{
+    return new T;
+}
+
+OutputProcessor* pngOutput(const std::string& folder, const std::string& filename)
+{
+    OutputProcessor* output = new OutputProcessor;
+    output->type = 3;
+    output->folder = folder;
+    output->filename = filename;
+    return output;
+}
+
+} // namespace
+
+TEST(BatchScheduler, RunsAsManyInputsAtOnceAsTheCoresAndTheBudgetAllow)
+{
+    const struct {
+        const char* name;
+        BatchLimits limits;
+        int expected;
+    } cases[] = {
+        {"as many as the cores", limitsOf(4), 4},
+        {"no more than the workers asked for", {8, UINT64_MAX, 3}, 3},
+        {"as many as the budget holds", {8, 100, 0}, 2},
+        {"one at a time on one core", limitsOf(1), 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const MagickCore::MagickSizeType idleThreads = MagickCore::GetMagickResourceLimit(MagickCore::ThreadResource);
+        Gathering gathering(c.expected);
+        std::vector<int> finished(12, 0);
+        BatchScheduler scheduler(c.limits);
+        BatchScheduler::Steps steps;
+        steps.prepare = [](size_t) { return true; };
+        steps.memoryCost = [](size_t) { return std::uint64_t(40); };
+        steps.process = [&](size_t) { gathering.process(); };
+        steps.finish = [&](size_t i) { ++finished[i]; };
+        scheduler.run(finished.size(), steps);
+
+        EXPECT_EQ(gathering.most(), c.expected);
+        // Workers times the library's threads never exceed the cores.
+        EXPECT_LE(gathering.threadsAtMost() * c.expected, static_cast<long>(c.limits.cores));
+        EXPECT_EQ(finished, std::vector<int>(12, 1));
+        EXPECT_EQ(MagickCore::GetMagickResourceLimit(MagickCore::ThreadResource), idleThreads);
+    }
+}
+
+TEST(BatchScheduler, AnInputOverTheBudgetRunsAloneWithAllTheCores)
+{
+    Gathering gathering(2);
+    std::atomic<long> threadsOfTheLargeOne{0};
+    BatchScheduler scheduler({4, 100, 0});
+    BatchScheduler::Steps steps;
+    steps.prepare = [](size_t) { return true; };
+    // The large one comes first; the eight after it go two by two.
+    steps.memoryCost = [](size_t i) { return i == 0 ? std::uint64_t(500) : std::uint64_t(40); };
+    steps.process = [&](size_t i) {
+        if (i == 0) {
+            threadsOfTheLargeOne = static_cast<long>(MagickCore::GetMagickResourceLimit(MagickCore::ThreadResource));
+        }
+        gathering.process(i == 0);
+    };
+    steps.finish = [](size_t) {};
+    scheduler.run(9, steps);
+
+    EXPECT_EQ(gathering.most(), 2);
+    EXPECT_FALSE(gathering.aloneRanWithOthers());
+    EXPECT_EQ(threadsOfTheLargeOne, 4);
+}
+
+TEST(BatchScheduler, InputsRunningTogetherNeverTakeMoreThanTheBudget)
+{
+    const std::vector<std::uint64_t> costs = {60, 10, 30, 60, 10, 10, 45, 60, 5, 30, 10, 60, 20, 10, 55, 10};
+    std::mutex mutex;
+    std::uint64_t inUse = 0;
+    std::uint64_t most = 0;
+    int processed = 0;
+    BatchScheduler scheduler({8, 100, 0});
+    BatchScheduler::Steps steps;
+    steps.prepare = [](size_t) { return true; };
+    steps.memoryCost = [&](size_t i) { return costs[i]; };
+    steps.process = [&](size_t i) {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            inUse += costs[i];
+            most = std::max(most, inUse);
+            ++processed;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        std::lock_guard<std::mutex> lock(mutex);
+        inUse -= costs[i];
+    };
+    steps.finish = [](size_t) {};
+    scheduler.run(costs.size(), steps);
+
+    EXPECT_LE(most, 100u);
+    EXPECT_EQ(processed, static_cast<int>(costs.size()));
+}
+
+TEST(BatchScheduler, AbortBeginsNoFurtherInputAndFinishesEveryOne)
+{
+    BatchScheduler scheduler(limitsOf(2, 50));
+    std::atomic<int> processed{0};
+    std::vector<int> finished(10, 0);
+    BatchScheduler::Steps steps;
+    steps.prepare = [](size_t) { return true; };
+    // Two fit the budget: the third waits for memory when the abort comes.
+    steps.memoryCost = [](size_t) { return std::uint64_t(25); };
+    steps.process = [&](size_t i) {
+        ++processed;
+        if (i == 1) {
+            scheduler.abort();
+        }
+        // The first input is still at work when the abort comes.
+        for (int wait = 0; i == 0 && !scheduler.isAborting() && wait < 5000; ++wait) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    };
+    steps.finish = [&](size_t i) { ++finished[i]; };
+    scheduler.run(finished.size(), steps);
+
+    EXPECT_EQ(processed, 2);
+    EXPECT_EQ(finished, std::vector<int>(10, 1));
+    EXPECT_TRUE(scheduler.isAborting());
+}
+
+TEST(BatchRun, NumberedNamesUnderConcurrencyAreUniqueAndNoFileIsOverwritten)
+{
+    const int count = 24;
+    TempDir out;
+    std::unique_ptr<OutputProcessor> numbered(pngOutput(out.file("numbered"), "shot-[seq].png"));
+    std::unique_ptr<OutputProcessor> appended(pngOutput(out.file("appended"), "shot.png"));
+    appended->sequenceAppend = true;
+    std::unique_ptr<OutputProcessor> kept(pngOutput(out.file("kept"), "single.png"));
+    kept->overwrite = false;
+    MoveProcessor copy;
+    copy.copy = true;
+    copy.folder = out.file("copies");
+    copy.filename = "copy-[seq].png";
+    MoveProcessor move;
+    move.folder = out.file("moved");
+    move.filename = "moved.png";
+    move.sequenceAppend = true;
+    makeDirs(out.file("copies"), 0700);
+    makeDirs(out.file("moved"), 0700);
+    Batch batch(count, {numbered.get(), appended.get(), kept.get(), &copy, &move});
+    const std::vector<std::string> texts = runBatch(batch.managers(), limitsOf(8));
+
+    const std::vector<std::string> expectedNames = [&] {
+        std::vector<std::string> names;
+        for (int k = 1; k <= count; ++k) {
+            names.push_back(std::to_string(k));
+        }
+        return names;
+    }();
+    const auto numbers = [&](const std::string& folder, const std::string& prefix) {
+        std::vector<std::string> found;
+        for (const std::string& name : folderEntries(out.file(folder))) {
+            EXPECT_EQ(name.compare(0, prefix.size(), prefix), 0) << name;
+            found.push_back(name.substr(prefix.size(), name.size() - prefix.size() - 4));
+        }
+        std::sort(found.begin(), found.end());
+        std::vector<std::string> expected = expectedNames;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(found, expected) << folder;
+    };
+    numbers("numbered", "shot-");
+    numbers("appended", "shot-");
+    numbers("copies", "copy-");
+    numbers("moved", "moved-");
+    EXPECT_EQ(folderEntries(out.file("kept")), std::vector<std::string>{"single.png"});
+
+    int keptWritten = 0;
+    for (int i = 0; i < count; ++i) {
+        ProcessorManager* manager = batch.managers()[static_cast<size_t>(i)];
+        const std::vector<std::string> outputs = manager->outputFiles();
+        const bool wroteKept = std::count(outputs.begin(), outputs.end(), out.file("kept/single.png")) == 1;
+        keptWritten += wroteKept ? 1 : 0;
+        EXPECT_EQ(texts[static_cast<size_t>(i)], wroteKept ? "Done" : "Done, 1 of 4 skipped: file already exists");
+        // Each file written holds the pixels of its own input: none was
+        // written over by another input's.
+        const Magick::Image moved(toUtf8(manager->inputFile().GetFullPath()));
+        ASSERT_EQ(outputs.size(), wroteKept ? 4u : 3u) << i;
+        for (const std::string& output : outputs) {
+            const Magick::Image written(output);
+            ASSERT_EQ(written.size(), moved.size()) << output;
+            EXPECT_LE(maxChannelDifference(moved, written), 1.0) << output;
+        }
+    }
+    EXPECT_EQ(keptWritten, 1);
+    EXPECT_TRUE(folderEntries(batch.folder("in")).empty());
+}
+
+TEST(BatchRun, EveryOperationRunsOverInputsProcessedAtOnce)
+{
+    struct OperationCase
+    {
+        const char* name;
+        std::function<Processor*(const std::string& folder)> make;
+    };
+    const OperationCase cases[] = {
+        {"auto_contrast", plainOperation<AutoContrastProcessor>},
+        {"auto_gamma", plainOperation<AutoGammaProcessor>},
+        {"blur", plainOperation<BlurProcessor>},
+        {"brightness_contrast", plainOperation<BrightnessContrastProcessor>},
+        {"charcoal", plainOperation<CharcoalProcessor>},
+        {"delete", plainOperation<DeleteProcessor>},
+        {"emboss", plainOperation<EmbossProcessor>},
+        {"move",
+         [](const std::string& folder) {
+             MoveProcessor* move = new MoveProcessor;
+             move->folder = folder;
+             move->filename = "[name]-moved[ext]";
+             return move;
+         }},
+        {"negate", plainOperation<NegateProcessor>},
+        {"noise", plainOperation<NoiseProcessor>},
+        {"oil_paint", plainOperation<OilPaintProcessor>},
+        {"output", [](const std::string& folder) { return pngOutput(folder, "[name]-out.png"); }},
+        {"pixelate", plainOperation<PixelateProcessor>},
+        {"posterize", plainOperation<PosterizeProcessor>},
+        {"sepia", plainOperation<SepiaProcessor>},
+        {"solarize", plainOperation<SolarizeProcessor>},
+        {"strip", plainOperation<StripProcessor>},
+    };
+    for (const OperationCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir out;
+        std::unique_ptr<Processor> operation(c.make(out.path()));
+        std::unique_ptr<OutputProcessor> output(pngOutput(out.path(), "[name]-final.png"));
+        Batch batch(12, {operation.get(), output.get()});
+        const std::vector<std::string> texts = runBatch(batch.managers(), limitsOf(4));
+        for (size_t i = 0; i < texts.size(); ++i) {
+            EXPECT_EQ(texts[i], "Done") << i;
+            EXPECT_EQ(batch.managers()[i]->lastError(), "") << i;
+        }
+    }
+}

@@ -346,7 +346,7 @@ bool GuiApp::hasFrame(const MainFrame* frame) const
     return std::find(m_frames.begin(), m_frames.end(), frame) != m_frames.end();
 }
 
-MainFrame* GuiApp::getOrCreateMainFrame()
+MainFrame* GuiApp::getOrCreateMainFrame(bool openPendingFiles)
 {
     const size_t existing = m_frames.size();
     MainFrame* frame = nullptr;
@@ -373,7 +373,7 @@ MainFrame* GuiApp::getOrCreateMainFrame()
     }
     frame->Move(position);
 
-    if (!m_pendingFiles.empty()) {
+    if (openPendingFiles && !m_pendingFiles.empty()) {
         const wxArrayString paths = m_pendingFiles;
         m_pendingFiles.clear();
         frame->openFiles(paths, true);
@@ -439,5 +439,14 @@ void GuiApp::onSplashClosed(wxCloseEvent& event)
     if (splash != nullptr) {
         splash->Destroy();
     }
-    getOrCreateMainFrame()->startUpdateCheck();
+    // Files named on the command line never go into a restored workspace,
+    // which would put them in place of its queue: they get a window of their own.
+    // A restored session is all there is: no update check in that run.
+    const bool recovered = MainFrame::recoverSessions(true) > 0;
+    if (!recovered || !m_pendingFiles.empty()) {
+        MainFrame* frame = getOrCreateMainFrame();
+        if (!recovered) {
+            frame->startUpdateCheck();
+        }
+    }
 }

@@ -78,7 +78,9 @@ public:
     void stopWebRequests();
     int webWorkersRunning() const { return m_webWorkers.running(); }
 
-    MainFrame* getOrCreateMainFrame();
+    // The first window without a workspace file and unsaved changes, or a
+    // new one; the files waiting for a window go to it unless told otherwise.
+    MainFrame* getOrCreateMainFrame(bool openPendingFiles = true);
     void openFiles(const wxArrayString& paths);
     std::vector<MainFrame*> getFrames() const { return m_frames; }
     bool hasFrame(const MainFrame* frame) const;

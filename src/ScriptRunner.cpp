@@ -141,7 +141,7 @@ void ScriptRunner::parse(const std::string& text)
 MainFrame* ScriptRunner::frame()
 {
     const std::vector<MainFrame*> frames = wxGetApp().getFrames();
-    return frames.empty() ? nullptr : frames.front();
+    return m_frameIndex < frames.size() ? frames[m_frameIndex] : nullptr;
 }
 
 void ScriptRunner::fail(int line, const std::string& message)
@@ -198,6 +198,24 @@ void ScriptRunner::addCommand(int line, const std::vector<std::string>& words, c
                 return window->IsShown() || (start != nullptr && start->IsShown());
             },
             [] {});
+    } else if (command == "window") {
+        need(2);
+        const size_t index = std::stoul(words[1]);
+        add(always, [this, index, line] {
+            m_frameIndex = index;
+            if (frame() == nullptr) {
+                fail(line, "no window " + std::to_string(index));
+            }
+        });
+    } else if (command == "new-window") {
+        add(always, [] { wxGetApp().getOrCreateMainFrame(); });
+    } else if (command == "add-images") {
+        need(2);
+        wxArrayString paths;
+        for (size_t i = 1; i < words.size(); ++i) {
+            paths.Add(fromUtf8(words[i]));
+        }
+        add(always, [this, paths] { frame()->addImages(paths); });
     } else if (command == "add-job") {
         need(2);
         const std::string type = words[1];
@@ -344,6 +362,12 @@ void ScriptRunner::addCommand(int line, const std::vector<std::string>& words, c
                 fail(line, "cannot write " + path);
             }
         });
+    } else if (command == "wait-recovery") {
+        add([this] { return pathExists(frame()->recoveryFilePath()) && !frame()->isRecoveryWriteRunning(); }, [] {});
+    } else if (command == "pid") {
+        need(2);
+        const std::string path = restFrom(1);
+        add(always, [path] { std::ofstream(path) << getpid() << "\n"; });
     } else if (command == "touch") {
         need(2);
         const std::string path = restFrom(1);

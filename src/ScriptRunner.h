@@ -7,6 +7,9 @@
 //
 // Commands, one per line ('#' starts a comment):
 //   wait-window                      until a main window (or its start dialog) is shown and the splash is gone
+//   window INDEX                     later commands act on this main window (0-based, in order of creation)
+//   new-window                       a window as the application hands out for a new workspace
+//   add-images PATH...               queues the images
 //   add-job TYPE                     appends a job of the type id, selected
 //   set JOB KEY VALUE...             a global setting of job JOB (0-based)
 //   override JOB IMAGE KEY VALUE...  the job's setting for one queued image
@@ -18,7 +21,9 @@
 //   screenshot window|preview FILE   the main window or the previewer's page as a PNG
 //   save FILE                        saves the workspace as FILE
 //   dump FILE                        writes the window's title, view settings, queue and jobs as text
+//   wait-recovery                    until the window's recovery file is on the disk and no write runs
 //   touch FILE / wait-file FILE      synchronisation with the test
+//   pid FILE                         writes the process id, for a test that ends the process itself
 //   close / exit                     closes the window / exits the program
 #pragma once
 
@@ -73,4 +78,5 @@ private:
     MessageHook m_hook;
     std::chrono::steady_clock::time_point m_stepStart;
     bool m_stepStarted = false;
+    size_t m_frameIndex = 0;
 };

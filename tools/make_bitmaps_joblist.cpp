@@ -1,6 +1,7 @@
-// The pictures of the job list's empty state and of its add button
-// (bitmaps/empty-jobs.png, bitmaps/empty-add.png, with their "@2x"
-// variants): a pale stack of job rows, and a round plus in the accent colour.
+// The pictures of the job list's empty state, of its add button and of its
+// preset button (bitmaps/empty-jobs.png, bitmaps/empty-add.png,
+// bitmaps/job-preset-manager.png, with their "@2x" variants): a pale stack of
+// job rows, a round plus in the accent colour, and a stack of lists.
 #include <string>
 
 #include "bitmap_generator.h"
@@ -35,6 +36,18 @@ Magick::Image emptyAdd(int scale)
     return picture.image();
 }
 
+// Two job lists stacked, the front one with its rows.
+Magick::Image presetManager(int scale)
+{
+    GridCanvas picture(24 * scale, 24 * scale, scale);
+    picture.roundRect(7, 3, 21, 17, 2, "none", accent, 1.5);
+    picture.roundRect(3, 7, 17, 21, 2, white, accent, 1.5);
+    for (double y : {11.0, 14.0, 17.0}) {
+        picture.line(6.5, y, 13.5, y, accent, 1.5);
+    }
+    return picture.image();
+}
+
 void makeJobListBitmaps(const std::string& root)
 {
     for (int scale : {1, 2}) {
@@ -43,6 +56,8 @@ void makeJobListBitmaps(const std::string& root)
         saveBitmap(jobs, root, "empty-jobs" + suffix);
         Magick::Image add = emptyAdd(scale);
         saveBitmap(add, root, "empty-add" + suffix);
+        Magick::Image presets = presetManager(scale);
+        saveBitmap(presets, root, "job-preset-manager" + suffix);
     }
 }
 

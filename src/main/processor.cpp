@@ -304,16 +304,16 @@ bool deleteImageFile(Image* image)
     return wxRemoveFile(rootPath(image));
 }
 
+// Neither leaves part of a file at the target, nor replaces one there
+// without overwrite, also against a file that appears meanwhile.
 bool moveImageFile(Image* image, const std::string& path, bool overwrite)
 {
-    wxLogNull quiet;
-    return wxRenameFile(rootPath(image), fromUtf8(path), overwrite);
+    return moveFileAtomically(toUtf8(rootPath(image)), path, overwrite);
 }
 
 bool copyImageFile(Image* image, const std::string& path, bool overwrite)
 {
-    wxLogNull quiet;
-    return wxCopyFile(rootPath(image), fromUtf8(path), overwrite);
+    return copyFileAtomically(toUtf8(rootPath(image)), path, overwrite);
 }
 
 void setVirtualPixelFill(Image* image, const Magick::Color* colour)

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
@@ -138,10 +139,31 @@ void syncFolder(const std::string& folder)
     }
 }
 
-} // namespace
+// rename(2), which without replace refuses an existing target: atomically
+// where the file system can refuse (most can), else by looking first.
+int renameOnto(const std::string& from, const std::string& to, bool replace)
+{
+    if (replace) {
+        return ::rename(from.c_str(), to.c_str());
+    }
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+        return 0;
+    }
+    if (errno != EINVAL && errno != ENOSYS) {
+        return -1;
+    }
+    struct stat st;
+    if (::lstat(to.c_str(), &st) == 0) {
+        errno = EEXIST;
+        return -1;
+    }
+    return ::rename(from.c_str(), to.c_str());
+}
 
-bool replaceFileAtomically(const std::string& path, const std::string& suffix,
-                           const std::function<std::string(int, const std::string&)>& fill, std::string* error)
+// Writes a temporary file beside path through fill and renames it onto path;
+// without replace an existing path, however late it appeared, stays.
+bool commitFile(const std::string& path, const std::string& suffix,
+                const std::function<std::string(int, const std::string&)>& fill, bool replace, std::string* error)
 {
     std::string failure;
     const std::string folder = folderOf(path);
@@ -152,6 +174,8 @@ bool replaceFileAtomically(const std::string& path, const std::string& suffix,
     } else if (::lstat(path.c_str(), &old) == 0) {
         if (S_ISDIR(old.st_mode)) {
             failure = describe(path, EISDIR);
+        } else if (!replace) {
+            failure = describe(path, EEXIST);
         }
         // A symbolic link is replaced, never followed, so its target's mode
         // does not count.
@@ -192,7 +216,7 @@ bool replaceFileAtomically(const std::string& path, const std::string& suffix,
     if (::close(fd) != 0 && failure.empty()) {
         failure = describe("Cannot write " + path, errno);
     }
-    if (failure.empty() && ::rename(temporary.c_str(), path.c_str()) != 0) {
+    if (failure.empty() && renameOnto(temporary, path, replace) != 0) {
         failure = describe("Cannot replace " + path, errno);
     }
     if (!failure.empty()) {
@@ -203,6 +227,94 @@ bool replaceFileAtomically(const std::string& path, const std::string& suffix,
         return false;
     }
     syncFolder(folder);
+    return true;
+}
+
+bool fail(std::string* error, const std::string& text)
+{
+    if (error != nullptr) {
+        *error = text;
+    }
+    return false;
+}
+
+// The copy of copyFileAtomically, with the source's access and modification
+// times when keepTimes is set.
+bool copyFile(const std::string& source, const std::string& target, bool overwrite, bool keepTimes,
+              std::string* error)
+{
+    const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st;
+    if (in < 0 || ::fstat(in, &st) != 0) {
+        const int code = errno;
+        if (in >= 0) {
+            ::close(in);
+        }
+        return fail(error, describe("Cannot read " + source, code));
+    }
+    const bool copied = commitFile(
+        target, std::string(),
+        [&](int out, const std::string&) {
+            std::vector<char> buffer(1 << 20);
+            DescriptorOutputStream stream(out);
+            for (;;) {
+                const ssize_t n = ::read(in, buffer.data(), buffer.size());
+                if (n < 0 && errno == EINTR) {
+                    continue;
+                }
+                if (n < 0) {
+                    return describe("Cannot read " + source, errno);
+                }
+                if (n == 0) {
+                    break;
+                }
+                stream.Write(buffer.data(), static_cast<size_t>(n));
+                if (stream.LastWrite() != static_cast<size_t>(n)) {
+                    return describe("Cannot write " + target, stream.failure() != 0 ? stream.failure() : EIO);
+                }
+            }
+            const timespec times[2] = {st.st_atim, st.st_mtim};
+            if (keepTimes && ::futimens(out, times) != 0) {
+                return describe("Cannot set the times of " + target, errno);
+            }
+            return std::string();
+        },
+        overwrite, error);
+    ::close(in);
+    return copied;
+}
+
+} // namespace
+
+bool replaceFileAtomically(const std::string& path, const std::string& suffix,
+                           const std::function<std::string(int, const std::string&)>& fill, std::string* error)
+{
+    return commitFile(path, suffix, fill, true, error);
+}
+
+bool copyFileAtomically(const std::string& source, const std::string& target, bool overwrite, std::string* error)
+{
+    return copyFile(source, target, overwrite, false, error);
+}
+
+bool moveFileAtomically(const std::string& source, const std::string& target, bool overwrite, std::string* error)
+{
+    if (renameOnto(source, target, overwrite) == 0) {
+        syncFolder(folderOf(target));
+        return true;
+    }
+    if (errno != EXDEV) {
+        return fail(error, describe("Cannot move " + source + " to " + target, errno));
+    }
+    // Another file system: the source goes only once its copy is complete.
+    if (!copyFile(source, target, overwrite, true, error)) {
+        return false;
+    }
+    if (::unlink(source.c_str()) != 0) {
+        const int code = errno;
+        ::unlink(target.c_str());
+        return fail(error, describe("Cannot remove " + source, code));
+    }
     return true;
 }
 

@@ -25,6 +25,19 @@ bool replaceFileAtomically(const std::string& path, const std::string& suffix,
                            const std::function<std::string(int fd, const std::string& temporaryPath)>& fill,
                            std::string* error = nullptr);
 
+// A copy of source at target, written through a temporary file beside the
+// target, so that a failed copy leaves no part of a file there and a
+// replaced file stays whole until the copy is. Without overwrite an existing
+// target is never replaced, also when it appears while the copy is made.
+bool copyFileAtomically(const std::string& source, const std::string& target, bool overwrite,
+                        std::string* error = nullptr);
+
+// Renames source to target; onto another file system it copies as above and
+// removes the source only once the copy is complete. Without overwrite an
+// existing target is never replaced.
+bool moveFileAtomically(const std::string& source, const std::string& target, bool overwrite,
+                        std::string* error = nullptr);
+
 // Removes what killed writes of ours left in the folder: regular files of
 // this user named like our temporary files (".quorin-", six letters or
 // digits, perhaps an extension) and older than this process. Nothing else is

@@ -7,8 +7,11 @@
 
 namespace {
 
-// The target's path; with a sequence number, "[seq]" stands in it for the number.
-bool targetPattern(const MoveProcessor& move, Image* image, std::string& pattern);
+std::string withNumber(std::string pattern, long k)
+{
+    replaceAll(pattern, "[seq]", std::to_string(k));
+    return pattern;
+}
 
 } // namespace
 
@@ -23,42 +26,52 @@ void MoveProcessor::process(Image* image)
     }
     ProgressStage stage(m_progress, 1.0, "Moving/copying original image");
     std::string pattern;
-    if (!targetPattern(*this, image, pattern)) {
-        fail("Unable to move/copy original image: invalid target file name");
+    if (!targetPattern(image, pattern)) {
+        fail("Unable to move/copy original image: invalid target file name", "invalid target file name");
         return;
     }
-    // Other inputs of the run may be moved at the same time: a numbered name
-    // is claimed until the file is there, so that no two take one number.
-    PathClaim claim;
-    if (pattern.find("[seq]") != std::string::npos) {
-        claim = PathClaim::claimSequence(pattern, sequenceStart);
-    }
-    const std::string path = claim.isHeld() ? claim.path() : pattern;
     const std::string source = realPath(toUtf8(image->root()->file().GetFullPath()));
-    // Copying a file onto itself would remove it first.
-    if (!source.empty() && realPath(path) == source) {
-        stage.update(1.0);
-        return;
-    }
-    if (copy) {
-        if (!copySourceFile(image, path, overwrite)) {
-            fail("Unable to copy original image to " + path);
+    const bool numbered = pattern.find("[seq]") != std::string::npos;
+    // Other inputs of the run may be moved at the same time: a numbered name
+    // is claimed until the file is there, so that no two take one number. It
+    // never replaces a file, not even one that took the number after it was
+    // found free: the next number is tried then.
+    for (long k = sequenceStart;; ++k) {
+        PathClaim claim;
+        if (numbered) {
+            claim = PathClaim::claimNew(withNumber(pattern, k));
+            if (!claim.isHeld()) {
+                continue;
+            }
+        }
+        const std::string path = numbered ? claim.path() : pattern;
+        // The file is already where it is meant to be.
+        if (!source.empty() && realPath(path) == source) {
+            break;
+        }
+        const bool replace = overwrite && !numbered;
+        if (copy ? copySourceFile(image, path, replace) : moveSourceFile(image, path, replace)) {
+            break;
+        }
+        if (!numbered || !pathExists(path)) {
+            if (copy) {
+                fail("Unable to copy original image to " + path, "the original could not be copied");
+            } else {
+                fail("Unable to move original image to " + path, "the original could not be moved");
+            }
             return;
         }
-    } else if (!moveSourceFile(image, path, overwrite)) {
-        fail("Unable to move original image to " + path);
-        return;
     }
     stage.update(1.0);
 }
 
-void MoveProcessor::fail(const std::string& text)
+void MoveProcessor::fail(const std::string& text, const char* reason)
 {
-    // Not a failure of the job list, but the original must then survive a
-    // later delete job.
+    // The run goes on, but its row tells the failure, and the original
+    // then survives a delete job.
     setErrorText(text);
     if (manager() != nullptr) {
-        manager()->markOutputIncomplete();
+        manager()->outputSkipped(reason);
     }
     m_progress->update(1.0, text);
 }
@@ -66,7 +79,7 @@ void MoveProcessor::fail(const std::string& text)
 bool MoveProcessor::targetFileName(Image* image, wxFileName& target)
 {
     std::string pattern;
-    if (!targetPattern(*this, image, pattern)) {
+    if (!targetPattern(image, pattern)) {
         return false;
     }
     const bool numbered = pattern.find("[seq]") != std::string::npos;
@@ -74,9 +87,7 @@ bool MoveProcessor::targetFileName(Image* image, wxFileName& target)
     return true;
 }
 
-namespace {
-
-bool targetPattern(const MoveProcessor& move, Image* image, std::string& pattern)
+bool MoveProcessor::targetPattern(Image* image, std::string& pattern)
 {
     const wxFileName input = image->root()->file();
     if (input.GetFullName().empty()) {
@@ -86,10 +97,10 @@ bool targetPattern(const MoveProcessor& move, Image* image, std::string& pattern
     const std::string inputName = toUtf8(input.GetName());
     const std::string inputExt = input.HasExt() ? "." + toUtf8(input.GetExt()) : std::string();
 
-    std::string folderPart = move.folder;
+    std::string folderPart = folder;
     folderPart.erase(folderPart.find_last_not_of(" \t\r\n") + 1);
 
-    std::string name = move.filename;
+    std::string name = filename;
     replaceAll(name, "[source_name]", inputName);
     replaceAll(name, "[name]", inputName);
     replaceAll(name, "[ext]", inputExt);
@@ -112,7 +123,7 @@ bool targetPattern(const MoveProcessor& move, Image* image, std::string& pattern
         return false;
     }
 
-    if (move.sequenceAppend) {
+    if (sequenceAppend) {
         // Before the extension; a leading dot starts a name, not an extension.
         const size_t nameStart = path.rfind('/') + 1;
         const size_t dot = path.rfind('.');
@@ -123,5 +134,3 @@ bool targetPattern(const MoveProcessor& move, Image* image, std::string& pattern
     pattern = path;
     return true;
 }
-
-} // namespace

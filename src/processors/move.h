@@ -23,5 +23,8 @@ public:
     bool targetFileName(Image* image, wxFileName& target);
 
 private:
-    void fail(const std::string& text);
+    // The target's path, "[seq]" still in it where a number goes.
+    bool targetPattern(Image* image, std::string& pattern);
+    // The status text, and the reason the run's row shows.
+    void fail(const std::string& text, const char* reason);
 };

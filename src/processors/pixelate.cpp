@@ -1,11 +1,15 @@
 #include "processors/pixelate.h"
 
+#include <algorithm>
 #include <cmath>
 
-static size_t reducedSize(double factor, size_t size)
+// The blocks are 1 / (1 - factor) pixels of the full-size image wide: a
+// preview shows as many blocks as the run makes, as long as a block is at
+// least one of its pixels.
+static size_t reducedSize(double factor, size_t size, double scale)
 {
-    const long reduced = std::lround((1.0 - factor) * static_cast<double>(size));
-    return reduced > 1 ? static_cast<size_t>(reduced) : 1;
+    const long reduced = std::lround((1.0 - factor) * static_cast<double>(size) / scale);
+    return static_cast<size_t>(std::max(1L, std::min(reduced, static_cast<long>(size))));
 }
 
 void PixelateProcessor::process(Image* image)
@@ -19,7 +23,8 @@ void PixelateProcessor::process(Image* image)
     Magick::Image& magick = image->magick();
     Magick::Geometry full(magick.columns(), magick.rows());
     full.aspect(true);
-    Magick::Geometry small(reducedSize(factor, magick.columns()), reducedSize(factor, magick.rows()));
+    Magick::Geometry small(reducedSize(factor, magick.columns(), scale()),
+                           reducedSize(factor, magick.rows(), scale()));
     small.aspect(true);
 
     // Averaging down and replicating back up is what makes the blocks.

@@ -19,22 +19,30 @@ void removeProfiles(Magick::Image& image, std::initializer_list<const char*> nam
     }
 }
 
-// A name ending in ':' removes every property of that prefix (the library
-// writes properties into PNG text chunks), any other name only itself.
-void removeProperties(Magick::Image& image, std::initializer_list<const char*> names)
+// Whether the property is one of the names: a name ending in ':' stands for
+// every property of that prefix, any other name only for itself.
+bool isNamed(const char* property, const std::vector<const char*>& names)
+{
+    for (const char* name : names) {
+        const size_t length = strlen(name);
+        const bool prefix = length > 0 && name[length - 1] == ':';
+        if (prefix ? strncasecmp(property, name, length) == 0 : strcasecmp(property, name) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The properties that are (named is true) or are not (false) of the names.
+void removeProperties(Magick::Image& image, const std::vector<const char*>& names, bool named = true)
 {
     MagickCore::Image* raw = image.image();
     std::vector<std::string> doomed;
     MagickCore::ResetImagePropertyIterator(raw);
     for (const char* property = MagickCore::GetNextImageProperty(raw); property != nullptr;
          property = MagickCore::GetNextImageProperty(raw)) {
-        for (const char* name : names) {
-            const size_t length = strlen(name);
-            const bool prefix = length > 0 && name[length - 1] == ':';
-            if (prefix ? strncasecmp(property, name, length) == 0 : strcasecmp(property, name) == 0) {
-                doomed.push_back(property);
-                break;
-            }
+        if (isNamed(property, names) == named) {
+            doomed.push_back(property);
         }
     }
     for (const std::string& property : doomed) {
@@ -42,55 +50,60 @@ void removeProperties(Magick::Image& image, std::initializer_list<const char*> n
     }
 }
 
+// The library writes the format of the path's extension, else the image's own.
+bool writesPng(const Magick::Image& image, const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    const size_t dot = path.rfind('.');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash + 1)) {
+        return strncasecmp(path.c_str() + dot + 1, "png", 3) == 0;
+    }
+    return strncasecmp(image.magick().c_str(), "PNG", 3) == 0;
+}
+
 } // namespace
 
-void StripProcessor::beforeWrite(Processor*, Image*, Magick::Image* image, const std::string&)
+void StripProcessor::beforeWrite(Processor*, Image*, Magick::Image* image, const std::string& path)
 {
     if (!enabled) {
         return;
     }
     // The image about to be written may share its data with the leaf.
     image->modifyImage();
-    if (stripIcc) {
-        removeProfiles(*image, {"icc", "icm"});
-        removeProperties(*image, {"icc:"});
-    }
-    if (stripExif) {
-        removeProfiles(*image, {"exif"});
-        removeProperties(*image, {"exif:"});
-    }
-    if (stripIptc) {
-        // IPTC records travel inside the Photoshop resource block too.
-        removeProfiles(*image, {"iptc", "8bim"});
-        removeProperties(*image, {"iptc:", "8bim:"});
-    }
-    if (stripExif || stripIptc) {
-        // XMP repeats both the camera's data and the IPTC fields.
-        removeProfiles(*image, {"xmp"});
-        removeProperties(*image, {"xmp:"});
-    }
-    if (stripComments) {
-        removeProperties(*image, {"comment"});
-    }
-    if (stripCreationDate) {
-        removeProperties(*image, {"date:create"});
-    }
-    if (stripModificationDate) {
-        // The PNG writer makes its tIME chunk from the modification date.
-        removeProperties(*image, {"date:modify", "date:timestamp"});
-    }
-    if (stripPngChunks) {
-        // The ancillary chunks whose data no other flag keeps; tRNS is part
-        // of the pixels and stays.
+    // The properties each flag keeps when it is off; the PNG writer puts
+    // every property but its own "png:" and "jpeg:" ones into a text chunk.
+    std::vector<const char*> kept = {"png:", "jpeg:"};
+    const auto strip = [&](bool flag, std::initializer_list<const char*> profiles,
+                           std::initializer_list<const char*> properties) {
+        if (flag) {
+            removeProfiles(*image, profiles);
+            removeProperties(*image, properties);
+        } else {
+            kept.insert(kept.end(), properties.begin(), properties.end());
+        }
+    };
+    strip(stripIcc, {"icc", "icm"}, {"icc:"});
+    strip(stripExif, {"exif"}, {"exif:"});
+    // IPTC records travel inside the Photoshop resource block too.
+    strip(stripIptc, {"iptc", "8bim"}, {"iptc:", "8bim:"});
+    // XMP repeats both the camera's data and the IPTC fields.
+    strip(stripExif || stripIptc, {"xmp"}, {"xmp:"});
+    strip(stripComments, {}, {"comment"});
+    strip(stripCreationDate, {}, {"date:create"});
+    // The PNG writer makes its tIME chunk from the modification date.
+    strip(stripModificationDate, {}, {"date:modify", "date:timestamp"});
+
+    if (stripPngChunks && writesPng(*image, path)) {
+        // Text chunks: of the properties, only those another flag keeps stay.
+        removeProperties(*image, kept, false);
+        // The other ancillary chunks, but those holding data another flag
+        // keeps; tRNS is part of the pixels and stays.
         std::string chunks = "bKGD,caNv,cHRM,gAMA,pHYs,sRGB,vpAg";
         if (stripIcc) {
             chunks += ",iCCP,zCCP";
         }
         if (stripExif) {
             chunks += ",eXIf";
-        }
-        if (stripComments) {
-            chunks += ",tEXt,zTXt,iTXt";
         }
         if (stripModificationDate) {
             chunks += ",tIME";

@@ -1,6 +1,8 @@
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <cstdio>
+#include <set>
 
 #include <gtest/gtest.h>
 #include <wx/dataview.h>
@@ -9,6 +11,8 @@
 #include <wx/xml/xml.h>
 
 #include "gui/documents/CompressedXml.h"
+#include "gui/documents/JobPresets.h"
+#include "gui/jobs/JobPresetManager.h"
 #include "gui/run/Outputter.h"
 #include "gui/preview/PreviewerPage.h"
 #include "gui/controls/FolderFilterPanel.h"
@@ -58,30 +62,26 @@ TEST_F(MainFrameTest, BeforeTheWorkspaceStartsOnlyTheStartingCommandsAreEnabled)
 {
     EXPECT_FALSE(m_frame->isWorkspaceActive());
     EXPECT_EQ(m_frame->GetTitle(), "Quorin - Untitled workspace");
-    const int alwaysEnabled[] = {wxID_EXIT,
-                                 wxID_ABOUT,
-                                 CommandIds::ID_HELP,
-                                 CommandIds::ID_FEEDBACK,
-                                 CommandIds::ID_CHECK_FOR_UPDATE,
-                                 CommandIds::ID_WELCOME,
-                                 CommandIds::ID_NEW_WORKSPACE,
-                                 CommandIds::ID_OPEN,
-                                 CommandIds::ID_IMPORT_JOB_LIST,
-                                 CommandIds::ID_CLEAR_RECENT_WORKSPACES,
-                                 CommandIds::ID_CLEAR_RECENT_JOB_LISTS};
+    const std::set<int> alwaysEnabled = {wxID_EXIT,
+                                         wxID_ABOUT,
+                                         CommandIds::ID_HELP,
+                                         CommandIds::ID_FEEDBACK,
+                                         CommandIds::ID_CHECK_FOR_UPDATE,
+                                         CommandIds::ID_WELCOME,
+                                         CommandIds::ID_NEW_WORKSPACE,
+                                         CommandIds::ID_OPEN,
+                                         CommandIds::ID_IMPORT_JOB_LIST,
+                                         CommandIds::ID_CLEAR_RECENT_WORKSPACES,
+                                         CommandIds::ID_CLEAR_RECENT_JOB_LISTS,
+                                         CommandIds::ID_PRESET_MANAGER};
     for (int id : alwaysEnabled) {
         EXPECT_TRUE(enabled(id)) << id;
     }
     for (int id = CommandIds::ID_SAVE; id <= CommandIds::ID_PROCESS_IMAGES; ++id) {
-        const bool always = id == CommandIds::ID_OPEN ||
-                            id == CommandIds::ID_IMPORT_JOB_LIST || id == CommandIds::ID_CLEAR_RECENT_WORKSPACES ||
-                            id == CommandIds::ID_CLEAR_RECENT_JOB_LISTS;
-        if (m_frame->GetMenuBar()->FindItem(id) != nullptr && !always) {
+        if (m_frame->GetMenuBar()->FindItem(id) != nullptr && alwaysEnabled.count(id) == 0) {
             EXPECT_FALSE(enabled(id)) << id;
         }
     }
-    // The preset manager comes later: its command stays disabled.
-    EXPECT_FALSE(enabled(CommandIds::ID_PRESET_MANAGER));
 }
 
 TEST_F(MainFrameTest, CommandsFollowTheQueueTheJobListAndTheSelection)
@@ -245,7 +245,8 @@ TEST_F(MainFrameTest, AWorkspaceInAFolderWhoseNameHoldsAControlCharacterOpensAga
     m_frame->appendJob(findJobType("grayscale"), true);
     pumpFor(50ms);
     ASSERT_TRUE(m_frame->isModified());
-    m_frame->SaveRecoveryFile(true);
+    ASSERT_TRUE(m_frame->SaveRecoveryFile(true));
+    ASSERT_TRUE(pumpUntil([this] { return !m_frame->isRecoveryWriteRunning(); }, 5s));
     wxXmlDocument recovery;
     EXPECT_TRUE(loadCompressedXmlFile(m_frame->recoveryFilePath(), recovery));
 
@@ -494,32 +495,33 @@ TEST_F(MainFrameTest, TheSelectedImagePreviewsThroughTheWindowsJobList)
     m_frame->PostProcess(false);
 }
 
-TEST_F(MainFrameTest, RecoveryFilesAreUniquePerWindowAndSurviveAForcedCloseWithChanges)
+TEST_F(MainFrameTest, APresetSavedFromOneWindowLoadsIntoAnotherAndNeverEntersTheRecentLists)
 {
     fill();
-    m_frame->SaveRecoveryFile(true);
-    const std::string path = m_frame->recoveryFilePath();
-    EXPECT_EQ(path.rfind(MainFrame::recoveryFolderPath() + "/", 0), 0u);
-    EXPECT_NE(path.find("-" + std::to_string(getpid()) + "-"), std::string::npos);
-    EXPECT_EQ(path.substr(path.size() - 15), ".quorinrecovery");
-    wxXmlDocument document;
-    ASSERT_TRUE(loadCompressedXmlFile(path, document));
-    EXPECT_EQ(document.GetRoot()->GetName(), "workspace");
-
+    std::filesystem::remove_all(presetFolderPath());
+    // The command stays enabled through the workspace's life.
+    EXPECT_TRUE(enabled(CommandIds::ID_PRESET_MANAGER));
+    {
+        JobPresetManager manager(m_frame->getJobsPanel());
+        ASSERT_TRUE(manager.savePreset("Brighter"));
+    }
     MainFrame* other = wxGetApp().getOrCreateMainFrame();
     ASSERT_NE(other, m_frame);
-    EXPECT_NE(other->recoveryFilePath(), path);
     other->addImages(pathArray({m_a}));
-    other->SaveRecoveryFile(true);
-    EXPECT_TRUE(fileExists(other->recoveryFilePath()));
-    other->setModified(false);
-    other->SaveRecoveryFile(false);
-    EXPECT_FALSE(fileExists(other->recoveryFilePath()));
-
-    wxWeakRef<MainFrame> closing(m_frame);
-    EXPECT_TRUE(m_frame->Close(true));
-    EXPECT_TRUE(pumpUntil([&] { return !closing; }, 5s));
-    EXPECT_TRUE(m_answers.shown().empty());
-    EXPECT_TRUE(fileExists(path));
-    std::remove(path.c_str());
+    ASSERT_TRUE(other->appendJob(findJobType("grayscale"), true));
+    pumpFor(50ms);
+    JobPresetManager manager(other->getJobsPanel());
+    ASSERT_EQ(manager.getListBox()->GetCount(), 1u);
+    EXPECT_EQ(manager.getListBox()->GetString(0), "Brighter");
+    // The window asks whether to replace its jobs, as any import does.
+    m_answers.queueAnswer(wxID_YES);
+    EXPECT_TRUE(manager.loadPreset(0));
+    pumpFor(50ms);
+    EXPECT_EQ(m_answers.countWithCaption("Replace job list"), 1u);
+    EXPECT_EQ(jobTypes(other), (std::vector<std::string>{"brightnessContrast", "output"}));
+    EXPECT_EQ(jobSetting(other, 0, "brightness"), "25");
+    EXPECT_TRUE(other->isModified());
+    for (MainFrame* frame : {m_frame, other}) {
+        EXPECT_TRUE(frame->getRecentFiles(RecentList::JobLists).empty());
+    }
 }

@@ -28,14 +28,12 @@ protected:
 
     static std::string nameOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
-    // Fills the workspace with one image and counts the calls.
-    std::function<void(WorkspaceDocument&)> counting(int& builds) const
+    static WorkspaceDocument trip()
     {
-        return [&builds](WorkspaceDocument& document) {
-            ++builds;
-            document.path = "/photos/trip.qrs";
-            document.images = {{"/photos/a.png", true}};
-        };
+        WorkspaceDocument document;
+        document.path = "/photos/trip.qrs";
+        document.images = {{"/photos/a.png", true}};
+        return document;
     }
 };
 
@@ -71,11 +69,14 @@ TEST_F(RecoveryFileTest, NamesAreUniquePerWindowAndPerProcess)
 {
     const RecoveryFile first(-301);
     const RecoveryFile second(-302);
-    for (const RecoveryFile* file : {&first, &second}) {
+    // A later window of the process may get the id of one that has gone.
+    const RecoveryFile again(-301);
+    for (const RecoveryFile* file : {&first, &second, &again}) {
         EXPECT_EQ(file->path().rfind(RecoveryFile::folderPath() + "/", 0), 0u) << file->path();
         EXPECT_EQ(file->path().substr(file->path().size() - 15), ".quorinrecovery") << file->path();
     }
     EXPECT_NE(first.path(), second.path());
+    EXPECT_NE(first.path(), again.path());
     // Window ids repeat from run to run: the same id in another process names another file.
     const std::string other = pathInAnotherProcess(-301);
     ASSERT_FALSE(other.empty());
@@ -83,66 +84,68 @@ TEST_F(RecoveryFileTest, NamesAreUniquePerWindowAndPerProcess)
     EXPECT_EQ(other.rfind(RecoveryFile::folderPath() + "/", 0), 0u) << other;
 }
 
-TEST_F(RecoveryFileTest, WritesOnlyAfterAChangeAndDeletesOnceNothingIsUnsaved)
+TEST_F(RecoveryFileTest, AWrittenFileIsTheWorkspaceInAFolderOfTheUsersAlone)
 {
-    RecoveryFile file(-301);
-    int builds = 0;
-    const struct
-    {
-        const char* step;
-        bool change;
-        bool force;
-        bool unsaved;
-        int builds;
-        bool exists;
-    } steps[] = {
-        {"no change yet", false, false, true, 0, false},
-        {"a change with unsaved work", true, false, true, 1, true},
-        {"no change since", false, false, true, 1, true},
-        {"forced", false, true, true, 2, true},
-        {"saved since", true, false, false, 2, false},
-        {"nothing left to delete", true, false, false, 2, false},
-        {"changed again", true, false, true, 3, true},
-    };
-    for (const auto& s : steps) {
-        SCOPED_TRACE(s.step);
-        if (s.change) {
-            file.markChanged();
-        }
-        file.update(s.force, s.unsaved, counting(builds));
-        EXPECT_EQ(builds, s.builds);
-        EXPECT_EQ(fileExists(file.path()), s.exists);
-    }
-
-    // The file is the workspace, recording the workspace's own path; the
-    // folder, made on the way, is the user's alone.
+    const RecoveryFile file(-301);
+    ASSERT_TRUE(RecoveryFile::write(trip(), file.path()));
     WorkspaceDocument read;
     ASSERT_TRUE(read.load(file.path()));
     EXPECT_EQ(read.path, "/photos/trip.qrs");
-    EXPECT_EQ(read.images, (std::vector<WorkspaceImage>{{"/photos/a.png", true}}));
+    EXPECT_EQ(read.images, trip().images);
     struct stat folder;
     ASSERT_EQ(stat(RecoveryFile::folderPath().c_str(), &folder), 0);
     EXPECT_EQ(folder.st_mode & 0777, 0700u);
+    EXPECT_EQ(recoveryFiles(), std::vector<std::string>{nameOf(file.path())}) << "no temporary file stays";
+
+    EXPECT_TRUE(RecoveryFile::remove(file.path()));
+    EXPECT_TRUE(RecoveryFile::remove(file.path())) << "nothing left to delete is no failure";
+    EXPECT_TRUE(recoveryFiles().empty());
 }
 
-TEST_F(RecoveryFileTest, AWindowDeletesOnlyItsOwnFile)
+TEST_F(RecoveryFileTest, AStartOffersOnlyTheRecoveryFilesLyingInTheFolder)
 {
     ASSERT_TRUE(RecoveryFile::createFolder());
+    const std::string folder = RecoveryFile::folderPath();
+    const std::string outside = folder + "/../elsewhere.qrs";
+    writeTextFile(outside, "a workspace elsewhere");
+    writeTextFile(folder + "/-301-1-1-1.quorinrecovery", "left by a run");
+    writeTextFile(folder + "/-5.quorinrecovery", "left by an older version");
+    writeTextFile(folder + "/.quorin-a1b2c3.quorinrecovery", "a write that was killed");
+    writeTextFile(folder + "/trip.qrs", "a workspace");
+    writeTextFile(folder + "/-7.quorinrecovery.bak", "a copy");
+    ASSERT_EQ(mkdir((folder + "/old.quorinrecovery").c_str(), 0700), 0);
+    ASSERT_EQ(symlink(outside.c_str(), (folder + "/planted.quorinrecovery").c_str()), 0);
+
+    std::vector<std::string> listed = RecoveryFile::listFiles();
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, (std::vector<std::string>{folder + "/-301-1-1-1.quorinrecovery", folder + "/-5.quorinrecovery"}));
+
+    std::filesystem::remove_all(folder);
+    EXPECT_TRUE(RecoveryFile::listFiles().empty());
+}
+
+TEST_F(RecoveryFileTest, AWindowDeletesOnlyItsOwnFileAndTakesOverTheOneItRestores)
+{
     RecoveryFile mine(-301);
     RecoveryFile neighbour(-302);
-    int builds = 0;
     for (RecoveryFile* file : {&mine, &neighbour}) {
-        file->markChanged();
-        file->update(false, true, counting(builds));
+        ASSERT_TRUE(RecoveryFile::write(trip(), file->path()));
     }
     // Left by earlier runs whose windows had the same id.
     const std::string folder = RecoveryFile::folderPath();
     writeTextFile(folder + "/-301.quorinrecovery", "from an older run");
-    writeTextFile(folder + "/-301-1-1.quorinrecovery", "from another process");
+    writeTextFile(folder + "/-301-1-1-1.quorinrecovery", "from another process");
 
-    mine.markChanged();
-    mine.update(false, false, counting(builds));
-    mine.remove();
-    EXPECT_EQ(recoveryFiles(),
-              (std::vector<std::string>{"-301-1-1.quorinrecovery", "-301.quorinrecovery", nameOf(neighbour.path())}));
+    RecoveryFile::remove(mine.path());
+    EXPECT_EQ(recoveryFiles(), (std::vector<std::string>{"-301-1-1-1.quorinrecovery", "-301.quorinrecovery",
+                                                         nameOf(neighbour.path())}));
+
+    // Restored, the left-over file becomes the window's own in one step.
+    ASSERT_TRUE(mine.takeOver(folder + "/-301-1-1-1.quorinrecovery"));
+    EXPECT_EQ(readFile(mine.path()), "from another process");
+    EXPECT_EQ(recoveryFiles().size(), 3u);
+    EXPECT_FALSE(fileExists(folder + "/-301-1-1-1.quorinrecovery"));
+    EXPECT_TRUE(mine.takeOver(mine.path()));
+    EXPECT_FALSE(mine.takeOver(folder + "/gone.quorinrecovery"));
+    EXPECT_EQ(readFile(mine.path()), "from another process");
 }

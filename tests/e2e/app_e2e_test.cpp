@@ -11,6 +11,7 @@
 
 #include <Magick++.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include "main/image.h"
 #include "main/platform.h"
@@ -20,6 +21,7 @@
 #include "processors/vignette.h"
 #include "support/fixtures.h"
 #include "support/pixel_fixtures.h"
+#include "support/tagged_photos.h"
 
 namespace {
 
@@ -42,15 +44,17 @@ struct ProgramRun
     std::string errors;
 };
 
-// Starts the program with the script and the arguments, and waits until it ends.
-ProgramRun runProgram(const TempDir& dir, const std::string& name, const std::string& script, const std::string& arguments)
+// Starts the program with the script and the arguments (and the variables
+// of the environment given, as "NAME='value'"), and waits until it ends.
+ProgramRun runProgram(const TempDir& dir, const std::string& name, const std::string& script, const std::string& arguments,
+                      const std::string& environment = std::string())
 {
     const std::string scriptPath = dir.file(name + ".script");
     const std::string errorPath = dir.file(name + ".stderr");
     writeTextFile(scriptPath, script);
     ProgramRun run;
-    run.status = runCommand("QUORIN_TEST_SCRIPT='" + scriptPath + "' timeout 300 '" + programPath() + "' " +
-                            arguments + " > /dev/null 2> '" + errorPath + "'");
+    run.status = runCommand(environment + " QUORIN_TEST_SCRIPT='" + scriptPath + "' timeout 300 '" + programPath() +
+                            "' " + arguments + " > /dev/null 2> '" + errorPath + "'");
     run.errors = readFile(errorPath);
     return run;
 }
@@ -215,25 +219,100 @@ TEST(ProgramEndToEnd, ColourJobsRunAsTheEngineRunsThemAndReopenAsTheyWere)
     expectReopensAs(dir, workspace, saved);
 }
 
+// Waits, bounded, until the file is there.
+bool waitForFile(const std::string& path)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (!fileExists(path) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return fileExists(path);
+}
+
+// The program run on a thread of its own, for a test that acts while it runs.
+class BackgroundRun
+{
+public:
+    BackgroundRun(const TempDir& dir, const std::string& name, const std::string& script, const std::string& arguments,
+                  const std::string& environment = std::string())
+        : m_thread([=, &dir] { m_run = runProgram(dir, name, script, arguments, environment); })
+    {
+    }
+    ~BackgroundRun()
+    {
+        if (m_thread.joinable()) {
+            m_thread.join();
+        }
+    }
+
+    ProgramRun finish()
+    {
+        m_thread.join();
+        return m_run;
+    }
+
+private:
+    ProgramRun m_run;
+    std::thread m_thread;
+};
+
+// A photographer tones a tagged photo, strips its data before publishing,
+// and moves the original away once its result is written.
+TEST(ProgramEndToEnd, StrippedResultIsWrittenAndTheOriginalMovesToItsFolder)
+{
+    TempDir dir;
+    const std::string input = writeTaggedJpeg(dir);
+    const std::string out = dir.file("out");
+    const std::string done = dir.file("done");
+    makeDirs(done, 0755);
+    const std::string shots = screenshotDir();
+
+    const ProgramRun run = runProgram(dir, "strip",
+                               "wait-window\n"
+                               "add-job sepia\n"
+                               "add-job strip\n"
+                               "add-job move\n"
+                               "set 2 folder " + done + "\n"
+                               "set 3 folder " + out + "\n"
+                               "select-image 0\n"
+                               "wait-preview\n"
+                               "screenshot preview " + shots + "/sepia-preview.png\n"
+                               "process\n"
+                               "dump " + dir.file("after.txt") + "\n"
+                               "answer no\n"
+                               "exit\n",
+                               "'" + input + "'");
+    ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_NE(run.errors.find("message: Finished processing: Finished processing 1 image"), std::string::npos)
+        << run.errors;
+
+    const std::string written = out + "/photo-processed.jpg";
+    ASSERT_TRUE(fileExists(written));
+    EXPECT_EQ(metadataOf(written), "");
+    // Sepia tones: warm, and the preview shows the photo toned.
+    const Magick::ColorRGB middle = Magick::Image(written).pixelColor(225, 150);
+    EXPECT_GT(middle.red(), middle.blue());
+    EXPECT_GT(centralChroma(shots + "/sepia-preview.png"), 5.0);
+
+    EXPECT_FALSE(fileExists(input));
+    EXPECT_EQ(metadataOf(done + "/photo.jpg"), "comment exif gps icc iptc xmp");
+    // The queue shows the input where it went.
+    EXPECT_NE(readFile(dir.file("after.txt")).find("image: " + realPath(done) + "/photo.jpg"), std::string::npos)
+        << readFile(dir.file("after.txt"));
+}
+
 TEST(ProgramEndToEnd, ASecondStartWhileTheFirstRunsIsRefused)
 {
     TempDir dir;
     const std::string ready = dir.file("ready");
     const std::string release = dir.file("release");
-    ProgramRun first;
-    std::thread firstRun([&] {
-        first = runProgram(dir, "first", "wait-window\ntouch " + ready + "\nwait-file " + release + "\nexit\n", "");
-    });
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-    while (!fileExists(ready) && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    EXPECT_TRUE(fileExists(ready));
+    BackgroundRun firstRun(dir, "first", "wait-window\ntouch " + ready + "\nwait-file " + release + "\nexit\n", "");
+    EXPECT_TRUE(waitForFile(ready));
 
     const std::string image = writeInput(dir.file("c.png"), 16, 16);
     const ProgramRun second = runProgram(dir, "second", "wait-window\nexit\n", "'" + image + "'");
     writeTextFile(release, "\n");
-    firstRun.join();
+    const ProgramRun first = firstRun.finish();
 
     EXPECT_NE(second.status, 0);
     EXPECT_NE(second.errors.find("Another program instance is already running, aborting."), std::string::npos)
@@ -406,4 +485,135 @@ TEST(ProgramEndToEnd, ATextWithTheExifYearAndALogoAreStampedAsTheEngineDrawsThem
     EXPECT_NE(saved.find("  fontFamily = Arial\n"), std::string::npos) << saved;
     EXPECT_NE(saved.find("  filename = " + dir.file("logo.png") + "\n"), std::string::npos) << saved;
     expectReopensAs(dir, workspace, saved);
+}
+
+namespace {
+
+// The names in the folder, sorted.
+std::vector<std::string> sortedEntries(const std::string& folder)
+{
+    std::vector<std::string> names = folderEntries(folder);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool namedByProcess(const std::string& name, const std::string& pid)
+{
+    return name.find("-" + pid + "-") != std::string::npos;
+}
+
+} // namespace
+
+TEST(ProgramEndToEnd, TheWorkspacesOfAKilledRunComeBackWholeAtTheNextStartWhenTheUserAccepts)
+{
+    TempDir dir;
+    const std::string a = writeInput(dir.file("a.png"), 32, 24);
+    const std::string b = writeInput(dir.file("b.png"), 24, 32);
+    const std::string c = writeInput(dir.file("c.png"), 16, 16);
+    // A data folder of its own: the other tests' starts never see these files.
+    const std::string data = dir.file("data");
+    const std::string environment = "XDG_DATA_HOME='" + data + "'";
+    const std::string recovery = data + "/Quorin/workspace-recovery";
+
+    // Two windows with unsaved changes; once both recovery files are written
+    // the program is killed.
+    const std::string killedPid = dir.file("killed.pid");
+    BackgroundRun killedRun(dir, "killed",
+                            "wait-window\n"
+                            "add-job brightnessContrast\n"
+                            "set 0 brightness 30\n"
+                            "override 0 1 brightness -20\n"
+                            "set 1 folder " + dir.file("out") + "\n"
+                            "new-window\n"
+                            "window 1\n"
+                            "add-images " + c + "\n"
+                            "add-job resize\n"
+                            "set 0 width 640\n"
+                            "wait-recovery\n"
+                            "dump " + dir.file("killed-1.txt") + "\n"
+                            "window 0\n"
+                            "wait-recovery\n"
+                            "dump " + dir.file("killed-0.txt") + "\n"
+                            "pid " + killedPid + "\n"
+                            "wait-file " + dir.file("never") + "\n",
+                            "'" + a + "' '" + b + "'", environment);
+    const bool started = waitForFile(killedPid);
+    if (started) {
+        kill(std::stoi(readFile(killedPid)), SIGKILL);
+    }
+    const ProgramRun killed = killedRun.finish();
+    ASSERT_TRUE(started) << killed.errors;
+    EXPECT_NE(killed.status, 0);
+    const std::string pid = std::to_string(std::stoi(readFile(killedPid)));
+    const std::vector<std::string> left = sortedEntries(recovery);
+    ASSERT_EQ(left.size(), 2u);
+    for (const std::string& name : left) {
+        EXPECT_TRUE(namedByProcess(name, pid)) << name;
+    }
+    const std::vector<std::string> workspaces = {readFile(dir.file("killed-0.txt")), readFile(dir.file("killed-1.txt"))};
+    EXPECT_NE(workspaces[0].find("image 1: brightness = -20"), std::string::npos) << workspaces[0];
+    EXPECT_NE(workspaces[1].find("job: resize"), std::string::npos) << workspaces[1];
+
+    // A damaged file and one that is no workspace lie among them.
+    writeTextFile(recovery + "/damaged.quorinrecovery", "not a workspace");
+    writeTextFile(dir.file("preset.xml"), "<?xml version=\"1.0\"?><preset><jobs/></preset>");
+    ASSERT_EQ(runCommand("gzip -c '" + dir.file("preset.xml") + "' > '" + recovery + "/list.quorinrecovery'"), 0);
+    const std::vector<std::string> offered = sortedEntries(recovery);
+    ASSERT_EQ(offered.size(), 4u);
+
+    // Declined, the start goes on with a fresh window and every file stays.
+    const ProgramRun declined = runProgram(dir, "declined",
+                                           "answer cancel\n"
+                                           "wait-window\n"
+                                           "dump " + dir.file("declined.txt") + "\n"
+                                           "exit\n",
+                                           "", environment);
+    ASSERT_EQ(declined.status, 0) << declined.errors;
+    EXPECT_NE(declined.errors.find("message: Recovery: The application detected that Quorin wasn't closed correctly "
+                                   "last time. Do you want to recover previous session?"),
+              std::string::npos)
+        << declined.errors;
+    EXPECT_EQ(readFile(dir.file("declined.txt")).find("image: "), std::string::npos);
+    EXPECT_EQ(sortedEntries(recovery), offered);
+
+    // Accepted, each workspace comes back whole in a window of its own,
+    // marked unsaved, its file taken over by the window.
+    const std::string acceptedPid = dir.file("accepted.pid");
+    const std::string release = dir.file("release");
+    BackgroundRun acceptedRun(dir, "accepted",
+                              "answer ok\n"
+                              "wait-window\n"
+                              "dump " + dir.file("accepted-0.txt") + "\n"
+                              "window 1\n"
+                              "dump " + dir.file("accepted-1.txt") + "\n"
+                              "pid " + acceptedPid + "\n"
+                              "wait-file " + release + "\n"
+                              "answer no\n"
+                              "answer no\n"
+                              "exit\n",
+                              "", environment);
+    const bool restored = waitForFile(acceptedPid);
+    const std::vector<std::string> taken = sortedEntries(recovery);
+    const std::string newPid = restored ? std::to_string(std::stoi(readFile(acceptedPid))) : std::string();
+    writeTextFile(release, "\n");
+    const ProgramRun accepted = acceptedRun.finish();
+    ASSERT_TRUE(restored) << accepted.errors;
+    ASSERT_EQ(accepted.status, 0) << accepted.errors;
+    std::vector<std::string> back = {readFile(dir.file("accepted-0.txt")), readFile(dir.file("accepted-1.txt"))};
+    std::vector<std::string> before = workspaces;
+    std::sort(back.begin(), back.end());
+    std::sort(before.begin(), before.end());
+    EXPECT_EQ(back, before);
+    for (const std::string& workspace : back) {
+        EXPECT_EQ(workspace.rfind("title: Quorin - Untitled workspace *\nmodified: 1\n", 0), 0u) << workspace;
+    }
+    ASSERT_EQ(taken.size(), 4u);
+    int ownedByTheNewRun = 0;
+    for (const std::string& name : taken) {
+        EXPECT_FALSE(namedByProcess(name, pid)) << name;
+        ownedByTheNewRun += namedByProcess(name, newPid) ? 1 : 0;
+    }
+    EXPECT_EQ(ownedByTheNewRun, 2);
+    // Closed without saving, the windows delete their own files; the refused ones stay.
+    EXPECT_EQ(sortedEntries(recovery), (std::vector<std::string>{"damaged.quorinrecovery", "list.quorinrecovery"}));
 }

@@ -1,8 +1,14 @@
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <set>
 #include <stdexcept>
+#include <string>
+#include <sys/stat.h>
+#include <thread>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -11,8 +17,12 @@
 #include "main/processor_manager.h"
 #include "processors/delete.h"
 #include "processors/move.h"
+#include "processors/output.h"
 #include "processors/strip.h"
+#include "support/file_size_limit.h"
 #include "support/fixtures.h"
+#include "support/tagged_photos.h"
+#include "support/unprivileged_files.h"
 
 namespace {
 
@@ -91,7 +101,7 @@ TEST(DeleteJob, OriginalGoesOnlyWhenTheWholeChainSucceeded)
          "Aborted"},
         {"failed copy before the delete job keeps",
          [] { return std::vector<Processor*>{moveTo("missing", true), new DeleteProcessor}; }, RunMode::Run, true,
-         "Done"},
+         "Skipped: the original could not be copied"},
         {"successful copy before the delete job deletes",
          [] { return std::vector<Processor*>{moveTo("backup", true), new DeleteProcessor}; }, RunMode::Run, false,
          "Done"},
@@ -114,6 +124,127 @@ TEST(DeleteJob, OriginalGoesOnlyWhenTheWholeChainSucceeded)
         EXPECT_EQ(manager->sourceDeleted(), !c.kept);
         EXPECT_EQ(chain.log.texts().empty() ? std::string() : chain.log.texts().back(), c.finalText);
         EXPECT_FALSE(manager->isRunning());
+    }
+}
+
+namespace {
+
+// The names in a folder that are not our temporary files.
+bool holdsTemporaryFiles(const std::string& folder)
+{
+    const std::vector<std::string> names = folderEntries(folder);
+    return std::any_of(names.begin(), names.end(),
+                       [](const std::string& name) { return name.compare(0, 8, ".quorin-") == 0; });
+}
+
+// A folder of the given parent that every user may write to, removed with
+// the object; its path is empty where the parent holds none. (The tests'
+// own temporary folder is closed to other users.)
+class OpenFolder
+{
+public:
+    explicit OpenFolder(const std::string& parent)
+    {
+        std::string pattern = parent + "/quorin-fixture.XXXXXX";
+        if (mkdtemp(&pattern[0]) != nullptr && chmod(pattern.c_str(), 0777) == 0) {
+            m_path = pattern;
+        }
+    }
+    ~OpenFolder()
+    {
+        if (!m_path.empty()) {
+            runCommand("rm -rf '" + m_path + "'");
+        }
+    }
+    const std::string& path() const { return m_path; }
+
+private:
+    std::string m_path;
+};
+
+bool onOneFileSystem(const std::string& a, const std::string& b)
+{
+    struct stat sa;
+    struct stat sb;
+    return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev;
+}
+
+} // namespace
+
+// Whatever keeps the result from being written, the input stays: where it
+// was, whole, and a delete job later in the chain leaves it alone; the
+// target holds no part of a file and an older file there stays as it was.
+TEST(DeleteJob, OriginalSurvivesEveryResultThatWasNotWritten)
+{
+    struct Case
+    {
+        const char* name;
+        // The job that writes into the folder given, before the delete job.
+        std::function<Processor*(const std::string& folder)> writer;
+        enum { readOnlyFolder, fullDisk } trouble;
+        const char* finalText;  // its start
+        bool otherFileSystem;
+    };
+    const auto output = [](const std::string& folder) {
+        OutputProcessor* p = new OutputProcessor;
+        p->folder = folder;
+        p->filename = "photo.png";
+        return p;
+    };
+    const auto copyInto = [](const std::string& folder) { return moveTo(folder, true); };
+    const auto moveInto = [](const std::string& folder) { return moveTo(folder, false); };
+    const Case cases[] = {
+        {"output into a read-only folder", output, Case::readOnlyFolder, "Error: Unable to write file", false},
+        {"output onto a full disk", output, Case::fullDisk, "Error: ", false},
+        {"copy into a read-only folder", copyInto, Case::readOnlyFolder, "Skipped: the original could not be copied",
+         false},
+        {"copy onto a full disk", copyInto, Case::fullDisk, "Skipped: the original could not be copied", false},
+        {"move into a read-only folder", moveInto, Case::readOnlyFolder, "Skipped: the original could not be moved",
+         false},
+        {"move onto a full disk of another file system", moveInto, Case::fullDisk,
+         "Skipped: the original could not be moved", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenFolder dir("/tmp");
+        OpenFolder other("/dev/shm");
+        ASSERT_FALSE(dir.path().empty());
+        if (c.otherFileSystem && (other.path().empty() || onOneFileSystem(dir.path(), other.path()))) {
+            ADD_FAILURE() << "no other file system at /dev/shm";
+            continue;
+        }
+        const std::string folder = (c.otherFileSystem ? other.path() : dir.path()) + "/out";
+        makeDirs(folder, 0777);
+        writeTextFile(folder + "/photo.png", "older");
+        const std::string input = dir.path() + "/photo.png";
+        writeTextFile(input, readFile(testPhotoPath("chelsea.png")));
+        ASSERT_EQ(chmod(input.c_str(), 0666), 0);
+        const std::string before = readFile(input);
+        if (c.trouble == Case::readOnlyFolder) {
+            ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
+        }
+
+        Chain chain;
+        chain.processors.emplace_back(c.writer(folder));
+        chain.processors.emplace_back(new DeleteProcessor);
+        std::unique_ptr<ProcessorManager> manager;
+        if (c.trouble == Case::readOnlyFolder) {
+            UnprivilegedFiles unprivileged;
+            manager = runChain(input, chain);
+        } else {
+            FileSizeLimit limit(4000);
+            manager = runChain(input, chain);
+        }
+        chmod(folder.c_str(), 0777);
+        EXPECT_EQ(chain.log.texts().back().compare(0, strlen(c.finalText), c.finalText), 0)
+            << chain.log.texts().back();
+        EXPECT_EQ(readFile(input), before);
+        EXPECT_FALSE(manager->sourceDeleted());
+        EXPECT_FALSE(manager->sourceMoved());
+        EXPECT_EQ(toUtf8(manager->inputFile().GetFullPath()), input);
+        EXPECT_EQ(readFile(folder + "/photo.png"), "older");
+        EXPECT_FALSE(holdsTemporaryFiles(folder));
+        EXPECT_EQ(manager->writtenCount(), 0);
     }
 }
 
@@ -207,6 +338,32 @@ TEST(MoveJob, MoveIsRecordedByTheManager)
     EXPECT_EQ(toUtf8(manager->inputFileAtStart().GetFullPath()), input);
 }
 
+TEST(MoveJob, MoveOntoAnotherFileSystemKeepsTheFileWholeWithItsTime)
+{
+    OpenFolder dir("/tmp");
+    OpenFolder other("/dev/shm");
+    ASSERT_FALSE(dir.path().empty());
+    if (other.path().empty() || onOneFileSystem(dir.path(), other.path())) {
+        FAIL() << "no other file system at /dev/shm";
+    }
+    const std::string input = writeGradientFile(dir.path() + "/photo.png", 16, 12, std::chrono::hours(5));
+    const std::string before = readFile(input);
+    struct stat original;
+    ASSERT_EQ(stat(input.c_str(), &original), 0);
+    Chain chain;
+    chain.processors.emplace_back(moveTo(other.path(), false));
+    auto manager = runChain(input, chain);
+    const std::string target = other.path() + "/photo.png";
+    EXPECT_EQ(chain.log.texts().back(), "Done");
+    EXPECT_FALSE(fileExists(input));
+    EXPECT_EQ(readFile(target), before);
+    struct stat moved;
+    ASSERT_EQ(stat(target.c_str(), &moved), 0);
+    EXPECT_EQ(moved.st_mtim.tv_sec, original.st_mtim.tv_sec);
+    EXPECT_TRUE(manager->sourceMoved());
+    EXPECT_FALSE(holdsTemporaryFiles(other.path()));
+}
+
 TEST(MoveJob, CopyKeepsTheInput)
 {
     TempDir dir;
@@ -267,6 +424,65 @@ TEST(MoveJob, FailureShowsAStatusAndLeavesTheFile)
         EXPECT_EQ(readFile(input), before);
         EXPECT_EQ(readFile(dir.file("sorted/photo.png")), "older");
     }
+}
+
+TEST(MoveJob, NumberedCopiesNeverReplaceAnEarlierOne)
+{
+    TempDir dir;
+    makeDirs(dir.file("backup"), 0700);
+    const std::string input = dir.file("photo.png");
+    std::vector<std::string> contents;
+    for (size_t run = 0; run < 3; ++run) {
+        gradientImage(16 + run, 12).write(input);
+        contents.push_back(readFile(input));
+        Chain chain;
+        MoveProcessor* copy = moveTo("backup", true);
+        copy->sequenceAppend = true;
+        chain.processors.emplace_back(copy);
+        runChain(input, chain);
+        EXPECT_EQ(chain.log.texts().back(), "Done");
+    }
+    for (size_t run = 0; run < 3; ++run) {
+        EXPECT_EQ(readFile(dir.file("backup/photo-" + std::to_string(run + 1) + ".png")), contents[run]);
+    }
+
+    // Runs side by side that number copies of different inputs in one
+    // folder: each takes a number of its own.
+    const int inputs = 8;
+    std::vector<std::unique_ptr<Chain>> chains;
+    std::vector<std::string> expected;
+    for (int i = 0; i < inputs; ++i) {
+        const std::string path = dir.file("in" + std::to_string(i) + ".png");
+        gradientImage(8 + i, 8).write(path);
+        expected.push_back(readFile(path));
+        chains.emplace_back(new Chain);
+        MoveProcessor* copy = moveTo("shared", true);
+        copy->filename = "copy-[seq][ext]";
+        chains.back()->processors.emplace_back(copy);
+    }
+    makeDirs(dir.file("shared"), 0700);
+    std::atomic<int> waiting{inputs};
+    std::vector<std::thread> workers;
+    for (int i = 0; i < inputs; ++i) {
+        workers.emplace_back([&, i] {
+            --waiting;
+            while (waiting > 0) {
+                std::this_thread::yield();
+            }
+            runChain(dir.file("in" + std::to_string(i) + ".png"), *chains[i]);
+        });
+    }
+    for (std::thread& worker : workers) {
+        worker.join();
+    }
+    std::vector<std::string> copies;
+    for (int k = 1; k <= inputs; ++k) {
+        copies.push_back(readFile(dir.file("shared/copy-" + std::to_string(k) + ".png")));
+    }
+    std::sort(copies.begin(), copies.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(copies, expected);
+    EXPECT_EQ(folderEntries(dir.file("shared")).size(), static_cast<size_t>(inputs));
 }
 
 TEST(MoveJob, SplitInputIsCopiedOnce)
@@ -459,7 +675,8 @@ TEST(StripJob, WrittenPngLosesDatesTextAndAncillaryChunksPerFlag)
         // Chunks that hold data another flag keeps stay.
         {"png", "eXIf tIME text:Comment text:Raw profile type iptc text:Raw profile type xmp text:date:create "
                 "text:date:modify text:exif"},
-        {"png comments modified", "eXIf"},
+        // Text chunks of the kinds whose flags are off stay.
+        {"png comments modified", "eXIf text:Raw profile type iptc text:Raw profile type xmp text:date:create text:exif"},
         {"all", ""},
     };
     for (const auto& c : cases) {
@@ -479,4 +696,100 @@ TEST(StripJob, KeepsPixelsAndAlpha)
     const Magick::Image written(dir.file("out.png"));
     EXPECT_TRUE(written.matte());
     EXPECT_LE(maxChannelDifference(written, Magick::Image(input)), 0.5);
+}
+
+// What the strip job leaves in the files that an output job writes, read by
+// exiftool from photos as cameras and editors leave them.
+namespace {
+
+struct StripCase
+{
+    const char* flags;
+    const char* kept;
+};
+
+// Runs a strip job and an output job of the format code (which, with the
+// input's colour space, puts the input's profile on what it writes) over the
+// input, and gives what the written file holds.
+std::string writtenMetadata(const std::string& input, int type, const char* extension, StripProcessor* strip,
+                            bool stripFirst)
+{
+    ProcessorManager manager(input);
+    std::unique_ptr<StripProcessor> stripping(strip);
+    OutputProcessor output;
+    output.type = type;
+    output.folder = "out";
+    output.filename = std::string("[name]") + extension;
+    if (stripFirst) {
+        manager.addProcessor(stripping.get());
+    }
+    manager.addProcessor(&output);
+    if (!stripFirst) {
+        manager.addProcessor(stripping.get());
+    }
+    manager.resetRunState();
+    manager.process();
+    EXPECT_EQ(manager.lastError(), "");
+    if (manager.outputFiles().size() != 1) {
+        ADD_FAILURE() << "no file written";
+        return "";
+    }
+    return metadataOf(manager.outputFiles()[0]);
+}
+
+} // namespace
+
+TEST(StripData, TaggedJpegLosesWhatEachFlagNames)
+{
+    TempDir dir;
+    const std::string input = writeTaggedJpeg(dir);
+    ASSERT_EQ(metadataOf(input), "comment exif gps icc iptc xmp");
+    const StripCase cases[] = {
+        {"", "comment exif gps icc iptc xmp"},
+        {"icc", "comment exif gps iptc xmp"},
+        // GPS lives in the EXIF data; XMP repeats the camera's data.
+        {"exif", "comment icc iptc"},
+        {"iptc", "comment exif gps icc"},
+        {"comments", "exif gps icc iptc xmp"},
+        {"created modified png", "comment exif gps icc iptc xmp"},
+        {"all", ""},
+    };
+    for (bool stripFirst : {true, false}) {
+        for (const StripCase& c : cases) {
+            SCOPED_TRACE(testing::Message() << "flags '" << c.flags << "'"
+                                            << (stripFirst ? "" : ", strip job after the output job"));
+            EXPECT_EQ(writtenMetadata(input, 2, ".jpg", stripOf(c.flags), stripFirst), c.kept);
+        }
+    }
+    StripProcessor* off = stripOf("all");
+    off->enabled = false;
+    EXPECT_EQ(writtenMetadata(input, 2, ".jpg", off, true), "comment exif gps icc iptc xmp");
+}
+
+TEST(StripData, PngWithTextChunksLosesWhatEachFlagNames)
+{
+    TempDir dir;
+    const std::string input = writeTaggedPng(dir);
+    ASSERT_EQ(metadataOf(input), "bKGD cHRM comment created exif exif-text gps icc icc-text iptc modified pHYs tIME text xmp");
+    // The library reads neither the EXIF nor the ICC chunk of a PNG; what
+    // they held comes back as the text of its properties, and goes with them.
+    const char* const all = "bKGD cHRM comment created exif-text icc-text iptc modified pHYs tIME text xmp";
+    const StripCase cases[] = {
+        {"", all},
+        {"icc", "bKGD cHRM comment created exif-text iptc modified pHYs tIME text xmp"},
+        {"exif", "bKGD cHRM comment created icc-text iptc modified pHYs tIME text"},
+        // Without the Photoshop resource block the library adds a gAMA chunk.
+        {"iptc", "bKGD cHRM comment created exif-text gAMA icc-text modified pHYs tIME text"},
+        {"comments", "bKGD cHRM created exif-text icc-text iptc modified pHYs tIME text xmp"},
+        {"created", "bKGD cHRM comment exif-text icc-text iptc modified pHYs tIME text xmp"},
+        {"modified", "bKGD cHRM comment created exif-text icc-text iptc pHYs text xmp"},
+        // Chunks that hold what another flag keeps stay.
+        {"png", "comment created exif-text icc-text iptc modified tIME xmp"},
+        {"png comments created modified", "exif-text icc-text iptc xmp"},
+        {"all", ""},
+    };
+    for (const StripCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "flags '" << c.flags << "'");
+        EXPECT_EQ(writtenMetadata(input, 3, ".png", stripOf(c.flags), true), c.kept);
+    }
 }

@@ -8,7 +8,10 @@
 #include <wx/frame.h>
 #include <wx/panel.h>
 #include <wx/stopwatch.h>
+#include <wx/uiaction.h>
 #include <wx/utils.h>
+
+#include "support/screen_wait.h"
 
 // Runs the event loop for a while: queued events and the toolkit's own.
 inline void pumpEvents(int milliseconds = 50)
@@ -39,6 +42,38 @@ inline bool sendKey(wxWindow* window, int keyCode, bool shift = false)
     event.SetEventObject(window);
     return window->GetEventHandler()->ProcessEvent(event);
 }
+
+// The real pointer and its left button, through the X server: the events
+// reach the windows as a user's do, mouse capture included.
+class RealMouse
+{
+public:
+    // To a point of the window, by default its middle; dy moves it down from there.
+    void moveTo(wxWindow* window, int dy = 0)
+    {
+        const wxRect rect = window->GetScreenRect();
+        moveTo(wxPoint(rect.x + rect.width / 2, rect.y + rect.height / 2 + dy));
+    }
+    void moveTo(const wxPoint& screen)
+    {
+        m_simulator.MouseMove(screen);
+        pumpUntil([screen] { return wxGetMousePosition() == screen; }, 5000);
+        pumpEvents(20);
+    }
+    void press(int button = wxMOUSE_BTN_LEFT)
+    {
+        m_simulator.MouseDown(button);
+        pumpEvents(30);
+    }
+    void release(int button = wxMOUSE_BTN_LEFT)
+    {
+        m_simulator.MouseUp(button);
+        pumpEvents(30);
+    }
+
+private:
+    wxUIActionSimulator m_simulator;
+};
 
 class ControlTest : public testing::Test
 {

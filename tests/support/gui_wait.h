@@ -1,33 +1,10 @@
-// Helpers of the window tests: pumping the event loop until a condition
-// holds (a bound that only catches hangs, never a speed check), and reading
-// the pixels a window shows on the virtual screen.
+// Helpers of the window tests: pumping the event loop for a while, and
+// reading the pixels a window shows on the virtual screen.
 #pragma once
 
-#include <functional>
-
-#include <Magick++.h>
-
-#include <wx/app.h>
-#include <wx/image.h>
-#include <wx/utils.h>
 #include <wx/window.h>
 
-#include "main/image.h"
-
-// Pumps events until the condition holds; false when it still fails after
-// the bound (generous: it exists so that a hang fails instead of blocking).
-inline bool pumpUntil(const std::function<bool()>& condition, int boundMilliseconds = 30000)
-{
-    wxStopWatch watch;
-    while (!condition()) {
-        if (watch.Time() > boundMilliseconds) {
-            return false;
-        }
-        wxYield();
-        wxMilliSleep(2);
-    }
-    return true;
-}
+#include "support/screen_wait.h"
 
 inline void pumpEvents(int rounds = 10)
 {
@@ -37,23 +14,14 @@ inline void pumpEvents(int rounds = 10)
     }
 }
 
-// What the window shows on screen, read back from the X server once the
-// toolkit has had the time to lay out and paint new child windows. (The
-// toolkit's own screen context keeps showing its first picture on GTK 3, so
-// the library's X reader takes the picture.)
+// What the window shows on screen, read back once the toolkit has had the
+// time to lay out and paint new child windows.
 inline wxImage grabWindow(wxWindow* window)
 {
     window->Refresh();
     window->Update();
     pumpEvents(50);
-    const wxSize size = window->GetSize();
-    const wxPoint origin = window->GetScreenPosition();
-    Magick::Image screen;
-    screen.quiet(true);
-    screen.read("x:root");
-    screen.crop(Magick::Geometry(static_cast<size_t>(size.x), static_cast<size_t>(size.y), origin.x, origin.y));
-    screen.repage();
-    return magickToWxImage(screen);
+    return grabScreen(window->GetScreenRect());
 }
 
 #include <wx/frame.h>

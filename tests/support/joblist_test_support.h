@@ -4,6 +4,7 @@
 #pragma once
 
 #include <map>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -11,19 +12,24 @@
 #include <wx/frame.h>
 #include <wx/listctrl.h>
 #include <wx/sizer.h>
+#include <wx/xml/xml.h>
 
 #include "gui/jobs/JobPage.h"
 #include "gui/jobs/JobPanel.h"
+#include "gui/jobs/JobRegistry.h"
 #include "gui/jobs/JobsPanel.h"
 #include "gui/controls/Listbook.h"
 #include "support/control_test_support.h"
+#include "support/fixtures.h"
 #include "support/panel_test_support.h"
+
+// A job type id and settings for its job.
+typedef std::pair<const char*, std::vector<std::pair<const char*, wxString>>> JobSettingsRow;
 
 const JobTypeIndex outputType = 41;
 const JobTypeIndex brightnessType = 23;
 const JobTypeIndex resizeType = 10;
-// A type whose settings panel is still the interim one ("negate").
-const JobTypeIndex interimType = 17;
+const JobTypeIndex negateType = 17;
 
 class JobListFrame : public wxFrame, public JobListHost
 {
@@ -54,6 +60,22 @@ public:
         return m_jobs->insertNewJobs(index, m_typesToAdd, select);
     }
 
+    bool saveJobListFile(const std::string& path, bool addToRecent) override
+    {
+        m_jobListFiles.push_back({path, addToRecent});
+        return m_jobs->writeJobListFile(path, -1);
+    }
+    bool loadJobListFile(const std::string& path, bool addToRecent) override
+    {
+        m_jobListFiles.push_back({path, addToRecent});
+        // As the window's import: the list replaced, the output job pinned again.
+        const bool read = m_jobs->readJobListFile(path, true);
+        if (read) {
+            m_jobs->ensurePinnedJob(outputType);
+        }
+        return read;
+    }
+
     JobsPanel* jobs() const { return m_jobs; }
     wxListCtrl* list() const { return m_list; }
 
@@ -78,6 +100,8 @@ public:
 
     std::vector<JobTypeIndex> m_typesToAdd;
     std::vector<std::pair<int, bool>> m_addCalls;
+    // Each job-list file saved or loaded, with its add-to-recent flag.
+    std::vector<std::pair<std::string, bool>> m_jobListFiles;
 
 private:
     wxListCtrl* m_list;
@@ -119,6 +143,57 @@ protected:
         m_jobs->ensurePinnedJob(outputType);
         m_jobs->setNotificationsEnabled(true);
         m_frame->takeEvents();
+    }
+
+    // Appends a job of each row's type with the row's settings to a started
+    // workspace, then checks that a job-list file and a workspace's jobs
+    // element of the list read back as the same jobs with the same settings.
+    void expectJobsToRoundTrip(const std::vector<JobSettingsRow>& jobs)
+    {
+        startWorkspace();
+        for (const auto& job : jobs) {
+            ASSERT_TRUE(m_jobs->appendNewJob(findJobType(job.first), false)) << job.first;
+            JobPanel* panel = m_jobs->getJobPage(m_jobs->getPageCount() - 2)->getGlobalPanel();
+            JobSettings settings;
+            for (const auto& entry : job.second) {
+                settings.add(entry.first, entry.second);
+            }
+            panel->setSettings(settings);
+            for (const auto& entry : settings) {
+                EXPECT_EQ(*settingsOf(panel).find(entry.first), entry.second) << job.first << " " << entry.first;
+            }
+        }
+        pumpEvents();
+        const std::vector<JobDescription> before = m_jobs->describeJobs();
+        ASSERT_EQ(before.size(), jobs.size() + 1);
+
+        TempDir folder;
+        const std::string path = folder.file("jobs.qrj");
+        ASSERT_TRUE(m_jobs->writeJobListFile(path, -1));
+        wxXmlNode element(wxXML_ELEMENT_NODE, "jobs");
+        m_jobs->writeJobsXml(&element);
+
+        JobListFrame* fromFile = new JobListFrame;
+        JobListFrame* fromWorkspace = new JobListFrame;
+        for (JobListFrame* frame : {fromFile, fromWorkspace}) {
+            frame->Show();
+            frame->jobs()->setNotificationsEnabled(false);
+            frame->jobs()->ensurePinnedJob(outputType);
+            frame->jobs()->setNotificationsEnabled(true);
+        }
+        pumpEvents();
+        ASSERT_TRUE(fromFile->jobs()->readJobListFile(path));
+        ASSERT_TRUE(fromWorkspace->jobs()->readJobsXml(&element));
+        for (JobListFrame* frame : {fromFile, fromWorkspace}) {
+            frame->jobs()->ensurePinnedJob(outputType);
+            const std::vector<JobDescription> after = frame->jobs()->describeJobs();
+            ASSERT_EQ(after.size(), before.size());
+            for (size_t i = 0; i < before.size(); ++i) {
+                EXPECT_EQ(after[i].typeId, before[i].typeId) << i;
+                EXPECT_EQ(after[i].settings, before[i].settings) << before[i].typeId;
+            }
+            frame->Destroy();
+        }
     }
 
     JobListFrame* m_frame = nullptr;

@@ -22,6 +22,7 @@
 #include <wx/evtloop.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
+#include <wx/textdlg.h>
 #include <wx/tglbtn.h>
 #include <wx/timer.h>
 #include <wx/window.h>
@@ -282,12 +283,17 @@ struct ShownMessage
 
 // Answers every message box without showing it: a box with only an OK
 // button is confirmed, a question takes the next queued answer. A question
-// nobody expected fails the test and is answered No.
+// nobody expected fails the test and is answered No. Text entries take the
+// next queued text (recorded with the text they offered), or are cancelled.
 class MessageBoxAnswers : public wxModalDialogHook
 {
 public:
     MessageBoxAnswers() { Register(); }
     void queueAnswer(int id) { m_answers.push_back(id); }
+    void queueText(const wxString& text) { m_texts.push_back({wxID_OK, text}); }
+    void queueTextCancel() { m_texts.push_back({wxID_CANCEL, wxString()}); }
+    // Title and offered text of each text entry, in order.
+    const std::vector<ShownMessage>& textEntries() const { return m_textEntries; }
     const std::vector<ShownMessage>& shown() const { return m_shown; }
     size_t countWithCaption(const wxString& caption) const
     {
@@ -301,6 +307,17 @@ public:
 protected:
     int Enter(wxDialog* dialog) override
     {
+        if (wxTextEntryDialog* entry = dynamic_cast<wxTextEntryDialog*>(dialog)) {
+            m_textEntries.push_back({entry->GetTitle(), entry->GetValue()});
+            if (m_texts.empty()) {
+                ADD_FAILURE() << "unexpected text entry: " << toUtf8(entry->GetTitle());
+                return wxID_CANCEL;
+            }
+            const std::pair<int, wxString> answer = m_texts.front();
+            m_texts.pop_front();
+            entry->SetValue(answer.second);
+            return answer.first;
+        }
         wxMessageDialogBase* box = dynamic_cast<wxMessageDialogBase*>(dialog);
         if (box == nullptr) {
             return wxID_NONE;
@@ -321,6 +338,8 @@ protected:
 private:
     std::deque<int> m_answers;
     std::vector<ShownMessage> m_shown;
+    std::deque<std::pair<int, wxString>> m_texts;
+    std::vector<ShownMessage> m_textEntries;
 };
 
 template <class T>

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include <wx/dcclient.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
 #include <wx/statbmp.h>
@@ -34,6 +35,11 @@ static wxWindow* tabOf(const wxMouseEvent& event)
 {
     const TabEventData* data = static_cast<const TabEventData*>(event.GetEventUserData());
     return data != nullptr ? data->m_tab : nullptr;
+}
+
+void ListbookAutoScrollTimer::Notify()
+{
+    m_book->onAutoScrollTimer();
 }
 
 Listbook::Listbook(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style)
@@ -87,9 +93,23 @@ Listbook::Listbook(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wx
     SetBackgroundColour(*colourBackground);
     setPageAreaColour(*colourBackground);
 
+    m_autoScrollTimer.reset(new ListbookAutoScrollTimer(this));
+
     m_tabList->Bind(wxEVT_SIZE, &Listbook::onTabListSize, this);
     m_tabList->Bind(wxEVT_LEFT_DOWN, &Listbook::onTabListLeftDown, this);
     m_pageArea->Bind(wxEVT_SIZE, &Listbook::onPageAreaSize, this);
+}
+
+Listbook::~Listbook()
+{
+    m_autoScrollTimer->Stop();
+    // A window must not go while it holds the mouse.
+    if (m_dragTab != nullptr) {
+        if (m_dragTab->HasCapture()) {
+            m_dragTab->ReleaseMouse();
+        }
+        wxSetCursor(wxNullCursor);
+    }
 }
 
 bool Listbook::InsertPage(size_t index, wxWindow* page, const wxString& text, bool select, int imageId)
@@ -426,9 +446,14 @@ wxWindow* Listbook::createTab(size_t index, const wxString& text, int imageId)
     } else {
         tab->Bind(wxEVT_LEFT_DOWN, &Listbook::onTabLeftDown, this, wxID_ANY, wxID_ANY, new TabEventData(tab));
         tab->Bind(wxEVT_RIGHT_DOWN, &Listbook::onTabRightDown, this, wxID_ANY, wxID_ANY, new TabEventData(tab));
+        tab->Bind(wxEVT_LEFT_UP, &Listbook::onTabLeftUp, this, wxID_ANY, wxID_ANY, new TabEventData(tab));
+        tab->Bind(wxEVT_MOTION, &Listbook::onTabMotion, this, wxID_ANY, wxID_ANY, new TabEventData(tab));
+        tab->Bind(wxEVT_MOUSE_CAPTURE_LOST, &Listbook::onTabCaptureLost, this);
+        tab->Bind(wxEVT_PAINT, &Listbook::onTabPaint, this);
         for (wxWindow* part : {static_cast<wxWindow*>(icon), static_cast<wxWindow*>(label)}) {
-            part->Bind(wxEVT_LEFT_DOWN, &Listbook::onTabChildMouse, this);
-            part->Bind(wxEVT_RIGHT_DOWN, &Listbook::onTabChildMouse, this);
+            for (const wxEventTypeTag<wxMouseEvent>& type : {wxEVT_LEFT_DOWN, wxEVT_RIGHT_DOWN, wxEVT_LEFT_UP, wxEVT_MOTION}) {
+                part->Bind(type, &Listbook::onTabChildMouse, this);
+            }
         }
     }
     return tab;
@@ -436,6 +461,7 @@ wxWindow* Listbook::createTab(size_t index, const wxString& text, int imageId)
 
 void Listbook::insertTab(size_t index, const wxString& text, int imageId)
 {
+    endTabDrag(true);
     m_pageImages.insert(m_pageImages.begin() + index, imageId);
     m_tabDimmed.insert(m_tabDimmed.begin() + index, false);
     m_tabSelected.insert(m_tabSelected.begin() + index, false);
@@ -448,6 +474,7 @@ void Listbook::insertTab(size_t index, const wxString& text, int imageId)
 
 void Listbook::removeTab(size_t index)
 {
+    endTabDrag(true);
     wxWindow* tab = getTab(index);
     if (tab != nullptr) {
         getTabArea(index)->GetSizer()->Detach(tab);
@@ -460,6 +487,7 @@ void Listbook::removeTab(size_t index)
 
 void Listbook::clearTabs()
 {
+    endTabDrag(true);
     m_tabPanel->GetSizer()->Clear(true);
     m_pinnedTabPanel->GetSizer()->Clear(true);
 }
@@ -601,6 +629,7 @@ void Listbook::onTabLeftDown(wxMouseEvent& event)
     if (index >= 0) {
         SetSelection(static_cast<size_t>(index));
         tab->SetFocus();
+        beginTabDrag(tab);
     }
     event.Skip();
 }
@@ -612,7 +641,146 @@ void Listbook::onTabRightDown(wxMouseEvent& event)
     if (index >= 0) {
         postBookEvent(EVT_LISTBOOK_TAB_RIGHT_CLICK, index);
     }
+    endTabDrag(true);
     event.Skip();
+}
+
+void Listbook::onTabMotion(wxMouseEvent& event)
+{
+    if (event.ButtonIsDown(wxMOUSE_BTN_ANY)) {
+        updateTabDrag();
+    }
+    event.Skip();
+}
+
+void Listbook::onTabLeftUp(wxMouseEvent& event)
+{
+    endTabDrag(false);
+    event.Skip();
+}
+
+void Listbook::onTabCaptureLost(wxMouseCaptureLostEvent&)
+{
+    // The toolkit has taken the capture already: nothing to release.
+    endTabDrag(true, false);
+}
+
+void Listbook::onTabPaint(wxPaintEvent& event)
+{
+    wxWindow* tab = static_cast<wxWindow*>(event.GetEventObject());
+    wxPaintDC dc(tab);
+    drawDropIndicator(tab, dc);
+}
+
+void Listbook::beginTabDrag(wxWindow* tab)
+{
+    endTabDrag(true);
+    m_dragTab = tab;
+    tab->CaptureMouse();
+    m_dragFrom = m_dragTo = sizerIndexOf(m_tabPanel, tab);
+    m_dropTab = tab;
+    m_autoScrollTimer->Start(m_autoScrollInterval);
+    Refresh();
+}
+
+void Listbook::updateTabDrag()
+{
+    if (m_dragTab == nullptr) {
+        return;
+    }
+    wxSetCursor(wxCursor(wxCURSOR_HAND));
+    // Only the tabs in sight: those scrolled away lie under other windows.
+    const wxPoint pointer = wxGetMousePosition();
+    if (m_tabList->GetScreenRect().Contains(pointer)) {
+        int index = 0;
+        for (const wxSizerItem* item : m_tabPanel->GetSizer()->GetChildren()) {
+            wxWindow* tab = item->GetWindow();
+            if (tab != nullptr && tab->GetScreenRect().Contains(pointer)) {
+                m_dropTab = tab;
+                m_dragTo = index;
+                break;
+            }
+            ++index;
+        }
+    }
+    Refresh();
+}
+
+void Listbook::endTabDrag(bool cancel, bool releaseCapture)
+{
+    if (m_dragTab == nullptr) {
+        return;
+    }
+    if (releaseCapture && m_dragTab->HasCapture()) {
+        m_dragTab->ReleaseMouse();
+    }
+    m_autoScrollTimer->Stop();
+    wxSetCursor(wxNullCursor);
+    if (!cancel && m_dragFrom != m_dragTo) {
+        // After the current event; the page is found again by itself.
+        wxWindow* page = GetPage(static_cast<size_t>(m_dragFrom));
+        const size_t to = static_cast<size_t>(m_dragTo);
+        CallAfter([this, page, to] {
+            const int from = FindPage(page);
+            if (from != wxNOT_FOUND) {
+                movePage(static_cast<size_t>(from), to);
+            }
+        });
+    }
+    m_dragTab = nullptr;
+    m_dragFrom = -1;
+    m_dropTab = nullptr;
+    m_dragTo = -1;
+    Refresh();
+}
+
+void Listbook::onAutoScrollTimer()
+{
+    if (m_dragTab != nullptr) {
+        autoScroll();
+    }
+}
+
+void Listbook::autoScroll()
+{
+    const int y = wxGetMousePosition().y;
+    const int top = m_tabList->GetScreenPosition().y;
+    const int height = m_tabList->GetSize().y;
+    int viewX = 0;
+    int viewY = 0;
+    m_tabList->GetViewStart(&viewX, &viewY);
+    double target = viewY;
+    if (y < top) {
+        target = viewY + (y - top) * m_autoScrollFactor;
+    } else if (y >= top + height) {
+        target = viewY + (y - (top + height) + 1) * m_autoScrollFactor;
+    } else {
+        return;
+    }
+    // -1 would mean "leave the position" to the toolkit.
+    m_tabList->Scroll(viewX, std::max(0, static_cast<int>(std::trunc(target))));
+}
+
+void Listbook::drawDropIndicator(wxWindow* tab, wxDC& dc)
+{
+    if (m_dropTab == nullptr || m_dragTo == m_dragFrom) {
+        return;
+    }
+    const int index = sizerIndexOf(m_tabPanel, tab);
+    const wxSize size = dc.GetSize();
+    const int thickness = dipToPixels(1, this);
+    const bool down = m_dragTo > m_dragFrom;
+    // The gap the tab goes into: below the target moving down, above it moving up.
+    const int above = down ? m_dragTo : m_dragTo - 1;
+    const int below = above + 1;
+    dc.SetPen(wxPen(*colourAccent, 1, wxPENSTYLE_SOLID));
+    dc.SetBrush(wxBrush(*colourAccent, wxBRUSHSTYLE_SOLID));
+    if (index == above) {
+        dc.DrawRectangle(0, size.y - thickness, size.x, thickness + 1);
+    }
+    if (index == below) {
+        dc.DrawRectangle(0, 0, size.x, thickness);
+    }
 }
 
 void Listbook::onPinnedTabLeftDown(wxMouseEvent& event)

@@ -1,7 +1,8 @@
 // The book control of the job list: a scrolled vertical list of tabs (icon
 // and text) beside the page area, where only the selected page is shown.
 // Tabs can be dimmed; the last pages can be pinned into an area of their own
-// under the list that never scrolls away.
+// under the list that never scrolls away. Regular tabs are reordered by
+// dragging them; the list scrolls while the pointer is held beyond its ends.
 #pragma once
 
 #include <memory>
@@ -11,6 +12,7 @@
 #include <wx/imaglist.h>
 #include <wx/scrolwin.h>
 #include <wx/simplebook.h>
+#include <wx/timer.h>
 
 // All three are posted to the book's own queue, with the page index as
 // selection and -1 as old selection.
@@ -27,11 +29,26 @@ public:
     wxWindow* m_tab;
 };
 
+class Listbook;
+class wxDC;
+
+// Scrolls the tab list towards the pointer while a tab is dragged.
+class ListbookAutoScrollTimer : public wxTimer
+{
+public:
+    explicit ListbookAutoScrollTimer(Listbook* book) : m_book(book) {}
+    void Notify() override;
+
+private:
+    Listbook* m_book;
+};
+
 class Listbook : public wxSimplebook
 {
 public:
     Listbook(wxWindow* parent, wxWindowID id = wxID_ANY, const wxPoint& pos = wxDefaultPosition,
              const wxSize& size = wxDefaultSize, long style = 0);
+    ~Listbook() override;
 
     // A page inserted among the pinned pages (after the first of them) is pinned too.
     bool InsertPage(size_t index, wxWindow* page, const wxString& text, bool select = false,
@@ -74,6 +91,16 @@ public:
     // The tab window of a page, or null.
     wxWindow* getTab(size_t index) const;
 
+    // A drag runs from a left press on a regular tab to the release (which
+    // moves the page, queued, when it was dropped elsewhere), a right press
+    // or the loss of the mouse capture (which cancel it). Adding or removing
+    // pages meanwhile cancels it too, so that no index goes stale.
+    bool isDraggingTab() const { return m_dragTab != nullptr; }
+    int getDragFrom() const { return m_dragFrom; }
+    int getDragTo() const { return m_dragTo; }
+    wxTimer* getAutoScrollTimer() const { return m_autoScrollTimer.get(); }
+    void onAutoScrollTimer();
+
 protected:
     wxWindow* DoRemovePage(size_t index) override;
     int DoSetSelection(size_t index, int flags = 0) override;
@@ -98,6 +125,11 @@ private:
     void showPinnedArea();
     void layoutTabs();
     void postBookEvent(wxEventType type, int selection);
+    void beginTabDrag(wxWindow* tab);
+    void updateTabDrag();
+    void endTabDrag(bool cancel, bool releaseCapture = true);
+    void autoScroll();
+    void drawDropIndicator(wxWindow* tab, wxDC& dc);
 
     void onTabListSize(wxSizeEvent& event);
     void onTabListLeftDown(wxMouseEvent& event);
@@ -106,6 +138,10 @@ private:
     void onTabRightDown(wxMouseEvent& event);
     void onPinnedTabLeftDown(wxMouseEvent& event);
     void onTabChildMouse(wxMouseEvent& event);
+    void onTabMotion(wxMouseEvent& event);
+    void onTabLeftUp(wxMouseEvent& event);
+    void onTabCaptureLost(wxMouseCaptureLostEvent& event);
+    void onTabPaint(wxPaintEvent& event);
 
     wxFont m_tabFont;
     wxFont m_tabFontBold;
@@ -125,4 +161,13 @@ private:
     bool m_updatingPages = false;
     // While a page is moved or pinned, selection changes send no events.
     bool m_silentSelection = false;
+
+    wxWindow* m_dragTab = nullptr;
+    wxWindow* m_dropTab = nullptr;
+    int m_dragFrom = -1;
+    int m_dragTo = -1;
+    std::unique_ptr<ListbookAutoScrollTimer> m_autoScrollTimer;
+    int m_autoScrollInterval = 100;
+    // Scroll units per pixel of distance beyond the list's edge.
+    double m_autoScrollFactor = 0.1;
 };

@@ -1,8 +1,7 @@
 // The 53 job types in registry order, the order that gives each its
 // JobTypeIndex: JOB_TYPE(type id, display name, icon file, category index,
 // panel class). Category indexes: 0 Sizing, 1 Rotation, 2 Graphics and
-// Effects, 3 Restoration, 4 Enhancement, 5 File Handling. A type whose
-// settings panel does not exist yet has InterimJobPanel as its class.
+// Effects, 3 Restoration, 4 Enhancement, 5 File Handling.
 // The panel column is only a name: the registry declares the factory
 // "create" + class for it, which the panel's source defines. The build's
 // icon generator reads the same table, so it has no wx types.
@@ -26,7 +25,7 @@
     JOB_TYPE("multiCropAuto", "Auto Multi Crop", "multi-crop.png", 0, AutoMultiCropJobPanel) \
     JOB_TYPE("trim", "Trim", "trim.png", 0, TrimJobPanel) \
     JOB_TYPE("trimAuto", "Auto Trim", "trim-auto.png", 0, AutoTrimJobPanel) \
-    JOB_TYPE("negate", "Negate", "negate.png", 2, InterimJobPanel) \
+    JOB_TYPE("negate", "Negate", "negate.png", 2, NegateJobPanel) \
     JOB_TYPE("fixNegative", "Fix Negative", "fix-negative.png", 3, FixNegativeJobPanel) \
     JOB_TYPE("grayscale", "Black && White", "grayscale.png", 4, GrayscaleJobPanel) \
     JOB_TYPE("colorBalance", "Color Balance", "color-balance.png", 4, ColorBalanceJobPanel) \
@@ -38,7 +37,7 @@
     JOB_TYPE("temperatureTint", "Temperature/Tint", "temperature-tint.png", 4, TemperatureTintJobPanel) \
     JOB_TYPE("exposure", "Exposure/Gamma", "exposure.png", 4, ExposureJobPanel) \
     JOB_TYPE("vibrance", "Vibrance", "vibrance.png", 4, VibranceJobPanel) \
-    JOB_TYPE("posterize", "Posterize", "posterize.png", 2, InterimJobPanel) \
+    JOB_TYPE("posterize", "Posterize", "posterize.png", 2, PosterizeJobPanel) \
     JOB_TYPE("colorize", "Colorize", "colorize.png", 4, ColorizeJobPanel) \
     JOB_TYPE("decolorize", "Decolorize", "decolorize.png", 4, DecolorizeJobPanel) \
     JOB_TYPE("decolorizeAuto", "Auto Decolorize", "decolorize-auto.png", 4, AutoDecolorizeJobPanel) \
@@ -47,18 +46,18 @@
     JOB_TYPE("gammaAuto", "Auto Gamma", "gamma-auto.png", 4, AutoGammaJobPanel) \
     JOB_TYPE("infraredClean", "Infrared Clean", "clean.png", 3, InfraredCleanJobPanel) \
     JOB_TYPE("image", "Add Image/Watermark", "image.png", 2, ImageJobPanel) \
-    JOB_TYPE("blur", "Blur", "blur.png", 2, InterimJobPanel) \
+    JOB_TYPE("blur", "Blur", "blur.png", 2, BlurJobPanel) \
     JOB_TYPE("vignette", "Vignette", "vignette.png", 2, VignetteJobPanel) \
     JOB_TYPE("photoFilter", "Photo Filter", "photo-filter.png", 2, PhotoFilterJobPanel) \
     JOB_TYPE("output", "Output", "output.png", 5, OutputJobPanel) \
-    JOB_TYPE("sepia", "Sepia Tone", "sepia.png", 2, InterimJobPanel) \
-    JOB_TYPE("charcoal", "Charcoal", "charcoal.png", 2, InterimJobPanel) \
-    JOB_TYPE("oilPaint", "Oil Paint", "oil-paint.png", 2, InterimJobPanel) \
-    JOB_TYPE("emboss", "Emboss", "emboss.png", 2, InterimJobPanel) \
-    JOB_TYPE("solarize", "Solarize", "solarize.png", 2, InterimJobPanel) \
-    JOB_TYPE("pixelate", "Pixelate", "pixelate.png", 2, InterimJobPanel) \
-    JOB_TYPE("noise", "Add Noise", "noise.png", 2, InterimJobPanel) \
+    JOB_TYPE("sepia", "Sepia Tone", "sepia.png", 2, SepiaJobPanel) \
+    JOB_TYPE("charcoal", "Charcoal", "charcoal.png", 2, CharcoalJobPanel) \
+    JOB_TYPE("oilPaint", "Oil Paint", "oil-paint.png", 2, OilPaintJobPanel) \
+    JOB_TYPE("emboss", "Emboss", "emboss.png", 2, EmbossJobPanel) \
+    JOB_TYPE("solarize", "Solarize", "solarize.png", 2, SolarizeJobPanel) \
+    JOB_TYPE("pixelate", "Pixelate", "pixelate.png", 2, PixelateJobPanel) \
+    JOB_TYPE("noise", "Add Noise", "noise.png", 2, NoiseJobPanel) \
     JOB_TYPE("text", "Add Text/Watermark", "text.png", 2, TextJobPanel) \
-    JOB_TYPE("strip", "Strip Data", "remove-info.png", 5, InterimJobPanel) \
-    JOB_TYPE("delete", "Delete", "delete-file.png", 5, InterimJobPanel) \
-    JOB_TYPE("move", "Move/Copy", "move-file.png", 5, InterimJobPanel)
+    JOB_TYPE("strip", "Strip Data", "remove-info.png", 5, StripJobPanel) \
+    JOB_TYPE("delete", "Delete", "delete-file.png", 5, DeleteJobPanel) \
+    JOB_TYPE("move", "Move/Copy", "move-file.png", 5, MoveJobPanel)

@@ -127,10 +127,7 @@ JobDialog::JobDialog(wxWindow* parent, const wxString& title)
         wxBoxSizer* columnSizer = new wxBoxSizer(wxVERTICAL);
         bool firstCategory = true;
         for (int category : column) {
-            // Only the types with a settings panel of their own are offered.
-            std::vector<JobTypeIndex> offered;
-            std::copy_if(categoryTypes[category].begin(), categoryTypes[category].end(), std::back_inserter(offered),
-                         jobTypeHasPanel);
+            const std::vector<JobTypeIndex>& offered = categoryTypes[category];
             if (offered.empty()) {
                 continue;
             }

@@ -4,12 +4,14 @@
 
 #include <wx/choice.h>
 #include <wx/clrpicker.h>
+#include <wx/filepicker.h>
 #include <wx/intl.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 
 #include "gui/base/bitmaps.h"
 #include "gui/controls/NumberCtrl.h"
+#include "gui/controls/Sidenote.h"
 #include "gui/controls/SliderNumberCtrl.h"
 #include "gui/jobs/JobPanel.h"
 #include "processors/support/anchor.h"
@@ -153,4 +155,57 @@ wxFlexGridSizer* createFieldGrid(wxWindow* window, const std::vector<int>& propo
         grid->AddGrowableCol(column, proportions[column]);
     }
     return grid;
+}
+
+wxDirPickerCtrl* createFolderPicker(wxWindow* parent, const wxString& message)
+{
+    wxDirPickerCtrl* picker = new wxDirPickerCtrl(parent, wxID_ANY, wxEmptyString, message, wxDefaultPosition,
+                                                  wxSize(0, -1), wxDIRP_USE_TEXTCTRL | wxDIRP_DIR_MUST_EXIST | wxDIRP_SMALL);
+    for (wxSizerItem* item : picker->GetSizer()->GetChildren()) {
+        item->SetBorder(0);
+    }
+    return picker;
+}
+
+Sidenote* createSequenceNote(wxWindow* parent)
+{
+    return new Sidenote(parent, wxEmptyString,
+                        _("The sequence number will auto-increment until it finds an empty spot in the folder. "
+                          "Optionally use the '[seq]' placeholder."));
+}
+
+Sidenote* createFolderNote(wxWindow* parent)
+{
+    return new Sidenote(parent, wxEmptyString,
+                        _("Supports both relative-to-source and absolute locations. Uses the same folder as the "
+                          "source if empty."));
+}
+
+Sidenote* createOverwriteNote(wxWindow* parent)
+{
+    return new Sidenote(parent, wxEmptyString,
+                        _("If not checked, it will skip without notice if the file already exists. This option is "
+                          "ignored when using sequence numbers."));
+}
+
+void addSequenceRows(wxSizer* group, wxWindow* appendBox, wxWindow* startLabel, wxWindow* startCtrl,
+                     wxWindow* note)
+{
+    group->Add(appendBox, 0, wxEXPAND);
+    group->AddSpacer(appendBox->FromDIP(8));
+    wxGridSizer* sequence = new wxGridSizer(2, 0, 0);
+    sequence->Add(startLabel, 0, wxALIGN_CENTER_VERTICAL);
+    sequence->Add(startCtrl, 0, wxEXPAND);
+    group->Add(sequence, 0, wxEXPAND);
+    group->Add(note, 0, wxEXPAND | wxTOP, note->FromDIP(2));
+}
+
+void addLocationRows(wxSizer* group, wxWindow* folderPicker, wxWindow* folderNote, wxWindow* overwriteBox,
+                     wxWindow* overwriteNote)
+{
+    group->Add(folderPicker, 0, wxEXPAND);
+    group->Add(folderNote, 0, wxEXPAND | wxTOP, folderNote->FromDIP(2));
+    group->AddSpacer(folderPicker->FromDIP(8));
+    group->Add(overwriteBox, 0, wxEXPAND);
+    group->Add(overwriteNote, 0, wxEXPAND | wxTOP, overwriteNote->FromDIP(2));
 }

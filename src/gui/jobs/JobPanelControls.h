@@ -16,8 +16,11 @@
 
 class JobPanel;
 class NumberCtrl;
+class Sidenote;
+class SliderNumberCtrl;
 class wxChoice;
 class wxColourPickerCtrl;
+class wxDirPickerCtrl;
 class wxStaticText;
 class wxWindow;
 
@@ -117,3 +120,21 @@ void addGridRow(wxFlexGridSizer* grid, wxWindow* label, Control* control)
     grid->Add(label, 0, wxEXPAND | wxALIGN_CENTER_VERTICAL);
     grid->Add(control, 0, wxEXPAND);
 }
+
+// The folder field of the jobs that write or move files: a text field and a
+// browse button without the toolkit's gap, 0 wide, for a folder that exists.
+wxDirPickerCtrl* createFolderPicker(wxWindow* parent, const wxString& message);
+
+// The notes beside the sequence number, the folder and the overwrite switch
+// of those jobs.
+Sidenote* createSequenceNote(wxWindow* parent);
+Sidenote* createFolderNote(wxWindow* parent);
+Sidenote* createOverwriteNote(wxWindow* parent);
+
+// The rows those jobs lay out alike, added to a group: the sequence switch,
+// the first number beside its label, and the note; the folder picker and its
+// note, then the overwrite switch and its note.
+void addSequenceRows(wxSizer* group, wxWindow* appendBox, wxWindow* startLabel, wxWindow* startCtrl,
+                     wxWindow* note);
+void addLocationRows(wxSizer* group, wxWindow* folderPicker, wxWindow* folderNote, wxWindow* overwriteBox,
+                     wxWindow* overwriteNote);

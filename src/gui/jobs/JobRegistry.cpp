@@ -130,11 +130,6 @@ std::vector<std::vector<int>> jobCategoryColumns()
     return {{0, 1, 2}, {3, 4, 5}};
 }
 
-bool jobTypeHasPanel(JobTypeIndex index)
-{
-    return index >= 0 && index < jobTypeCount && rows[index].create != &createInterimJobPanel;
-}
-
 JobPanel* createJobPanel(const std::string& typeId, wxWindow* parent, JobPage* page)
 {
     return createJobPanel(findJobType(typeId), parent, page);

@@ -30,11 +30,6 @@ std::vector<std::vector<JobTypeIndex>> jobCategoryTypes();
 // The categories of the add-job dialog's two columns.
 std::vector<std::vector<int>> jobCategoryColumns();
 
-// Whether the type has its own settings panel; the others get an interim
-// panel that only carries their settings, and the add-job dialog does not
-// offer them.
-bool jobTypeHasPanel(JobTypeIndex index);
-
 // A new, complete panel of the type (controls built, processors created,
 // first values given); null for an id or index the registry does not know.
 JobPanel* createJobPanel(const std::string& typeId, wxWindow* parent, JobPage* page);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <wx/bmpbuttn.h>
 #include <wx/imaglist.h>
 #include <wx/listctrl.h>
 #include <wx/log.h>
@@ -10,11 +11,13 @@
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
 #include <wx/utils.h>
+#include <wx/windowptr.h>
 #include <wx/wupdlock.h>
 
 #include "gui/controls/Headerbox.h"
 #include "gui/jobs/JobPage.h"
 #include "gui/jobs/JobPanel.h"
+#include "gui/jobs/JobPresetManager.h"
 #include "gui/controls/Listbook.h"
 #include "gui/base/ThemeColours.h"
 #include "main/platform.h"
@@ -72,6 +75,25 @@ void JobsPanel::createHeader()
 {
     m_title = _("Job List");
     m_header = new Headerbox(this, wxID_ANY, m_title);
+    m_presetButton = new wxBitmapButton(m_header, wxID_ANY, loadResourceBitmap("bitmaps/job-preset-manager.png", this),
+                                        wxDefaultPosition, FromDIP(wxSize(24, 24)), wxBORDER_NONE);
+    m_presetButton->SetToolTip(_("Preset manager"));
+    m_presetButton->SetBackgroundColour(*colourBackgroundAlt);
+    m_presetButton->Bind(wxEVT_BUTTON, &JobsPanel::onPresetManagerButton, this);
+
+    // The title stays centred; the button sits at the right end.
+    wxSizer* row = m_header->GetSizer();
+    wxSizerItem* title = row->GetItem(m_header->getTitle());
+    title->SetProportion(0);
+    title->SetBorder(0);
+    row->InsertStretchSpacer(0);
+    row->Insert(1, FromDIP(30), FromDIP(30));
+    row->AddSpacer(FromDIP(30));
+    wxBoxSizer* group = new wxBoxSizer(wxHORIZONTAL);
+    group->AddStretchSpacer();
+    group->Add(m_presetButton, 0, wxALIGN_CENTER_VERTICAL);
+    row->Add(group, 1, wxEXPAND);
+    row->AddSpacer(FromDIP(5));
 }
 
 void JobsPanel::createJobBook()
@@ -135,6 +157,18 @@ void JobsPanel::createAddPanel()
     for (wxWindow* window : {m_addPanel, static_cast<wxWindow*>(picture)}) {
         window->Bind(wxEVT_LEFT_DOWN, &JobsPanel::onAddJobsClicked, this);
     }
+}
+
+void JobsPanel::openPresetManager()
+{
+    wxWindowPtr<JobPresetManager> manager(new JobPresetManager(this));
+    // The handler holds the only other reference: the dialog goes once it has closed.
+    manager->ShowWindowModalThenDo([manager](int) {});
+}
+
+void JobsPanel::onPresetManagerButton(wxCommandEvent&)
+{
+    openPresetManager();
 }
 
 void JobsPanel::setNotificationsEnabled(bool enabled)

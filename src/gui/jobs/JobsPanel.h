@@ -18,6 +18,7 @@ class Headerbox;
 class JobPage;
 class Listbook;
 class Processor;
+class wxBitmapButton;
 class ProcessorManager;
 class wxBookCtrlEvent;
 class wxInputStream;
@@ -48,6 +49,10 @@ public:
     // Lets the user choose job types (the add-job dialog) and inserts them at
     // the index; returns the number of jobs added.
     virtual int addJobs(int index, bool select) = 0;
+    // The job list's global settings as a job-list file, and a job-list file
+    // read into the job list as an import does; failures are the host's to report.
+    virtual bool saveJobListFile(const std::string& path, bool addToRecent) = 0;
+    virtual bool loadJobListFile(const std::string& path, bool addToRecent) = 0;
 };
 
 class JobsPanel : public wxPanel
@@ -74,6 +79,7 @@ public:
     Headerbox* getHeader() const { return m_header; }
     wxWindow* getPlaceholder() const { return m_placeholder; }
     wxWindow* getAddPanel() const { return m_addPanel; }
+    wxBitmapButton* getPresetButton() const { return m_presetButton; }
 
     // Off, nothing is posted and neither the panel nor its book handles events.
     void setNotificationsEnabled(bool enabled);
@@ -126,6 +132,8 @@ public:
 
     void updateHeader();
     void updateTabStates();
+    // The preset manager of this job list, window-modal; it goes once closed.
+    void openPresetManager();
 
     // The chain for the image's queue position (-1: global settings):
     // "Initialization", then every job's processors named "Job k/n: name".
@@ -174,6 +182,7 @@ private:
     void onInputSelectionChanged(wxListEvent& event);
     void onInputRowsRemoved(wxListEvent& event);
     void onAddJobsClicked(wxMouseEvent& event);
+    void onPresetManagerButton(wxCommandEvent& event);
 
     JobListHost* m_host;
     wxString m_title;
@@ -182,5 +191,6 @@ private:
     wxWindow* m_placeholder = nullptr;
     wxWindow* m_addPanel = nullptr;
     Processor* m_initProcessor = nullptr;
+    wxBitmapButton* m_presetButton = nullptr;
     bool m_notify = true;
 };

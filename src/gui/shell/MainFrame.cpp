@@ -73,13 +73,13 @@ void RecoveryTimer::Notify()
 
 bool MainFrame::isCommandAvailable(int id)
 {
-    static const std::set<int> later = {ID_ADD_FOLDER, ID_PRESET_MANAGER, ID_HQ_PREVIEWER};
+    static const std::set<int> later = {ID_ADD_FOLDER, ID_HQ_PREVIEWER};
     return later.count(id) == 0;
 }
 
 MainFrame::MainFrame()
     : wxFrame(nullptr, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, wxDEFAULT_FRAME_STYLE, "frame"),
-      m_windowId(wxWindow::NewControlId()), m_recoveryFile(m_windowId)
+      m_windowId(wxWindow::NewControlId()), m_recoveryFile(m_windowId), m_recoveryWriter(m_recoveryFile.path())
 {
     createRecoveryFolder();
     updateTitle();
@@ -337,6 +337,7 @@ void MainFrame::bindEvents()
                                                 {ID_RESET_ALL_JOBS, &MainFrame::onResetAllJobs},
                                                 {ID_REMOVE_JOB, &MainFrame::onRemoveJob},
                                                 {ID_CLEAR_JOB_LIST, &MainFrame::onClearJobList},
+                                                {ID_PRESET_MANAGER, &MainFrame::onPresetManager},
                                                 {ID_ENABLE_PREVIEWER, &MainFrame::onTogglePreviewer},
                                                 {ID_PREVIEW_FINAL_BEFORE, &MainFrame::onTogglePreviewFinalBefore},
                                                 {ID_PREVIEW_FINAL_AFTER, &MainFrame::onTogglePreviewFinalAfter},
@@ -432,9 +433,13 @@ void MainFrame::updateTitle()
 void MainFrame::setModified(bool modified)
 {
     m_recoveryFile.markChanged();
-    if (m_loading && modified) {
-        return;
+    if (!m_loading || !modified) {
+        showModified(modified);
     }
+}
+
+void MainFrame::showModified(bool modified)
+{
     if (modified != m_modified) {
         m_modified = modified;
         updateTitle();
@@ -1341,15 +1346,61 @@ std::string MainFrame::recoveryFilePath() const
     return m_recoveryFile.path();
 }
 
-void MainFrame::SaveRecoveryFile(bool force)
+bool MainFrame::SaveRecoveryFile(bool force)
 {
-    m_recoveryFile.update(force, m_workspaceActive && m_modified,
-                          [this](WorkspaceDocument& document) { buildWorkspaceDocument(document, m_workspacePath); });
+    if (!m_workspaceActive || !m_recoveryFile.takeChange(force)) {
+        return false;
+    }
+    if (!m_modified) {
+        m_recoveryWriter.remove();
+        return false;
+    }
+    WorkspaceDocument document;
+    buildWorkspaceDocument(document, m_workspacePath);
+    m_recoveryWriter.write(std::move(document));
+    return true;
 }
 
-void MainFrame::removeRecoveryFile()
+bool MainFrame::removeRecoveryFile()
 {
-    m_recoveryFile.remove();
+    return m_recoveryWriter.removeNow();
+}
+
+int MainFrame::recoverSessions(bool takeOver)
+{
+    const std::vector<std::string> files = RecoveryFile::listFiles();
+    if (files.empty()) {
+        return 0;
+    }
+    if (wxMessageBox(_("The application detected that Quorin wasn't closed correctly last time. Do you want to "
+                       "recover previous session?"),
+                     _("Recovery"), wxOK | wxCANCEL | wxICON_INFORMATION | wxCENTRE, nullptr) != wxOK) {
+        return 0;
+    }
+    int restored = 0;
+    for (const std::string& path : files) {
+        // Read whole before a window is made for it.
+        WorkspaceDocument document;
+        if (!document.load(path)) {
+            continue;
+        }
+        wxGetApp().getOrCreateMainFrame(false)->loadRecoveryFile(document, path, takeOver);
+        ++restored;
+    }
+    return restored;
+}
+
+void MainFrame::loadRecoveryFile(const WorkspaceDocument& document, const std::string& path, bool takeOver)
+{
+    applyWorkspaceDocument(document);
+    if (!document.path.empty() && isRegularFile(document.path)) {
+        setWorkspacePath(document.path);
+    }
+    // Unsaved: the window writes its own file and asks before it closes.
+    showModified(true);
+    if (takeOver) {
+        m_recoveryFile.takeOver(path);
+    }
 }
 
 void MainFrame::onClose(wxCloseEvent& event)
@@ -1360,7 +1411,10 @@ void MainFrame::onClose(wxCloseEvent& event)
     }
     // Nobody was asked: the unsaved changes stay in the recovery file.
     if (!event.CanVeto() && m_workspaceActive && m_modified) {
-        SaveRecoveryFile(true);
+        WorkspaceDocument document;
+        buildWorkspaceDocument(document, m_workspacePath);
+        // Should the write fail, the file of the last look still holds the changes.
+        m_recoveryWriter.writeNow(document);
         m_keepRecoveryFile = true;
     }
     wxCommandEvent* closed = new wxCommandEvent(EVT_MAIN_FRAME_CLOSED, 0);
@@ -1674,6 +1728,11 @@ void MainFrame::onClearJobList(wxCommandEvent&)
         wxYES) {
         clearJobs();
     }
+}
+
+void MainFrame::onPresetManager(wxCommandEvent&)
+{
+    m_jobsPanel->openPresetManager();
 }
 
 void MainFrame::onTogglePreviewer(wxCommandEvent& event)

@@ -25,6 +25,7 @@
 #include "gui/preview/PreviewerPanel.h"
 #include "gui/queue/QueueOwner.h"
 #include "gui/run/ProcessDialog.h"
+#include "gui/shell/RecoveryWriter.h"
 
 class HistogramPanel;
 class InputPanel;
@@ -150,8 +151,8 @@ public:
     bool applyWorkspaceDocument(const WorkspaceDocument& document);
 
     bool importJobList(wxInputStream& in);
-    bool saveJobListFile(const std::string& path, bool addToRecent);
-    bool loadJobListFile(const std::string& path, bool addToRecent);
+    bool saveJobListFile(const std::string& path, bool addToRecent) override;
+    bool loadJobListFile(const std::string& path, bool addToRecent) override;
     bool showExportJobListDialog();
     bool showImportJobListDialog();
     static std::string recentFilesConfigKey(RecentList list);
@@ -162,8 +163,21 @@ public:
     static std::string recoveryFolderPath();
     static bool createRecoveryFolder();
     std::string recoveryFilePath() const;
-    void SaveRecoveryFile(bool force);
-    void removeRecoveryFile();
+    // One look of the recovery timer (any time when forced): while the
+    // started workspace has unsaved changes its recovery file is written off
+    // the GUI thread, otherwise deleted. True when a write was started.
+    bool SaveRecoveryFile(bool force);
+    bool isRecoveryWriteRunning() const { return m_recoveryWriter.isBusy(); }
+    bool removeRecoveryFile();
+    // Start-up: asks once whether to restore the recovery files left over
+    // and puts each readable one into a window of its own. A file that
+    // cannot be read as a workspace is left where it is. With takeOver each
+    // restored file becomes its window's own recovery file. Returns the
+    // number of windows restored.
+    static int recoverSessions(bool takeOver);
+    // The workspace of a recovery file, marked as having unsaved changes and
+    // named after the workspace file it records when that still exists.
+    void loadRecoveryFile(const WorkspaceDocument& document, const std::string& path, bool takeOver);
 
 private:
     void addRecentList(RecentList list);
@@ -185,6 +199,8 @@ private:
     // The path of a recent submenu's item; empty for an id that is not one.
     std::string recentFileOfItem(RecentList list, int id) const;
     void updateMoveCommands();
+    // The modified flag as the title and Save show it.
+    void showModified(bool modified);
     void afterImageDeleted();
 
     void onSize(wxSizeEvent& event);
@@ -238,6 +254,7 @@ private:
     void onResetAllJobs(wxCommandEvent& event);
     void onRemoveJob(wxCommandEvent& event);
     void onClearJobList(wxCommandEvent& event);
+    void onPresetManager(wxCommandEvent& event);
     void onTogglePreviewer(wxCommandEvent& event);
     void onTogglePreviewFinalBefore(wxCommandEvent& event);
     void onTogglePreviewFinalAfter(wxCommandEvent& event);
@@ -274,4 +291,5 @@ private:
     bool m_loading = false;
     wxWindowID m_windowId;
     RecoveryFile m_recoveryFile;
+    RecoveryWriter m_recoveryWriter;
 };

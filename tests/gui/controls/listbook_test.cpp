@@ -1,3 +1,5 @@
+#include <functional>
+
 #include <gtest/gtest.h>
 #include <wx/sizer.h>
 #include <wx/statbmp.h>
@@ -452,4 +454,237 @@ TEST_F(ListbookTest, SelectedPageFillsThePageArea)
     pumpEvents();
     EXPECT_EQ(m_book->GetCurrentPage()->GetSize(), m_book->getPageArea()->GetClientSize());
     EXPECT_EQ(m_book->GetPageRect(), wxRect(wxPoint(0, 0), m_book->getPageArea()->GetClientSize()));
+}
+
+namespace {
+
+// What the window shows: read from the X server once painted.
+wxImage shownPixels(wxWindow* window)
+{
+    window->Refresh();
+    window->Update();
+    pumpEvents(60);
+    return grabScreen(window->GetScreenRect());
+}
+
+bool rowIsAccent(const wxImage& image, int y)
+{
+    for (int x : {0, image.GetWidth() / 2, image.GetWidth() - 1}) {
+        const wxColour pixel(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y));
+        if (pixel != *colourAccent) {
+            return false;
+        }
+    }
+    return true;
+}
+
+
+} // namespace
+
+class ListbookDragTest : public ListbookTest
+{
+protected:
+    void SetUp() override
+    {
+        ListbookTest::SetUp();
+        // Room above the list for the pointer.
+        m_frame->Move(0, 150);
+        m_frame->Raise();
+        pumpEvents();
+    }
+
+    void TearDown() override
+    {
+        m_mouse.release();
+        ListbookTest::TearDown();
+    }
+
+    // Presses on the regular tab and drags the pointer onto the other one.
+    void dragOnto(size_t from, wxWindow* target)
+    {
+        m_mouse.moveTo(m_book->getTab(from));
+        m_mouse.press();
+        ASSERT_TRUE(m_book->isDraggingTab());
+        m_mouse.moveTo(target);
+    }
+
+    // The pointer's holder goes out of sight, as when the window manager
+    // minimizes the window: the grab breaks, and the toolkit tells the holder.
+    void breakPointerGrab()
+    {
+        m_frame->Hide();
+        pumpEvents();
+        m_frame->Show();
+        m_frame->Raise();
+        pumpEvents();
+    }
+
+    int viewStart() const
+    {
+        int x = 0;
+        int y = 0;
+        m_book->getTabList()->GetViewStart(&x, &y);
+        return y;
+    }
+
+    RealMouse m_mouse;
+};
+
+TEST_F(ListbookDragTest, DroppingATabOnAnotherMovesItsPageThereOnceTheReleaseIsHandled)
+{
+    fill(6, 1);
+    dragOnto(1, m_book->getTab(4));
+    EXPECT_EQ(m_book->getDragFrom(), 1);
+    EXPECT_EQ(m_book->getDragTo(), 4);
+    EXPECT_TRUE(m_book->getTab(1)->HasCapture());
+    EXPECT_EQ(selectedName(), "r1") << "the press selects";
+
+    // The bar marks the gap the tab goes into: under tab 4, over tab 5.
+    const wxImage target = shownPixels(m_book->getTab(4));
+    const wxImage next = shownPixels(m_book->getTab(5));
+    const wxImage other = shownPixels(m_book->getTab(3));
+    EXPECT_TRUE(rowIsAccent(target, target.GetHeight() - 1));
+    EXPECT_FALSE(rowIsAccent(target, 0));
+    EXPECT_TRUE(rowIsAccent(next, 0));
+    EXPECT_FALSE(rowIsAccent(other, 0));
+    EXPECT_FALSE(rowIsAccent(other, other.GetHeight() - 1));
+
+    m_mouse.release();
+    EXPECT_FALSE(m_book->isDraggingTab());
+    EXPECT_FALSE(m_book->getAutoScrollTimer()->IsRunning());
+    pumpEvents();
+    EXPECT_EQ(pageNames(), "r0 r2 r3 r4 r1 r5 p0");
+    EXPECT_EQ(m_moved, std::vector<int>{4});
+    EXPECT_EQ(m_changed, std::vector<int>{1}) << "only the press changes the selection";
+    EXPECT_EQ(selectedName(), "r1");
+    EXPECT_TRUE(m_book->isTabSelected(4));
+}
+
+TEST_F(ListbookDragTest, DraggingUpMarksTheGapAboveTheTarget)
+{
+    fill(6);
+    dragOnto(4, tabText(m_book->getTab(1)));
+    EXPECT_EQ(m_book->getDragTo(), 1);
+    const wxImage target = shownPixels(m_book->getTab(1));
+    const wxImage previous = shownPixels(m_book->getTab(0));
+    EXPECT_TRUE(rowIsAccent(target, 0));
+    EXPECT_TRUE(rowIsAccent(previous, previous.GetHeight() - 1));
+    m_mouse.release();
+    pumpEvents();
+    EXPECT_EQ(pageNames(), "r0 r4 r1 r2 r3 r5");
+    EXPECT_EQ(m_moved, std::vector<int>{1});
+}
+
+TEST_F(ListbookDragTest, DragsThatEndWithoutAnotherRegularTargetMoveNothing)
+{
+    const struct
+    {
+        const char* what;
+        std::function<void()> finish;
+        std::vector<int> rightClicks;
+    } cases[] = {
+        {"a click without moving", [this] { m_mouse.release(); }, {}},
+        {"released over the pinned tab",
+         [this] {
+             m_mouse.moveTo(m_book->getTab(3));
+             EXPECT_EQ(m_book->getDragTo(), 1) << "the last regular target stays";
+             m_mouse.moveTo(m_book->getTab(1));
+             m_mouse.moveTo(m_book->getTab(3));
+             EXPECT_EQ(m_book->getDragTo(), 1);
+             m_mouse.release();
+         },
+         {}},
+        {"cancelled by the right button",
+         [this] {
+             m_mouse.moveTo(m_book->getTab(0));
+             m_mouse.press(wxMOUSE_BTN_RIGHT);
+             m_mouse.release(wxMOUSE_BTN_RIGHT);
+             m_mouse.release();
+         },
+         {1}},
+        {"cancelled by a lost capture",
+         [this] {
+             m_mouse.moveTo(m_book->getTab(0));
+             breakPointerGrab();
+             EXPECT_FALSE(m_book->isDraggingTab());
+             m_mouse.release();
+         },
+         {}},
+        {"cancelled by a page that went meanwhile",
+         [this] {
+             m_mouse.moveTo(m_book->getTab(0));
+             m_book->DeletePage(2);
+             EXPECT_FALSE(m_book->isDraggingTab());
+             m_mouse.release();
+         },
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_book->DeleteAllPages();
+        fill(3, 1);
+        m_mouse.moveTo(m_book->getTab(1));
+        m_mouse.press();
+        ASSERT_TRUE(m_book->isDraggingTab());
+        c.finish();
+        pumpEvents();
+        EXPECT_FALSE(m_book->isDraggingTab());
+        EXPECT_EQ(wxWindow::GetCapture(), nullptr);
+        EXPECT_FALSE(m_book->getAutoScrollTimer()->IsRunning());
+        EXPECT_TRUE(m_moved.empty());
+        EXPECT_EQ(m_rightClicks, c.rightClicks);
+        EXPECT_EQ(selectedName(), "r1");
+        EXPECT_EQ(m_book->getPinnedPageCount(), 1);
+        EXPECT_EQ(m_book->GetPage(m_book->GetPageCount() - 1)->GetName(), "p0");
+        clearEvents();
+    }
+}
+
+TEST_F(ListbookDragTest, EachTickScrollsByATenthOfTheDistanceBeyondTheList)
+{
+    fill(40);
+    wxScrolledWindow* list = m_book->getTabList();
+    list->Scroll(0, 10);
+    pumpEvents();
+    const wxRect view = list->GetScreenRect();
+    m_mouse.moveTo(wxPoint(view.x + 20, view.y + 30));
+    m_mouse.press();
+    ASSERT_TRUE(m_book->isDraggingTab());
+    ASSERT_EQ(viewStart(), 10);
+    m_book->getAutoScrollTimer()->Stop();
+
+    const struct
+    {
+        int y;
+        int viewStart;
+    } ticks[] = {
+        {view.y - 25, 7}, {view.y - 25, 4}, {view.y - 25, 1}, {view.y - 25, 0},
+        {view.y + 30, 0},                                         // over the list
+        {view.y + view.height + 8, 0}, {view.y + view.height + 9, 1}, {view.y + view.height + 28, 3},
+        {view.y - 1, 2},
+    };
+    for (const auto& tick : ticks) {
+        m_mouse.moveTo(wxPoint(view.x + 20, tick.y));
+        m_book->getAutoScrollTimer()->Notify();
+        EXPECT_EQ(viewStart(), tick.viewStart) << "pointer at " << tick.y - view.y;
+    }
+}
+
+TEST_F(ListbookDragTest, HeldBelowALongListTheTimerScrollsToTabsOutOfSight)
+{
+    fill(40);
+    const wxRect view = m_book->getTabList()->GetScreenRect();
+    wxWindow* far = m_book->getTab(35);
+    ASSERT_FALSE(view.Contains(far->GetScreenRect()));
+    dragOnto(0, m_book->getTab(1));
+    m_mouse.moveTo(wxPoint(view.x + 20, view.GetBottom() + 40));
+    EXPECT_TRUE(m_book->getAutoScrollTimer()->IsRunning());
+    ASSERT_TRUE(pumpUntil([&] { return view.Contains(far->GetScreenRect()); }));
+    m_mouse.moveTo(far);
+    EXPECT_EQ(m_book->getDragTo(), 35);
+    m_mouse.release();
+    pumpEvents();
+    EXPECT_EQ(m_moved, std::vector<int>{35});
+    EXPECT_EQ(m_book->GetPage(35)->GetName(), "r0");
+    EXPECT_EQ(selectedName(), "r0");
 }

@@ -9,9 +9,9 @@
 #include <wx/image.h>
 #include <wx/log.h>
 
-#include "gui/jobs/InterimJobPanel.h"
-#include "gui/jobs/JobRegistry.h"
 #include "gui/documents/JobTypeTable.h"
+#include "gui/jobs/JobPanel.h"
+#include "gui/jobs/JobRegistry.h"
 #include "main/platform.h"
 #include "main/processor.h"
 #include "support/fixtures.h"
@@ -166,10 +166,6 @@ TEST(JobRegistry, FactoryGivesEveryTypeAPanelAndUnknownIdsNone)
     for (const std::string& id : jobTypeIds()) {
         JobPanel* panel = createJobPanel(id, frame.get(), nullptr);
         ASSERT_NE(panel, nullptr) << id;
-        if (!jobTypeHasPanel(findJobType(id))) {
-            EXPECT_NE(dynamic_cast<InterimJobPanel*>(panel), nullptr) << id;
-            EXPECT_TRUE(panel->getProcessors().empty()) << id;
-        }
         JobPanel* byIndex = createJobPanel(findJobType(id), frame.get(), nullptr);
         ASSERT_NE(byIndex, nullptr) << id;
         EXPECT_EQ(typeid(*byIndex), typeid(*panel)) << id;
@@ -179,32 +175,5 @@ TEST(JobRegistry, FactoryGivesEveryTypeAPanelAndUnknownIdsNone)
     EXPECT_EQ(createJobPanel("Flip", frame.get(), nullptr), nullptr);
     EXPECT_EQ(createJobPanel(-1, frame.get(), nullptr), nullptr);
     EXPECT_EQ(createJobPanel(jobTypeCount, frame.get(), nullptr), nullptr);
-    EXPECT_FALSE(jobTypeHasPanel(-1));
-    EXPECT_FALSE(jobTypeHasPanel(jobTypeCount));
 }
 
-TEST(InterimJobPanel, CarriesWhatItWasGivenAndAppliesLaterSettingsOnTop)
-{
-    std::unique_ptr<wxFrame, void (*)(wxFrame*)> frame(new wxFrame(nullptr, wxID_ANY, "jobs"),
-                                                        [](wxFrame* f) { f->Destroy(); });
-    InterimJobPanel* panel = new InterimJobPanel(frame.get(), nullptr);
-    JobSettings first;
-    first.add("enabled", "0");
-    first.add("width", "640");
-    first.add("caption", "  ");
-    first.add("label", wxString::FromUTF8("Fr\xc3\xbchling"));
-    panel->setSettings(first);
-    JobSettings second;
-    second.add("width", "800");
-    panel->setSettings(second);
-
-    JobSettings stored;
-    panel->getSettings(stored);
-    JobSettings expected;
-    expected.add("enabled", "0");
-    expected.add("width", "800");
-    expected.add("caption", "  ");
-    expected.add("label", wxString::FromUTF8("Fr\xc3\xbchling"));
-    EXPECT_EQ(stored, expected);
-    EXPECT_FALSE(panel->isEnabled());
-}

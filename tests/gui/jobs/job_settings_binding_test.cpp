@@ -19,10 +19,12 @@
 #include "gui/jobs/JobRegistry.h"
 #include "main/platform.h"
 #include "main/processor_manager.h"
+#include "processors/output.h"
 #include "support/control_test_support.h"
 #include "support/fixtures.h"
 #include "support/panel_test_support.h"
 #include "support/pixel_fixtures.h"
+#include "support/random_seed.h"
 
 namespace {
 
@@ -151,17 +153,23 @@ Magick::Image smallPhoto()
     return gradientImage(8, 6);
 }
 
-// What running a panel's processors over the input in a folder of its own
-// leaves behind: the result's pixels (each piece's, for a split result) and
-// every file the folder then holds, so that fields which only name or shape
-// a written file show too.
-std::vector<std::string> runRecord(const JobPanel* panel, Magick::Image (*makeInput)() = smallPhoto)
+// What running a panel's processors (and, with written, an output job after
+// them) over the input in a folder of its own leaves behind: the result's
+// pixels (each piece's, for a split result) and every file the folder then
+// holds, so that fields which only name or shape a written file show too.
+// Random numbers repeat from run to run.
+std::vector<std::string> runRecord(const JobPanel* panel, Magick::Image (*makeInput)(), bool written)
 {
     TempDir folder;
     const std::string input = folder.file("photo.png");
     makeInput().write(input);
     ProcessorManager manager(input);
     manager.addProcessors(panel->getProcessors());
+    OutputProcessor output;
+    if (written) {
+        manager.addProcessor(&output);
+    }
+    FixedRandomSeed seed;
     manager.process();
 
     const auto describe = [](const Magick::Image& image) {
@@ -203,6 +211,8 @@ struct PanelRow
     std::vector<std::pair<const char*, const char*>> settings;
     // Where the small photo cannot show the settings (a scan, a drawing).
     Magick::Image (*input)() = smallPhoto;
+    // The settings only shape the files that the job list writes.
+    bool written = false;
 };
 
 // A white sheet with a photo on it.
@@ -439,6 +449,34 @@ const std::vector<PanelRow>& panelRows()
           {"shadowRadius", "1.500000"},
           {"shadowOffsetX", "-2"},
           {"shadowOffsetY", "3"}}},
+        {"blur", {{"radius", "2.500000"}, {"motion", "1"}, {"rotational", "1"}, {"angle", "30.000000"}}},
+        {"noise", {{"intensity", "250.000000"}, {"distribution", "gaussian"}}},
+        {"posterize", {{"levels", "7"}}},
+        {"pixelate", {{"factor", "62.500000"}}},
+        {"sepia", {{"threshold", "45"}}},
+        {"charcoal", {{"thickness", "5.500000"}}},
+        {"oilPaint", {{"radius", "5"}}},
+        {"emboss", {{"radius", "2.300000"}}},
+        {"solarize", {{"factor", "99.900000"}}},
+        {"negate", {{"enabled", "0"}}},
+        {"strip",
+         {{"stripIcc", "0"},
+          {"stripExif", "0"},
+          {"stripIptc", "0"},
+          {"stripComments", "0"},
+          {"stripCreationDate", "0"},
+          {"stripModificationDate", "0"},
+          {"stripPngChunks", "0"}},
+         smallPhoto,
+         true},
+        {"delete", {{"enabled", "0"}}},
+        {"move",
+         {{"filename", "[source_name]-kopie[ext]"},
+          {"folder", "."},
+          {"overwrite", "0"},
+          {"copy", "1"},
+          {"sequenceAppend", "1"},
+          {"sequenceStart", "7"}}},
     };
     return rows;
 }
@@ -653,9 +691,7 @@ TEST_F(JobSettingsBindingTest, OutOfRangeAndUnreadableValuesLoadClampedOrNotAtAl
 {
     std::vector<std::function<JobPanel*()>> factories = {[this] { return new EveryKindJobPanel(m_panel); }};
     for (const std::string& id : jobTypeIds()) {
-        if (jobTypeHasPanel(findJobType(id))) {
-            factories.push_back([this, id] { return createSizedPanel(id, m_panel); });
-        }
+        factories.push_back([this, id] { return createSizedPanel(id, m_panel); });
     }
     for (const auto& factory : factories) {
         JobPanel* panel = factory();
@@ -689,7 +725,6 @@ TEST_F(JobSettingsBindingTest, OutOfRangeAndUnreadableValuesLoadClampedOrNotAtAl
 
 TEST_P(RegisteredPanelTest, StoredSettingsLoadIntoANewPanelAsTheSameSettingsAndProcessors)
 {
-    ASSERT_TRUE(jobTypeHasPanel(findJobType(GetParam().typeId)));
     const JobSettings row = rowSettings(GetParam());
     JobPanel* fresh = create();
     const JobSettings defaults = settingsOf(fresh);
@@ -710,19 +745,20 @@ TEST_P(RegisteredPanelTest, StoredSettingsLoadIntoANewPanelAsTheSameSettingsAndP
     second->setSettings(settings);
     EXPECT_EQ(settingsOf(second), settings);
 
-    const std::vector<std::string> record = runRecord(first, GetParam().input);
-    EXPECT_EQ(runRecord(second, GetParam().input), record);
-    EXPECT_NE(runRecord(fresh, GetParam().input), record) << "the row's settings change nothing the run shows";
+    const PanelRow& param = GetParam();
+    const std::vector<std::string> record = runRecord(first, param.input, param.written);
+    EXPECT_EQ(runRecord(second, param.input, param.written), record);
+    EXPECT_NE(runRecord(fresh, param.input, param.written), record) << "the row's settings change nothing the run shows";
 }
 
 INSTANTIATE_TEST_SUITE_P(JobTypes, RegisteredPanelTest, testing::ValuesIn(panelRows()),
                          [](const testing::TestParamInfo<PanelRow>& info) { return std::string(info.param.typeId); });
 
-TEST(RegisteredPanels, EveryTypeWithAPanelHasARow)
+TEST(RegisteredPanels, EveryTypeHasARow)
 {
     for (const std::string& id : jobTypeIds()) {
         const bool hasRow = std::any_of(panelRows().begin(), panelRows().end(),
                                         [&id](const PanelRow& row) { return row.typeId == id; });
-        EXPECT_EQ(hasRow, jobTypeHasPanel(findJobType(id))) << id;
+        EXPECT_TRUE(hasRow) << id;
     }
 }

@@ -70,17 +70,18 @@ TEST_F(ProcessingChainTest, AnOverrideAppliesOnlyAtItsQueuePosition)
 TEST_F(ProcessingChainTest, DisabledJobsKeepTheirPlaceAndStepsCountEveryProcessor)
 {
     startWorkspace();
-    for (JobTypeIndex type : {brightnessType, interimType, brightnessType}) {
+    for (JobTypeIndex type : {brightnessType, negateType, brightnessType}) {
         ASSERT_TRUE(m_jobs->appendNewJob(type, false));
     }
     m_jobs->getJobPage(0)->getGlobalPanel()->setEnabled(false);
     ProcessorManager manager;
     m_jobs->fillProcessorManager(&manager, -1);
-    // The job whose panel is still an interim one has no processor yet.
     EXPECT_EQ(names(manager), (std::vector<std::string>{"Initialization", "Job 1/4: Brightness/Contrast",
-                                                         "Job 3/4: Brightness/Contrast", "Job 4/4: Output"}));
+                                                         "Job 2/4: Negate", "Job 3/4: Brightness/Contrast",
+                                                         "Job 4/4: Output"}));
     EXPECT_FALSE(manager.processors()[1]->enabled);
     EXPECT_TRUE(manager.processors()[2]->enabled);
+    EXPECT_TRUE(manager.processors()[3]->enabled);
 
     EXPECT_EQ(m_jobs->getSelectedJobStart(), 0);
     EXPECT_EQ(m_jobs->getSelectedJobProcessorCount(), 0);
@@ -89,7 +90,7 @@ TEST_F(ProcessingChainTest, DisabledJobsKeepTheirPlaceAndStepsCountEveryProcesso
         int selected;
         int start;
         int count;
-    } cases[] = {{0, 1, 1}, {1, 2, 0}, {2, 2, 1}, {3, 3, 1}};
+    } cases[] = {{0, 1, 1}, {1, 2, 1}, {2, 3, 1}, {3, 4, 1}};
     for (const auto& c : cases) {
         m_jobs->selectJob(c.selected);
         EXPECT_EQ(m_jobs->getSelectedJobStart(), c.start) << c.selected;

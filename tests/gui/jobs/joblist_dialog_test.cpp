@@ -66,21 +66,15 @@ const JobTypeIndex infraredClean = 36;
 
 } // namespace
 
-TEST_F(JobDialogTest, OffersExactlyTheTypesThatHaveARealPanel)
+TEST_F(JobDialogTest, OffersEveryTypeOnceInTheOrderOfItsCategories)
 {
-    std::vector<JobTypeIndex> withPanel;
+    std::vector<JobTypeIndex> offered;
     for (const std::vector<JobTypeIndex>& category : jobCategoryTypes()) {
-        for (JobTypeIndex type : category) {
-            if (jobTypeHasPanel(type)) {
-                withPanel.push_back(type);
-            }
-        }
+        offered.insert(offered.end(), category.begin(), category.end());
     }
-    EXPECT_EQ(m_dialog->getTileTypes(), withPanel);
-    for (JobTypeIndex type : {brightness, output}) {
-        EXPECT_NE(std::find(withPanel.begin(), withPanel.end(), type), withPanel.end()) << type;
-    }
-    EXPECT_EQ(m_dialog->getTiles().size(), withPanel.size());
+    ASSERT_EQ(offered.size(), 53u);
+    EXPECT_EQ(m_dialog->getTileTypes(), offered);
+    EXPECT_EQ(m_dialog->getTiles().size(), offered.size());
     EXPECT_EQ(tile(brightness)->getLabel()->GetLabel(), "Brightness/\nContrast");
 }
 

@@ -7,6 +7,7 @@
 
 #include "gui/controls/Headerbox.h"
 #include "gui/jobs/JobsPanel.h"
+#include "main/processor.h"
 #include "support/joblist_test_support.h"
 
 namespace {
@@ -258,4 +259,84 @@ TEST_F(JobsPanelTest, PlaceholderAsksTheWindowToAddJobsAtTheEnd)
     EXPECT_EQ(m_frame->m_addCalls, (std::vector<std::pair<int, bool>>{{0, true}}));
     EXPECT_EQ(types(), (std::vector<JobTypeIndex>{resizeType, brightnessType, outputType}));
     EXPECT_EQ(m_jobs->getSelectedJob(), 1);
+}
+
+namespace {
+
+// The chain a run gets: each processor's name in order.
+std::vector<std::string> chainNames(JobsPanel* jobs)
+{
+    std::vector<std::string> names;
+    for (Processor* processor : jobs->collectProcessors(-1)) {
+        names.push_back(processor->name());
+    }
+    return names;
+}
+
+// Four jobs told apart by their settings, the output job pinned behind them.
+void fillFourJobs(JobsPanel* jobs)
+{
+    jobs->setNotificationsEnabled(false);
+    jobs->ensurePinnedJob(outputType);
+    jobs->setNotificationsEnabled(true);
+    for (JobTypeIndex type : {brightnessType, resizeType, brightnessType, resizeType}) {
+        ASSERT_TRUE(jobs->appendNewJob(type, false));
+    }
+    jobs->getJobPage(2)->getGlobalPanel()->setEnabled(false);
+}
+
+// Presses on the tab with the real mouse, drags it over the others in turn and lets go.
+void dragTab(JobListFrame* frame, size_t tab, std::initializer_list<size_t> over)
+{
+    RealMouse mouse;
+    frame->Raise();
+    Listbook* book = frame->jobs()->getBook();
+    mouse.moveTo(book->getTab(tab));
+    mouse.press();
+    for (size_t target : over) {
+        mouse.moveTo(book->getTab(target));
+    }
+    mouse.release();
+}
+
+} // namespace
+
+TEST_F(JobsPanelTest, DraggingATabReordersTheJobsAsTheMoveCommandsDo)
+{
+    fillFourJobs(m_jobs);
+    // The same list in a second window, reordered by the commands.
+    JobListFrame* commands = new JobListFrame;
+    fillFourJobs(commands->jobs());
+    ASSERT_TRUE(commands->jobs()->moveJobDown(0));
+    ASSERT_TRUE(commands->jobs()->moveJobDown(1));
+    pumpEvents();
+    m_frame->takeEvents();
+
+    dragTab(m_frame, 0, {2});
+    const Events events = m_frame->takeEvents();
+    EXPECT_EQ(events, (Events{{EVT_JOB_SELECTED, 1}, {EVT_JOB_MOVED, 1}}));
+    EXPECT_EQ(m_jobs->getSelectedJob(), 2);
+
+    const std::vector<JobDescription> dragged = m_jobs->describeJobs();
+    const std::vector<JobDescription> moved = commands->jobs()->describeJobs();
+    ASSERT_EQ(dragged.size(), moved.size());
+    for (size_t i = 0; i < dragged.size(); ++i) {
+        EXPECT_EQ(dragged[i].typeId, moved[i].typeId) << i;
+        EXPECT_EQ(dragged[i].settings, moved[i].settings) << i;
+    }
+    EXPECT_EQ(chainNames(m_jobs), chainNames(commands->jobs()));
+    EXPECT_EQ(types(), (std::vector<JobTypeIndex>{resizeType, brightnessType, brightnessType, resizeType, outputType}));
+    EXPECT_TRUE(m_jobs->getBook()->isTabDimmed(1)) << "the disabled job's tab moved with it";
+    commands->Destroy();
+}
+
+TEST_F(JobsPanelTest, ATabDraggedOntoThePinnedOutputJobStopsInFrontOfIt)
+{
+    fillFourJobs(m_jobs);
+    m_frame->takeEvents();
+    dragTab(m_frame, 0, {3, 4});
+    pumpEvents();
+    EXPECT_EQ(types(), (std::vector<JobTypeIndex>{resizeType, brightnessType, resizeType, brightnessType, outputType}));
+    EXPECT_TRUE(m_jobs->getBook()->isPinnedPage(4));
+    EXPECT_EQ(m_jobs->getJobCount(), 4);
 }

@@ -71,23 +71,12 @@ OutputJobPanel::OutputJobPanel(wxWindow* parent, JobPage* page) : JobPanel(paren
     m_sequenceAppendBox = new wxCheckBox(this, wxID_ANY, _("Append sequence number"));
     m_sequenceStartCtrl = createNumberField(this, 0, maxSequenceStart);
     wxStaticText* sequenceStartLabel = createSettingLabel(this, _("Start sequence with"));
-    Sidenote* sequenceNote = new Sidenote(this, wxEmptyString,
-                                          _("The sequence number will auto-increment until it finds an empty spot "
-                                            "in the folder. Optionally use the '[seq]' placeholder."));
-    m_folderPicker = new wxDirPickerCtrl(this, wxID_ANY, wxEmptyString, _("Output folder"), wxDefaultPosition,
-                                         wxSize(0, -1), wxDIRP_USE_TEXTCTRL | wxDIRP_DIR_MUST_EXIST | wxDIRP_SMALL);
-    // The text field and its browse button sit without the toolkit's gap.
-    for (wxSizerItem* item : m_folderPicker->GetSizer()->GetChildren()) {
-        item->SetBorder(0);
-    }
+    Sidenote* sequenceNote = createSequenceNote(this);
+    m_folderPicker = createFolderPicker(this, _("Output folder"));
     wxStaticText* folderLabel = createSettingLabel(this, _("Output folder"));
-    Sidenote* folderNote = new Sidenote(this, wxEmptyString,
-                                        _("Supports both relative-to-source and absolute locations. Uses the same "
-                                          "folder as the source if empty."));
+    Sidenote* folderNote = createFolderNote(this);
     m_overwriteBox = new wxCheckBox(this, wxID_ANY, _("Overwrite if file exists"));
-    Sidenote* overwriteNote = new Sidenote(this, wxEmptyString,
-                                           _("If not checked, it will skip without notice if the file already "
-                                             "exists. This option is ignored when using sequence numbers."));
+    Sidenote* overwriteNote = createOverwriteNote(this);
     wxStaticText* fitLabel = createSettingLabel(this, _("Resize to fit"));
     m_fitWidthCtrl = createNumberField(this, 0, maxFitSize);
     m_fitWidthCtrl->setEmptyWhenZero(true);
@@ -115,7 +104,6 @@ OutputJobPanel::OutputJobPanel(wxWindow* parent, JobPage* page) : JobPanel(paren
     m_interlaceBox = new wxCheckBox(this, wxID_ANY, _("Interlace"));
 
     const int spacer = FromDIP(8);
-    const int noteBorder = FromDIP(2);
 
     wxStaticBoxSizer* file = createGroup(this, _("File settings"));
     file->Add(typeLabel, 0, wxEXPAND);
@@ -124,21 +112,11 @@ OutputJobPanel::OutputJobPanel(wxWindow* parent, JobPage* page) : JobPanel(paren
     file->Add(filenameLabel, 0, wxEXPAND);
     file->Add(m_filenameField, 0, wxEXPAND);
     file->AddSpacer(spacer);
-    file->Add(m_sequenceAppendBox, 0, wxEXPAND);
-    file->AddSpacer(spacer);
-    wxGridSizer* sequence = new wxGridSizer(2, 0, 0);
-    sequence->Add(sequenceStartLabel, 0, wxALIGN_CENTER_VERTICAL);
-    sequence->Add(m_sequenceStartCtrl, 0, wxEXPAND);
-    file->Add(sequence, 0, wxEXPAND);
-    file->Add(sequenceNote, 0, wxEXPAND | wxTOP, noteBorder);
+    addSequenceRows(file, m_sequenceAppendBox, sequenceStartLabel, m_sequenceStartCtrl, sequenceNote);
 
     wxStaticBoxSizer* location = createGroup(this, _("Location"));
     location->Add(folderLabel, 0, wxEXPAND);
-    location->Add(m_folderPicker, 0, wxEXPAND);
-    location->Add(folderNote, 0, wxEXPAND | wxTOP, noteBorder);
-    location->AddSpacer(spacer);
-    location->Add(m_overwriteBox, 0, wxEXPAND);
-    location->Add(overwriteNote, 0, wxEXPAND | wxTOP, noteBorder);
+    addLocationRows(location, m_folderPicker, folderNote, m_overwriteBox, overwriteNote);
 
     wxStaticBoxSizer* sizing = createGroup(this, _("Image Sizing"));
     wxFlexGridSizer* sizingGrid = createFieldGrid(this);

@@ -29,29 +29,10 @@
 #include "support/control_test_support.h"
 #include "support/fixtures.h"
 #include "support/joblist_test_support.h"
+#include "support/panel_look_support.h"
 #include "support/panel_test_support.h"
 
 namespace {
-
-// One slider as the panel shows it.
-struct SliderLook
-{
-    const char* label;
-    double minimum;
-    double maximum;
-    int precision;
-    // What a double click on the slider restores.
-    double reset;
-    double initial;
-};
-
-struct PanelLook
-{
-    const char* typeId;
-    // In creation order, hidden pages included.
-    std::vector<SliderLook> sliders;
-    std::vector<std::pair<const char*, wxString>> stored;
-};
 
 std::vector<SliderLook> colourBalanceSliders()
 {
@@ -111,55 +92,8 @@ const std::vector<PanelLook>& panelLooks()
     return looks;
 }
 
-void PrintTo(const PanelLook& look, std::ostream* out)
+class TonePanelTest : public SettingsPanelTest
 {
-    *out << look.typeId;
-}
-
-void collectSliders(wxWindow* window, std::vector<SliderNumberCtrl*>& sliders)
-{
-    for (wxWindow* child : window->GetChildren()) {
-        if (SliderNumberCtrl* slider = dynamic_cast<SliderNumberCtrl*>(child)) {
-            sliders.push_back(slider);
-        } else {
-            collectSliders(child, sliders);
-        }
-    }
-}
-
-class TonePanelTest : public ControlTest
-{
-protected:
-    template <class Panel>
-    Panel* create()
-    {
-        Panel* panel = new Panel(m_panel, nullptr);
-        place(panel);
-        return panel;
-    }
-
-    JobPanel* create(const std::string& typeId)
-    {
-        JobPanel* panel = createJobPanel(typeId, m_panel, nullptr);
-        place(panel);
-        return panel;
-    }
-
-    void place(JobPanel* panel)
-    {
-        panel->SetSize(m_panel->FromDIP(wxSize(400, 600)));
-        panel->Bind(EVT_JOB_PANEL_CHANGED, [this](wxCommandEvent&) { ++m_changes; });
-        // Controls are connected on the first idle event.
-        pumpEvents();
-        m_changes = 0;
-    }
-
-    static void load(JobPanel* panel, std::initializer_list<std::pair<const char*, wxString>> entries)
-    {
-        panel->setSettings(makeSettings(entries));
-    }
-
-    int m_changes = 0;
 };
 
 class TonePanelLookTest : public TonePanelTest, public testing::WithParamInterface<PanelLook>
@@ -170,36 +104,7 @@ class TonePanelLookTest : public TonePanelTest, public testing::WithParamInterfa
 
 TEST_P(TonePanelLookTest, NewPanelShowsItsSlidersAndStoresItsDefaults)
 {
-    const PanelLook& look = GetParam();
-    JobPanel* panel = create(look.typeId);
-    JobSettings expected = makeSettings({{"enabled", "1"}});
-    for (const auto& entry : look.stored) {
-        expected.add(entry.first, entry.second);
-    }
-    EXPECT_EQ(settingsOf(panel), expected);
-    ASSERT_EQ(panel->getProcessors().size(), 1u);
-
-    std::vector<SliderNumberCtrl*> sliders;
-    collectSliders(panel, sliders);
-    ASSERT_EQ(sliders.size(), look.sliders.size());
-    for (size_t i = 0; i < sliders.size(); ++i) {
-        const SliderLook& slider = look.sliders[i];
-        SCOPED_TRACE(testing::Message() << i << " " << slider.label);
-        EXPECT_EQ(toUtf8(sliders[i]->getLabel()->GetLabel()), slider.label);
-        EXPECT_TRUE(sliders[i]->getLabel()->IsShown());
-        EXPECT_EQ(sliders[i]->getNumberCtrl()->getMinimum(), slider.minimum);
-        EXPECT_EQ(sliders[i]->getNumberCtrl()->getMaximum(), slider.maximum);
-        EXPECT_DOUBLE_EQ(sliders[i]->getValue(), slider.initial);
-        // The decimals the field shows.
-        EXPECT_EQ(sliders[i]->getNumberCtrl()->getTextCtrl()->GetValue(),
-                  wxString::Format("%.*f", slider.precision, slider.initial));
-        // A value off the reset, then a double click brings the reset back.
-        sliders[i]->setValue(slider.reset == slider.maximum ? slider.minimum : slider.maximum);
-        pumpEvents();
-        sendMouse(sliders[i]->getSlider(), wxEVT_LEFT_DCLICK, 5, 5);
-        pumpEvents();
-        EXPECT_DOUBLE_EQ(sliders[i]->getValue(), slider.reset);
-    }
+    expectLook(GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(ToneJobs, TonePanelLookTest, testing::ValuesIn(panelLooks()),
@@ -416,7 +321,7 @@ TEST_F(TonePanelTest, VibranceTakesWholePercents)
 namespace {
 
 // Settings off every default of the nine tone jobs.
-const std::pair<const char*, std::vector<std::pair<const char*, wxString>>> toneJobs[] = {
+const JobSettingsRow toneJobs[] = {
     {"levels", {{"inLow", "12.500000"}, {"inHigh", "80.000000"}, {"gamma", "0.700000"}, {"outHigh", "90.000000"}}},
     {"exposure", {{"exposure", "45"}, {"gamma", "1.500000"}}},
     {"contrastAuto", {{"clip", "3.500000"}}},
@@ -436,48 +341,5 @@ class ToneJobListTest : public JobListTest
 
 TEST_F(ToneJobListTest, EveryToneJobRoundTripsThroughTheJobListFileAndTheWorkspace)
 {
-    startWorkspace();
-    for (const auto& job : toneJobs) {
-        ASSERT_TRUE(m_jobs->appendNewJob(findJobType(job.first), false)) << job.first;
-        JobPanel* panel = m_jobs->getJobPage(m_jobs->getPageCount() - 2)->getGlobalPanel();
-        JobSettings settings;
-        for (const auto& entry : job.second) {
-            settings.add(entry.first, entry.second);
-        }
-        panel->setSettings(settings);
-        for (const auto& entry : settings) {
-            EXPECT_EQ(*settingsOf(panel).find(entry.first), entry.second) << job.first << " " << entry.first;
-        }
-    }
-    pumpEvents();
-    const std::vector<JobDescription> before = m_jobs->describeJobs();
-    ASSERT_EQ(before.size(), 10u);
-
-    TempDir folder;
-    const std::string path = folder.file("tone.qrj");
-    ASSERT_TRUE(m_jobs->writeJobListFile(path, -1));
-    wxXmlNode element(wxXML_ELEMENT_NODE, "jobs");
-    m_jobs->writeJobsXml(&element);
-
-    JobListFrame* fromFile = new JobListFrame;
-    JobListFrame* fromWorkspace = new JobListFrame;
-    for (JobListFrame* frame : {fromFile, fromWorkspace}) {
-        frame->Show();
-        frame->jobs()->setNotificationsEnabled(false);
-        frame->jobs()->ensurePinnedJob(outputType);
-        frame->jobs()->setNotificationsEnabled(true);
-    }
-    pumpEvents();
-    ASSERT_TRUE(fromFile->jobs()->readJobListFile(path));
-    ASSERT_TRUE(fromWorkspace->jobs()->readJobsXml(&element));
-    for (JobListFrame* frame : {fromFile, fromWorkspace}) {
-        frame->jobs()->ensurePinnedJob(outputType);
-        const std::vector<JobDescription> after = frame->jobs()->describeJobs();
-        ASSERT_EQ(after.size(), before.size());
-        for (size_t i = 0; i < before.size(); ++i) {
-            EXPECT_EQ(after[i].typeId, before[i].typeId) << i;
-            EXPECT_EQ(after[i].settings, before[i].settings) << before[i].typeId;
-        }
-        frame->Destroy();
-    }
+    expectJobsToRoundTrip(std::vector<JobSettingsRow>(std::begin(toneJobs), std::end(toneJobs)));
 }

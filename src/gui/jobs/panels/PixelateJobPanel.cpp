@@ -1,0 +1,9 @@
+#include "gui/jobs/panels/PixelateJobPanel.h"
+
+PixelateJobPanel::PixelateJobPanel(wxWindow* parent, JobPage* page)
+    : OneSettingJobPanel(parent, page, {"factor", wxTRANSLATE("Factor"), " (%)", 0, 100, 1, 100, false},
+                         &PixelateProcessor::factor)
+{
+}
+
+QUORIN_JOB_PANEL_FACTORY(PixelateJobPanel)

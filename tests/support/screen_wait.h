@@ -1,0 +1,44 @@
+// Waiting on windows and reading what they show, shared by the window tests
+// of every kind: pumping the event loop until a condition holds (a bound
+// that only catches hangs, never a speed check), and the pixels of a screen
+// rectangle as the X server shows them. (The toolkit's own screen context
+// keeps showing its first picture of new child windows on GTK 3, so the
+// library's X reader takes the picture.)
+#pragma once
+
+#include <functional>
+
+#include <Magick++.h>
+
+#include <wx/app.h>
+#include <wx/gdicmn.h>
+#include <wx/image.h>
+#include <wx/stopwatch.h>
+#include <wx/utils.h>
+
+#include "main/image.h"
+
+// Pumps events until the condition holds; false when it still fails after
+// the bound (generous: it exists so that a hang fails instead of blocking).
+inline bool pumpUntil(const std::function<bool()>& condition, int boundMilliseconds = 30000)
+{
+    wxStopWatch watch;
+    while (!condition()) {
+        if (watch.Time() > boundMilliseconds) {
+            return false;
+        }
+        wxYield();
+        wxMilliSleep(2);
+    }
+    return true;
+}
+
+inline wxImage grabScreen(const wxRect& rect)
+{
+    Magick::Image screen;
+    screen.quiet(true);
+    screen.read("x:root");
+    screen.crop(Magick::Geometry(static_cast<size_t>(rect.width), static_cast<size_t>(rect.height), rect.x, rect.y));
+    screen.repage();
+    return magickToWxImage(screen);
+}

@@ -4,6 +4,7 @@
 // a late reply.
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <future>
 #include <mutex>
 #include <string>
@@ -14,6 +15,8 @@
 #include <wx/platinfo.h>
 #include <wx/weakref.h>
 
+#include "gui/documents/RecoveryFile.h"
+#include "gui/documents/WorkspaceDocument.h"
 #include "support/app_test_support.h"
 #include "support/http_test_server.h"
 
@@ -196,20 +199,40 @@ TEST_F(UpdateCheckTest, UpdateNowOpensTheUpdatePageForTheOfferedVersion)
               m_server.baseUrl() + "app-out/update?oldversion=1.2.0\n");
 }
 
-TEST_F(UpdateCheckTest, TheFirstWindowAfterTheSplashChecksOnceAutomatically)
+// A restored session is all there is of that run: it brings no update check.
+TEST_F(UpdateCheckTest, TheFirstWindowAfterTheSplashChecksOnceAutomaticallyUnlessASessionIsRestored)
 {
     reply({200, "1.0", "", false});
-    for (MainFrame* frame : wxGetApp().getFrames()) {
-        delete frame;
+    for (bool restore : {false, true}) {
+        std::filesystem::remove_all(RecoveryFile::folderPath());
+        if (restore) {
+            MainFrame* frame = wxGetApp().getOrCreateMainFrame();
+            frame->addImages(pathArray({writePhoto(m_dir, "a.png")}));
+            WorkspaceDocument document;
+            ASSERT_TRUE(frame->buildWorkspaceDocument(document, ""));
+            ASSERT_TRUE(RecoveryFile::createFolder());
+            ASSERT_TRUE(RecoveryFile::write(document, RecoveryFile::folderPath() + "/-201-4000-1-1.quorinrecovery"));
+            m_answers.queueAnswer(wxID_OK);
+        }
+        for (MainFrame* frame : wxGetApp().getFrames()) {
+            delete frame;
+        }
+        const size_t before = m_server.requestCount();
+        wxCloseEvent closed(wxEVT_CLOSE_WINDOW);
+        wxGetApp().onSplashClosed(closed);
+        ASSERT_EQ(wxGetApp().getFrames().size(), 1u) << restore;
+        if (restore) {
+            // Its worker would still run or would have asked already.
+            EXPECT_EQ(wxGetApp().webWorkersRunning(), 0);
+            EXPECT_EQ(m_server.requestCount(), before);
+            EXPECT_TRUE(wxGetApp().getFrames()[0]->isModified());
+            continue;
+        }
+        ASSERT_TRUE(m_server.waitFor([before](const HttpTestServer& s) { return s.requestCount() == before + 1; }));
+        EXPECT_EQ(queryFields(m_server.targets().back()).back(), std::make_pair(std::string("stat"), std::string("1")));
+        EXPECT_TRUE(pumpUntil([] { return wxGetApp().webWorkersRunning() == 0; }, 30s));
     }
-    wxFrame* splash = new wxFrame(nullptr, wxID_ANY, "splash");
-    wxCloseEvent closed(wxEVT_CLOSE_WINDOW);
-    closed.SetEventObject(splash);
-    wxGetApp().onSplashClosed(closed);
-    ASSERT_EQ(wxGetApp().getFrames().size(), 1u);
-    ASSERT_TRUE(m_server.waitFor([](const HttpTestServer& s) { return s.requestCount() == 1; }));
-    EXPECT_EQ(queryFields(m_server.targets()[0]).back(), std::make_pair(std::string("stat"), std::string("1")));
-    EXPECT_TRUE(pumpUntil([] { return wxGetApp().webWorkersRunning() == 0; }, 30s));
+    std::filesystem::remove_all(RecoveryFile::folderPath());
 }
 
 TEST_F(UpdateCheckTest, AReplyForAClosedWindowIsDropped)

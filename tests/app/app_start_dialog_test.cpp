@@ -2,7 +2,10 @@
 // preset or a recent file, refuses a recent file that is gone, and closing it
 // without a choice closes only that window; the welcome dialog shows once per
 // user and again from the Help menu.
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -15,7 +18,9 @@
 #include "gui/dialogs/NewWorkspaceDialog.h"
 #include "gui/dialogs/TemplateBtnPanel.h"
 #include "gui/documents/JobListFile.h"
+#include "gui/jobs/JobsPanel.h"
 #include "support/app_test_support.h"
+#include "support/image_checks.h"
 
 using namespace std::chrono_literals;
 
@@ -32,17 +37,6 @@ void start(MainFrame* frame, int page, size_t tile)
     dialog->updateStartButton();
     ASSERT_TRUE(click(dialog->getStartButton()));
     pumpFor(20ms);
-}
-
-std::vector<std::string> typesIn(const std::string& jobList)
-{
-    std::vector<JobDescription> jobs;
-    EXPECT_TRUE(loadJobListFile(jobList, jobs)) << jobList;
-    std::vector<std::string> types;
-    for (const JobDescription& job : jobs) {
-        types.push_back(job.typeId);
-    }
-    return types;
 }
 
 class StartDialogTest : public testing::Test
@@ -108,26 +102,103 @@ TEST_F(StartDialogTest, AnEmptyWindowOffersTheTemplatesAndBlankStartsTheWorkspac
     EXPECT_TRUE(frame->getRecentFiles(RecentList::JobLists).empty());
 }
 
-TEST_F(StartDialogTest, EveryTemplateLoadsAndRunsOverAPhotoWithoutAnError)
+// Each template opens with the panels of its job types holding every setting
+// of its file as it stands, and a run of it over a photo writes the photo's
+// result beside it.
+TEST_F(StartDialogTest, EveryTemplateOpensWithItsSettingsAndWritesItsResultForAPhoto)
 {
+    enum Look { Any, Same, Gray, MarkedBottomRight };
+    const struct
+    {
+        const char* name;
+        const char* photo;
+        const char* output;
+        Look look;
+    } cases[] = {{"blank", "coffee.png", "coffee-processed.png", Same},
+                 {"convert-type", "astronaut.png", "astronaut-processed.jpg", Any},
+                 {"resize", "motorcycle_left.png", "motorcycle_left-processed.png", Any},
+                 {"watermark", "chelsea.png", "chelsea-processed.png", MarkedBottomRight},
+                 {"photo-color", "coffee.png", "coffee-processed-000.png", Any},
+                 {"photo-grayscale", "chelsea.png", "chelsea-processed-000.png", Gray},
+                 {"negative-color", "astronaut.png", "astronaut-processed.png", Any},
+                 {"negative-grayscale", "coffee.png", "coffee-processed.png", Gray},
+                 {"film-color", "motorcycle_left.png", "motorcycle_left-processed.png", Any},
+                 {"film-grayscale", "hubble_deep_field.jpg", "hubble_deep_field-processed.jpg", Gray}};
     const std::vector<std::string> templates = NewWorkspaceDialog::builtInTemplatePaths();
-    ASSERT_EQ(templates.size(), 10u);
+    ASSERT_EQ(templates.size(), std::size(cases));
     for (size_t i = 0; i < templates.size(); ++i) {
+        const auto& c = cases[i];
+        ASSERT_EQ(wxFileName(fromUtf8(templates[i])).GetName(), c.name);
+        std::vector<JobDescription> jobs;
+        ASSERT_TRUE(loadJobListFile(templates[i], jobs)) << c.name;
+        ASSERT_FALSE(jobs.empty()) << c.name;
+        EXPECT_EQ(jobs.back().typeId, "output") << c.name;
+
         MainFrame* frame = wxGetApp().getOrCreateMainFrame();
         start(frame, 0, i);
-        const std::vector<std::string> expected = typesIn(templates[i]);
-        ASSERT_FALSE(expected.empty()) << templates[i];
-        EXPECT_EQ(expected.back(), "output") << templates[i];
-        EXPECT_EQ(jobTypes(frame), expected) << templates[i];
+        JobsPanel* panel = frame->getJobsPanel();
+        ASSERT_EQ(panel->getPageCount(), static_cast<int>(jobs.size())) << c.name;
+        for (size_t j = 0; j < jobs.size(); ++j) {
+            JobPage* page = panel->getJobPage(static_cast<int>(j));
+            EXPECT_EQ(page->getTypeId(), jobs[j].typeId) << c.name;
+            ASSERT_TRUE(page->hasGlobalPanel()) << c.name << " " << jobs[j].typeId;
+            EXPECT_FALSE(page->getGlobalPanel()->getProcessors().empty()) << c.name << " " << jobs[j].typeId;
+            JobSettings loaded;
+            page->getGlobalPanel()->getSettings(loaded);
+            for (const auto& setting : jobs[j].settings) {
+                const wxString* value = loaded.find(setting.first);
+                ASSERT_NE(value, nullptr) << c.name << " " << jobs[j].typeId << " lost " << setting.first;
+                double held = 0.0, given = 0.0;
+                if (parseRealSetting(*value, held) && parseRealSetting(setting.second, given)) {
+                    EXPECT_EQ(held, given) << c.name << " " << jobs[j].typeId << " " << setting.first;
+                } else {
+                    EXPECT_EQ(*value, setting.second) << c.name << " " << jobs[j].typeId << " " << setting.first;
+                }
+            }
+        }
 
-        const std::string photo = writePhoto(m_dir, "photo" + std::to_string(i) + ".png", 64, 48);
+        const std::string folder = m_dir.file(c.name);
+        ASSERT_TRUE(makeDirs(folder, 0700));
+        const std::string photo = folder + "/" + c.photo;
+        std::filesystem::copy_file(testPhotoPath(c.photo), photo);
         frame->addImages(pathArray({photo}));
         frame->prepareProcessorManagers();
         ProcessorManager* manager = frame->getProcessorManagers().at(0);
         manager->process();
-        EXPECT_EQ(manager->lastError(), "") << templates[i];
-        EXPECT_GE(manager->writtenCount(), 1) << templates[i];
+        EXPECT_EQ(manager->lastError(), "") << c.name;
+        EXPECT_EQ(manager->writtenCount(), 1) << c.name;
         delete frame;
+
+        // The photos' own damaged XMP packets are no fault of the run.
+        Magick::Image before, after;
+        before.quiet(true);
+        after.quiet(true);
+        before.read(photo);
+        ASSERT_NO_THROW(after.read(folder + "/" + c.output)) << c.name;
+        EXPECT_GT(after.columns(), 0u) << c.name;
+        if (c.look == Same) {
+            EXPECT_EQ(maxVisibleDifference(before, after), 0.0) << c.name;
+        } else if (c.look == Gray) {
+            EXPECT_TRUE(after.type() == Magick::GrayscaleType || after.type() == Magick::BilevelType) << c.name;
+        } else if (c.look == MarkedBottomRight) {
+            // The mark lies wholly inside the photo's corner: the top half
+            // and the outermost rows and columns are untouched.
+            const size_t w = before.columns(), h = before.rows(), edge = std::max<size_t>(w, h) / 100;
+            const auto part = [](const Magick::Image& image, const Magick::Geometry& area) {
+                Magick::Image copy(image);
+                copy.crop(area);
+                copy.page(Magick::Geometry(0, 0, 0, 0));
+                return copy;
+            };
+            const Magick::Geometry mark(w / 2, h / 4, w / 2, h * 3 / 4);
+            EXPECT_GT(maxVisibleDifference(part(before, mark), part(after, mark)), 50.0) << c.name;
+            for (const Magick::Geometry& untouched :
+                 {Magick::Geometry(w, h / 2, 0, 0), Magick::Geometry(edge, h, w - edge, 0),
+                  Magick::Geometry(w, edge, 0, h - edge)}) {
+                EXPECT_LE(maxVisibleDifference(part(before, untouched), part(after, untouched)), 1.0)
+                    << c.name << " " << std::string(untouched);
+            }
+        }
     }
 }
 

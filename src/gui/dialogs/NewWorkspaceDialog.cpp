@@ -14,6 +14,7 @@
 #include "gui/base/bitmaps.h"
 #include "gui/base/fonts.h"
 #include "gui/controls/WrappingStaticText.h"
+#include "gui/documents/JobPresets.h"
 #include "gui/dialogs/TemplateBtnPanel.h"
 #include "main/platform.h"
 #include "main/utils.h"
@@ -107,17 +108,9 @@ std::vector<wxString> NewWorkspaceDialog::builtInTemplateNames()
 
 std::vector<std::string> NewWorkspaceDialog::presetFiles()
 {
-    std::vector<std::string> files;
-    const wxString folder = fromUtf8(userDataDir() + "/job-presets");
-    wxLogNull quiet;
-    wxDir dir(folder);
-    wxString name;
-    const wxString pattern = "*." + fromUtf8(GuiApp::getJobListExtension());
-    for (bool more = dir.IsOpened() && dir.GetFirst(&name, pattern, wxDIR_FILES); more; more = dir.GetNext(&name)) {
-        files.push_back(toUtf8(folder + "/" + name));
-    }
+    std::vector<std::string> files = listPresetFiles();
     std::sort(files.begin(), files.end(), [](const std::string& a, const std::string& b) {
-        return fileLabel(a).CmpNoCase(fileLabel(b)) < 0;
+        return presetName(a).CmpNoCase(presetName(b)) < 0;
     });
     return files;
 }
@@ -190,7 +183,7 @@ void NewWorkspaceDialog::createPresetsPage()
     const std::vector<std::string> files = presetFiles();
     std::vector<wxString> labels;
     for (const std::string& file : files) {
-        labels.push_back(fileLabel(file));
+        labels.push_back(presetName(file));
     }
     wxBoxSizer* content = new wxBoxSizer(wxVERTICAL);
     addSection(m_presetsPage, content,

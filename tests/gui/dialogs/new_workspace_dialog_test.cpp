@@ -1,6 +1,7 @@
 // The start dialog on its own: its three pages, which tile is selected and
 // when "Start" may be clicked, and the code it ends with.
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -80,18 +81,13 @@ class Presets
 public:
     explicit Presets(const std::vector<std::string>& names) : m_folder(userDataDir() + "/job-presets")
     {
-        makeDirs(m_folder, 0700);
         for (const std::string& name : names) {
             m_files.push_back(m_folder + "/" + name + ".qrj");
+            makeDirs(m_files.back().substr(0, m_files.back().rfind('/')), 0700);
             writeTextFile(m_files.back(), "x");
         }
     }
-    ~Presets()
-    {
-        for (const std::string& file : m_files) {
-            std::remove(file.c_str());
-        }
-    }
+    ~Presets() { std::filesystem::remove_all(m_folder); }
     const std::string& folder() const { return m_folder; }
 
 private:
@@ -172,10 +168,11 @@ TEST(NewWorkspaceDialog, TheTemplatesAreTheTenBesideTheProgramEachWithItsIcon)
 TEST(NewWorkspaceDialog, PresetsAreSortedWithoutRegardToCaseInRowsOfFive)
 {
     {
-        Presets presets({"beta", "Alpha", "gamma"});
+        // Those the preset manager keeps in subfolders too; hidden files never.
+        Presets presets({"beta", "Alpha", "gamma", "old/Delta", ".hidden"});
         DialogUnderTest dialog;
-        EXPECT_EQ(labels(dialog->getTiles(1)), (std::vector<wxString>{"Alpha", "beta", "gamma"}));
-        EXPECT_EQ(dialog.columns(1), 3);
+        EXPECT_EQ(labels(dialog->getTiles(1)), (std::vector<wxString>{"Alpha", "beta", "Delta", "gamma"}));
+        EXPECT_EQ(dialog.columns(1), 4);
         EXPECT_EQ(dialog.pageTexts(1), (std::vector<wxString>{"Below are your own created job list presets. Start "
                                                               "right away with one of them:"}));
     }

@@ -18,7 +18,7 @@ public:
     explicit FeedbackDialog(wxWindow* parent);
 
     // Characters beyond it are refused.
-    static const size_t maxCommentLength = 5000;
+    static constexpr size_t maxCommentLength = 5000;
 
     // The request's query: the common fields, comment, take_email and email
     // (empty unless the box is ticked).

@@ -3,6 +3,7 @@
 #include <wx/colour.h>
 
 #include "processors/support/kept_alpha.h"
+#include "processors/support/magick_core.h"
 
 namespace {
 
@@ -95,9 +96,9 @@ Magick::Image ColorReplaceProcessor::findColor(const Magick::Image& image, doubl
     for (const auto& component : components) {
         if (!component.compared) {
             stage.next(component.referenceStage);
-            reference.quantumOperator(component.channel, Magick::SetEvaluateOperator, component.value);
+            evaluate(reference, component.channel, Magick::SetEvaluateOperator, component.value);
             stage.next(component.workStage);
-            work.quantumOperator(component.channel, Magick::SetEvaluateOperator, component.value);
+            evaluate(work, component.channel, Magick::SetEvaluateOperator, component.value);
         }
     }
     stage.next(0.45);
@@ -145,7 +146,7 @@ void ColorReplaceProcessor::recolor(Magick::Image& image, const Magick::Image& c
     for (const auto& component : components) {
         if (component.replaced) {
             stage.next(component.stage);
-            recolored.quantumOperator(component.channel, Magick::SetEvaluateOperator, component.value);
+            evaluate(recolored, component.channel, Magick::SetEvaluateOperator, component.value);
         }
     }
     stage.next(0.95);

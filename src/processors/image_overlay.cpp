@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "processors/support/anchor.h"
+#include "processors/support/magick_core.h"
 
 namespace {
 
@@ -75,7 +76,7 @@ void ImageProcessor::process(Image* image)
         stage.next(0.75);
         ov.matte(true);
         stage.next(0.8);
-        ov.quantumOperator(Magick::AlphaChannel, Magick::MultiplyEvaluateOperator, opacity);
+        evaluate(ov, Magick::AlphaChannel, Magick::MultiplyEvaluateOperator, opacity);
         checkAbort();
     }
     stage.next(1.0);

@@ -5,6 +5,7 @@
 #include <list>
 
 #include "processors/support/anchor.h"
+#include "processors/support/magick_core.h"
 
 namespace {
 
@@ -170,7 +171,7 @@ void TextProcessor::process(Image* image)
         stage.next(0.65);
         piece.matte(true);
         stage.next(0.9);
-        piece.quantumOperator(Magick::AlphaChannel, Magick::MultiplyEvaluateOperator, opacity);
+        evaluate(piece, Magick::AlphaChannel, Magick::MultiplyEvaluateOperator, opacity);
         checkAbort();
     }
     stage.next(1.0);

@@ -6,6 +6,7 @@
 #include <wx/colour.h>
 
 #include "processors/support/kept_alpha.h"
+#include "processors/support/magick_core.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ void VignetteProcessor::process(Image* image)
     canvas.type(Magick::GrayscaleType);
     if (opacity < 1.0) {
         stage.next(0.9);
-        canvas.quantumOperator(Magick::AllChannels, Magick::MultiplyEvaluateOperator, opacity);
+        evaluate(canvas, Magick::AllChannels, Magick::MultiplyEvaluateOperator, opacity);
     }
     canvas.crop(Magick::Geometry(maskWidth, maskHeight, margin, margin));
     canvas.repage();

@@ -51,12 +51,12 @@ Magick::Image overlaid(Processor& overlay, const Magick::Image& base, double pre
     return image.magick();
 }
 
-bool reddish(const Rgba& p)
+bool reddish(const UnitRgba& p)
 {
     return p.red > 0.9f && p.green < 0.9f;
 }
 
-bool bluish(const Rgba& p)
+bool bluish(const UnitRgba& p)
 {
     return p.blue > 0.5f && p.red < 0.5f;
 }
@@ -122,8 +122,8 @@ TEST(ImageOverlay, ScaleRotationAndOpacityTogether)
     overlay.posX = 10;
     overlay.posY = 10;
     const Magick::Image result = overlaid(overlay, plainImage(1000, 800));
-    EXPECT_EQ(inkBox(result, [](const Rgba& p) { return p.red < 0.9f; }), (InkBox{940, 690, 989, 789}));
-    const Rgba middle = pixelAt(result, 965, 740);
+    EXPECT_EQ(inkBox(result, [](const UnitRgba& p) { return p.red < 0.9f; }), (InkBox{940, 690, 989, 789}));
+    const UnitRgba middle = unitPixelAt(result, 965, 740);
     EXPECT_NEAR(middle.red, 0.5, 0.01);
     EXPECT_NEAR(middle.blue, 1.0, 0.01);
 }
@@ -139,7 +139,7 @@ TEST(ImageOverlay, OpacityMultipliesTheLogosOwnAlpha)
     logo.write(dir.file("half.png"));
     ImageProcessor overlay = overlayOf(dir.file("half.png"));
     overlay.opacity = 0.5;
-    const Rgba pixel = pixelAt(overlaid(overlay, plainImage(100, 100)), 10, 10);
+    const UnitRgba pixel = unitPixelAt(overlaid(overlay, plainImage(100, 100)), 10, 10);
     EXPECT_NEAR(pixel.red, 0.75, 0.01);
     EXPECT_NEAR(pixel.blue, 1.0, 0.01);
 }
@@ -162,8 +162,8 @@ TEST(ImageOverlay, RotatedPngKeepsTransparentCornersDespiteItsBackgroundColour)
         const Magick::Image result = overlaid(overlay, plainImage(200, 200, "lime"), previewScale);
         const InkBox turned = inkBox(result, bluish);
         ASSERT_GT(turned.width(), 20) << previewScale;
-        EXPECT_TRUE(inkBox(result, [](const Rgba& p) { return p.red > 0.2f; }).empty()) << previewScale;
-        const Rgba corner = pixelAt(result, turned.left, turned.top);
+        EXPECT_TRUE(inkBox(result, [](const UnitRgba& p) { return p.red > 0.2f; }).empty()) << previewScale;
+        const UnitRgba corner = unitPixelAt(result, turned.left, turned.top);
         EXPECT_NEAR(corner.green, 1.0, 0.01) << previewScale;
         EXPECT_NEAR(corner.blue, 0.0, 0.01) << previewScale;
     }
@@ -260,7 +260,7 @@ TEST(ImageOverlay, PreviewsShareThePreparedOverlayUntilASettingChanges)
     std::unique_ptr<Processor> run(master.clone());
     const Magick::Image result = overlaid(*run, plainImage(100, 100));
     EXPECT_TRUE(inkBox(result, bluish).empty());
-    EXPECT_FALSE(inkBox(result, [](const Rgba& p) { return p.green > 0.9f && p.red < 0.1f; }).empty());
+    EXPECT_FALSE(inkBox(result, [](const UnitRgba& p) { return p.green > 0.9f && p.red < 0.1f; }).empty());
 }
 
 // Three previews render clones at once while the processor they were cloned

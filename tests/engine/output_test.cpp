@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 
 #include "main/platform.h"
 #include "main/processor_manager.h"
 #include "processors/output.h"
+#include "processors/vignette.h"
 #include "support/fixtures.h"
 
 namespace {
@@ -494,4 +497,31 @@ TEST(OutputFormats, EachOutputJobWritesWithItsOwnSettings)
     EXPECT_EQ(first.magick(), "JPEG");
     EXPECT_EQ(second.columns(), 64u);
     EXPECT_EQ(second.magick(), "PNG");
+}
+
+// A real photo whose XMP packet the library cannot parse: the warning it
+// gives when the write copies the packet must not fail the write, whether
+// the image is written as read or given pixels of its own by an operation
+// first (which drops the read's quietness about warnings).
+TEST(OutputFormats, APhotoWithAMalformedXmpPacketIsWrittenWhole)
+{
+    for (const bool vignetted : {false, true}) {
+        SCOPED_TRACE(vignetted ? "vignetted" : "as read");
+        TempDir dir;
+        const std::string input = dir.file("deep.jpg");
+        std::filesystem::copy_file(testPhotoPath("hubble_deep_field.jpg"), input);
+        ProcessorManager manager(input);
+        VignetteProcessor vignette;
+        vignette.opacity = 0.5;
+        if (vignetted) {
+            manager.addProcessor(&vignette);
+        }
+        OutputProcessor output;
+        manager.addProcessor(&output);
+        manager.process();
+        EXPECT_EQ(manager.lastError(), "");
+        Image back(dir.file("deep-processed.jpg"));
+        ASSERT_TRUE(back.isLoaded()) << back.errorText();
+        EXPECT_EQ(back.magick().columns(), Image(input).magick().columns());
+    }
 }

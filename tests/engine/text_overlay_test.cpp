@@ -192,15 +192,15 @@ TEST(TextOverlay, ShadowAndHalfOpacityLandWhereTheOffsetsSay)
         const long awayX = c.dx > 0 ? block.left - 3 : block.right + 3;
         const long awayY = c.dy > 0 ? block.top - 3 : block.bottom + 3;
         const std::string name = std::to_string(c.dx) + "," + std::to_string(c.dy);
-        EXPECT_NEAR(pixelAt(result, midX, midY).red, 0.5, 0.01) << name;
-        EXPECT_NEAR(pixelAt(result, std::min(bandX, 199L), midY).red, shadowRed, 0.02) << name;
-        EXPECT_NEAR(pixelAt(result, midX, bandY).red, shadowRed, 0.02) << name;
-        EXPECT_NEAR(pixelAt(result, awayX, midY).red, 1.0, 0.01) << name;
-        EXPECT_NEAR(pixelAt(result, midX, awayY).red, 1.0, 0.01) << name;
+        EXPECT_NEAR(unitPixelAt(result, midX, midY).red, 0.5, 0.01) << name;
+        EXPECT_NEAR(unitPixelAt(result, std::min(bandX, 199L), midY).red, shadowRed, 0.02) << name;
+        EXPECT_NEAR(unitPixelAt(result, midX, bandY).red, shadowRed, 0.02) << name;
+        EXPECT_NEAR(unitPixelAt(result, awayX, midY).red, 1.0, 0.01) << name;
+        EXPECT_NEAR(unitPixelAt(result, midX, awayY).red, 1.0, 0.01) << name;
         if (pastX >= 0 && pastX < 200) {
-            EXPECT_NEAR(pixelAt(result, pastX, midY).red, 1.0, 0.01) << name;
+            EXPECT_NEAR(unitPixelAt(result, pastX, midY).red, 1.0, 0.01) << name;
         }
-        EXPECT_NEAR(pixelAt(result, midX, pastY).red, 1.0, 0.01) << name;
+        EXPECT_NEAR(unitPixelAt(result, midX, pastY).red, 1.0, 0.01) << name;
     }
 }
 
@@ -211,9 +211,9 @@ TEST(TextOverlay, OutlineOnlyWhenTheFillIsOff)
     text.fillColorEnabled = false;
     text.strokeWidth = 2;
     const Magick::Image result = drawn(text, base);
-    const InkBox outline = inkBox(result, [](const Rgba& p) { return p.red > 0.9f && p.green < 0.5f; });
+    const InkBox outline = inkBox(result, [](const UnitRgba& p) { return p.red > 0.9f && p.green < 0.5f; });
     ASSERT_GT(outline.width(), 20);
-    const Rgba middle = pixelAt(result, (outline.left + outline.right) / 2, (outline.top + outline.bottom) / 2);
+    const UnitRgba middle = unitPixelAt(result, (outline.left + outline.right) / 2, (outline.top + outline.bottom) / 2);
     EXPECT_NEAR(middle.green, 1.0, 0.01);
 }
 

@@ -7,22 +7,10 @@
 #include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/panel.h>
-#include <wx/stopwatch.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
 
 #include "support/screen_wait.h"
-
-// Runs the event loop for a while: queued events and the toolkit's own.
-inline void pumpEvents(int milliseconds = 50)
-{
-    wxStopWatch watch;
-    do {
-        wxYield();
-        wxMilliSleep(2);
-    } while (watch.Time() < milliseconds);
-    wxYield();
-}
 
 inline bool sendMouse(wxWindow* window, wxEventType type, int x, int y, bool leftDown = false, bool shift = false)
 {

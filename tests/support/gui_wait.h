@@ -1,18 +1,10 @@
-// Helpers of the window tests: pumping the event loop for a while, and
-// reading the pixels a window shows on the virtual screen.
+// Helpers of the window tests: a frame to hold a window, and reading the
+// pixels a window shows on the virtual screen.
 #pragma once
 
 #include <wx/window.h>
 
 #include "support/screen_wait.h"
-
-inline void pumpEvents(int rounds = 10)
-{
-    for (int i = 0; i < rounds; ++i) {
-        wxYield();
-        wxMilliSleep(2);
-    }
-}
 
 // What the window shows on screen, read back once the toolkit has had the
 // time to lay out and paint new child windows.
@@ -20,7 +12,7 @@ inline wxImage grabWindow(wxWindow* window)
 {
     window->Refresh();
     window->Update();
-    pumpEvents(50);
+    pumpEvents(100);
     return grabScreen(window->GetScreenRect());
 }
 

@@ -9,23 +9,23 @@
 
 #include <Magick++.h>
 
-struct Rgba
+struct UnitRgba
 {
     float red, green, blue, alpha;
 };
 
 // Every pixel of the image, row by row.
-inline std::vector<Rgba> rgbaPixels(const Magick::Image& image)
+inline std::vector<UnitRgba> unitPixels(const Magick::Image& image)
 {
-    std::vector<Rgba> pixels(image.columns() * image.rows());
+    std::vector<UnitRgba> pixels(image.columns() * image.rows());
     Magick::Image copy(image);
     copy.write(0, 0, image.columns(), image.rows(), "RGBA", Magick::FloatPixel, pixels.data());
     return pixels;
 }
 
-inline Rgba pixelAt(const Magick::Image& image, size_t x, size_t y)
+inline UnitRgba unitPixelAt(const Magick::Image& image, size_t x, size_t y)
 {
-    Rgba pixel;
+    UnitRgba pixel;
     Magick::Image copy(image);
     copy.write(x, y, 1, 1, "RGBA", Magick::FloatPixel, &pixel);
     return pixel;
@@ -55,9 +55,9 @@ inline std::ostream& operator<<(std::ostream& out, const InkBox& box)
 }
 
 // The box of the pixels the test picks.
-inline InkBox inkBox(const Magick::Image& image, const std::function<bool(const Rgba&)>& picked)
+inline InkBox inkBox(const Magick::Image& image, const std::function<bool(const UnitRgba&)>& picked)
 {
-    const std::vector<Rgba> pixels = rgbaPixels(image);
+    const std::vector<UnitRgba> pixels = unitPixels(image);
     const long width = static_cast<long>(image.columns());
     InkBox box{width, static_cast<long>(image.rows()), -1, -1};
     for (size_t i = 0; i < pixels.size(); ++i) {
@@ -78,7 +78,7 @@ inline InkBox inkBox(const Magick::Image& image, const std::function<bool(const 
 }
 
 // Pixels darker than half grey: black ink on white.
-inline bool darkInk(const Rgba& p)
+inline bool darkInk(const UnitRgba& p)
 {
     return p.red + p.green + p.blue < 1.5f;
 }

@@ -57,7 +57,7 @@ inline void collectSliders(wxWindow* window, std::vector<SliderNumberCtrl*>& sli
 }
 
 // A settings panel the size of a page, connected, its changes counted.
-class SettingsPanelTest : public ControlTest
+class PanelLookTest : public ControlTest
 {
 protected:
     template <class Panel>

@@ -1,7 +1,7 @@
 // Waiting on windows and reading what they show, shared by the window tests
-// of every kind: pumping the event loop until a condition holds (a bound
-// that only catches hangs, never a speed check), and the pixels of a screen
-// rectangle as the X server shows them. (The toolkit's own screen context
+// of every kind: pumping the event loop for a while or until a condition
+// holds (a bound that only catches hangs, never a speed check), and the
+// pixels of a screen rectangle as the X server shows them. (The toolkit's own screen context
 // keeps showing its first picture of new child windows on GTK 3, so the
 // library's X reader takes the picture.)
 #pragma once
@@ -31,6 +31,17 @@ inline bool pumpUntil(const std::function<bool()>& condition, int boundMilliseco
         wxMilliSleep(2);
     }
     return true;
+}
+
+// Runs the event loop for a while: queued events and the toolkit's own.
+inline void pumpEvents(int milliseconds = 50)
+{
+    wxStopWatch watch;
+    do {
+        wxYield();
+        wxMilliSleep(2);
+    } while (watch.Time() < milliseconds);
+    wxYield();
 }
 
 inline wxImage grabScreen(const wxRect& rect)

@@ -99,7 +99,7 @@ std::vector<std::string> labelsOf(wxWindow* window)
     return labels;
 }
 
-class EffectPanelTest : public SettingsPanelTest
+class EffectPanelTest : public PanelLookTest
 {
 protected:
     // As the user ticks or unticks the box: the state, then the box's event.

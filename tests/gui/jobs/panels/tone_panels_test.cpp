@@ -92,7 +92,7 @@ const std::vector<PanelLook>& panelLooks()
     return looks;
 }
 
-class TonePanelTest : public SettingsPanelTest
+class TonePanelTest : public PanelLookTest
 {
 };
 

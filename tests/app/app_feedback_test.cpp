@@ -23,7 +23,7 @@ typedef HttpTestServer::Reply Reply;
 wxButton* sendButton(wxWindow* dialog)
 {
     for (wxWindow* child : dialog->GetChildren()) {
-        wxButton* button = wxDynamicCast(child, wxButton);
+        wxButton* button = dynamic_cast<wxButton*>(child);
         if (button != nullptr && button->GetLabel() == "Send feedback") {
             return button;
         }

@@ -54,7 +54,7 @@ public:
     {
         std::vector<wxString> texts;
         for (wxWindow* child : m_dialog->getBook()->GetPage(static_cast<size_t>(page))->GetChildren()) {
-            if (wxStaticText* text = wxDynamicCast(child, wxStaticText)) {
+            if (wxStaticText* text = dynamic_cast<wxStaticText*>(child)) {
                 wxString label = text->GetLabel();
                 label.Replace("\n", " ");
                 texts.push_back(label);

@@ -1,6 +1,7 @@
 # The resources folder beside the executables: bitmaps/ (drawn by our own
-# generator), misc/ (the cascade classifiers of opencv-data), joblists/ and
-# magick/ (our ImageMagick policy).
+# generator), misc/ (the cascade classifiers of opencv-data), joblists/ (the
+# templates and their icons, both made at build time) and magick/ (our
+# ImageMagick policy).
 
 set(QUORIN_CASCADE_DIR "/usr/share/opencv4/haarcascades" CACHE PATH "Folder of the Haar cascade files")
 # The list of src/main/cascades.h, which holds their digests: change both.
@@ -42,4 +43,18 @@ add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/bitmaps.stamp
   DEPENDS quorin-make-bitmaps)
 list(APPEND QUORIN_RESOURCE_OUTPUTS ${CMAKE_BINARY_DIR}/bitmaps.stamp)
 
+# The job-list templates are written by a small tool over the file layer, so
+# that they are always in the format the program reads. Under a sanitizer the
+# tool is instrumented too; what the toolkit keeps until exit is no leak of ours.
+add_executable(quorin-make-joblists ${CMAKE_SOURCE_DIR}/tools/make_joblists.cpp)
+target_link_libraries(quorin-make-joblists PRIVATE quorin_documents)
+set_target_properties(quorin-make-joblists PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/joblists.stamp
+  COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0 $<TARGET_FILE:quorin-make-joblists>
+          ${QUORIN_BIN_DIR}/joblists
+  COMMAND ${CMAKE_COMMAND} -E touch ${CMAKE_BINARY_DIR}/joblists.stamp
+  DEPENDS quorin-make-joblists)
+list(APPEND QUORIN_RESOURCE_OUTPUTS ${CMAKE_BINARY_DIR}/joblists.stamp)
+
 add_custom_target(quorin_resources ALL DEPENDS ${QUORIN_RESOURCE_OUTPUTS})
+

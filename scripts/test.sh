@@ -54,7 +54,7 @@ start_tests "$here/build"
 for sanitizer in thread address; do
   dir="$here/build-$sanitizer"
   configure "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORIN_SANITIZE=$sanitizer
-  low_priority cmake --build "$dir" --parallel "$jobs" --target engine_tests documents_tests gui_tests
+  low_priority cmake --build "$dir" --parallel "$jobs" --target engine_tests documents_tests gui_tests app_tests
   finish_tests
   start_tests "$dir"
 done

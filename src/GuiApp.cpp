@@ -1,5 +1,6 @@
 #include "GuiApp.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <random>
 
@@ -7,7 +8,9 @@
 #include <wx/cmdline.h>
 #include <wx/config.h>
 #include <wx/image.h>
+#include <wx/intl.h>
 #include <wx/log.h>
+#include <wx/platinfo.h>
 #include <wx/snglinst.h>
 #include <wx/stdpaths.h>
 #include <wx/utils.h>
@@ -46,7 +49,7 @@ bool parseWholeNumber(const wxString& text, long& value)
 
 wxIMPLEMENT_APP_NO_MAIN(GuiApp);
 
-GuiApp::GuiApp() = default;
+GuiApp::GuiApp() : m_webCancel(std::make_shared<WebCancel>()), m_webLink(this, &m_webWorkers) {}
 
 GuiApp::~GuiApp() = default;
 
@@ -107,6 +110,7 @@ void GuiApp::initServices()
 int GuiApp::OnExit()
 {
     m_script.reset();
+    stopWebRequests();
     delete wxConfigBase::Set(nullptr);
     m_checker.reset();
     if (m_curlInitialized) {
@@ -275,6 +279,73 @@ std::string GuiApp::getHomepageUrl()
     return getWebsiteUrl();
 }
 
+WebQueryFields GuiApp::commonQueryFields() const
+{
+    const wxPlatformInfo& platform = wxPlatformInfo::Get();
+    const std::string os = toUtf8(platform.GetOperatingSystemIdName());
+    const int language = wxLocale::GetSystemLanguage();
+    const wxString locale = language == wxLANGUAGE_UNKNOWN ? wxString() : wxLocale::GetLanguageCanonicalName(language);
+    return {{"version", toUtf8(getVersionString())},
+            {"token", m_installationId},
+            {"arch", toUtf8(platform.GetBitnessName())},
+            {"os_id_name", os},
+            {"os_family_name", os},
+            {"os_version", std::to_string(platform.GetOSMajorVersion()) + "." +
+                               std::to_string(platform.GetOSMinorVersion())},
+            {"os_description", toUtf8(wxGetOsDescription())},
+            {"locale_iso", toUtf8(locale)}};
+}
+
+std::string GuiApp::recentVersionUrl(bool automatic) const
+{
+    WebQueryFields fields = commonQueryFields();
+    fields.emplace_back("stat", automatic ? "1" : "0");
+    return getWebsiteUrl() + "app-out/recent-version" + webQuery(fields);
+}
+
+bool GuiApp::fetchVersion(const std::string& url, std::string& version, WebCancel* cancel)
+{
+    std::string reply;
+    if (!webGet(url, reply, WebLimits(), cancel) || !isVersionText(reply)) {
+        return false;
+    }
+    version = reply;
+    return true;
+}
+
+bool GuiApp::fetchRecentVersion(std::string& version, bool automatic)
+{
+    return fetchVersion(recentVersionUrl(automatic), version, m_webCancel.get());
+}
+
+void GuiApp::startUpdateCheck(MainFrame* frame)
+{
+    const std::string url = recentVersionUrl(true);
+    const std::shared_ptr<WebCancel> cancel = m_webCancel;
+    m_webLink.start([url, cancel, frame](const WorkerLink<GuiApp>::Port& port) {
+        std::string version;
+        if (fetchVersion(url, version, cancel.get())) {
+            port.call([frame, version](GuiApp& app) {
+                if (app.hasFrame(frame) && !frame->IsBeingDeleted()) {
+                    frame->onRecentVersion(version);
+                }
+            });
+        }
+    });
+}
+
+void GuiApp::stopWebRequests()
+{
+    m_webCancel->cancel();
+    m_webLink.waitForWorkers();
+    m_webCancel = std::make_shared<WebCancel>();
+}
+
+bool GuiApp::hasFrame(const MainFrame* frame) const
+{
+    return std::find(m_frames.begin(), m_frames.end(), frame) != m_frames.end();
+}
+
 MainFrame* GuiApp::getOrCreateMainFrame(bool openPendingFiles)
 {
     const size_t existing = m_frames.size();
@@ -370,7 +441,12 @@ void GuiApp::onSplashClosed(wxCloseEvent& event)
     }
     // Files named on the command line never go into a restored workspace,
     // which would put them in place of its queue: they get a window of their own.
-    if (MainFrame::recoverSessions(true) == 0 || !m_pendingFiles.empty()) {
-        getOrCreateMainFrame();
+    // A restored session is all there is: no update check in that run.
+    const bool recovered = MainFrame::recoverSessions(true) > 0;
+    if (!recovered || !m_pendingFiles.empty()) {
+        MainFrame* frame = getOrCreateMainFrame();
+        if (!recovered) {
+            frame->startUpdateCheck();
+        }
     }
 }

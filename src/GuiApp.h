@@ -12,6 +12,9 @@
 #include <wx/arrstr.h>
 #include <wx/versioninfo.h>
 
+#include "gui/base/WebRequest.h"
+#include "gui/base/WorkerLink.h"
+
 class FontCatalogue;
 class MainFrame;
 class ScriptRunner;
@@ -57,11 +60,30 @@ public:
     static std::string getUpdateUrl(const std::string& version);
     static std::string getHomepageUrl();
 
+    // The fields every request to the web service begins with: version,
+    // token, arch, os_id_name, os_family_name, os_version, os_description and
+    // locale_iso. GUI thread, as everything below.
+    WebQueryFields commonQueryFields() const;
+    // The address of the update check, "stat" 1 for the automatic one.
+    std::string recentVersionUrl(bool automatic) const;
+    // The update check's request, blocking: true with the version text when
+    // the service answered with a valid one.
+    bool fetchRecentVersion(std::string& version, bool automatic);
+    // The automatic update check for the window, on a worker. Its result
+    // reaches the window only through this object, and only while the
+    // window is still listed.
+    void startUpdateCheck(MainFrame* frame);
+    // Ends the web requests in flight and waits until their workers are
+    // gone; the exit calls it before the HTTP library is cleaned up.
+    void stopWebRequests();
+    int webWorkersRunning() const { return m_webWorkers.running(); }
+
     // The first window without a workspace file and unsaved changes, or a
     // new one; the files waiting for a window go to it unless told otherwise.
     MainFrame* getOrCreateMainFrame(bool openPendingFiles = true);
     void openFiles(const wxArrayString& paths);
     std::vector<MainFrame*> getFrames() const { return m_frames; }
+    bool hasFrame(const MainFrame* frame) const;
     bool closeAllFrames(bool force);
     bool isExiting() const { return m_exiting; }
     // A window destroyed without its close event leaves the list here.
@@ -72,6 +94,8 @@ public:
     void onSplashClosed(wxCloseEvent& event);
 
 private:
+    static bool fetchVersion(const std::string& url, std::string& version, WebCancel* cancel);
+
     bool m_exiting = false;
     std::vector<MainFrame*> m_frames;
     std::string m_installationId;
@@ -79,6 +103,9 @@ private:
     std::unique_ptr<wxSingleInstanceChecker> m_checker;
     bool m_curlInitialized = false;
     std::unique_ptr<ScriptRunner> m_script;
+    std::shared_ptr<WebCancel> m_webCancel;
+    WorkerCount m_webWorkers;
+    WorkerLink<GuiApp> m_webLink;
 };
 
 wxDECLARE_APP(GuiApp);

@@ -21,6 +21,7 @@
 #include "gui/preview/PreviewerPage.h"
 #include "gui/run/ProcessDialog.h"
 #include "gui/run/ProcessOutputDialog.h"
+#include "gui/dialogs/NewWorkspaceDialog.h"
 #include "gui/dialogs/Splash.h"
 #include "gui/run/Outputter.h"
 #include "main/platform.h"
@@ -188,7 +189,15 @@ void ScriptRunner::addCommand(int line, const std::vector<std::string>& words, c
     };
 
     if (command == "wait-window") {
-        add([this] { return frame() != nullptr && frame()->IsShown() && findTopLevel<Splash>() == nullptr; }, [] {});
+        add([this] {
+                MainFrame* window = frame();
+                if (window == nullptr || findTopLevel<Splash>() != nullptr) {
+                    return false;
+                }
+                const wxWindow* start = window->getNewWorkspaceDialog();
+                return window->IsShown() || (start != nullptr && start->IsShown());
+            },
+            [] {});
     } else if (command == "window") {
         need(2);
         const size_t index = std::stoul(words[1]);

@@ -6,7 +6,7 @@
 // end within two minutes, ends the program with exit status 2.
 //
 // Commands, one per line ('#' starts a comment):
-//   wait-window                      until a main window is shown and the splash is gone
+//   wait-window                      until a main window (or its start dialog) is shown and the splash is gone
 //   window INDEX                     later commands act on this main window (0-based, in order of creation)
 //   new-window                       a window as the application hands out for a new workspace
 //   add-images PATH...               queues the images

@@ -22,7 +22,10 @@ export XDG_CONFIG_HOME="$HOME/.config"
 export XDG_DATA_HOME="$HOME/.local/share"
 export XDG_CACHE_HOME="$HOME/.cache"
 export XDG_RUNTIME_DIR="$scratch/runtime"
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$XDG_CONFIG_HOME"
+# The program's web requests go to a closed port of this machine, never out,
+# and the welcome dialog counts as seen: the tests of both set their own.
+printf '[Web]\nBaseUrl=http://127.0.0.1:9/\n[GettingStartedDialog/Seen]\nwelcome=1\n' >"$XDG_CONFIG_HOME/Quorin.conf"
 chmod 700 "$XDG_RUNTIME_DIR"
 export TMPDIR="$scratch"
 export NO_AT_BRIDGE=1

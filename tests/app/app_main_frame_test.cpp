@@ -5,7 +5,6 @@
 #include <set>
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <wx/dataview.h>
 #include <wx/filepicker.h>
 #include <wx/weakref.h>
@@ -66,6 +65,10 @@ TEST_F(MainFrameTest, BeforeTheWorkspaceStartsOnlyTheStartingCommandsAreEnabled)
     const std::set<int> alwaysEnabled = {wxID_EXIT,
                                          wxID_ABOUT,
                                          CommandIds::ID_HELP,
+                                         CommandIds::ID_FEEDBACK,
+                                         CommandIds::ID_CHECK_FOR_UPDATE,
+                                         CommandIds::ID_WELCOME,
+                                         CommandIds::ID_NEW_WORKSPACE,
                                          CommandIds::ID_OPEN,
                                          CommandIds::ID_IMPORT_JOB_LIST,
                                          CommandIds::ID_CLEAR_RECENT_WORKSPACES,
@@ -78,11 +81,6 @@ TEST_F(MainFrameTest, BeforeTheWorkspaceStartsOnlyTheStartingCommandsAreEnabled)
         if (m_frame->GetMenuBar()->FindItem(id) != nullptr && alwaysEnabled.count(id) == 0) {
             EXPECT_FALSE(enabled(id)) << id;
         }
-    }
-    // Commands whose dialogs come later stay disabled.
-    for (int id : {CommandIds::ID_FEEDBACK, CommandIds::ID_CHECK_FOR_UPDATE, CommandIds::ID_WELCOME,
-                   CommandIds::ID_NEW_WORKSPACE}) {
-        EXPECT_FALSE(enabled(id)) << id;
     }
 }
 
@@ -450,14 +448,8 @@ TEST_F(MainFrameTest, MonitoringRunsTheJobListOverArrivingFilesWithTheQueueLocke
 TEST_F(MainFrameTest, HelpImagesAndFoldersOpenThroughTheDesktopsOpener)
 {
     fill();
-    // A stand-in opener first on the search path writes down what it was given.
-    const std::string bin = m_dir.file("bin");
-    makeDirs(bin, 0755);
-    const std::string opened = m_dir.file("opened");
-    writeTextFile(bin + "/xdg-open", "#!/bin/sh\necho \"$@\" > '" + opened + "'\n");
-    chmod((bin + "/xdg-open").c_str(), 0755);
-    const wxString oldPath = wxGetenv("PATH");
-    wxSetEnv("PATH", fromUtf8(bin) + ":" + oldPath);
+    FakeOpener opener(m_dir);
+    const wxString oldBaseUrl = wxConfigBase::Get()->Read("/Web/BaseUrl", wxString());
     wxConfigBase::Get()->Write("/Web/BaseUrl", "http://127.0.0.1:9/");
 
     const struct
@@ -475,14 +467,9 @@ TEST_F(MainFrameTest, HelpImagesAndFoldersOpenThroughTheDesktopsOpener)
                   realPath(m_b)},
                  {"folder", [&] { m_frame->openContainingFolder(1); }, realPath(m_dir.path())}};
     for (const auto& c : cases) {
-        std::remove(opened.c_str());
-        c.open();
-        EXPECT_TRUE(pumpUntil([&] { return fileExists(opened) && !readFile(opened).empty(); }, 10s)) << c.what;
-        EXPECT_EQ(readFile(opened), c.expected + "\n") << c.what;
+        EXPECT_EQ(opener.nextCall(c.open), c.expected + "\n") << c.what;
     }
-
-    wxConfigBase::Get()->DeleteEntry("/Web/BaseUrl");
-    wxSetEnv("PATH", oldPath);
+    wxConfigBase::Get()->Write("/Web/BaseUrl", oldBaseUrl);
 }
 
 TEST_F(MainFrameTest, TheSelectedImagePreviewsThroughTheWindowsJobList)

@@ -38,6 +38,7 @@ TEST(AppObject, AVersionIsNewerOnlyByItsMajorMinorAndMicroNumbers)
 
 TEST(AppObject, WebLinksStartAtTheConfiguredBaseAddress)
 {
+    const wxString oldBaseUrl = wxConfigBase::Get()->Read("/Web/BaseUrl", wxString());
     wxConfigBase::Get()->DeleteEntry("/Web/BaseUrl");
     EXPECT_EQ(GuiApp::getHomepageUrl().compare(0, 8, "https://"), 0);
     EXPECT_EQ(GuiApp::getHelpUrl(), GuiApp::getHomepageUrl() + "app-out/help");
@@ -46,7 +47,7 @@ TEST(AppObject, WebLinksStartAtTheConfiguredBaseAddress)
     EXPECT_EQ(GuiApp::getHelpUrl(), "http://127.0.0.1:8080/app-out/help");
     EXPECT_EQ(GuiApp::getUpdateUrl("1.2"), "http://127.0.0.1:8080/app-out/update?oldversion=1.2");
     EXPECT_EQ(GuiApp::getUpdateUrl(""), "http://127.0.0.1:8080/app-out/update");
-    wxConfigBase::Get()->DeleteEntry("/Web/BaseUrl");
+    wxConfigBase::Get()->Write("/Web/BaseUrl", oldBaseUrl);
 }
 
 TEST(AppObject, InstallationIdIsRandomHexMadeOnceAndKept)

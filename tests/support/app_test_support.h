@@ -1,11 +1,16 @@
 // What the tests of the application object and its main windows share:
 // main windows made by the application object and destroyed after the test,
-// small input photos, and the queue and job list as plain values.
+// small input photos, the queue and job list as plain values, and a stand-in
+// for the desktop's opener.
 #pragma once
 
+#include <chrono>
+#include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include <wx/config.h>
 #include <wx/filename.h>
 #include <wx/listctrl.h>
@@ -36,6 +41,40 @@ public:
         }
         pumpFor(std::chrono::milliseconds(20));
     }
+};
+
+// A stand-in for the desktop's opener (xdg-open), first on the search path
+// while it lives: it writes down what it was given.
+class FakeOpener
+{
+public:
+    explicit FakeOpener(const TempDir& dir) : m_opened(dir.file("opened")), m_oldPath(wxGetenv("PATH"))
+    {
+        const std::string bin = dir.file("bin");
+        makeDirs(bin, 0755);
+        writeTextFile(bin + "/xdg-open", "#!/bin/sh\necho \"$@\" > '" + m_opened + "'\n");
+        chmod((bin + "/xdg-open").c_str(), 0755);
+        wxSetEnv("PATH", fromUtf8(bin) + ":" + m_oldPath);
+    }
+    ~FakeOpener() { wxSetEnv("PATH", m_oldPath); }
+    FakeOpener(const FakeOpener&) = delete;
+    FakeOpener& operator=(const FakeOpener&) = delete;
+
+    // What the next call is given, its line ended; empty when none came.
+    std::string nextCall(const std::function<void()>& call)
+    {
+        std::remove(m_opened.c_str());
+        call();
+        if (!pumpUntil([this] { return fileExists(m_opened) && !readFile(m_opened).empty(); },
+                       std::chrono::seconds(10))) {
+            return std::string();
+        }
+        return readFile(m_opened);
+    }
+
+private:
+    std::string m_opened;
+    wxString m_oldPath;
 };
 
 inline std::string writePhoto(const TempDir& dir, const std::string& name, size_t width = 24, size_t height = 16)

@@ -41,7 +41,7 @@ public:
     wxGenericStaticBitmap* getBitmapCtrl() const { return m_bitmapCtrl; }
 
     // The time the splash stays at least, unless the user dismisses it.
-    static const int displayMilliseconds = 3500;
+    static constexpr int displayMilliseconds = 3500;
 
 private:
     void onShow(wxShowEvent& event);

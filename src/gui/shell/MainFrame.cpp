@@ -24,6 +24,10 @@
 #include "gui/base/bitmaps.h"
 #include "gui/base/fonts.h"
 #include "gui/dialogs/AddFolderDialog.h"
+#include "gui/dialogs/FeedbackDialog.h"
+#include "gui/dialogs/GettingStartedDialog.h"
+#include "gui/dialogs/NewWorkspaceDialog.h"
+#include "gui/dialogs/UpdateOffer.h"
 #include "gui/documents/CompressedXml.h"
 #include "gui/documents/JobListFile.h"
 #include "gui/documents/WorkspaceDocument.h"
@@ -131,12 +135,6 @@ void RecoveryTimer::Notify()
     m_frame->SaveRecoveryFile(false);
 }
 
-bool MainFrame::isCommandAvailable(int id)
-{
-    static const std::set<int> later = {ID_FEEDBACK, ID_CHECK_FOR_UPDATE, ID_WELCOME, ID_NEW_WORKSPACE};
-    return later.count(id) == 0;
-}
-
 MainFrame::MainFrame()
     : wxFrame(nullptr, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, wxDEFAULT_FRAME_STYLE, "frame"),
       m_windowId(wxWindow::NewControlId()), m_recoveryFile(m_windowId), m_recoveryWriter(m_recoveryFile.path())
@@ -155,6 +153,7 @@ MainFrame::MainFrame()
 
 MainFrame::~MainFrame()
 {
+    destroyNewWorkspaceDialog();
     if (m_recoveryTimer) {
         m_recoveryTimer->Stop();
         m_recoveryTimer.reset();
@@ -188,7 +187,6 @@ void MainFrame::createMenuBar()
             text += "\t" + wxString(accelerator);
         }
         menu->Append(id, text, help[0] != '\0' ? translated(help) : wxString(), kind);
-        menu->Enable(id, isCommandAvailable(id));
     };
 
     wxMenu* file = new wxMenu;
@@ -302,7 +300,6 @@ void MainFrame::createToolBar()
         const std::string path = resourcePath(std::string("bitmaps/toolbar-32/") + tool.bitmap + ".png");
         const wxBitmap bitmap = loadBitmap(fromUtf8(path), wxBITMAP_TYPE_PNG, this);
         m_toolBar->AddTool(tool.id, translated(tool.label), bitmap, bitmap.ConvertToDisabled(255));
-        m_toolBar->EnableTool(tool.id, isCommandAvailable(tool.id));
     }
     m_toolBar->Realize();
 }
@@ -369,6 +366,9 @@ void MainFrame::bindEvents()
     const std::pair<int, Handler> commands[] = {{wxID_EXIT, &MainFrame::onExit},
                                                 {wxID_ABOUT, &MainFrame::onAbout},
                                                 {ID_HELP, &MainFrame::onHelp},
+                                                {ID_FEEDBACK, &MainFrame::onFeedback},
+                                                {ID_CHECK_FOR_UPDATE, &MainFrame::onCheckForUpdate},
+                                                {ID_WELCOME, &MainFrame::onWelcome},
                                                 {ID_NEW_WORKSPACE, &MainFrame::onNewWorkspace},
                                                 {ID_SAVE, &MainFrame::onSave},
                                                 {ID_SAVE_AS, &MainFrame::onSaveAs},
@@ -470,7 +470,6 @@ bool MainFrame::isCommandEnabled(int id) const
 
 void MainFrame::enableMenuItem(int id, bool enable)
 {
-    enable = enable && isCommandAvailable(id);
     if (m_menuBar->FindItem(id) != nullptr) {
         m_menuBar->Enable(id, enable);
     }
@@ -560,6 +559,7 @@ bool MainFrame::isEmpty() const
 
 void MainFrame::StartWorkspace()
 {
+    destroyNewWorkspaceDialog();
     m_jobsPanel->setNotificationsEnabled(false);
     m_jobsPanel->ensurePinnedJob(outputJobType());
     m_jobsPanel->setNotificationsEnabled(true);
@@ -573,6 +573,7 @@ void MainFrame::StartWorkspace()
     Raise();
     m_workspaceActive = true;
     m_inputPanel->SetFocus();
+    CallAfter([this] { showGettingStartedDialog(true); });
 }
 
 void MainFrame::showStart()
@@ -583,9 +584,8 @@ void MainFrame::showStart()
         m_pendingPaths.clear();
         openFiles(paths, true);
     }
-    // Until the start dialog exists, the empty window itself is the start page.
-    if (isEmpty() && !IsShown()) {
-        Show(true);
+    if (isEmpty()) {
+        showNewWorkspaceDialog();
     }
 }
 
@@ -1574,6 +1574,149 @@ void MainFrame::onAbout(wxCommandEvent&)
 void MainFrame::onHelp(wxCommandEvent&)
 {
     wxLaunchDefaultBrowser(fromUtf8(GuiApp::getHelpUrl()));
+}
+
+void MainFrame::onFeedback(wxCommandEvent&)
+{
+    FeedbackDialog();
+}
+
+void MainFrame::onCheckForUpdate(wxCommandEvent&)
+{
+    checkForUpdate();
+}
+
+void MainFrame::onWelcome(wxCommandEvent&)
+{
+    showGettingStartedDialog(false);
+}
+
+void MainFrame::FeedbackDialog()
+{
+    wxWindowPtr<::FeedbackDialog> dialog(new ::FeedbackDialog(this));
+    // The follow-up holds the dialog until it has ended.
+    dialog->ShowWindowModalThenDo([dialog](int) {});
+}
+
+void MainFrame::startUpdateCheck()
+{
+    wxGetApp().startUpdateCheck(this);
+}
+
+void MainFrame::onRecentVersion(const std::string& version)
+{
+    if (GuiApp::isNewerVersion(fromUtf8(version))) {
+        showUpdateAvailable(version, false);
+    }
+}
+
+void MainFrame::checkForUpdate()
+{
+    std::string version;
+    bool fetched = false;
+    {
+        wxBusyCursor busy;
+        fetched = wxGetApp().fetchRecentVersion(version, false);
+    }
+    if (!fetched) {
+        return;
+    }
+    if (GuiApp::isNewerVersion(fromUtf8(version))) {
+        showUpdateAvailable(version, true);
+        return;
+    }
+    wxMessageBox(wxString::Format(_("You're using the most recent version of Quorin (v%s)."),
+                                  GuiApp::getVersionString()),
+                 _("No updates available"), wxOK | wxCENTRE, this);
+}
+
+void MainFrame::showUpdateAvailable(const std::string& version, bool manual)
+{
+    const wxString text = fromUtf8(version);
+    if (!manual) {
+        const wxString seen = config()->Read("/UpdateVersionSeen", wxString());
+        if (!seen.empty() && seen == text) {
+            return;
+        }
+    }
+    switch (askUpdateOffer(this, text)) {
+    case UpdateAnswer::UpdateNow:
+        wxLaunchDefaultBrowser(fromUtf8(GuiApp::getUpdateUrl(version)));
+        break;
+    case UpdateAnswer::Skip:
+        if (!manual) {
+            config()->Write("/UpdateVersionSeen", text);
+            config()->Flush();
+        }
+        break;
+    case UpdateAnswer::RemindLater:
+        break;
+    }
+}
+
+void MainFrame::showGettingStartedDialog(bool onlyIfNotSeen)
+{
+    GettingStartedDialog dialog(this, _("Welcome"), _("Start"),
+                                loadResourceBitmap("bitmaps/getting-started.png", this), "welcome");
+    if (onlyIfNotSeen) {
+        dialog.showIfNotSeen();
+    } else {
+        dialog.ShowModal();
+    }
+}
+
+void MainFrame::showNewWorkspaceDialog()
+{
+    if (m_newWorkspaceDialog != nullptr) {
+        return;
+    }
+    m_newWorkspaceDialog = new NewWorkspaceDialog(nullptr, _("Start new workspace"),
+                                                  getRecentFiles(RecentList::Workspaces),
+                                                  getRecentFiles(RecentList::JobLists));
+    m_newWorkspaceDialog->Bind(wxEVT_CLOSE_WINDOW, &MainFrame::onNewWorkspaceDialogClose, this);
+    m_newWorkspaceDialog->Centre(wxBOTH);
+    m_newWorkspaceDialog->Show();
+}
+
+void MainFrame::destroyNewWorkspaceDialog()
+{
+    if (m_newWorkspaceDialog == nullptr) {
+        return;
+    }
+    m_newWorkspaceDialog->Unbind(wxEVT_CLOSE_WINDOW, &MainFrame::onNewWorkspaceDialogClose, this);
+    m_newWorkspaceDialog->Destroy();
+    m_newWorkspaceDialog = nullptr;
+}
+
+void MainFrame::onNewWorkspaceDialogClose(wxCloseEvent& event)
+{
+    if (IsBeingDeleted()) {
+        event.Skip();
+        return;
+    }
+    NewWorkspaceDialog* dialog = m_newWorkspaceDialog;
+    if (dialog->GetReturnCode() == wxID_OK) {
+        const wxFileName file = dialog->getSelectedFile();
+        const bool addToRecent = dialog->getSelectedAddToRecent();
+        // A recent file gone since: the user chooses again.
+        if (!isRegularFile(toUtf8(file.GetFullPath()))) {
+            wxMessageBox(wxString::Format(_("The file \"%s\" does not exist any more."), file.GetFullPath()),
+                         _("Error"), wxOK | wxICON_ERROR | wxCENTRE, dialog);
+            dialog->Show();
+            return;
+        }
+        if (isEmpty() || askToSaveChanges(_("Do you want to save changes before continuing?"))) {
+            clearWorkspace();
+            // Opened, the file starts the workspace, which destroys the dialog;
+            // otherwise the dialog comes back for another choice.
+            if (!openFileName(file, addToRecent) && m_newWorkspaceDialog != nullptr) {
+                m_newWorkspaceDialog->Show();
+            }
+            return;
+        }
+    }
+    destroyNewWorkspaceDialog();
+    Close(false);
 }
 
 void MainFrame::onNewWorkspace(wxCommandEvent&)

@@ -30,6 +30,7 @@
 class HistogramPanel;
 class InputPanel;
 class MainFrame;
+class NewWorkspaceDialog;
 class ProcessorManager;
 class wxDialog;
 class wxFileName;
@@ -56,9 +57,6 @@ private:
 class MainFrame : public wxFrame, public JobListHost, public PreviewerOwner, public QueueOwner
 {
 public:
-    // Commands whose dialogs this build does not have yet: they stay disabled.
-    static bool isCommandAvailable(int id);
-
     MainFrame();
     ~MainFrame() override;
 
@@ -122,6 +120,20 @@ public:
     bool checkOutputJob();
     void ProcessDialog();
     void ProcessMonitorDialog();
+    void FeedbackDialog();
+
+    // The automatic update check after start-up (the application runs it);
+    // its result arrives in onRecentVersion, on the GUI thread.
+    void startUpdateCheck();
+    void onRecentVersion(const std::string& version);
+    // "Check for update": the request blocks the window until it ends.
+    void checkForUpdate();
+    // Offers the version; an automatic offer honours "/UpdateVersionSeen".
+    void showUpdateAvailable(const std::string& version, bool manual);
+    void showGettingStartedDialog(bool onlyIfNotSeen);
+    // The modeless start dialog of an empty window; at most one at a time.
+    void showNewWorkspaceDialog();
+    NewWorkspaceDialog* getNewWorkspaceDialog() const { return m_newWorkspaceDialog; }
     void setProcessing();
     void PostProcess(bool imagesProcessed);
 
@@ -215,6 +227,11 @@ private:
     void onExit(wxCommandEvent& event);
     void onAbout(wxCommandEvent& event);
     void onHelp(wxCommandEvent& event);
+    void onFeedback(wxCommandEvent& event);
+    void onCheckForUpdate(wxCommandEvent& event);
+    void onWelcome(wxCommandEvent& event);
+    void onNewWorkspaceDialogClose(wxCloseEvent& event);
+    void destroyNewWorkspaceDialog();
     void onNewWorkspace(wxCommandEvent& event);
     void onSave(wxCommandEvent& event);
     void onSaveAs(wxCommandEvent& event);
@@ -268,6 +285,7 @@ private:
     bool m_afterDeletePending = false;
     std::time_t m_runStartTime = 0;
     wxArrayString m_pendingPaths;
+    NewWorkspaceDialog* m_newWorkspaceDialog = nullptr;
     bool m_workspaceActive = false;
     std::string m_workspacePath;
     bool m_modified = false;

@@ -1,0 +1,67 @@
+#include "gui/dialogs/GettingStartedDialog.h"
+
+#include <wx/button.h>
+#include <wx/config.h>
+#include <wx/generic/statbmpg.h>
+#include <wx/sizer.h>
+
+GettingStartedDialog::GettingStartedDialog(wxWindow* parent, const wxString& title, const wxString& buttonLabel,
+                                           const wxBitmap& picture, const wxString& key)
+    : wxDialog(parent, wxID_ANY, title, wxDefaultPosition, wxDefaultSize, wxCAPTION | wxCLOSE_BOX, "dialog"),
+      m_key(key)
+{
+    m_picture = new wxGenericStaticBitmap(this, wxID_ANY, picture, wxDefaultPosition, wxDefaultSize, 0,
+                                          "staticBitmap");
+    // On the picture, not beside it: the button sits centred near its bottom edge.
+    wxButton* button = new wxButton(m_picture, wxID_OK, buttonLabel, wxDefaultPosition, wxDefaultSize, 0,
+                                    wxDefaultValidator, "button");
+    SetDefaultItem(button);
+    button->Bind(wxEVT_BUTTON, &GettingStartedDialog::onStart, this);
+
+    wxBoxSizer* row = new wxBoxSizer(wxHORIZONTAL);
+    row->AddStretchSpacer(1);
+    row->Add(button, 0, wxALL | wxALIGN_BOTTOM, FromDIP(30));
+    row->AddStretchSpacer(1);
+    m_picture->SetSizer(row);
+
+    wxBoxSizer* column = new wxBoxSizer(wxVERTICAL);
+    column->Add(m_picture, 1, wxEXPAND);
+    SetSizer(column);
+
+    const double scale = picture.IsOk() && picture.GetScaleFactor() > 0 ? picture.GetScaleFactor() : 1.0;
+    if (picture.IsOk()) {
+        SetClientSize(wxSize(static_cast<int>(picture.GetWidth() / scale), static_cast<int>(picture.GetHeight() / scale)));
+    }
+    Centre(wxBOTH);
+    Bind(wxEVT_CLOSE_WINDOW, &GettingStartedDialog::onClose, this);
+}
+
+wxString GettingStartedDialog::getSeenConfigKey() const
+{
+    return "/GettingStartedDialog/Seen/" + m_key;
+}
+
+int GettingStartedDialog::showIfNotSeen()
+{
+    if (!m_key.empty() && wxConfigBase::Get()->ReadLong(getSeenConfigKey(), 0) != 0) {
+        return wxID_OK;
+    }
+    return ShowModal();
+}
+
+// The close ends the dialog: the toolkit's own handling of the button would
+// end it a second time.
+void GettingStartedDialog::onStart(wxCommandEvent&)
+{
+    m_endCode = wxID_OK;
+    Close(false);
+}
+
+void GettingStartedDialog::onClose(wxCloseEvent&)
+{
+    if (!m_key.empty()) {
+        wxConfigBase::Get()->Write(getSeenConfigKey(), 1L);
+    }
+    EndDialog(m_endCode);
+    m_endCode = wxID_CANCEL;
+}

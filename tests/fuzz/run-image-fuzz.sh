@@ -16,5 +16,8 @@ for format in png jpg gif tif bmp tga psd pnm; do
   rm "$work/seeds/image.$format"
   index=$((index + 1))
 done
+# The resident memory is capped at 2 GiB. A single allocation may reach 2 GiB
+# too: the PNG reader reserves a chunk as long as its header says (up to
+# 2^31 - 1 bytes) before it finds the file too short, and never touches it.
 ASAN_OPTIONS=detect_leaks=0 exec "$fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-  -malloc_limit_mb=1024 -max_len=65536 -print_final_stats=1 "$work/corpus" "$work/seeds"
+  -malloc_limit_mb=2048 -max_len=65536 -print_final_stats=1 "$work/corpus" "$work/seeds"

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "main/batch_scheduler.h"
+#include "main/image.h"
 #include "main/platform.h"
 #include "main/processor_manager.h"
 #include "processors/auto_contrast.h"
@@ -221,7 +222,12 @@ TEST(BatchScheduler, AnInputOverTheBudgetRunsAloneWithAllTheCores)
 
     EXPECT_EQ(gathering.most(), 2);
     EXPECT_FALSE(gathering.aloneRanWithOthers());
-    EXPECT_EQ(threadsOfTheLargeOne, 4);
+    // All four, unless the library may use fewer threads on this machine.
+    const unsigned idle = magickThreads();
+    setMagickThreads(4);
+    const long libraryMost = static_cast<long>(magickThreads());
+    setMagickThreads(idle);
+    EXPECT_EQ(threadsOfTheLargeOne, std::min(4L, libraryMost));
 }
 
 TEST(BatchScheduler, InputsRunningTogetherNeverTakeMoreThanTheBudget)

@@ -228,6 +228,27 @@ TEST(JobListFile, AcceptsGzipOtherJobsElementsAndStrayNodes)
     }
 }
 
+// The parser takes element names the writer cannot store, such as one with
+// a prefix; such a setting is not read, so what is read writes and reads
+// back the same.
+TEST(JobListFile, SettingsNamedAsNoPanelNamesThemAreNotRead)
+{
+    const std::string xml = jobListXml("    <job type=\"output\"><name>[name]-out</name><hh:mm/><x:y>1</x:y>"
+                                       "<format>jpg</format></job>");
+    std::vector<JobDescription> read;
+    ASSERT_TRUE(readBytes(compress(xml), read));
+    const std::vector<JobDescription> expected = {
+        job("output", settingsOf({{"name", "[name]-out"}, {"format", "jpg"}}))};
+    expectSameJobs(read, expected);
+
+    wxMemoryOutputStream out;
+    ASSERT_TRUE(writeJobList(out, read, -1));
+    wxMemoryInputStream again(out);
+    std::vector<JobDescription> reread;
+    ASSERT_TRUE(readJobList(again, reread));
+    expectSameJobs(reread, expected);
+}
+
 TEST(JobListFile, BadFilesFailCleanlyAndChangeNothing)
 {
     std::string manyJobs;

@@ -152,8 +152,9 @@ wxString xmlStorableText(const wxString& text)
 namespace {
 
 // Keys come from the panels (plain ASCII names) or from element names of a
-// file, which the parser already accepted; anything else would make the
-// saved file unreadable.
+// file. The parser also accepts names no panel has, such as "a:b", which the
+// writer could not store in a file every reader takes: such a key is neither
+// read nor written, so a list reads back as it was saved.
 bool isElementName(const std::string& key)
 {
     if (key.empty()) {
@@ -191,6 +192,10 @@ JobSettings readSettingsXml(const wxXmlNode* element)
         if (child->GetType() != wxXML_ELEMENT_NODE) {
             continue;
         }
+        const std::string key = toUtf8(child->GetName());
+        if (!isElementName(key)) {
+            continue;
+        }
         wxString value;
         for (const wxXmlNode* content = child->GetChildren(); content != nullptr; content = content->GetNext()) {
             if (content->GetType() == wxXML_TEXT_NODE || content->GetType() == wxXML_CDATA_SECTION_NODE) {
@@ -198,7 +203,7 @@ JobSettings readSettingsXml(const wxXmlNode* element)
                 break;
             }
         }
-        settings.add(toUtf8(child->GetName()), value);
+        settings.add(key, value);
     }
     return settings;
 }

@@ -17,7 +17,6 @@
 class JobPanel;
 class NumberCtrl;
 class Sidenote;
-class SliderNumberCtrl;
 class wxChoice;
 class wxColourPickerCtrl;
 class wxDirPickerCtrl;

@@ -10,6 +10,7 @@
 
 #include "gui/controls/SliderNumberCtrl.h"
 #include "gui/jobs/JobPanel.h"
+#include "gui/jobs/JobPanelControls.h"
 
 class wxGridSizer;
 
@@ -40,11 +41,8 @@ protected:
     template <class Operation>
     void applyMatchColor(Operation& operation) const
     {
-        const wxColour colour = m_matchColorPicker->GetColour();
         operation.matchColorEnabled = m_matchColorBox->GetValue();
-        operation.matchColorRed = colour.Red();
-        operation.matchColorGreen = colour.Green();
-        operation.matchColorBlue = colour.Blue();
+        applyColor(m_matchColorPicker, operation.matchColorRed, operation.matchColorGreen, operation.matchColorBlue);
         operation.matchColorFuzz = truncateToInt(m_matchColorFuzzCtrl->getValue());
     }
 

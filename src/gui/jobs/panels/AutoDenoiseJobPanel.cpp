@@ -38,8 +38,7 @@ AutoDenoiseJobPanel::AutoDenoiseJobPanel(wxWindow* parent, JobPage* page) : JobP
 
 void AutoDenoiseJobPanel::bindControlEvents()
 {
-    m_strengthCtrl->Bind(EVT_SLIDER_NUMBER_CHANGED, &JobPanel::onControlChanged, this);
-    m_radiusCtrl->Bind(EVT_SLIDER_NUMBER_CHANGED, &JobPanel::onControlChanged, this);
+    bindSettingSliders(this, {m_strengthCtrl, m_radiusCtrl});
 }
 
 void AutoDenoiseJobPanel::applyToProcessor()

@@ -1,17 +1,11 @@
 // The auto gamma job: nothing to set but the job's own on/off state.
 #pragma once
 
-#include "gui/jobs/JobPanel.h"
+#include "gui/jobs/NoSettingJobPanel.h"
+#include "processors/auto_gamma.h"
 
-class AutoGammaProcessor;
-
-class AutoGammaJobPanel : public JobPanel
+class AutoGammaJobPanel : public NoSettingJobPanel<AutoGammaProcessor>
 {
 public:
-    AutoGammaJobPanel(wxWindow* parent, JobPage* page);
-
-    AutoGammaProcessor* getProcessor() const { return m_processor; }
-
-private:
-    AutoGammaProcessor* m_processor = nullptr;
+    using NoSettingJobPanel::NoSettingJobPanel;
 };

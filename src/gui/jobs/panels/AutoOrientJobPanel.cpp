@@ -1,9 +1,9 @@
 #include "gui/jobs/panels/AutoOrientJobPanel.h"
 
 #include <wx/checkbox.h>
-#include <wx/sizer.h>
 
 #include "gui/controls/Sidenote.h"
+#include "gui/jobs/JobPanelControls.h"
 #include "processors/auto_orient.h"
 
 AutoOrientJobPanel::AutoOrientJobPanel(wxWindow* parent, JobPage* page) : JobPanel(parent, page)
@@ -18,15 +18,7 @@ AutoOrientJobPanel::AutoOrientJobPanel(wxWindow* parent, JobPage* page) : JobPan
     // Detection is too slow for the preview, which shows the camera's turn only.
     Sidenote* note = new Sidenote(this, _("Note"), _("The previewer is currently disabled for this processor."));
 
-    wxBoxSizer* sizer = new wxBoxSizer(wxVERTICAL);
-    wxWindow* items[] = {m_useExifProfileBox, m_detectFacesBox, m_detectBodiesBox, m_detectSkiesBox, note};
-    for (wxWindow* item : items) {
-        if (item != items[0]) {
-            sizer->AddSpacer(FromDIP(8));
-        }
-        sizer->Add(item, 0, wxEXPAND);
-    }
-    SetSizer(sizer);
+    setSettingColumn(this, {m_useExifProfileBox, m_detectFacesBox, m_detectBodiesBox, m_detectSkiesBox, note});
 
     m_settingsBinding.addBoolean("useExifProfile", m_useExifProfileBox, m_processor->useExifProfile);
     m_settingsBinding.addBoolean("detectFaces", m_detectFacesBox, m_processor->detectFaces);

@@ -1,6 +1,5 @@
 #include "gui/jobs/panels/AutoRotateJobPanel.h"
 
-#include <wx/sizer.h>
 
 #include "gui/controls/SliderNumberCtrl.h"
 #include "gui/jobs/JobPanelControls.h"
@@ -20,11 +19,7 @@ AutoRotateJobPanel::AutoRotateJobPanel(wxWindow* parent, JobPage* page) : JobPan
     m_minDegreesCtrl->SetLabel(_("Minimum degrees"));
     m_minDegreesCtrl->setIncrements(1, 10);
 
-    wxBoxSizer* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(m_thresholdCtrl, 0, wxEXPAND);
-    sizer->AddSpacer(FromDIP(8));
-    sizer->Add(m_minDegreesCtrl, 0, wxEXPAND);
-    SetSizer(sizer);
+    setSettingColumn(this, {m_thresholdCtrl, m_minDegreesCtrl});
 
     m_settingsBinding.addReal("threshold", m_thresholdCtrl, m_processor->threshold * 100.0);
     m_settingsBinding.addReal("minDegrees", m_minDegreesCtrl, m_processor->minDegrees);
@@ -34,8 +29,7 @@ AutoRotateJobPanel::AutoRotateJobPanel(wxWindow* parent, JobPage* page) : JobPan
 
 void AutoRotateJobPanel::bindControlEvents()
 {
-    m_thresholdCtrl->Bind(EVT_SLIDER_NUMBER_CHANGED, &JobPanel::onControlChanged, this);
-    m_minDegreesCtrl->Bind(EVT_SLIDER_NUMBER_CHANGED, &JobPanel::onControlChanged, this);
+    bindSettingSliders(this, {m_thresholdCtrl, m_minDegreesCtrl});
 }
 
 void AutoRotateJobPanel::applyToProcessor()

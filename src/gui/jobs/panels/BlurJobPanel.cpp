@@ -22,13 +22,7 @@ BlurJobPanel::BlurJobPanel(wxWindow* parent, JobPage* page) : JobPanel(parent, p
                                  wxDefaultValidator, "check");
     m_rotationalBox = new wxCheckBox(this, wxID_ANY, _("Enable rotational effect"), wxDefaultPosition,
                                      wxDefaultSize, 0, wxDefaultValidator, "check");
-    m_angleCtrl = createSettingSlider(this, SliderNumberCtrl::LABEL_ABOVE, -180, 180, 0, 2, "1-0-1", wxDefaultSize);
-    m_angleCtrl->SetLabel(_("Angle"));
-    m_angleCtrl->setSnapPixelFactor(0.2);
-    m_angleCtrl->setSnapStep(0.25);
-    m_angleCtrl->setIncrements(1, 45);
-    m_angleCtrl->setTicks(17, 5);
-    m_angleCtrl->setClamping(false, false);
+    m_angleCtrl = createAngleSlider(this, _("Angle"));
 
     const int spacer = FromDIP(8);
     wxStaticBoxSizer* effects = createGroup(this, _("Effects"));
@@ -53,10 +47,9 @@ BlurJobPanel::BlurJobPanel(wxWindow* parent, JobPage* page) : JobPanel(parent, p
 
 void BlurJobPanel::bindControlEvents()
 {
-    m_radiusCtrl->Bind(EVT_SLIDER_NUMBER_CHANGED, &JobPanel::onControlChanged, this);
+    bindSettingSliders(this, {m_radiusCtrl, m_angleCtrl});
     m_motionBox->Bind(wxEVT_CHECKBOX, &JobPanel::onControlChanged, this);
     m_rotationalBox->Bind(wxEVT_CHECKBOX, &JobPanel::onControlChanged, this);
-    m_angleCtrl->Bind(EVT_SLIDER_NUMBER_CHANGED, &JobPanel::onControlChanged, this);
 }
 
 void BlurJobPanel::applyToProcessor()

@@ -82,10 +82,7 @@ void CanvasJobPanel::applyToProcessor()
     applyChoice(m_anchorXChoice, horizontalAnchorTable(), m_processor->anchorX);
     applyChoice(m_anchorYChoice, verticalAnchorTable(), m_processor->anchorY);
     m_sideFields->apply(*m_processor);
-    const wxColour colour = m_colorPicker->GetColour();
-    m_processor->colorRed = colour.Red();
-    m_processor->colorGreen = colour.Green();
-    m_processor->colorBlue = colour.Blue();
+    applyColor(m_colorPicker, m_processor->colorRed, m_processor->colorGreen, m_processor->colorBlue);
 }
 
 QUORIN_JOB_PANEL_FACTORY(CanvasJobPanel)

@@ -1,6 +1,5 @@
 #include "gui/jobs/panels/FixNegativeJobPanel.h"
 
-#include <wx/sizer.h>
 
 #include "gui/controls/SliderNumberCtrl.h"
 #include "gui/jobs/JobPanelControls.h"
@@ -15,9 +14,7 @@ FixNegativeJobPanel::FixNegativeJobPanel(wxWindow* parent, JobPage* page) : JobP
         createSettingSlider(this, SliderNumberCtrl::LABEL_ABOVE, 0.01, 9.99, 1.0, 2, "gamma-correction");
     m_gammaCtrl->SetLabel(_("Gamma Correction"));
 
-    wxBoxSizer* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(m_gammaCtrl, 0, wxEXPAND);
-    SetSizer(sizer);
+    setSettingColumn(this, {m_gammaCtrl});
 
     m_settingsBinding.addReal("gamma", m_gammaCtrl, m_processor->gamma);
 
@@ -26,7 +23,7 @@ FixNegativeJobPanel::FixNegativeJobPanel(wxWindow* parent, JobPage* page) : JobP
 
 void FixNegativeJobPanel::bindControlEvents()
 {
-    m_gammaCtrl->Bind(EVT_SLIDER_NUMBER_CHANGED, &JobPanel::onControlChanged, this);
+    bindSettingSliders(this, {m_gammaCtrl});
 }
 
 // The job always applies its gamma.

@@ -2,10 +2,11 @@
 // are none, so the page shows an empty settings area.
 #pragma once
 
-#include "gui/jobs/JobPanel.h"
+#include "gui/jobs/NoSettingJobPanel.h"
+#include "processors/flip.h"
 
-class FlipJobPanel : public JobPanel
+class FlipJobPanel : public NoSettingJobPanel<FlipProcessor>
 {
 public:
-    FlipJobPanel(wxWindow* parent, JobPage* page);
+    using NoSettingJobPanel::NoSettingJobPanel;
 };

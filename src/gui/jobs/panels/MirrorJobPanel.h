@@ -2,10 +2,11 @@
 // there are none, so the page shows an empty settings area.
 #pragma once
 
-#include "gui/jobs/JobPanel.h"
+#include "gui/jobs/NoSettingJobPanel.h"
+#include "processors/mirror.h"
 
-class MirrorJobPanel : public JobPanel
+class MirrorJobPanel : public NoSettingJobPanel<MirrorProcessor>
 {
 public:
-    MirrorJobPanel(wxWindow* parent, JobPage* page);
+    using NoSettingJobPanel::NoSettingJobPanel;
 };

@@ -1,17 +1,11 @@
 // The negate job: nothing to set but the job's own on/off state.
 #pragma once
 
-#include "gui/jobs/JobPanel.h"
+#include "gui/jobs/NoSettingJobPanel.h"
+#include "processors/negate.h"
 
-class NegateProcessor;
-
-class NegateJobPanel : public JobPanel
+class NegateJobPanel : public NoSettingJobPanel<NegateProcessor>
 {
 public:
-    NegateJobPanel(wxWindow* parent, JobPage* page);
-
-    NegateProcessor* getProcessor() const { return m_processor; }
-
-private:
-    NegateProcessor* m_processor = nullptr;
+    using NoSettingJobPanel::NoSettingJobPanel;
 };

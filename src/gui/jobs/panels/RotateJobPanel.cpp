@@ -1,6 +1,5 @@
 #include "gui/jobs/panels/RotateJobPanel.h"
 
-#include <wx/sizer.h>
 
 #include "gui/controls/SliderNumberCtrl.h"
 #include "gui/jobs/JobPanelControls.h"
@@ -13,9 +12,7 @@ RotateJobPanel::RotateJobPanel(wxWindow* parent, JobPage* page) : JobPanel(paren
 
     m_degreesCtrl = createAngleSlider(this, _("Degrees"));
 
-    wxBoxSizer* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(m_degreesCtrl, 0, wxEXPAND);
-    SetSizer(sizer);
+    setSettingColumn(this, {m_degreesCtrl});
 
     m_settingsBinding.addReal("degrees", m_degreesCtrl, 0);
 
@@ -24,7 +21,7 @@ RotateJobPanel::RotateJobPanel(wxWindow* parent, JobPage* page) : JobPanel(paren
 
 void RotateJobPanel::bindControlEvents()
 {
-    m_degreesCtrl->Bind(EVT_SLIDER_NUMBER_CHANGED, &JobPanel::onControlChanged, this);
+    bindSettingSliders(this, {m_degreesCtrl});
 }
 
 void RotateJobPanel::applyToProcessor()

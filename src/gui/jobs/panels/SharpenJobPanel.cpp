@@ -53,9 +53,7 @@ SharpenJobPanel::SharpenJobPanel(wxWindow* parent, JobPage* page) : JobPanel(par
 
 void SharpenJobPanel::bindControlEvents()
 {
-    m_amountCtrl->Bind(EVT_SLIDER_NUMBER_CHANGED, &JobPanel::onControlChanged, this);
-    m_radiusCtrl->Bind(EVT_SLIDER_NUMBER_CHANGED, &JobPanel::onControlChanged, this);
-    m_thresholdCtrl->Bind(EVT_SLIDER_NUMBER_CHANGED, &JobPanel::onControlChanged, this);
+    bindSettingSliders(this, {m_amountCtrl, m_radiusCtrl, m_thresholdCtrl});
     m_edgesOnlyBox->Bind(wxEVT_CHECKBOX, &JobPanel::onControlChanged, this);
 }
 

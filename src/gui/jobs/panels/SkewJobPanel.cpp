@@ -1,6 +1,5 @@
 #include "gui/jobs/panels/SkewJobPanel.h"
 
-#include <wx/sizer.h>
 
 #include "gui/controls/SliderNumberCtrl.h"
 #include "gui/jobs/JobPanelControls.h"
@@ -14,11 +13,7 @@ SkewJobPanel::SkewJobPanel(wxWindow* parent, JobPage* page) : JobPanel(parent, p
     m_xDegreesCtrl = createAngleSlider(this, _("Horizontal (degrees)"));
     m_yDegreesCtrl = createAngleSlider(this, _("Vertical (degrees)"));
 
-    wxBoxSizer* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(m_xDegreesCtrl, 0, wxEXPAND);
-    sizer->AddSpacer(FromDIP(8));
-    sizer->Add(m_yDegreesCtrl, 0, wxEXPAND);
-    SetSizer(sizer);
+    setSettingColumn(this, {m_xDegreesCtrl, m_yDegreesCtrl});
 
     m_settingsBinding.addReal("xDegrees", m_xDegreesCtrl, 0);
     m_settingsBinding.addReal("yDegrees", m_yDegreesCtrl, 0);
@@ -28,8 +23,7 @@ SkewJobPanel::SkewJobPanel(wxWindow* parent, JobPage* page) : JobPanel(parent, p
 
 void SkewJobPanel::bindControlEvents()
 {
-    m_xDegreesCtrl->Bind(EVT_SLIDER_NUMBER_CHANGED, &JobPanel::onControlChanged, this);
-    m_yDegreesCtrl->Bind(EVT_SLIDER_NUMBER_CHANGED, &JobPanel::onControlChanged, this);
+    bindSettingSliders(this, {m_xDegreesCtrl, m_yDegreesCtrl});
 }
 
 void SkewJobPanel::applyToProcessor()

@@ -26,17 +26,6 @@ const char* const fallbackFamily = "DejaVu Sans";
 // gigabytes; below 1 the operation draws nothing.
 const long maxFontSize = 5000;
 
-wxColourPickerCtrl* createColourPicker(wxWindow* parent, const wxColour& colour)
-{
-    wxColourPickerCtrl* picker =
-        new wxColourPickerCtrl(parent, wxID_ANY, colour, wxDefaultPosition, wxSize(0, -1), wxCLRP_USE_TEXTCTRL);
-    picker->GetPickerCtrl()->SetMinSize(parent->FromDIP(wxSize(40, 22)));
-    for (wxSizerItem* item : picker->GetSizer()->GetChildren()) {
-        item->SetBorder(0);
-    }
-    return picker;
-}
-
 // The font file the text is drawn with: the family's file of the style, else
 // of the style in other letter case, else of its regular or first style; a
 // family the catalogue lacks is drawn in the fallback family. The library
@@ -61,14 +50,6 @@ std::string fontFileFor(const FontCatalogue& catalogue, const std::string& famil
         return catalogue.fontFile(each, toUtf8(styles[index == wxNOT_FOUND ? 0 : index]));
     }
     return std::string();
-}
-
-void applyColour(const wxColourPickerCtrl* picker, int& red, int& green, int& blue)
-{
-    const wxColour colour = picker->GetColour();
-    red = colour.Red();
-    green = colour.Green();
-    blue = colour.Blue();
 }
 
 } // namespace
@@ -161,9 +142,9 @@ wxStaticBoxSizer* TextJobPanel::createVisualsBox()
     wxStaticText* opacityLabel = createSettingLabel(this, _("Opacity") + " (%)");
     m_fillColorBox = new wxCheckBox(this, wxID_ANY, wxEmptyString);
     m_underColorBox = new wxCheckBox(this, wxID_ANY, wxEmptyString);
-    m_fillColorPicker = createColourPicker(this, *wxBLACK);
-    m_underColorPicker = createColourPicker(this, *wxBLACK);
-    m_strokeColorPicker = createColourPicker(this, *wxWHITE);
+    m_fillColorPicker = createColorPicker(this);
+    m_underColorPicker = createColorPicker(this);
+    m_strokeColorPicker = createColorPicker(this);
     m_strokeWidthCtrl = createNumberField(this, 0, 100);
     m_rotateCtrl = createAngleSlider(this, wxEmptyString, 1);
     m_opacityCtrl = createSettingSlider(this, 1, 0, 100, 0, 0, "0-1");
@@ -259,10 +240,10 @@ void TextJobPanel::applyToProcessor()
     p.strikethrough = m_strikethroughBox->GetValue();
     p.overline = m_overlineBox->GetValue();
     p.fillColorEnabled = m_fillColorBox->GetValue();
-    applyColour(m_fillColorPicker, p.fillColorRed, p.fillColorGreen, p.fillColorBlue);
+    applyColor(m_fillColorPicker, p.fillColorRed, p.fillColorGreen, p.fillColorBlue);
     p.underColorEnabled = m_underColorBox->GetValue();
-    applyColour(m_underColorPicker, p.underColorRed, p.underColorGreen, p.underColorBlue);
-    applyColour(m_strokeColorPicker, p.strokeColorRed, p.strokeColorGreen, p.strokeColorBlue);
+    applyColor(m_underColorPicker, p.underColorRed, p.underColorGreen, p.underColorBlue);
+    applyColor(m_strokeColorPicker, p.strokeColorRed, p.strokeColorGreen, p.strokeColorBlue);
     p.strokeWidth = truncateToInt(m_strokeWidthCtrl->getValue());
     p.rotateDegrees = m_rotateCtrl->getValue();
     p.opacity = m_opacityCtrl->getValue() / 100.0;

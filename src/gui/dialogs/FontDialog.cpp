@@ -45,8 +45,7 @@ wxBoxSizer* listColumn(wxWindow* label, wxWindow* field, wxWindow* list)
 FontDialog::FontDialog(wxWindow* parent, FontCatalogue* catalogue)
     : wxDialog(parent, wxID_ANY, _("Choose a font"), wxDefaultPosition, wxDefaultSize,
                wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxFRAME_FLOAT_ON_PARENT),
-      m_ownCatalogue(catalogue == nullptr ? new FontCatalogue : nullptr),
-      m_catalogue(catalogue != nullptr ? catalogue : m_ownCatalogue.get())
+      m_catalogue(catalogue != nullptr ? catalogue : sharedFontCatalogue())
 {
     SetBackgroundColour(*colourBackground);
     if (fontNormal != nullptr) {

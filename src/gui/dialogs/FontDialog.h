@@ -4,7 +4,6 @@
 // controls from the catalogue.
 #pragma once
 
-#include <memory>
 #include <string>
 
 #include <wx/arrstr.h>
@@ -24,7 +23,7 @@ class wxTextCtrl;
 class FontDialog : public wxDialog
 {
 public:
-    // Without a catalogue the dialog scans one of its own, which lives as long as it.
+    // Without a catalogue the dialog uses the program's shared one.
     explicit FontDialog(wxWindow* parent, FontCatalogue* catalogue = nullptr);
     ~FontDialog() override;
 
@@ -57,7 +56,6 @@ private:
     void onStyleSelected(wxCommandEvent& event);
     void onSizeSelected(wxCommandEvent& event);
 
-    std::unique_ptr<FontCatalogue> m_ownCatalogue;
     FontCatalogue* m_catalogue;
     wxFont m_font;
     wxColour m_colour;

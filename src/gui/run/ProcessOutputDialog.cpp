@@ -1,5 +1,6 @@
 #include "gui/run/ProcessOutputDialog.h"
 
+#include <cstdint>
 #include <cstdio>
 
 #include <wx/button.h>
@@ -274,7 +275,6 @@ void ProcessOutputDialog::requestPreview(const wxFileName& file)
         OutputPreview preview;
         preview.path = path;
         preview.image = readPreview(path, scale);
-        preview.loaded = preview.image != nullptr;
         port.post(new OutputPreviewEvent(EVT_OUTPUT_PREVIEW_LOADED, preview));
     });
 }
@@ -284,12 +284,16 @@ std::shared_ptr<Image> ProcessOutputDialog::readPreview(const std::string& path,
     char geometry[64];
     std::snprintf(geometry, sizeof geometry, "%.6fx%.6f>", scale * 1000.0, scale * 1000.0);
     try {
-        Image file(path);
+        const MagickWork work;
+        // Decoded reduced where the reader can, and resized to the size the
+        // whole picture would give, as the thumbnails are.
+        const std::uint64_t box = 2 * static_cast<std::uint64_t>(scale * 1000.0);
+        Image file(path, box, box);
         if (!file.isLoaded()) {
             return nullptr;
         }
         Magick::Image reduced(file.magick());
-        reduced.resize(Magick::Geometry(geometry));
+        reduced.resize(scaledSize(file.fileColumns(), file.fileRows(), geometry));
         return std::make_shared<Image>(reduced);
     } catch (const std::exception&) {
         // A picture read with defects (a warning) or not at all shows as not loaded.
@@ -302,7 +306,7 @@ void ProcessOutputDialog::onPreviewLoaded(OutputPreviewEvent& event)
     event.Skip();
     const OutputPreview& preview = event.preview();
     const int input = selectedInput();
-    if (input < 0 || !preview.loaded) {
+    if (input < 0 || !preview.image) {
         return;
     }
     const std::vector<std::string> outputs = outputsOf(input);

@@ -33,7 +33,6 @@ struct OutputPreview
 {
     std::string path;
     std::shared_ptr<Image> image;
-    bool loaded = false;
 };
 
 class OutputPreviewEvent : public wxCommandEvent

@@ -144,9 +144,9 @@ public:
     bool saveWorkspace(bool saveAs);
     bool openWorkspace(const std::string& path, bool addToRecent);
     bool showOpenWorkspaceDialog();
-    // The file is read completely first (a file that cannot be read sets
-    // `unreadable`), then unsaved changes are asked about, and only then
-    // does the window change.
+    // Unsaved changes are asked about first; then the file is read whole (a
+    // file that cannot be read sets `unreadable`), and only then does the
+    // window change.
     bool readWorkspaceDocument(const std::string& path, bool* unreadable = nullptr);
     bool applyWorkspaceDocument(const WorkspaceDocument& document);
 

@@ -124,8 +124,9 @@ TEST_F(FeedbackTest, ABlankFieldIsRefusedBeforeAnythingIsSent)
                  {"", true, "", "The comment field cannot be blank"},
                  {"A comment", true, "", "The email field cannot be blank"}};
     for (const auto& c : cases) {
+        const size_t before = m_answers.shown().size();
         EXPECT_EQ(send(c.comment, c.takeEmail, c.email), wxID_CANCEL) << c.message;
-        ASSERT_FALSE(m_answers.shown().empty());
+        ASSERT_EQ(m_answers.shown().size(), before + 1) << c.message;
         EXPECT_EQ(m_answers.shown().back().caption, "Error");
         EXPECT_EQ(m_answers.shown().back().message, c.message);
     }
@@ -148,8 +149,9 @@ TEST_F(FeedbackTest, OnlyTheExactReplySuccessEndsTheDialog)
                  {"a redirect loop", {302, "", "/app-out/feedback", false}, wxID_CANCEL, "Error"}};
     for (const auto& c : cases) {
         reply(c.reply);
+        const size_t before = m_answers.shown().size();
         EXPECT_EQ(send("A comment", false, ""), c.code) << c.what;
-        ASSERT_FALSE(m_answers.shown().empty());
+        ASSERT_EQ(m_answers.shown().size(), before + 1) << c.what;
         EXPECT_EQ(m_answers.shown().back().caption, c.caption) << c.what;
     }
 }

@@ -6,6 +6,7 @@
 
 #include "processors/sharpen.h"
 #include "support/fixtures.h"
+#include "support/operation_test_support.h"
 #include "support/pixel_fixtures.h"
 
 namespace {
@@ -22,14 +23,6 @@ Magick::Image sharpened(SharpenProcessor& processor, const Magick::Image& input,
     }
     EXPECT_EQ(processor.errorText(), "");
     return image.magick();
-}
-
-// The image as a 16-bit file holds it.
-Magick::Image asWritten(Magick::Image image, const std::string& path)
-{
-    image.depth(16);
-    image.write(path);
-    return Magick::Image(path);
 }
 
 // A photo whose tones lie within the middle half of the range, so that

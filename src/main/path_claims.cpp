@@ -50,14 +50,10 @@ PathClaim PathClaim::claimNew(const std::string& path)
 
 PathClaim PathClaim::claimSequence(const std::string& pattern, long start)
 {
-    std::lock_guard<std::mutex> lock(claimsLock);
     if (pattern.find("[seq]") == std::string::npos) {
-        if (!isFree(pattern)) {
-            return PathClaim();
-        }
-        heldPaths().insert(pattern);
-        return PathClaim(pattern);
+        return claimNew(pattern);
     }
+    std::lock_guard<std::mutex> lock(claimsLock);
     for (long k = start;; ++k) {
         std::string path = pattern;
         replaceAll(path, "[seq]", std::to_string(k));

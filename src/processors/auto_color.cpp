@@ -1,6 +1,6 @@
 #include "processors/auto_color.h"
 
-#include <string>
+#include "processors/support/magick_core.h"
 
 namespace {
 
@@ -9,15 +9,9 @@ double channelMean(const Magick::Image& image, MagickCore::ChannelType channel)
 {
     double mean = 0.0;
     double deviation = 0.0;
-    MagickCore::ExceptionInfo* exception = MagickCore::AcquireExceptionInfo();
-    MagickCore::GetImageChannelMean(image.constImage(), channel, &mean, &deviation, exception);
-    const MagickCore::ExceptionType severity = exception->severity;
-    const std::string reason = exception->reason != nullptr ? exception->reason : "";
-    const std::string description = exception->description != nullptr ? exception->description : "";
-    MagickCore::DestroyExceptionInfo(exception);
-    if (severity >= MagickCore::ErrorException) {
-        Magick::throwExceptionExplicit(severity, reason.c_str(), description.empty() ? nullptr : description.c_str());
-    }
+    const CoreException exception;
+    MagickCore::GetImageChannelMean(image.constImage(), channel, &mean, &deviation, exception.info());
+    exception.check(true);
     return mean;
 }
 

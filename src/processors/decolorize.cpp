@@ -106,7 +106,7 @@ void DecolorizeProcessor::process(Image* image)
     stage.update(1.0);
 }
 
-bool DecolorizeProcessor::makeCastMask(Image* image, Magick::Image& mask, const Magick::Color& cast)
+void DecolorizeProcessor::makeCastMask(Image* image, Magick::Image& mask, const Magick::Color& cast)
 {
     const Magick::Image& magick = image->magick();
     const size_t width = magick.columns();
@@ -114,7 +114,7 @@ bool DecolorizeProcessor::makeCastMask(Image* image, Magick::Image& mask, const 
     const double base = intensity * 0.5;
     if (!midtones && !dynamic) {
         mask = Magick::Image(Magick::Geometry(width, height), Magick::ColorGray(base));
-        return true;
+        return;
     }
     mask = Magick::Image(Magick::Geometry(width, height), Magick::Color("white"));
     mask.colorSpace(Magick::RGBColorspace);
@@ -145,7 +145,6 @@ bool DecolorizeProcessor::makeCastMask(Image* image, Magick::Image& mask, const 
         }
     }
     view.sync();
-    return true;
 }
 
 bool DecolorizeProcessor::detectCastColor(Image* image, Magick::Color& cast)

@@ -32,6 +32,6 @@ public:
     // The mean colour of the inner area; false when its midtones' hues
     // deviate too much from the mean's to be a cast.
     bool detectCastColor(Image* image, Magick::Color& cast);
-    // The grey image whose level is the correction's opacity. Always true.
-    bool makeCastMask(Image* image, Magick::Image& mask, const Magick::Color& cast);
+    // The grey image whose level is the correction's opacity.
+    void makeCastMask(Image* image, Magick::Image& mask, const Magick::Color& cast);
 };

@@ -23,20 +23,6 @@ size_t percentOf(size_t side, double percent)
     return pixels < 1 ? 1 : static_cast<size_t>(pixels);
 }
 
-// The horizontal resolution in dots per inch: a file that gives it per
-// centimetre (PNG does) is converted, one without any has 72.
-double dotsPerInch(const Magick::Image& magick)
-{
-    double dots = magick.xResolution();
-    if (!(dots > 0)) {
-        return 72;
-    }
-    if (magick.resolutionUnits() == Magick::PixelsPerCentimeterResolution) {
-        dots *= 2.54;
-    }
-    return std::max(std::floor(dots + 0.5), 1.0);
-}
-
 } // namespace
 
 void ResizeProcessor::process(Image* image)
@@ -59,7 +45,8 @@ void ResizeProcessor::process(Image* image)
         double heightPercent = 0;
         byDpi = widthFactor == 1.0 && heightFactor == 1.0;
         if (byDpi) {
-            const double source = sourceDpi > 0 ? sourceDpi : dotsPerInch(magick);
+            // The image's density counts dots per inch whatever unit its file used.
+            const double source = sourceDpi > 0 ? sourceDpi : std::max(image->density, 1);
             widthPercent = heightPercent = wholePercent(targetDpi / source);
             text = "Resize image to given DPI";
         } else {

@@ -4,6 +4,8 @@
 
 #include <curl/curl.h>
 
+#include "main/utils.h"
+
 void WebCancel::cancel()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -152,23 +154,12 @@ bool webGet(const std::string& url, std::string& body, const WebLimits& limits, 
 
 std::string webQuery(const WebQueryFields& fields)
 {
-    static const char hex[] = "0123456789ABCDEF";
     std::string query;
     for (const auto& field : fields) {
         query += query.empty() ? '?' : '&';
         query += field.first;
         query += '=';
-        for (const char c : field.second) {
-            const unsigned char byte = static_cast<unsigned char>(c);
-            if ((byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9') ||
-                byte == '-' || byte == '.' || byte == '_' || byte == '~') {
-                query += c;
-            } else {
-                query += '%';
-                query += hex[byte >> 4];
-                query += hex[byte & 0x0f];
-            }
-        }
+        query += urlEncode(field.second);
     }
     return query;
 }

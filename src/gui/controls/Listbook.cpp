@@ -678,7 +678,6 @@ void Listbook::beginTabDrag(wxWindow* tab)
     m_dragTab = tab;
     tab->CaptureMouse();
     m_dragFrom = m_dragTo = sizerIndexOf(m_tabPanel, tab);
-    m_dropTab = tab;
     m_autoScrollTimer->Start(m_autoScrollInterval);
     Refresh();
 }
@@ -696,7 +695,6 @@ void Listbook::updateTabDrag()
         for (const wxSizerItem* item : m_tabPanel->GetSizer()->GetChildren()) {
             wxWindow* tab = item->GetWindow();
             if (tab != nullptr && tab->GetScreenRect().Contains(pointer)) {
-                m_dropTab = tab;
                 m_dragTo = index;
                 break;
             }
@@ -729,7 +727,6 @@ void Listbook::endTabDrag(bool cancel, bool releaseCapture)
     }
     m_dragTab = nullptr;
     m_dragFrom = -1;
-    m_dropTab = nullptr;
     m_dragTo = -1;
     Refresh();
 }
@@ -763,7 +760,7 @@ void Listbook::autoScroll()
 
 void Listbook::drawDropIndicator(wxWindow* tab, wxDC& dc)
 {
-    if (m_dropTab == nullptr || m_dragTo == m_dragFrom) {
+    if (m_dragTab == nullptr || m_dragTo == m_dragFrom) {
         return;
     }
     const int index = sizerIndexOf(m_tabPanel, tab);

@@ -163,7 +163,6 @@ private:
     bool m_silentSelection = false;
 
     wxWindow* m_dragTab = nullptr;
-    wxWindow* m_dropTab = nullptr;
     int m_dragFrom = -1;
     int m_dragTo = -1;
     std::unique_ptr<ListbookAutoScrollTimer> m_autoScrollTimer;

@@ -6,13 +6,13 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build ccache pkg-config
   clang libclang-rt-14-dev
-  libwxgtk3.2-dev
+  libwxgtk3.2-dev libgtk-3-dev
   libmagick++-6.q16hdri-dev
   libopencv-dev opencv-data
   libcurl4-openssl-dev
   libfreetype-dev fonts-dejavu-core
   libgtest-dev libgmock-dev
-  xvfb xauth xdotool
+  xvfb xauth xdotool libxtst-dev
   imagemagick libimage-exiftool-perl
 )
 

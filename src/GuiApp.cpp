@@ -17,6 +17,7 @@
 
 #include "ScriptRunner.h"
 #include "gui/base/FontCatalogue.h"
+#include "gui/base/ModalDialogs.h"
 #include "gui/shell/MainFrame.h"
 #include "gui/dialogs/Splash.h"
 #include "gui/base/fonts.h"
@@ -90,6 +91,7 @@ bool GuiApp::OnInit()
 
 void GuiApp::initServices()
 {
+    ModalDialogs::track();
     initFonts();
     wxInitAllImageHandlers();
     ensureMagickInitialized();
@@ -393,6 +395,10 @@ void GuiApp::openFiles(const wxArrayString& paths)
 
 bool GuiApp::closeAllFrames(bool force)
 {
+    // The windows close once the dialogs' loops have returned.
+    if (ModalDialogs::endAllThenRetry([this, force] { closeAllFrames(force); })) {
+        return false;
+    }
     m_exiting = true;
     const std::vector<MainFrame*> frames = m_frames;
     for (MainFrame* frame : frames) {
@@ -435,9 +441,12 @@ void GuiApp::onSplashShown(wxCommandEvent& event)
 
 void GuiApp::onSplashClosed(wxCloseEvent& event)
 {
+    // The splash stays, hidden, until a main window exists: while the
+    // recovery question runs its loop no other window of ours does, and the
+    // toolkit ends the program when the last one goes.
     wxWindow* splash = dynamic_cast<wxWindow*>(event.GetEventObject());
     if (splash != nullptr) {
-        splash->Destroy();
+        splash->Hide();
     }
     // Files named on the command line never go into a restored workspace,
     // which would put them in place of its queue: they get a window of their own.
@@ -448,5 +457,8 @@ void GuiApp::onSplashClosed(wxCloseEvent& event)
         if (!recovered) {
             frame->startUpdateCheck();
         }
+    }
+    if (splash != nullptr) {
+        splash->Destroy();
     }
 }

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <Magick++.h>
+#include <wx/bookctrl.h>
 #include <wx/button.h>
 #include <wx/listctrl.h>
 #include <wx/msgdlg.h>
@@ -34,11 +35,38 @@ template <class T>
 T* findTopLevel()
 {
     for (wxWindow* window : wxTopLevelWindows) {
-        if (T* found = dynamic_cast<T*>(window)) {
+        T* found = dynamic_cast<T*>(window);
+        if (found != nullptr && !found->IsBeingDeleted()) {
             return found;
         }
     }
     return nullptr;
+}
+
+// Every shown window with a text of its own (buttons, captions, tab texts)
+// under the top-level window, with its place on the screen: what a test
+// clicks with real input; and the page each book shows.
+void describeLabelled(std::ostream& out, const wxString& title, wxWindow* window)
+{
+    for (wxWindow* child : window->GetChildren()) {
+        if (!child->IsShown() || child->IsTopLevel()) {
+            continue;
+        }
+        if (auto* book = dynamic_cast<wxBookCtrlBase*>(child); book != nullptr && book->GetSelection() != wxNOT_FOUND) {
+            const wxRect rect = book->GetScreenRect();
+            out << toUtf8(title) << "\t[page]\t" << toUtf8(book->GetPageText(book->GetSelection())) << "\t" << rect.x
+                << " " << rect.y << " " << rect.width << " " << rect.height << "\n";
+        }
+        const wxString label = child->GetLabel();
+        if (!label.empty()) {
+            const wxRect rect = child->GetScreenRect();
+            wxString text = wxStripMenuCodes(label);
+            text.Replace("\n", " ");
+            out << toUtf8(title) << "\t" << toUtf8(text) << "\t" << rect.x << " " << rect.y << " "
+                << rect.width << " " << rect.height << "\n";
+        }
+        describeLabelled(out, title, child);
+    }
 }
 
 void click(wxWindow* dialog, int id)
@@ -268,7 +296,12 @@ void ScriptRunner::addCommand(int line, const std::vector<std::string>& words, c
     } else if (command == "answer") {
         need(2);
         const std::string answer = words[1];
-        const int id = answer == "yes" ? wxID_YES : answer == "no" ? wxID_NO : answer == "cancel" ? wxID_CANCEL : wxID_OK;
+        // The user answers in the box itself: it shows, with its own loop.
+        const int id = answer == "yes"      ? wxID_YES
+                       : answer == "no"     ? wxID_NO
+                       : answer == "cancel" ? wxID_CANCEL
+                       : answer == "user"   ? wxID_NONE
+                                            : wxID_OK;
         add(always, [this, id] { m_answers.push_back(id); });
     } else if (command == "process") {
         add(always, [this] { frame()->CallAfter(&MainFrame::ProcessDialog); });
@@ -282,20 +315,25 @@ void ScriptRunner::addCommand(int line, const std::vector<std::string>& words, c
                 return dialog != nullptr && dialog->outputter() != nullptr && !dialog->outputter()->isRunning() &&
                        buttonEnabled(dialog, wxID_OK);
             },
+            [] {});
+        // A run that processed an image shows its outputs, modal over the run dialog.
+        add([] {
+                ProcessDialog* dialog = findTopLevel<ProcessDialog>();
+                return !dialog->hasProcessedImages() ||
+                       (dialog->outputDialog() != nullptr && dialog->outputDialog()->IsModal());
+            },
             [] {
-                if (ProcessOutputDialog* outputs = findTopLevel<ProcessOutputDialog>()) {
+                if (ProcessOutputDialog* outputs = findTopLevel<ProcessDialog>()->outputDialog()) {
                     outputs->Close();
                 }
             });
-        add(after(std::chrono::milliseconds(100)), [] { click(findTopLevel<ProcessDialog>(), wxID_CANCEL); });
+        add([] { return findTopLevel<ProcessDialog>()->outputDialog() == nullptr; },
+            [] { click(findTopLevel<ProcessDialog>(), wxID_CANCEL); });
         add([this] { return !frame()->isProcessing(); }, [] {});
     } else if (command == "wait-preview") {
         add(always, [this] { frame()->getPreviewerPanel()->getBook()->SetSelection(1); });
-        add([this] {
-                PreviewerPanel* previewer = frame()->getPreviewerPanel();
-                return previewer->getPreviewPage()->getAfterImage() != nullptr &&
-                       previewer->getRunningBatchCount() == 0;
-            },
+        // Job changes reach the previewer as queued events: none may wait.
+        add([this] { return !wxTheApp->HasPendingEvents() && frame()->getPreviewerPanel()->isPreviewCurrent(); },
             [] {});
     } else if (command == "screenshot") {
         need(3);
@@ -364,6 +402,40 @@ void ScriptRunner::addCommand(int line, const std::vector<std::string>& words, c
         });
     } else if (command == "wait-recovery") {
         add([this] { return pathExists(frame()->recoveryFilePath()) && !frame()->isRecoveryWriteRunning(); }, [] {});
+    } else if (command == "where") {
+        need(2);
+        const std::string path = restFrom(1);
+        add(always, [this, path, line] {
+            std::ofstream out(path + ".part");
+            for (wxWindow* window : wxTopLevelWindows) {
+                wxTopLevelWindow* top = dynamic_cast<wxTopLevelWindow*>(window);
+                if (top != nullptr && top->IsShown() && !top->IsBeingDeleted()) {
+                    describeLabelled(out, top->GetTitle(), top);
+                }
+            }
+            out.close();
+            // Whole or not at all: the test reads it as soon as it is there.
+            if (!out || std::rename((path + ".part").c_str(), path.c_str()) != 0) {
+                fail(line, "cannot write " + path);
+            }
+        });
+    } else if (command == "wait-shown") {
+        need(2);
+        const wxString title = fromUtf8(restFrom(1));
+        add([title] {
+                for (wxWindow* window : wxTopLevelWindows) {
+                    wxTopLevelWindow* top = dynamic_cast<wxTopLevelWindow*>(window);
+                    if (top != nullptr && top->IsShown() && !top->IsBeingDeleted() && top->GetTitle() == title) {
+                        return true;
+                    }
+                }
+                return false;
+            },
+            [] {});
+    } else if (command == "start-page") {
+        need(2);
+        const int page = std::stoi(words[1]);
+        add(always, [this, page] { frame()->getNewWorkspaceDialog()->getBook()->SetSelection(page); });
     } else if (command == "pid") {
         need(2);
         const std::string path = restFrom(1);
@@ -419,6 +491,12 @@ int ScriptRunner::MessageHook::Enter(wxDialog* dialog)
     }
     std::fprintf(stderr, "message: %s: %s\n", toUtf8(box->GetCaption()).c_str(), toUtf8(box->GetMessage()).c_str());
     std::fflush(stderr);
+    std::deque<int>& answers = m_runner->m_answers;
+    // A box the user answers in person shows, whatever its buttons.
+    if (!answers.empty() && answers.front() == wxID_NONE) {
+        answers.pop_front();
+        return wxID_NONE;
+    }
     if ((box->GetMessageDialogStyle() & (wxYES_NO | wxCANCEL)) == 0) {
         return wxID_OK;
     }

@@ -15,13 +15,17 @@
 //   override JOB IMAGE KEY VALUE...  the job's setting for one queued image
 //   select-image IMAGE               selects a queue row
 //   menu ID [CHECKED]                a menu command as a click on its item (check items: 0 or 1)
-//   answer yes|no|cancel|ok          the answer to the next question
+//   answer yes|no|cancel|ok|user     the answer to the next question (user: the box shows, for real input)
 //   process                          "Process images": starts the run, waits, closes its dialogs
-//   wait-preview                     shows the preview page and waits for its after-image
+//   wait-preview                     shows the preview page and waits until it shows the job list's result
 //   screenshot window|preview FILE   the main window or the previewer's page as a PNG
 //   save FILE                        saves the workspace as FILE
 //   dump FILE                        writes the window's title, view settings, queue and jobs as text
 //   wait-recovery                    until the window's recovery file is on the disk and no write runs
+//   where FILE                       writes every shown labelled window as "TITLE<tab>LABEL<tab>X Y W H" lines,
+//                                    and each book's page as "TITLE<tab>[page]<tab>PAGE TEXT<tab>X Y W H"
+//   wait-shown TITLE                 until a window with the title is shown
+//   start-page PAGE                  shows a page of the start dialog (0-based)
 //   touch FILE / wait-file FILE      synchronisation with the test
 //   pid FILE                         writes the process id, for a test that ends the process itself
 //   close / exit                     closes the window / exits the program

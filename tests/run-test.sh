@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Runs one test program with a home of its own (configuration and user data
-# never touch the developer's), under a virtual X server of its own when
-# there is no display. Several run at once (ctest runs the shards of a
-# program side by side): the server picks a free display itself and tells
-# its number, where choosing one beforehand would race.
+# never touch the developer's), under a virtual X server of its own: tests of
+# focus and real input would race with whatever else a shared display shows.
+# QUORIN_TEST_DISPLAY=keep runs it on the caller's display instead (to watch
+# the tests). Several run at once (ctest runs the shards of a program side by
+# side): the server picks a free display itself and tells its number, where
+# choosing one beforehand would race.
 set -u
 exe="$1"
 shift
@@ -31,7 +33,7 @@ export TMPDIR="$scratch"
 export NO_AT_BRIDGE=1
 export GTK_A11Y=none
 
-if [ -z "${DISPLAY:-}" ] && command -v Xvfb >/dev/null 2>&1; then
+if [ "${QUORIN_TEST_DISPLAY:-}" != keep ] || [ -z "${DISPLAY:-}" ]; then
   mkfifo "$scratch/display"
   Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$scratch/display" 2>"$scratch/xvfb.log" &
   server=$!

@@ -19,6 +19,7 @@
 #include "gui/run/ProcessDialog.h"
 #include "gui/run/ProcessMonitorDialog.h"
 #include "gui/run/ProcessOutputDialog.h"
+#include "support/output_dialog_support.h"
 #include "support/app_test_support.h"
 #include "support/file_size_limit.h"
 
@@ -372,6 +373,7 @@ TEST_F(MainFrameTest, RunFromTheWindowLocksTheQueueAndFollowsUpOnceItEnded)
     setJobSetting(m_frame->getJobsPanel()->getJobPage(1)->getGlobalPanel(), "folder", fromUtf8(out));
     wxWeakRef<ProcessDialog> dialog;
     auto button = [&](int id) { return wxDynamicCast(dialog->FindWindow(id), wxButton); };
+    OutputDialogCloser outputs;
     ModalScript script(
         {{[&] {
               dialog = findChild<ProcessDialog>(m_frame);
@@ -383,13 +385,8 @@ TEST_F(MainFrameTest, RunFromTheWindowLocksTheQueueAndFollowsUpOnceItEnded)
               click(button(wxID_OK));
           }},
          {[&] { return dialog->outputter() != nullptr && !dialog->outputter()->isRunning() &&
-                       button(wxID_OK)->IsEnabled(); },
-          [&] {
-              if (ProcessOutputDialog* outputs = findChild<ProcessOutputDialog>(dialog.get())) {
-                  outputs->Close();
-              }
-              click(button(wxID_CANCEL));
-          }}},
+                       button(wxID_OK)->IsEnabled() && outputs.closed() == 1 && dialog->outputDialog() == nullptr; },
+          [&] { click(button(wxID_CANCEL)); }}},
         [&] { return dialog.get(); });
 
     m_frame->ProcessDialog();

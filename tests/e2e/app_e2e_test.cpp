@@ -19,54 +19,12 @@
 #include "processors/image_overlay.h"
 #include "processors/text_overlay.h"
 #include "processors/vignette.h"
+#include "e2e/program_run.h"
 #include "support/fixtures.h"
 #include "support/pixel_fixtures.h"
 #include "support/tagged_photos.h"
 
 namespace {
-
-std::string programPath()
-{
-    return executableDir() + "/quorin";
-}
-
-// The build folder's screenshots/, kept as artefacts of the run.
-std::string screenshotDir()
-{
-    const std::string dir = executableDir() + "/../screenshots";
-    makeDirs(dir, 0755);
-    return normalizePath(dir);
-}
-
-struct ProgramRun
-{
-    int status = -1;
-    std::string errors;
-};
-
-// Starts the program with the script and the arguments (and the variables
-// of the environment given, as "NAME='value'"), and waits until it ends.
-ProgramRun runProgram(const TempDir& dir, const std::string& name, const std::string& script, const std::string& arguments,
-                      const std::string& environment = std::string())
-{
-    const std::string scriptPath = dir.file(name + ".script");
-    const std::string errorPath = dir.file(name + ".stderr");
-    writeTextFile(scriptPath, script);
-    ProgramRun run;
-    run.status = runCommand(environment + " QUORIN_TEST_SCRIPT='" + scriptPath + "' timeout 300 '" + programPath() +
-                            "' " + arguments + " > /dev/null 2> '" + errorPath + "'");
-    run.errors = readFile(errorPath);
-    return run;
-}
-
-// An input photo written an hour ago, as users bring them.
-std::string writeInput(const std::string& path, size_t width, size_t height)
-{
-    Magick::Image image = gradientImage(width, height);
-    image.write(path);
-    runCommand("touch -d '1 hour ago' '" + path + "'");
-    return path;
-}
 
 // The reference: the library's own brightness correction of the input, in
 // the range a written file holds.
@@ -218,43 +176,6 @@ TEST(ProgramEndToEnd, ColourJobsRunAsTheEngineRunsThemAndReopenAsTheyWere)
     EXPECT_NE(saved.find("redSaturation = -100"), std::string::npos) << saved;
     expectReopensAs(dir, workspace, saved);
 }
-
-// Waits, bounded, until the file is there.
-bool waitForFile(const std::string& path)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-    while (!fileExists(path) && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return fileExists(path);
-}
-
-// The program run on a thread of its own, for a test that acts while it runs.
-class BackgroundRun
-{
-public:
-    BackgroundRun(const TempDir& dir, const std::string& name, const std::string& script, const std::string& arguments,
-                  const std::string& environment = std::string())
-        : m_thread([=, &dir] { m_run = runProgram(dir, name, script, arguments, environment); })
-    {
-    }
-    ~BackgroundRun()
-    {
-        if (m_thread.joinable()) {
-            m_thread.join();
-        }
-    }
-
-    ProgramRun finish()
-    {
-        m_thread.join();
-        return m_run;
-    }
-
-private:
-    ProgramRun m_run;
-    std::thread m_thread;
-};
 
 // A photographer tones a tagged photo, strips its data before publishing,
 // and moves the original away once its result is written.

@@ -2,11 +2,13 @@
 // input, from their folder and name captions.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include <wx/listctrl.h>
 #include <wx/stattext.h>
+#include <wx/timer.h>
 
 #include "gui/controls/Flatbook.h"
 #include "gui/run/ProcessOutputDialog.h"
@@ -41,3 +43,36 @@ inline std::vector<std::string> listedOutputs(ProcessOutputDialog* dialog)
     }
     return files;
 }
+
+// Closes every output dialog as soon as it runs modal over its run dialog,
+// as a user does after a look (the test's own, when it gives one), and keeps
+// what the last one listed.
+class OutputDialogCloser : public wxTimer
+{
+public:
+    OutputDialogCloser() { Start(5); }
+    int closed() const { return m_closed; }
+    const std::vector<std::string>& listed() const { return m_listed; }
+    void setLook(std::function<void(ProcessOutputDialog*)> look) { m_look = std::move(look); }
+
+    void Notify() override
+    {
+        for (wxWindow* window : wxTopLevelWindows) {
+            auto* dialog = dynamic_cast<ProcessOutputDialog*>(window);
+            if (dialog != nullptr && dialog->IsModal()) {
+                if (m_look) {
+                    m_look(dialog);
+                }
+                m_listed = listedOutputs(dialog);
+                ++m_closed;
+                dialog->Close();
+                return;
+            }
+        }
+    }
+
+private:
+    int m_closed = 0;
+    std::vector<std::string> m_listed;
+    std::function<void(ProcessOutputDialog*)> m_look;
+};

@@ -323,6 +323,19 @@ void PreviewerPanel::onRenderFinished(PreviewStepEvent& event)
     event.Skip();
 }
 
+bool PreviewerPanel::isPreviewCurrent()
+{
+    if (!m_runningBatches.empty() || m_restartPending || m_held) {
+        return false;
+    }
+    int item = -1;
+    const ProcessorManager* manager = firstSelectedManager(&item);
+    const int state = m_previewPage->getState();
+    const int shown = m_stepRange->finalAfter ? -1 : m_stepRange->afterStep();
+    return manager != nullptr && manager->hasStepResult(shown) &&
+           (state == PreviewerPage::StateImages || state == PreviewerPage::StateResultImages);
+}
+
 void PreviewerPanel::abortRendering()
 {
     for (const std::shared_ptr<PreviewBatch>& batch : m_runningBatches) {

@@ -132,6 +132,10 @@ public:
     wxString getResolutionText() const;
     wxString getFileSizeText() const;
     size_t getRunningBatchCount() const { return m_runningBatches.size(); }
+    // The preview page shows what the job list makes of the selected image,
+    // in any of its shapes (one result or the pieces of a split), and no
+    // render runs or waits.
+    bool isPreviewCurrent();
     bool isRestartPending() const { return m_restartPending; }
 
     // Render workers of all panels that have not ended yet.

@@ -86,10 +86,6 @@ int ProcessDialog::rowOf(ProcessorManager* manager) const
 
 bool ProcessDialog::startProcessing()
 {
-    if (m_outputDialog != nullptr) {
-        m_outputDialog->Destroy();
-        m_outputDialog = nullptr;
-    }
     m_outputter.reset();
     m_runGauge.startTaskbar();
 
@@ -155,11 +151,10 @@ void ProcessDialog::onOutputterFinished(OutputterEvent& event)
 
     if (!m_outputter->processedManagers().empty()) {
         m_hasProcessedImages = true;
-        // A dialog that its owner is destroying sums nothing up.
+        // A dialog that its owner is destroying sums nothing up; the output
+        // dialog comes once this handler has set the stopped state.
         if (!IsBeingDeleted()) {
-            m_outputDialog = new ProcessOutputDialog(this);
-            m_outputDialog->Bind(wxEVT_CLOSE_WINDOW, &ProcessDialog::onOutputDialogClose, this);
-            m_outputDialog->Show();
+                    CallAfter(&ProcessDialog::showOutputDialog);
         }
     }
 
@@ -168,10 +163,17 @@ void ProcessDialog::onOutputterFinished(OutputterEvent& event)
     event.Skip();
 }
 
-void ProcessDialog::onOutputDialogClose(wxCloseEvent&)
+void ProcessDialog::showOutputDialog()
 {
-    if (m_outputDialog != nullptr) {
-        m_outputDialog->Destroy();
-        m_outputDialog = nullptr;
+    // Ended meanwhile, the dialog has nobody to show them to.
+    if (IsBeingDeleted() || !IsShown() || m_outputDialog != nullptr) {
+        return;
     }
+    // Modal over this modal dialog: a window beside it would get no input,
+    // which goes only to the innermost modal window. It ends with its close
+    // box or Escape, back to this dialog for another run.
+    m_outputDialog = new ProcessOutputDialog(this);
+    m_outputDialog->ShowModal();
+    m_outputDialog->Destroy();
+    m_outputDialog = nullptr;
 }

@@ -18,6 +18,8 @@ public:
     bool hasProcessedImages() const { return m_hasProcessedImages; }
     Outputter* outputter() const { return m_outputter.get(); }
     std::int64_t elapsedMilliseconds() const { return m_elapsedMilliseconds; }
+    // The output dialog of the last run while it is open.
+    ProcessOutputDialog* outputDialog() const { return m_outputDialog; }
     void abortProcessing();
     bool isProcessing() const override;
 
@@ -31,7 +33,7 @@ private:
     void onOutputterProgress(OutputterEvent& event) override;
     void onOutputterImageDone(OutputterEvent& event) override;
     void onOutputterFinished(OutputterEvent& event) override;
-    void onOutputDialogClose(wxCloseEvent& event);
+    void showOutputDialog();
 
     std::vector<ProcessorManager*> m_managers;
     ProcessOutputDialog* m_outputDialog = nullptr;

@@ -41,6 +41,14 @@ ProcessOutputDialog::ProcessOutputDialog(ProcessDialog* processDialog)
       m_loads(this)
 {
     Bind(EVT_OUTPUT_PREVIEW_LOADED, &ProcessOutputDialog::onPreviewLoaded, this);
+    // No Cancel button for the toolkit to map Escape to: Escape closes, as the close box does.
+    Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
+        if (event.GetKeyCode() == WXK_ESCAPE && !event.HasAnyModifiers()) {
+            Close();
+        } else {
+            event.Skip();
+        }
+    });
     SetBackgroundColour(*colourBackground);
     if (fontNormal != nullptr) {
         SetFont(*fontNormal);

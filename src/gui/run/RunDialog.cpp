@@ -190,6 +190,12 @@ void RunDialog::showRunning(const wxString& startLabel)
     m_elapsedLabel->Enable();
     m_elapsedTimeText->Enable();
     m_startButton->SetLabel(startLabel);
+    // A disabled button takes the dialog's keys with it (a click gave it the
+    // focus): they stay with the dialog's buttons, unless the list has them.
+    wxWindow* focus = wxWindow::FindFocus();
+    if (focus == nullptr || focus == m_startButton) {
+        m_cancelButton->SetFocus();
+    }
     m_startButton->Disable();
     m_cancelButton->SetLabel(_("Abort"));
 }

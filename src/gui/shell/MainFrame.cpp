@@ -17,9 +17,11 @@
 #include <wx/sizer.h>
 #include <wx/toolbar.h>
 #include <wx/utils.h>
+#include <wx/weakref.h>
 
 #include "GuiApp.h"
 #include "gui/base/CommandIds.h"
+#include "gui/base/ModalDialogs.h"
 #include "gui/base/ThemeColours.h"
 #include "gui/base/bitmaps.h"
 #include "gui/base/fonts.h"
@@ -1533,6 +1535,19 @@ void MainFrame::loadRecoveryFile(const WorkspaceDocument& document, const std::s
 
 void MainFrame::onClose(wxCloseEvent& event)
 {
+    // A dialog's loop may run on this window's code: the close waits for it.
+    wxWeakRef<MainFrame> self(this);
+    const bool force = !event.CanVeto();
+    if (ModalDialogs::endAllThenRetry([self, force] {
+            if (self) {
+                self->Close(force);
+            }
+        })) {
+        if (event.CanVeto()) {
+            event.Veto();
+        }
+        return;
+    }
     if (event.CanVeto() && !askToSaveChanges(_("Do you want to save changes before quitting?"))) {
         event.Veto();
         return;
@@ -1688,6 +1703,16 @@ void MainFrame::destroyNewWorkspaceDialog()
     m_newWorkspaceDialog = nullptr;
 }
 
+void MainFrame::showNewWorkspaceDialogAgain()
+{
+    if (m_newWorkspaceDialog == nullptr) {
+        return;
+    }
+    // Back for another choice, the dialog has made none: its close box cancels.
+    m_newWorkspaceDialog->SetReturnCode(0);
+    m_newWorkspaceDialog->Show();
+}
+
 void MainFrame::onNewWorkspaceDialogClose(wxCloseEvent& event)
 {
     if (IsBeingDeleted()) {
@@ -1702,15 +1727,15 @@ void MainFrame::onNewWorkspaceDialogClose(wxCloseEvent& event)
         if (!isRegularFile(toUtf8(file.GetFullPath()))) {
             wxMessageBox(wxString::Format(_("The file \"%s\" does not exist any more."), file.GetFullPath()),
                          _("Error"), wxOK | wxICON_ERROR | wxCENTRE, dialog);
-            dialog->Show();
+            showNewWorkspaceDialogAgain();
             return;
         }
         if (isEmpty() || askToSaveChanges(_("Do you want to save changes before continuing?"))) {
             clearWorkspace();
             // Opened, the file starts the workspace, which destroys the dialog;
             // otherwise the dialog comes back for another choice.
-            if (!openFileName(file, addToRecent) && m_newWorkspaceDialog != nullptr) {
-                m_newWorkspaceDialog->Show();
+            if (!openFileName(file, addToRecent)) {
+                showNewWorkspaceDialogAgain();
             }
             return;
         }

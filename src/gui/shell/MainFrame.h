@@ -232,6 +232,7 @@ private:
     void onWelcome(wxCommandEvent& event);
     void onNewWorkspaceDialogClose(wxCloseEvent& event);
     void destroyNewWorkspaceDialog();
+    void showNewWorkspaceDialogAgain();
     void onNewWorkspace(wxCommandEvent& event);
     void onSave(wxCommandEvent& event);
     void onSaveAs(wxCommandEvent& event);

@@ -1,11 +1,13 @@
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <wx/button.h>
 #include <wx/listctrl.h>
+#include <wx/modalhook.h>
 #include <wx/stattext.h>
 #include <wx/weakref.h>
 
@@ -51,20 +53,21 @@ public:
     }
 };
 
-// A run of the managers in a run dialog shown modeless, ended, with its output dialog.
-class OutputRun
+// A run of the managers in a run dialog shown modeless. Once the run has
+// ended, the body looks at its output dialog from inside that dialog's modal
+// loop, which then ends as the user's close ends it.
+class OutputRun : public wxModalDialogHook
 {
 public:
-    explicit OutputRun(const std::vector<ProcessorManager*>& managers)
-        : m_dialog(new ProcessDialog(nullptr, {}, "Process", managers))
+    OutputRun(const std::vector<ProcessorManager*>& managers, std::function<void(ProcessOutputDialog*)> body)
+        : m_dialog(new ProcessDialog(nullptr, {}, "Process", managers)), m_body(std::move(body))
     {
+        Register();
         m_dialog->Show();
         click(buttonOf(m_dialog, wxID_OK));
-        m_ended = pumpUntil(
-            [this] { return m_dialog->outputter() != nullptr && !m_dialog->outputter()->isRunning() && outputs(); },
-            60s);
+        m_ended = pumpUntil([this] { return m_looked; }, 60s);
     }
-    ~OutputRun()
+    ~OutputRun() override
     {
         wxWeakRef<ProcessDialog> gone(m_dialog);
         m_dialog->Destroy();
@@ -72,10 +75,28 @@ public:
         pumpUntil([] { return LoaderQueue::runningWorkers() == 0; }, 30s);
     }
     bool ended() const { return m_ended; }
-    ProcessOutputDialog* outputs() const { return findChild<ProcessOutputDialog>(m_dialog); }
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        auto* outputs = dynamic_cast<ProcessOutputDialog*>(dialog);
+        if (outputs != nullptr && outputs->GetParent() == m_dialog) {
+            outputs->CallAfter([this, outputs] {
+                EXPECT_TRUE(outputs->IsModal());
+                m_body(outputs);
+                m_looked = true;
+                if (outputs->IsModal()) {
+                    outputs->Close();
+                }
+            });
+        }
+        return wxID_NONE;
+    }
 
 private:
     ProcessDialog* m_dialog;
+    std::function<void(ProcessOutputDialog*)> m_body;
+    bool m_looked = false;
     bool m_ended = false;
 };
 
@@ -154,34 +175,34 @@ TEST_F(OutputDialogTest, AfterARunOfFiftyImagesEveryWrittenFileIsListedWithItsPi
         (void)manager;
     }
     const int limit = LoaderQueue::maxWorkersFor(std::thread::hardware_concurrency());
-    OutputRun run(managers());
-    ASSERT_TRUE(run.ended());
-    ProcessOutputDialog* dialog = run.outputs();
-    EXPECT_TRUE(dialog->IsShown());
-    EXPECT_EQ(dialog->GetTitle(), "Your output images");
-    ASSERT_EQ(dialog->getThumbviewer()->getItemCount(), 50);
+    OutputRun run(managers(), [&](ProcessOutputDialog* dialog) {
+        EXPECT_TRUE(dialog->IsShown());
+        EXPECT_EQ(dialog->GetTitle(), "Your output images");
+        ASSERT_EQ(dialog->getThumbviewer()->getItemCount(), 50);
 
-    int most = 0;
-    const auto thumbnailsDone = [&] {
-        most = std::max(most, LoaderQueue::registeredWorkers());
-        for (int i = 0; i < 50; ++i) {
-            if (!dialog->getThumbviewer()->getThumbnail(i).IsOk()) {
-                return false;
+        int most = 0;
+        const auto thumbnailsDone = [&] {
+            most = std::max(most, LoaderQueue::registeredWorkers());
+            for (int i = 0; i < 50; ++i) {
+                if (!dialog->getThumbviewer()->getThumbnail(i).IsOk()) {
+                    return false;
+                }
             }
-        }
-        return pictured(dialog->getOutputPage(0));
-    };
-    ASSERT_TRUE(pumpUntil(thumbnailsDone, 60s));
-    EXPECT_LE(most, limit);
-    EXPECT_EQ(dialog->getInputList()->GetFirstSelected(), 0);
-    // The picture is the output, the before picture the input.
-    PreviewerPage* page = dialog->getOutputPage(0);
-    EXPECT_LE(maxChannelDifference(page->getAfterImage()->magick(), Magick::Image(expected[0])), 1.0);
-    EXPECT_EQ(maxChannelDifference(page->getBeforeImage()->magick(), Magick::Image(m_managers[0]->inputPath())), 0.0);
+            return pictured(dialog->getOutputPage(0));
+        };
+        ASSERT_TRUE(pumpUntil(thumbnailsDone, 60s));
+        EXPECT_LE(most, limit);
+        EXPECT_EQ(dialog->getInputList()->GetFirstSelected(), 0);
+        // The picture is the output, the before picture the input.
+        PreviewerPage* page = dialog->getOutputPage(0);
+        EXPECT_LE(maxChannelDifference(page->getAfterImage()->magick(), Magick::Image(expected[0])), 1.0);
+        EXPECT_EQ(maxChannelDifference(page->getBeforeImage()->magick(), Magick::Image(m_managers[0]->inputPath())), 0.0);
 
-    EXPECT_EQ(listedOutputs(dialog), expected);
-    ASSERT_TRUE(pumpUntil([&] { return pictured(dialog->getOutputPage(0)); }, 30s)) << "the last input's page";
-    EXPECT_EQ(shownOutput(dialog, 0), expected.back());
+        EXPECT_EQ(listedOutputs(dialog), expected);
+        ASSERT_TRUE(pumpUntil([&] { return pictured(dialog->getOutputPage(0)); }, 30s)) << "the last input's page";
+        EXPECT_EQ(shownOutput(dialog, 0), expected.back());
+    });
+    EXPECT_TRUE(run.ended());
 }
 
 TEST_F(OutputDialogTest, PagesFollowTheUniqueOutputsOfTheSelectedInput)
@@ -191,92 +212,92 @@ TEST_F(OutputDialogTest, PagesFollowTheUniqueOutputsOfTheSelectedInput)
     input("twice.png", {"-a", "-a"});
     input("between.png", {"-a", "-b", "-a"});
     input("none.png", {});
-    OutputRun run(managers());
-    ASSERT_TRUE(run.ended());
-    ProcessOutputDialog* dialog = run.outputs();
-    wxListView* inputs = dialog->getInputList();
-    EXPECT_EQ(inputs->GetItemText(1), "three");
+    OutputRun run(managers(), [&](ProcessOutputDialog* dialog) {
+        wxListView* inputs = dialog->getInputList();
+        EXPECT_EQ(inputs->GetItemText(1), "three");
 
-    const struct
-    {
-        long item;
-        std::vector<wxString> titles;
-    } cases[] = {{0, {"Output"}},
-                 {1, {"Output", "Output 2", "Output 3"}},
-                 {2, {"Output"}},
-                 {3, {"Output", "Output 2", "Output 3"}},
-                 {4, {"Output"}}};
-    for (const auto& c : cases) {
-        inputs->Select(c.item);
-        EXPECT_EQ(pageTitles(dialog), c.titles) << c.item;
-    }
-    EXPECT_EQ(shownOutput(dialog, 0), "") << "no outputs";
-    EXPECT_EQ(messageOf(dialog->getBook()->GetPage(0)), "You have no outputs for this image");
-    EXPECT_EQ(findChild<wxButton>(dialog->getBook()->GetPage(0)), nullptr);
+        const struct
+        {
+            long item;
+            std::vector<wxString> titles;
+        } cases[] = {{0, {"Output"}},
+                     {1, {"Output", "Output 2", "Output 3"}},
+                     {2, {"Output"}},
+                     {3, {"Output", "Output 2", "Output 3"}},
+                     {4, {"Output"}}};
+        for (const auto& c : cases) {
+            inputs->Select(c.item);
+            EXPECT_EQ(pageTitles(dialog), c.titles) << c.item;
+        }
+        EXPECT_EQ(shownOutput(dialog, 0), "") << "no outputs";
+        EXPECT_EQ(messageOf(dialog->getBook()->GetPage(0)), "You have no outputs for this image");
+        EXPECT_EQ(findChild<wxButton>(dialog->getBook()->GetPage(0)), nullptr);
 
-    inputs->Select(3);
-    EXPECT_EQ(shownOutput(dialog, 2), m_written.file("between-a.png"));
-    dialog->getBook()->SetSelection(2);
-    inputs->Select(0);
-    EXPECT_EQ(dialog->getBook()->GetSelection(), 0) << "page 3 of 3 had no counterpart";
+        inputs->Select(3);
+        EXPECT_EQ(shownOutput(dialog, 2), m_written.file("between-a.png"));
+        dialog->getBook()->SetSelection(2);
+        inputs->Select(0);
+        EXPECT_EQ(dialog->getBook()->GetSelection(), 0) << "page 3 of 3 had no counterpart";
 
-    inputs->Select(inputs->GetFirstSelected(), false);
-    EXPECT_EQ(pageTitles(dialog), std::vector<wxString>{"Output"});
-    EXPECT_EQ(messageOf(dialog->getBook()->GetPage(0)), "No image selected");
+        inputs->Select(inputs->GetFirstSelected(), false);
+        EXPECT_EQ(pageTitles(dialog), std::vector<wxString>{"Output"});
+        EXPECT_EQ(messageOf(dialog->getBook()->GetPage(0)), "No image selected");
+    });
+    EXPECT_TRUE(run.ended());
 }
 
 TEST_F(OutputDialogTest, AnUnreadableOutputKeepsLoadingWhileTheOtherPagesShowTheirPictures)
 {
     input("input.png", {"-good", "-bad"}, "gray", "-bad");
-    OutputRun run(managers());
-    ASSERT_TRUE(run.ended());
-    ProcessOutputDialog* dialog = run.outputs();
-    ASSERT_TRUE(pumpUntil([&] { return pictured(dialog->getOutputPage(0)); }, 30s));
-    ASSERT_TRUE(pumpUntil([] { return LoaderQueue::runningWorkers() == 0; }, 30s));
-    pumpEvents();
-    PreviewerPage* bad = dialog->getOutputPage(1);
-    EXPECT_EQ(bad->getAfterImage(), nullptr);
-    EXPECT_EQ(bad->getState(), PreviewerPage::StateMessage);
-    EXPECT_TRUE(bad->getLoadingAnimation()->IsShown());
+    OutputRun run(managers(), [&](ProcessOutputDialog* dialog) {
+        ASSERT_TRUE(pumpUntil([&] { return pictured(dialog->getOutputPage(0)); }, 30s));
+        ASSERT_TRUE(pumpUntil([] { return LoaderQueue::runningWorkers() == 0; }, 30s));
+        pumpEvents();
+        PreviewerPage* bad = dialog->getOutputPage(1);
+        EXPECT_EQ(bad->getAfterImage(), nullptr);
+        EXPECT_EQ(bad->getState(), PreviewerPage::StateMessage);
+        EXPECT_TRUE(bad->getLoadingAnimation()->IsShown());
+    });
+    EXPECT_TRUE(run.ended());
 }
 
 TEST_F(OutputDialogTest, OpenFolderAndOpenImageGoThroughTheDesktopsOpener)
 {
     input("input.png", {"-a", "-b"});
-    OutputRun run(managers());
-    ASSERT_TRUE(run.ended());
-    ProcessOutputDialog* dialog = run.outputs();
+    OutputRun run(managers(), [&](ProcessOutputDialog* dialog) {
 
-    TempDir bin;
-    const std::string opened = bin.file("opened");
-    writeTextFile(bin.file("xdg-open"), "#!/bin/sh\necho \"$@\" > '" + opened + "'\n");
-    chmod(bin.file("xdg-open").c_str(), 0755);
-    const wxString oldPath = wxGetenv("PATH");
-    wxSetEnv("PATH", fromUtf8(bin.path()) + ":" + oldPath);
-    dialog->getBook()->SetSelection(1);
-    wxWindow* page = dialog->getBook()->GetPage(1);
-    const struct
-    {
-        const char* label;
-        std::string expected;
-    } cases[] = {{"Open image", m_written.file("input-b.png")}, {"Open folder", m_written.path()}};
-    for (const auto& c : cases) {
-        std::remove(opened.c_str());
-        wxButton* button = nullptr;
-        for (wxWindow* child : page->GetChildren()) {
-            auto* candidate = dynamic_cast<wxButton*>(child);
-            button = candidate != nullptr && candidate->GetLabel() == c.label ? candidate : button;
+        TempDir bin;
+        const std::string opened = bin.file("opened");
+        writeTextFile(bin.file("xdg-open"), "#!/bin/sh\necho \"$@\" > '" + opened + "'\n");
+        chmod(bin.file("xdg-open").c_str(), 0755);
+        const wxString oldPath = wxGetenv("PATH");
+        wxSetEnv("PATH", fromUtf8(bin.path()) + ":" + oldPath);
+        dialog->getBook()->SetSelection(1);
+        wxWindow* page = dialog->getBook()->GetPage(1);
+        const struct
+        {
+            const char* label;
+            std::string expected;
+        } cases[] = {{"Open image", m_written.file("input-b.png")}, {"Open folder", m_written.path()}};
+        for (const auto& c : cases) {
+            std::remove(opened.c_str());
+            wxButton* button = nullptr;
+            for (wxWindow* child : page->GetChildren()) {
+                auto* candidate = dynamic_cast<wxButton*>(child);
+                button = candidate != nullptr && candidate->GetLabel() == c.label ? candidate : button;
+            }
+            ASSERT_TRUE(click(button)) << c.label;
+            EXPECT_TRUE(pumpUntil([&] { return fileExists(opened) && !readFile(opened).empty(); }, 10s)) << c.label;
+            EXPECT_EQ(readFile(opened), c.expected + "\n") << c.label;
         }
-        ASSERT_TRUE(click(button)) << c.label;
-        EXPECT_TRUE(pumpUntil([&] { return fileExists(opened) && !readFile(opened).empty(); }, 10s)) << c.label;
-        EXPECT_EQ(readFile(opened), c.expected + "\n") << c.label;
-    }
-    // Past the last output nothing opens.
-    std::remove(opened.c_str());
-    dialog->openImage(0, 2);
-    pumpFor(100ms);
-    EXPECT_FALSE(fileExists(opened));
-    wxSetEnv("PATH", oldPath);
+        // Past the last output nothing opens.
+        std::remove(opened.c_str());
+        dialog->openImage(0, 2);
+        pumpFor(100ms);
+        EXPECT_FALSE(fileExists(opened));
+        wxSetEnv("PATH", oldPath);
+    });
+    EXPECT_TRUE(run.ended());
 }
 
 TEST_F(OutputDialogTest, ClosingTheDialogWhileLargePicturesLoadDeliversNothingToIt)
@@ -289,11 +310,12 @@ TEST_F(OutputDialogTest, ClosingTheDialogWhileLargePicturesLoadDeliversNothingTo
         writer.suffixes = {"-a", "-b"};
         m_managers.back()->addProcessor(&writer);
     }
-    OutputRun run(managers());
+    wxWeakRef<ProcessOutputDialog> dialog;
+    OutputRun run(managers(), [&](ProcessOutputDialog* shown) {
+        dialog = shown;
+        EXPECT_GT(LoaderQueue::registeredWorkers(), 0);
+    });
     ASSERT_TRUE(run.ended());
-    wxWeakRef<ProcessOutputDialog> dialog(run.outputs());
-    ASSERT_GT(LoaderQueue::registeredWorkers(), 0);
-    dialog->Destroy();
     ASSERT_TRUE(pumpUntil([&] { return !dialog; }, 10s));
     EXPECT_TRUE(pumpUntil([] { return LoaderQueue::runningWorkers() == 0; }, 60s));
     pumpEvents();
@@ -308,20 +330,25 @@ TEST_F(OutputDialogTest, TwoDialogsShareThePoolAndEachGetsItsOwnPictures)
     std::vector<ProcessorManager*> firstList = {first.front().get()};
 
     const int limit = LoaderQueue::maxWorkersFor(std::thread::hardware_concurrency());
-    OutputRun red(firstList);
-    OutputRun blue(managers());
-    ASSERT_TRUE(red.ended());
-    ASSERT_TRUE(blue.ended());
     int most = 0;
-    ASSERT_TRUE(pumpUntil(
-        [&] {
-            most = std::max(most, LoaderQueue::registeredWorkers());
-            return pictured(red.outputs()->getOutputPage(0)) && pictured(blue.outputs()->getOutputPage(0));
-        },
-        30s));
+    Magick::ColorRGB redShown;
+    Magick::ColorRGB blueShown;
+    // The second run's outputs open over the first's.
+    OutputRun red(firstList, [&](ProcessOutputDialog* redOutputs) {
+        OutputRun blue(managers(), [&](ProcessOutputDialog* blueOutputs) {
+            ASSERT_TRUE(pumpUntil(
+                [&] {
+                    most = std::max(most, LoaderQueue::registeredWorkers());
+                    return pictured(redOutputs->getOutputPage(0)) && pictured(blueOutputs->getOutputPage(0));
+                },
+                30s));
+            redShown = redOutputs->getOutputPage(0)->getBeforeImage()->magick().pixelColor(5, 5);
+            blueShown = blueOutputs->getOutputPage(0)->getBeforeImage()->magick().pixelColor(5, 5);
+        });
+        EXPECT_TRUE(blue.ended());
+    });
+    ASSERT_TRUE(red.ended());
     EXPECT_LE(most, limit);
-    const Magick::ColorRGB redShown(red.outputs()->getOutputPage(0)->getBeforeImage()->magick().pixelColor(5, 5));
-    const Magick::ColorRGB blueShown(blue.outputs()->getOutputPage(0)->getBeforeImage()->magick().pixelColor(5, 5));
     EXPECT_GT(redShown.red(), 0.9);
     EXPECT_LT(redShown.blue(), 0.1);
     EXPECT_GT(blueShown.blue(), 0.9);
@@ -355,13 +382,13 @@ TEST_F(OutputDialogTest, OnScreenTheDialogShowsTheThumbnailsTheTabsAndThePicture
     for (const char* colour : {"red", "lime", "blue"}) {
         input(std::string(colour) + ".png", {"-a", "-b"}, colour);
     }
-    OutputRun run(managers());
-    ASSERT_TRUE(run.ended());
-    ProcessOutputDialog* dialog = run.outputs();
-    ASSERT_TRUE(pumpUntil([&] { return pictured(dialog->getOutputPage(0)) &&
-                                       dialog->getThumbviewer()->getThumbnail(2).IsOk(); }, 30s));
-    const wxImage screen = grabWindow(dialog);
-    const PictureStatistics stats = pictureStatistics(screen);
-    EXPECT_GT(stats.colours, 30u);
-    EXPECT_GT(stats.greySpread, 15.0);
+    OutputRun run(managers(), [&](ProcessOutputDialog* dialog) {
+        ASSERT_TRUE(pumpUntil([&] { return pictured(dialog->getOutputPage(0)) &&
+                                           dialog->getThumbviewer()->getThumbnail(2).IsOk(); }, 30s));
+        const wxImage screen = grabWindow(dialog);
+        const PictureStatistics stats = pictureStatistics(screen);
+        EXPECT_GT(stats.colours, 30u);
+        EXPECT_GT(stats.greySpread, 15.0);
+    });
+    EXPECT_TRUE(run.ended());
 }

@@ -70,19 +70,33 @@ protected:
     {
         return wxDynamicCast(wxWindow::FindWindowByName("elapsedTime", dialog()), wxStaticText);
     }
-    ProcessOutputDialog* outputDialog() const { return findChild<ProcessOutputDialog>(dialog()); }
-
-    std::vector<std::string> listedOutputs() const { return ::listedOutputs(outputDialog()); }
-
     bool runEnded() const
     {
         return dialog()->outputter() != nullptr && !dialog()->outputter()->isRunning() &&
                startButton()->IsEnabled();
     }
-    bool waitForRunEnd() { return pumpUntil([this] { return runEnded(); }, 60s); }
+    // Clicks "Start", noting how many output dialogs were closed before.
+    bool start()
+    {
+        m_closedBeforeRun = m_outputs.closed();
+        return click(startButton());
+    }
+    // The run has ended and, when it processed an image, its output dialog
+    // was shown modal and closed.
+    bool waitForRunEnd()
+    {
+        return pumpUntil(
+            [this] {
+                return runEnded() && (dialog()->outputter()->processedManagers().empty() ||
+                                      m_outputs.closed() > m_closedBeforeRun);
+            },
+            60s);
+    }
     bool rowStarted(int row, long percent) const { return task(row) != "Waiting..." && progress(row) > percent; }
 
     MessageBoxAnswers m_answers;
+    OutputDialogCloser m_outputs;
+    int m_closedBeforeRun = 0;
     wxWeakRef<ProcessDialog> m_dialog;
 };
 
@@ -123,7 +137,7 @@ TEST_F(RunDialogTest, RunOverManyImagesEndsEveryRowDoneAndListsTheWrittenFiles)
         EXPECT_EQ(task(row), "Idle");
     }
 
-    ASSERT_TRUE(click(startButton()));
+    ASSERT_TRUE(start());
     EXPECT_FALSE(startButton()->IsEnabled());
     EXPECT_FALSE(saveJobListBox()->IsEnabled());
     EXPECT_EQ(cancelButton()->GetLabel(), "Abort");
@@ -146,9 +160,8 @@ TEST_F(RunDialogTest, RunOverManyImagesEndsEveryRowDoneAndListsTheWrittenFiles)
     EXPECT_EQ(m_answers.shown()[0].message,
               wxString::Format("Finished processing 200 images in %s.",
                                formatElapsedTime(dialog()->elapsedMilliseconds() / 1000)));
-    ASSERT_NE(outputDialog(), nullptr);
-    EXPECT_TRUE(outputDialog()->IsShown());
-    const std::vector<std::string> listed = listedOutputs();
+    ASSERT_EQ(m_outputs.closed(), 1);
+    const std::vector<std::string> listed = m_outputs.listed();
     ASSERT_EQ(listed.size(), static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
         EXPECT_EQ(listed[i], writer.outputPath(*images.manager(i)));
@@ -166,7 +179,7 @@ TEST_F(RunDialogTest, AbortInTheMiddleStopsWithinASecondAndSaysWhatWasWritten)
     writer.folder = outputs.path();
     RunInputs images(30, {&slow, &writer});
     open(images.managers());
-    ASSERT_TRUE(click(startButton()));
+    ASSERT_TRUE(start());
     // Images are processed several at a time: some are done, others under way.
     ASSERT_TRUE(pumpUntil([this] { return task(0) == "Done" && rowStarted(1, 20); }, 30s));
 
@@ -208,8 +221,8 @@ TEST_F(RunDialogTest, AbortInTheMiddleStopsWithinASecondAndSaysWhatWasWritten)
                                formatElapsedTime(dialog()->elapsedMilliseconds() / 1000),
                                written.size() == 1 ? wxString("1 image was written.")
                                                    : wxString::Format("%zu images were written.", written.size())));
-    ASSERT_NE(outputDialog(), nullptr);
-    EXPECT_EQ(listedOutputs().size(), written.size());
+    ASSERT_EQ(m_outputs.closed(), 1);
+    EXPECT_EQ(m_outputs.listed().size(), written.size());
 }
 
 TEST_F(RunDialogTest, SkippedOutputsShowWhyOnTheirRowAndTheSummaryCountsThem)
@@ -223,7 +236,7 @@ TEST_F(RunDialogTest, SkippedOutputsShowWhyOnTheirRowAndTheSummaryCountsThem)
     RunInputs images(3, {&output});
     writeTextFile(outputs.file("img001.png"), "an older file");
     open(images.managers());
-    ASSERT_TRUE(click(startButton()));
+    ASSERT_TRUE(start());
     ASSERT_TRUE(waitForRunEnd());
 
     EXPECT_EQ(task(0), "Done");
@@ -251,6 +264,7 @@ TEST_F(RunDialogTest, ReturnInTheListStartsTheRunWithEveryTickKept)
 
     // A letter first, which starts the list's search, changes nothing either.
     wxUIActionSimulator keys;
+    m_closedBeforeRun = m_outputs.closed();
     keys.Char('i');
     pumpFor(200ms);
     keys.Char(WXK_RETURN);
@@ -290,7 +304,7 @@ TEST_F(RunDialogTest, HostileFilesEndInTheirTextsAndTheGoodOnesBesideThemAreProc
     images.add(alsoGood, chain);
     ASSERT_EQ(std::remove(vanishing.c_str()), 0);
     open(images.managers());
-    ASSERT_TRUE(click(startButton()));
+    ASSERT_TRUE(start());
     ASSERT_TRUE(waitForRunEnd());
 
     const int last = static_cast<int>(hostile.size()) + 3;
@@ -324,7 +338,7 @@ TEST_F(RunDialogTest, AbortDuringAWriteLeavesNoPartialFileUnderTheFinalName)
         writer.folder = outputs.path();
         RunInputs images(1, {&writer});
         ProcessDialog* run = open(images.managers());
-        ASSERT_TRUE(click(startButton()));
+        ASSERT_TRUE(start());
         ASSERT_TRUE(pumpUntil([&] { return writer.writing->load(); }, 30s));
         m_answers.queueAnswer(wxID_YES);
         ASSERT_TRUE(click(cancelButton()));
@@ -345,7 +359,7 @@ TEST_F(RunDialogTest, AbortAnsweredNoLetsTheRunGoOnWhileTheElapsedTimeCounts)
     slow.steps = 25;
     RunInputs images(8, {&slow});
     open(images.managers());
-    ASSERT_TRUE(click(startButton()));
+    ASSERT_TRUE(start());
     ASSERT_TRUE(pumpUntil([this] { return rowStarted(0, 10); }, 30s));
     m_answers.queueAnswer(wxID_NO);
     ASSERT_TRUE(click(cancelButton()));
@@ -386,7 +400,7 @@ TEST_F(RunDialogTest, FailedInputsShowTheirErrorAndTheRunGoesOn)
     images.add(good, {&failing});
     images.add(good, {&brightness});
     open(images.managers());
-    ASSERT_TRUE(click(startButton()));
+    ASSERT_TRUE(start());
     ASSERT_TRUE(waitForRunEnd());
 
     EXPECT_EQ(task(0), "Done");
@@ -396,7 +410,7 @@ TEST_F(RunDialogTest, FailedInputsShowTheirErrorAndTheRunGoesOn)
     EXPECT_EQ(task(4), "Done");
     EXPECT_EQ(gauge()->GetValue(), 1000);
     EXPECT_TRUE(dialog()->hasProcessedImages());
-    ASSERT_NE(outputDialog(), nullptr);
+    EXPECT_EQ(m_outputs.closed(), 1);
     EXPECT_EQ(m_answers.shown().back().caption, "Finished processing with errors");
     EXPECT_EQ(m_answers.shown().back().message,
               wxString::Format("Finished processing 5 images in %s, but with one or more errors. "
@@ -423,7 +437,7 @@ TEST_F(RunDialogTest, OnlyTickedRowsRunAndEachWritesItsJobListBesideTheImage)
     open(images.managers(), writer);
     tick(1, false);
     saveJobListBox()->SetValue(true);
-    ASSERT_TRUE(click(startButton()));
+    ASSERT_TRUE(start());
     ASSERT_TRUE(waitForRunEnd());
 
     EXPECT_EQ(task(0), "Done");
@@ -439,44 +453,50 @@ TEST_F(RunDialogTest, OnlyTickedRowsRunAndEachWritesItsJobListBesideTheImage)
               (std::set<std::string>{"img000.png", "img000.png.qrj", "img001.png", "img002.png", "img002.png.qrj"}));
 }
 
-TEST_F(RunDialogTest, SecondRunClosesTheFirstOutputDialogAndRestartsTheRows)
+TEST_F(RunDialogTest, ASecondRunAfterTheOutputsWereClosedRestartsTheRowsAndShowsItsOwnOutputs)
 {
     BrightnessTestProcessor brightness;
     RunInputs images(2, {&brightness});
     open(images.managers());
-    ASSERT_TRUE(click(startButton()));
+    ASSERT_TRUE(start());
     ASSERT_TRUE(waitForRunEnd());
-    wxWeakRef<ProcessOutputDialog> firstOutputs(outputDialog());
-    ASSERT_TRUE(firstOutputs);
+    ASSERT_EQ(m_outputs.closed(), 1);
 
     tick(0, false);
-    ASSERT_TRUE(click(startButton()));
+    ASSERT_TRUE(start());
     EXPECT_EQ(task(0), "Skipped");
     EXPECT_EQ(progress(0), 0);
     EXPECT_TRUE(dialog()->outputter()->isRunning());
     ASSERT_TRUE(waitForRunEnd());
-    pumpUntil([&] { return !firstOutputs; }, 5s);
 
-    EXPECT_FALSE(firstOutputs);
-    EXPECT_NE(outputDialog(), nullptr);
+    EXPECT_EQ(m_outputs.closed(), 2);
     EXPECT_EQ(task(1), "Done");
     EXPECT_EQ(m_answers.shown().back().message,
               wxString::Format("Finished processing 1 image in %s. No image was written.",
                                formatElapsedTime(dialog()->elapsedMilliseconds() / 1000)));
 }
 
-TEST_F(RunDialogTest, ClosingTheOutputDialogDestroysIt)
+TEST_F(RunDialogTest, TheOutputDialogRunsModalOverTheRunDialogAndClosedGoesAway)
 {
     RunInputs images(1);
     open(images.managers());
-    ASSERT_TRUE(click(startButton()));
+    wxWeakRef<ProcessOutputDialog> outputs;
+    wxWindow* parent = nullptr;
+    m_outputs.setLook([&](ProcessOutputDialog* shown) {
+        outputs = shown;
+        parent = shown->GetParent();
+    });
+    ASSERT_TRUE(start());
     ASSERT_TRUE(waitForRunEnd());
-    wxWeakRef<ProcessOutputDialog> outputs(outputDialog());
-    ASSERT_TRUE(outputs);
 
-    outputs->Close();
+    EXPECT_EQ(m_outputs.closed(), 1);
+    // The run dialog waited underneath.
+    EXPECT_EQ(parent, dialog());
     EXPECT_TRUE(pumpUntil([&] { return !outputs; }, 5s));
+    EXPECT_EQ(dialog()->outputDialog(), nullptr);
     EXPECT_TRUE(dialog()->IsShown());
+    EXPECT_TRUE(dialog()->IsEnabled());
+    EXPECT_TRUE(startButton()->IsEnabled());
 }
 
 TEST_F(RunDialogTest, DestroyingTheDialogWhileItsWorkerRunsNeitherCrashesNorHangs)
@@ -484,7 +504,7 @@ TEST_F(RunDialogTest, DestroyingTheDialogWhileItsWorkerRunsNeitherCrashesNorHang
     SlowTestProcessor slow;
     RunInputs images(6, {&slow});
     open(images.managers());
-    ASSERT_TRUE(click(startButton()));
+    ASSERT_TRUE(start());
     ASSERT_TRUE(pumpUntil([this] { return rowStarted(1, 10); }, 30s));
 
     m_dialog->Destroy();
@@ -534,6 +554,7 @@ TEST(RunDialogModal, ClosingWhileTheWorkerRunsActsAsAbortAndNeverEndsTheDialog)
     wxButton* cancel = buttonOf(dialog.get(), wxID_CANCEL);
     auto running = [&] { return dialog->outputter() != nullptr && dialog->outputter()->isRunning(); };
     auto started = [&] { return running() && rowTask(list, 0) != "Waiting..."; };
+    OutputDialogCloser outputs;
     ModalScript script(
         {{[] { return true; }, [&] { click(buttonOf(dialog.get(), wxID_OK)); }},
          {started,
@@ -549,7 +570,9 @@ TEST(RunDialogModal, ClosingWhileTheWorkerRunsActsAsAbortAndNeverEndsTheDialog)
               EXPECT_FALSE(dialog->Close());
               EXPECT_TRUE(dialog->IsModal());
           }},
-         {[&] { return !running() && cancel->IsEnabled(); },
+         // Once the output dialog's own loop has returned: only the innermost
+         // modal loop can end.
+         {[&] { return !running() && cancel->IsEnabled() && outputs.closed() == 1 && dialog->outputDialog() == nullptr; },
           [&] {
               EXPECT_TRUE(dialog->IsModal());
               dialog->Close();

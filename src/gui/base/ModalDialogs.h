@@ -1,0 +1,32 @@
+// The modal dialogs whose loops are running, and a way to end them before a
+// window goes. Code that shows a modal dialog is on the stack of its window
+// until the dialog's loop returns: a window destroyed meanwhile (a close
+// from the session, an exit) frees what that code still uses, the dialog
+// among it when it lives on the stack. A close that comes at such a moment
+// ends the dialogs first, as their close boxes would, and is made again once
+// no modal loop is left.
+#pragma once
+
+#include <functional>
+
+namespace ModalDialogs {
+
+// Follows every modal dialog of the program from now on; called once at
+// start-up, before anything that answers dialogs itself.
+void track();
+
+bool anyOpen();
+
+// Asks the innermost open modal dialog to end (only the innermost loop can
+// end: the toolkit's end of an outer one ends the inner one instead): a
+// dialog of ours gets a close that cannot be vetoed (a run dialog stops its
+// run first, and ends when the run has), a native one ends as its close box
+// ends it.
+void endInnermost();
+
+// With no modal dialog open: false, and nothing happens. Otherwise ends
+// them, one loop after the other, and runs `retry` once no modal loop is
+// left; true.
+bool endAllThenRetry(std::function<void()> retry);
+
+} // namespace ModalDialogs

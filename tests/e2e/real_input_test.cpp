@@ -1,0 +1,345 @@
+// The program driven as a user drives it, by real input: keys and pointer
+// clicks through the X server (which modal loops and the toolkit's grabs
+// see as they see a user's), and close boxes through the message a window
+// manager sends. The script only reports where things stand and sets up
+// what a user would have set up by hand.
+#include <signal.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <Magick++.h>
+#include <gtest/gtest.h>
+
+#include "e2e/program_run.h"
+#include "main/platform.h"
+#include "support/fixtures.h"
+#include "support/x_input.h"
+
+namespace {
+
+const std::string untitled = "Quorin - Untitled workspace *";
+
+// A window of the program's, as the script's "where" reported it.
+struct Placed
+{
+    std::string title;
+    std::string label;
+    XInput::Rect rect;
+    bool found = false;
+};
+
+// The first line of the report with the window title and the label (the
+// report is waited for); for a book's line, the label is "[page]" and the
+// page's text is reported as the label.
+Placed findPlaced(const std::string& report, const std::string& title, const std::string& label)
+{
+    Placed placed;
+    if (!waitForFile(report)) {
+        return placed;
+    }
+    std::istringstream lines(readFile(report));
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::vector<std::string> fields;
+        std::istringstream parts(line);
+        std::string field;
+        while (std::getline(parts, field, '\t')) {
+            fields.push_back(field);
+        }
+        if (fields.size() < 3 || fields[0] != title || fields[1] != label) {
+            continue;
+        }
+        std::istringstream numbers(fields.back());
+        numbers >> placed.rect.x >> placed.rect.y >> placed.rect.width >> placed.rect.height;
+        placed.title = fields[0];
+        placed.label = fields.size() > 3 ? fields[2] : fields[1];
+        placed.found = true;
+        return placed;
+    }
+    return placed;
+}
+
+void clickMiddle(XInput& x, const Placed& placed)
+{
+    x.click(placed.rect.x + placed.rect.width / 2, placed.rect.y + placed.rect.height / 2);
+}
+
+// The buttons of the toolkit's message boxes share their bottom row equally,
+// in the order the box shows them: the middle of button `index` of `count`.
+void clickMessageButton(XInput& x, unsigned long box, int index, int count)
+{
+    const XInput::Rect rect = x.geometry(box);
+    x.clickIn(box, rect.width * (2 * index + 1) / (2 * count), rect.height - 15);
+}
+
+size_t occurrences(const std::string& text, const std::string& part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) {
+        ++count;
+    }
+    return count;
+}
+
+class RealInput : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!m_x.ok()) {
+            GTEST_SKIP() << "no X server with the test extension";
+        }
+    }
+
+    // Once the script has set the workspace up (it touches "ready"),
+    // "Process images" from the keyboard: the run dialog, 0 when none came.
+    unsigned long openRunDialog()
+    {
+        const unsigned long window = m_x.waitForWindow(untitled);
+        if (window == 0 || !waitForFile(m_dir.file("ready"))) {
+            return 0;
+        }
+        m_x.key(window, "ctrl+Return");
+        return m_x.waitForWindow("Process");
+    }
+
+    XInput m_x;
+    TempDir m_dir;
+};
+
+} // namespace
+
+// After a crash the user is asked once; Cancel starts afresh and keeps the
+// files for the next start, Return (OK) brings the work back, and the usual
+// keys then run it.
+TEST_F(RealInput, AfterAKillCancelStartsAfreshAndReturnBringsTheWorkBackWhichCtrlReturnReturnWrites)
+{
+    const std::string a = writeInput(m_dir.file("a.png"), 96, 64);
+    const std::string b = writeInput(m_dir.file("b.png"), 64, 96);
+    const std::string out = m_dir.file("out");
+    const std::string pid = m_dir.file("killed.pid");
+    BackgroundRun killedRun(m_dir, "killed",
+                            "wait-window\n"
+                            "add-job brightnessContrast\n"
+                            "set 0 brightness 30\n"
+                            "set 1 folder " + out + "\n"
+                            "wait-recovery\n"
+                            "pid " + pid + "\n"
+                            "wait-file " + m_dir.file("never") + "\n",
+                            "'" + a + "' '" + b + "'");
+    const bool started = waitForFile(pid);
+    if (started) {
+        kill(std::stoi(readFile(pid)), SIGKILL);
+    }
+    const ProgramRun killed = killedRun.finish();
+    ASSERT_TRUE(started) << killed.errors;
+    const std::string recovery = m_dir.file("home") + "/.local/share/Quorin/workspace-recovery";
+    ASSERT_EQ(folderEntries(recovery).size(), 1u);
+
+    {
+        // Cancel: one fresh window, its start dialog, and the program goes on.
+        BackgroundRun declinedRun(m_dir, "declined", "answer user\n", "");
+        const unsigned long question = m_x.waitForWindow("Recovery");
+        ASSERT_NE(question, 0u) << declinedRun.finish().errors;
+        clickMessageButton(m_x, question, 0, 2);
+        const unsigned long start = m_x.waitForWindow("Start new workspace");
+        EXPECT_NE(start, 0u);
+        EXPECT_EQ(folderEntries(recovery).size(), 1u);
+        m_x.closeBox(start);
+        const ProgramRun declined = declinedRun.finish();
+        EXPECT_EQ(declined.status, 0) << declined.errors;
+    }
+
+    // Return: the killed workspace comes back, unsaved, and runs.
+    const std::string restored = m_dir.file("restored.txt");
+    BackgroundRun acceptedRun(m_dir, "accepted",
+                              "answer user\n"
+                              "answer user\n"
+                              "wait-window\n"
+                              "dump " + restored + "\n"
+                              "touch " + m_dir.file("ready") + "\n"
+                              "wait-file " + m_dir.file("ran") + "\n"
+                              "answer no\n"
+                              "exit\n",
+                              "");
+    const unsigned long question = m_x.waitForWindow("Recovery");
+    ASSERT_NE(question, 0u) << acceptedRun.finish().errors;
+    m_x.key(question, "Return");
+    const unsigned long window = m_x.waitForWindow(untitled);
+    ASSERT_NE(window, 0u) << acceptedRun.finish().errors;
+    ASSERT_TRUE(waitForFile(restored));
+    const std::string dump = readFile(restored);
+    EXPECT_EQ(dump.rfind("title: " + untitled + "\nmodified: 1\n", 0), 0u) << dump;
+    EXPECT_NE(dump.find("image: " + realPath(a)), std::string::npos) << dump;
+    EXPECT_NE(dump.find("image: " + realPath(b)), std::string::npos) << dump;
+    EXPECT_NE(dump.find("job: brightnessContrast\n"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("  brightness = 30"), std::string::npos) << dump;
+
+    const unsigned long run = openRunDialog();
+    ASSERT_NE(run, 0u);
+    m_x.key(run, "Return");
+    const unsigned long summary = m_x.waitForWindow("Finished processing");
+    ASSERT_NE(summary, 0u);
+    m_x.key(summary, "Return");
+    const unsigned long outputs = m_x.waitForWindow("Your output images");
+    ASSERT_NE(outputs, 0u);
+    m_x.key(outputs, "Escape");
+    EXPECT_TRUE(m_x.waitUntilGone("Your output images"));
+    m_x.closeBox(run);
+    EXPECT_TRUE(m_x.waitUntilGone("Process"));
+    writeTextFile(m_dir.file("ran"), "\n");
+    const ProgramRun accepted = acceptedRun.finish();
+    EXPECT_EQ(accepted.status, 0) << accepted.errors;
+    for (const std::string name : {"a", "b"}) {
+        const std::string written = out + "/" + name + "-processed.png";
+        ASSERT_TRUE(fileExists(written)) << written << "\n" << accepted.errors;
+        EXPECT_GE(maxChannelDifference(Magick::Image(written), Magick::Image(m_dir.file(name + ".png"))), 20.0);
+    }
+}
+
+// The outputs of a run answer the pointer and the keyboard while the run
+// dialog waits under them, and close both ways a user closes a window.
+TEST_F(RealInput, TheOutputDialogSwitchesPagesOnAClickAndClosesByItsCloseBoxAndByEscape)
+{
+    const std::string input = writeInput(m_dir.file("photo.png"), 96, 64);
+    const std::string out = m_dir.file("out");
+    const std::string shown = m_dir.file("shown.txt");
+    const std::string clicked = m_dir.file("clicked.txt");
+    BackgroundRun run(m_dir, "outputs",
+                      "wait-window\n"
+                      "add-job output\n"
+                      "set 0 folder " + out + "\n"
+                      "set 0 filename [name]-copy[ext]\n"
+                      "set 1 folder " + out + "\n"
+                      "answer user\n"
+                      "touch " + m_dir.file("ready") + "\n"
+                      "wait-shown Your output images\n"
+                      "where " + shown + "\n"
+                      "wait-file " + m_dir.file("switched") + "\n"
+                      "where " + clicked + "\n"
+                      "wait-file " + m_dir.file("done") + "\n"
+                      "answer no\n"
+                      "exit\n",
+                      "'" + input + "'");
+    const unsigned long process = openRunDialog();
+    ASSERT_NE(process, 0u) << run.finish().errors;
+    m_x.key(process, "Return");
+    const unsigned long summary = m_x.waitForWindow("Finished processing");
+    ASSERT_NE(summary, 0u);
+    clickMessageButton(m_x, summary, 0, 1);
+    ASSERT_NE(m_x.waitForWindow("Your output images"), 0u);
+
+    const Placed second = findPlaced(shown, "Your output images", "Output 2");
+    ASSERT_TRUE(second.found) << readFile(shown);
+    EXPECT_EQ(findPlaced(shown, "Your output images", "[page]").label, "Output");
+    clickMiddle(m_x, second);
+    writeTextFile(m_dir.file("switched"), "\n");
+    EXPECT_EQ(findPlaced(clicked, "Your output images", "[page]").label, "Output 2") << readFile(clicked);
+    EXPECT_TRUE(findPlaced(clicked, "Your output images", "photo-processed.png").found) << readFile(clicked);
+
+    m_x.closeBox(m_x.waitForWindow("Your output images"));
+    EXPECT_TRUE(m_x.waitUntilGone("Your output images"));
+    // Back in the run dialog: another run, its outputs closed with Escape.
+    const Placed startButton = findPlaced(clicked, "Process", "Start");
+    ASSERT_TRUE(startButton.found) << readFile(clicked);
+    clickMiddle(m_x, startButton);
+    const unsigned long again = m_x.waitForWindow("Your output images");
+    ASSERT_NE(again, 0u);
+    m_x.key(again, "Escape");
+    EXPECT_TRUE(m_x.waitUntilGone("Your output images"));
+    m_x.key(process, "Escape");
+    EXPECT_TRUE(m_x.waitUntilGone("Process"));
+    writeTextFile(m_dir.file("done"), "\n");
+    const ProgramRun ended = run.finish();
+    EXPECT_EQ(ended.status, 0) << ended.errors;
+    EXPECT_TRUE(fileExists(out + "/photo-copy.png"));
+    EXPECT_TRUE(fileExists(out + "/photo-processed.png"));
+}
+
+// A recent workspace that is gone is refused; the dialog comes back and its
+// close box then cancels, which ends a program that has nothing else open.
+TEST_F(RealInput, TheStartDialogsCloseBoxAfterARefusedRecentFileCancels)
+{
+    const std::string gone = m_dir.file("gone.qrs");
+    const std::string config = programConfigPath(m_dir);
+    writeTextFile(config, "RecentWorkspaces=" + gone + "\n" + readFile(config));
+    const std::string shown = m_dir.file("shown.txt");
+    BackgroundRun run(m_dir, "start",
+                      "answer user\n"
+                      "wait-window\n"
+                      "start-page 2\n"
+                      "where " + shown + "\n",
+                      "");
+    const Placed tile = findPlaced(shown, "Start new workspace", "gone");
+    ASSERT_TRUE(tile.found) << readFile(shown) << run.finish().errors;
+    clickMiddle(m_x, tile);
+    const Placed start = findPlaced(shown, "Start new workspace", "Start");
+    ASSERT_TRUE(start.found) << readFile(shown);
+    clickMiddle(m_x, start);
+    const unsigned long refusal = m_x.waitForWindow("Error");
+    ASSERT_NE(refusal, 0u) << run.finish().errors;
+    m_x.key(refusal, "Return");
+    const unsigned long dialog = m_x.waitForWindow("Start new workspace");
+    ASSERT_NE(dialog, 0u);
+    m_x.closeBox(dialog);
+    const ProgramRun ended = run.finish();
+    EXPECT_EQ(ended.status, 0) << ended.errors;
+    EXPECT_EQ(occurrences(ended.errors, "does not exist any more"), 1u) << ended.errors;
+}
+
+// The session or a script ends the program while the welcome dialog is
+// open: the dialog ends first and the unsaved changes are asked about.
+TEST_F(RealInput, AnExitWhileTheWelcomeDialogIsOpenEndsItAndAsksAboutTheChanges)
+{
+    const std::string config = programConfigPath(m_dir);
+    std::string settings = readFile(config);
+    const size_t seen = settings.find("welcome=1");
+    if (seen != std::string::npos) {
+        settings.replace(seen, 9, "welcome=0");
+    }
+    writeTextFile(config, settings);
+    const std::string input = writeInput(m_dir.file("photo.png"), 32, 24);
+    BackgroundRun run(m_dir, "welcome",
+                      "wait-window\n"
+                      "answer user\n"
+                      "wait-shown Welcome\n"
+                      "wait-file " + m_dir.file("exit") + "\n"
+                      "exit\n",
+                      "'" + input + "'");
+    ASSERT_NE(m_x.waitForWindow("Welcome"), 0u) << run.finish().errors;
+    // The main window's own close box waits while the dialog is open.
+    m_x.closeBox(m_x.waitForWindow(untitled));
+    EXPECT_FALSE(m_x.waitUntilGone("Welcome", std::chrono::milliseconds(500)));
+    writeTextFile(m_dir.file("exit"), "\n");
+    const unsigned long question = m_x.waitForWindow("Save changes?");
+    ASSERT_NE(question, 0u) << run.finish().errors;
+    EXPECT_TRUE(m_x.waitUntilGone("Welcome"));
+    // "Discard Changes", "Cancel", "Save".
+    clickMessageButton(m_x, question, 0, 3);
+    const ProgramRun ended = run.finish();
+    EXPECT_EQ(ended.status, 0) << ended.errors;
+}
+
+// The same while the run dialog is open over a changed workspace.
+TEST_F(RealInput, AnExitWhileTheRunDialogIsOpenEndsItAndClosesCleanly)
+{
+    const std::string input = writeInput(m_dir.file("photo.png"), 32, 24);
+    BackgroundRun run(m_dir, "process",
+                      "wait-window\n"
+                      "add-job grayscale\n"
+                      "touch " + m_dir.file("ready") + "\n"
+                      "wait-shown Process\n"
+                      "wait-file " + m_dir.file("exit") + "\n"
+                      "answer no\n"
+                      "exit\n",
+                      "'" + input + "'");
+    ASSERT_NE(openRunDialog(), 0u) << run.finish().errors;
+    writeTextFile(m_dir.file("exit"), "\n");
+    EXPECT_TRUE(m_x.waitUntilGone("Process"));
+    const ProgramRun ended = run.finish();
+    EXPECT_EQ(ended.status, 0) << ended.errors;
+    EXPECT_NE(ended.errors.find("message: Save changes?"), std::string::npos) << ended.errors;
+}

@@ -1,0 +1,59 @@
+// Real input for the program under test: a connection of the test's own to
+// its X server, which finds the program's windows by their titles and acts
+// on them as a user does: pointer clicks and keys through the XTest
+// extension (the server treats them as hardware input, so grabs and modal
+// loops see them), and the close box through the message a window manager
+// sends when its close button is clicked.
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+struct _XDisplay;
+
+class XInput
+{
+public:
+    struct Rect
+    {
+        int x = 0;
+        int y = 0;
+        int width = 0;
+        int height = 0;
+    };
+
+    // Opens $DISPLAY; ok() tells whether that worked and XTest is there.
+    XInput();
+    ~XInput();
+    XInput(const XInput&) = delete;
+    XInput& operator=(const XInput&) = delete;
+    bool ok() const { return m_display != nullptr; }
+
+    // The shown top-level window with exactly this title, waited for, or 0
+    // when none appeared within the limit.
+    unsigned long waitForWindow(const std::string& title,
+                                std::chrono::milliseconds limit = std::chrono::seconds(60));
+    // Waits until no shown top-level window has the title; false when one
+    // still has it at the limit.
+    bool waitUntilGone(const std::string& title, std::chrono::milliseconds limit = std::chrono::seconds(60));
+    // The titles of every shown top-level window.
+    std::vector<std::string> shownTitles();
+    // The window's place on the screen (0 sizes when it has gone).
+    Rect geometry(unsigned long window);
+
+    // A left click at the point of the screen, after moving the pointer there.
+    void click(int x, int y);
+    // A left click at the point inside the window.
+    void clickIn(unsigned long window, int x, int y);
+    // Gives the window the keyboard (there is no window manager to do it)
+    // and presses the keys, such as "Return", "Escape", "ctrl+Return", "alt+F4".
+    void key(unsigned long window, const std::string& keys);
+    // What the window manager sends when the user clicks the close box.
+    void closeBox(unsigned long window);
+
+private:
+    void sync();
+
+    _XDisplay* m_display = nullptr;
+};

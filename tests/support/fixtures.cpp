@@ -90,9 +90,9 @@ void put32(std::string& s, unsigned v)
 // the EXIF IFD, as cameras write them.
 Magick::Blob exifBlob(const std::string& dateTimeOriginal)
 {
+    // A shorter text ends at its first NUL, as a camera writes it.
     std::string date = dateTimeOriginal;
-    date.resize(19, ' ');
-    date += '\0';
+    date.resize(20, '\0');
     std::string t = "II*";
     t += '\0';
     put32(t, 8);

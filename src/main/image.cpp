@@ -129,10 +129,15 @@ std::string cleanMagickText(const std::string& text)
     return clean;
 }
 
-std::uint64_t imageMemoryBudget()
+std::uint64_t memoryBudget()
 {
     const std::uint64_t memory = physicalMemoryBytes();
-    return memory > 0 ? memory / 4 : UINT64_MAX;
+    return memory > 0 ? memory / 2 : UINT64_MAX;
+}
+
+std::uint64_t imageMemoryBudget()
+{
+    return memoryBudget() / 2;
 }
 
 std::uint64_t workingImageBytes(std::uint64_t columns, std::uint64_t rows)
@@ -332,10 +337,23 @@ void Image::read()
     // understates brings more.
     m_fileColumns = std::max<std::uint64_t>(header.columns, image.columns());
     m_fileRows = std::max<std::uint64_t>(header.rows, image.rows());
+    // The image read is handed over, not shared: a colour-space conversion of
+    // shared pixels would copy them all.
     m_magick = image;
+    image = Magick::Image();
     m_loaded = true;
     m_readFailure.clear();
-    prepareLoaded();
+    try {
+        prepareLoaded();
+    } catch (const Magick::Exception& e) {
+        // The conversion into the working form can fail as a read does (the
+        // library's memory exhausted): the image stays unread.
+        m_magick = Magick::Image();
+        m_loaded = false;
+        m_errorText = cleanMagickText(e.what());
+        m_readFailure = toUtf8(wxGetTranslation("Unable to read image"));
+        wxLogVerbose("%s: %s", fromUtf8(path), fromUtf8(m_errorText));
+    }
 }
 
 Magick::Image& Image::magick()

@@ -38,9 +38,12 @@ unsigned magickThreads();
 // tells where in the library it was raised (" @ error/file.c/Function/123").
 std::string cleanMagickText(const std::string& text);
 
-// Bytes one image may take in the working form: a quarter of the machine's
-// memory, which leaves room for the copies a run makes of it (input, working
-// image, the output's converted copy).
+// The memory budget: bytes that the images of the runs under way may take
+// together, half the machine's memory.
+std::uint64_t memoryBudget();
+
+// Bytes one image may take in the working form: half the budget, since a run
+// holds it twice (the working image and the output's converted copy).
 std::uint64_t imageMemoryBudget();
 
 // Bytes of a columns x rows image in the working form.

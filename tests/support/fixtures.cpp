@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include <stdexcept>
 #include <sys/stat.h>
 #include <sys/time.h>
+#include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -268,4 +270,18 @@ std::string testPhotoPath(const std::string& name)
     const std::string path = std::string(QUORIN_TEST_PHOTOS_DIR) + "/" + name;
     EXPECT_TRUE(fileExists(path)) << path << " is missing: run scripts/fetch-test-photos.sh";
     return path;
+}
+
+long residentKilobytes()
+{
+    long size = 0;
+    long resident = 0;
+    FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (statm != nullptr) {
+        if (std::fscanf(statm, "%ld %ld", &size, &resident) != 2) {
+            resident = 0;
+        }
+        std::fclose(statm);
+    }
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }

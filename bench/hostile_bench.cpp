@@ -99,7 +99,8 @@ int main(int argc, char** argv)
     }
     makeDirs(folder, 0755);
     const std::string outFolder = scratch.file("out");
-    std::printf("memory budget %.0f MiB\n", imageMemoryBudget() / 1048576.0);
+    std::printf("memory budget %.0f MiB, an image %.0f MiB\n", memoryBudget() / 1048576.0,
+                imageMemoryBudget() / 1048576.0);
     std::printf("%-22s %10s %8s %9s %12s  %s\n", "input", "KiB", "seconds", "peak MiB", "written", "run's text");
     for (const Input& input : inputs()) {
         if (!only.empty() && input.name.find(only) == std::string::npos) {

@@ -46,8 +46,8 @@ public:
     {
         std::uint64_t copied = 0;
         while (m_fd >= 0 && copied < count) {
-            const ssize_t got = ::pread(m_fd, out + copied, static_cast<size_t>(std::min<std::uint64_t>(count - copied, 1 << 30)),
-                                        static_cast<off_t>(offset + copied));
+            const size_t piece = static_cast<size_t>(std::min<std::uint64_t>(count - copied, 1 << 30));
+            const ssize_t got = ::pread(m_fd, out + copied, piece, static_cast<off_t>(offset + copied));
             if (got <= 0) {
                 break;
             }
@@ -84,7 +84,8 @@ std::uint64_t inflatedBytes(FileReader& file, std::uint64_t offset, std::uint64_
     std::uint64_t inflated = 0;
     int status = Z_OK;
     for (std::uint64_t read = 0; read < length && status == Z_OK && inflated <= limit;) {
-        std::string input = file.bytes(offset + read, static_cast<size_t>(std::min<std::uint64_t>(length - read, 1 << 16)));
+        const size_t piece = static_cast<size_t>(std::min<std::uint64_t>(length - read, 1 << 16));
+        std::string input = file.bytes(offset + read, piece);
         if (input.empty()) {
             break;
         }
@@ -114,7 +115,7 @@ struct Block
 
 // The blocks of texts and profiles in a file made of PNG chunks; none for
 // another file. A compressed block is counted only until it passes the budget.
-std::vector<Block> chunkMetadata(FileReader& file)
+std::vector<Block> chunkMetadata(FileReader& file, std::uint64_t fileBytes)
 {
     std::vector<Block> blocks;
     const std::string signature = file.bytes(0, 8);
@@ -123,7 +124,8 @@ std::vector<Block> chunkMetadata(FileReader& file)
         signature != std::string("\x8bJNG\r\n\x1a\n", 8)) {
         return blocks;
     }
-    for (std::uint64_t offset = 8;;) {
+    // Only the bytes the file had when its size was taken: it may be growing.
+    for (std::uint64_t offset = 8; offset + 8 <= fileBytes;) {
         const std::string head = file.bytes(offset, 8);
         if (head.size() < 8) {
             break;
@@ -145,7 +147,8 @@ std::vector<Block> chunkMetadata(FileReader& file)
                 bytes = inflatedBytes(file, data + content, length - content, imageMetadataBudget);
             }
             const std::string name = type == "iCCP" ? "icc" : type == "eXIf" ? "exif" : start.substr(0, keyword);
-            blocks.push_back(Block{name, bytes, offset, 12 + length});
+            // A chunk cut short ends with the file.
+            blocks.push_back(Block{name, bytes, offset, std::min<std::uint64_t>(12 + length, fileBytes - offset)});
         }
         offset = data + length + 4;
     }
@@ -266,7 +269,8 @@ ReadSource readSourceOf(const std::string& path)
     ReadSource source;
     source.path = path;
     FileReader file(path);
-    const std::vector<Block> blocks = chunkMetadata(file);
+    const std::uint64_t size = fileSize(path);
+    const std::vector<Block> blocks = chunkMetadata(file, size);
     std::vector<std::uint64_t> sizes;
     for (const Block& block : blocks) {
         sizes.push_back(block.bytes);
@@ -277,7 +281,6 @@ ReadSource readSourceOf(const std::string& path)
     }
     // The file's bytes but those of the chunks left out, in file order.
     std::sort(over.begin(), over.end(), [&blocks](size_t a, size_t b) { return blocks[a].offset < blocks[b].offset; });
-    const std::uint64_t size = fileSize(path);
     std::uint64_t kept = size;
     for (size_t i : over) {
         kept -= blocks[i].length;

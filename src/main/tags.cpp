@@ -42,7 +42,8 @@ struct Expansion
 };
 
 // One pass over the text: the values put in are never searched for tags.
-Expansion expand(Magick::Image& magick, const std::string& text, const std::vector<std::pair<std::string, std::string>>& ownTags)
+Expansion expand(Magick::Image& magick, const std::string& text,
+                 const std::vector<std::pair<std::string, std::string>>& ownTags)
 {
     static const std::regex pattern("\\[([a-zA-Z ]+)(:(.+?))?\\]");
     Expansion out;
@@ -118,7 +119,8 @@ std::string Processor::expandPathTags(Image* image, const std::string& text,
     for (size_t begin = 0; begin <= path.size();) {
         const size_t end = std::min(path.find('/', begin), path.size());
         const std::string part = path.substr(begin, end - begin);
-        const bool valued = std::find(fromValue.begin() + begin, fromValue.begin() + end, true) != fromValue.begin() + end;
+        const bool valued =
+            std::find(fromValue.begin() + begin, fromValue.begin() + end, true) != fromValue.begin() + end;
         if (valued && (part == "." || part == ".." || (begin == 0 && part == "~"))) {
             path.replace(begin, part.size(), part.size(), ' ');
         }

@@ -177,6 +177,35 @@ std::string uniformPng(uint32_t columns, uint32_t rows, char bitDepth, char colo
            pngChunk("IEND", std::string());
 }
 
+// The bytes of writeMetadataBomb.
+std::string metadataBomb(const std::string& chunk, uint64_t inflatedBytes)
+{
+    Deflater content;
+    std::string head;
+    if (chunk == "iCCP") {
+        // A profile header that declares the whole length, with the D50
+        // illuminant and no tags, so that the reader keeps it.
+        std::string profile(132, '\0');
+        writeNumber(profile, 0, static_cast<uint32_t>(inflatedBytes), 4, true);
+        writeNumber(profile, 8, 0x02100000, 4, true);
+        profile.replace(12, 12, "mntrRGB XYZ ");
+        profile.replace(36, 4, "acsp");
+        writeNumber(profile, 68, 0xf6d6, 4, true);
+        writeNumber(profile, 72, 0x10000, 4, true);
+        writeNumber(profile, 76, 0xd32d, 4, true);
+        content.add(profile);
+        content.fill('\0', inflatedBytes - profile.size());
+        head = std::string("icc\0\0", 5);
+    } else {
+        content.fill('a', inflatedBytes);
+        head = std::string("Comment\0\0", 9);
+    }
+    const std::string png = smallFile("png");
+    // After the signature and the header chunk, before the pixels.
+    const size_t afterHeader = 8 + 12 + 13;
+    return png.substr(0, afterHeader) + pngChunk(chunk, head + content.finish()) + png.substr(afterHeader);
+}
+
 } // namespace
 
 std::string writeHugeDeclaration(const std::string& path, const std::string& format, uint32_t columns,
@@ -215,30 +244,7 @@ std::string writeFlatPng(const std::string& path, uint32_t columns, uint32_t row
 
 std::string writeMetadataBomb(const std::string& path, const std::string& chunk, uint64_t inflatedBytes)
 {
-    Deflater content;
-    std::string head;
-    if (chunk == "iCCP") {
-        // A profile header that declares the whole length, with the D50
-        // illuminant and no tags, so that the reader keeps it.
-        std::string profile(132, '\0');
-        writeNumber(profile, 0, static_cast<uint32_t>(inflatedBytes), 4, true);
-        writeNumber(profile, 8, 0x02100000, 4, true);
-        profile.replace(12, 12, "mntrRGB XYZ ");
-        profile.replace(36, 4, "acsp");
-        writeNumber(profile, 68, 0xf6d6, 4, true);
-        writeNumber(profile, 72, 0x10000, 4, true);
-        writeNumber(profile, 76, 0xd32d, 4, true);
-        content.add(profile);
-        content.fill('\0', inflatedBytes - profile.size());
-        head = std::string("icc\0\0", 5);
-    } else {
-        content.fill('a', inflatedBytes);
-        head = std::string("Comment\0\0", 9);
-    }
-    const std::string png = smallFile("png");
-    // After the signature and the header chunk, before the pixels.
-    const size_t afterHeader = 8 + 12 + 13;
-    writeTextFile(path, png.substr(0, afterHeader) + pngChunk(chunk, head + content.finish()) + png.substr(afterHeader));
+    writeTextFile(path, metadataBomb(chunk, inflatedBytes));
     return path;
 }
 
@@ -285,6 +291,10 @@ std::vector<HostileFile> writeHostileFiles(const std::string& folder)
                                      : "Error: Image too large (" + size + ")";
         writeHugeDeclaration(add("unfilled-" + std::to_string(side) + "." + format, text), format, side, side);
     }
+
+    // A compressed comment beyond the metadata budget, cut short inside it.
+    const std::string bomb = metadataBomb("zTXt", 64 << 20);
+    writeTextFile(add("cut-comment.png", unreadable), bomb.substr(0, bomb.size() / 2));
 
     // Each format cut short: after its signature, and at a quarter, half
     // and three quarters of the file.
@@ -359,7 +369,8 @@ ChildCost costInChild(const std::function<std::string()>& work, int deadlineSeco
     const auto deadline = start + std::chrono::seconds(deadlineSeconds);
     bool ended = false;
     while (!ended) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         pollfd reading{ends[0], POLLIN, 0};
         if (left.count() <= 0 || poll(&reading, 1, static_cast<int>(left.count())) <= 0) {
             kill(child, SIGKILL);

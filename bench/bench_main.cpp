@@ -29,12 +29,11 @@
 
 #include <wx/init.h>
 
+#include "bench_jobs.h"
 #include "main/batch_scheduler.h"
 #include "main/image.h"
 #include "main/platform.h"
 #include "main/processor_manager.h"
-#include "processors/brightness_contrast.h"
-#include "processors/output.h"
 
 extern char** environ;
 
@@ -149,28 +148,6 @@ Figures inChild(const std::function<Figures()>& work)
     figures.peakMiB = usage.ru_maxrss / 1024.0;
     return figures;
 }
-
-// The job list of the benchmark, as the job list gives it to each input.
-struct JobList
-{
-    Processor initialization;
-    BrightnessContrastProcessor tone;
-    OutputProcessor output;
-
-    explicit JobList(const std::string& outFolder)
-    {
-        initialization.setName("Initialization");
-        tone.brightness = 0.1;
-        tone.contrast = 0.2;
-        tone.setName("Job 1/2: Brightness/Contrast");
-        output.type = 2;
-        output.jpegCompression = 92;
-        output.folder = outFolder;
-        output.filename = "[name]-processed.jpg";
-        output.setName("Job 2/2: Output");
-    }
-    std::vector<Processor*> processors() { return {&initialization, &tone, &output}; }
-};
 
 void ignoreProgress(double, std::string, void*)
 {
@@ -292,7 +269,7 @@ int main(int argc, char** argv)
     std::string firstJpeg;
     for (const std::string& path : inputs) {
         const ImageHeader header = pingImageFile(path);
-        if (!header.error.empty() || !imageSizeRefusal(header.columns, header.rows).empty()) {
+        if (!header.error.empty() || !header.refusal.empty()) {
             continue;
         }
         megapixels += static_cast<double>(header.columns) * static_cast<double>(header.rows) / 1e6;

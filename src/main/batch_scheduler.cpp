@@ -8,7 +8,6 @@
 #include <thread>
 
 #include "main/image.h"
-#include "main/platform.h"
 
 namespace {
 
@@ -61,8 +60,7 @@ BatchLimits defaultBatchLimits()
 {
     BatchLimits limits;
     limits.cores = std::max(1u, std::thread::hardware_concurrency());
-    const std::uint64_t memory = physicalMemoryBytes();
-    limits.memoryBudget = memory > 0 ? memory / 2 : UINT64_MAX;
+    limits.memoryBudget = memoryBudget();
     return limits;
 }
 

@@ -23,9 +23,7 @@ struct BatchLimits
     unsigned maxWorkers = 0;
 };
 
-// The machine's hardware threads and half its physical memory: a single
-// image may take a quarter (imageMemoryBudget), twice that with the copies a
-// run makes of it.
+// The machine's hardware threads and the memory budget (memoryBudget).
 BatchLimits defaultBatchLimits();
 
 class BatchScheduler

@@ -13,6 +13,7 @@
 #include <wx/log.h>
 
 #include "main/platform.h"
+#include "main/read_limits.h"
 
 namespace {
 std::once_flag magickOnce;
@@ -129,10 +130,15 @@ std::string cleanMagickText(const std::string& text)
     return clean;
 }
 
-std::uint64_t imageMemoryBudget()
+std::uint64_t memoryBudget()
 {
     const std::uint64_t memory = physicalMemoryBytes();
-    return memory > 0 ? memory / 4 : UINT64_MAX;
+    return memory > 0 ? memory / 2 : UINT64_MAX;
+}
+
+std::uint64_t imageMemoryBudget()
+{
+    return memoryBudget() / 2;
 }
 
 std::uint64_t workingImageBytes(std::uint64_t columns, std::uint64_t rows)
@@ -182,17 +188,21 @@ bool isCorruptData(const Magick::Exception& e)
 // pixels; returns why that failed, empty on success. Warnings are thrown to
 // be looked at: corrupt data fails the read, other warnings leave it good. A
 // read that brings no pixels has failed too.
-std::string readFirstFrame(Magick::Image& image, const std::string& path, bool headerOnly)
+std::string readFirstFrame(Magick::Image& image, const ReadSource& source, bool headerOnly)
 {
     std::string warning;
     image.quiet(false);
     image.subImage(0);
     image.subRange(1);
     try {
-        if (headerOnly) {
-            image.ping(path);
+        if (headerOnly && source.isCopy()) {
+            image.ping(source.copy);
+        } else if (headerOnly) {
+            image.ping(source.path);
+        } else if (source.isCopy()) {
+            image.read(source.copy);
         } else {
-            image.read(path);
+            image.read(source.path);
         }
     } catch (const Magick::Warning& e) {
         if (isCorruptData(e)) {
@@ -208,9 +218,9 @@ std::string readFirstFrame(Magick::Image& image, const std::string& path, bool h
     return std::string();
 }
 
-} // namespace
-
-ImageHeader pingImageFile(const std::string& path)
+// The header of the file as the library is to read it from source: a file
+// whose size is refused is never read further.
+ImageHeader pingFile(const std::string& path, ReadSource& source)
 {
     ensureMagickInitialized();
     ImageHeader header;
@@ -218,11 +228,26 @@ ImageHeader pingImageFile(const std::string& path)
         header.error = "Cannot find image";
         return header;
     }
+    source = readSourceOf(path);
     Magick::Image image;
-    header.error = readFirstFrame(image, path, true);
+    header.error = readFirstFrame(image, source, true);
     header.columns = image.columns();
     header.rows = image.rows();
+    if (header.error.empty()) {
+        header.refusal = imageSizeRefusal(header.columns, header.rows);
+    }
+    if (header.error.empty() && header.refusal.empty()) {
+        header.refusal = implausibleSizeRefusal(source, image);
+    }
     return header;
+}
+
+} // namespace
+
+ImageHeader pingImageFile(const std::string& path)
+{
+    ReadSource source;
+    return pingFile(path, source);
 }
 
 Magick::Geometry scaledSize(std::uint64_t columns, std::uint64_t rows, const std::string& geometry)
@@ -296,12 +321,14 @@ void Image::read()
     // failed in any way leaves the image unloaded.
     const std::string path = toUtf8(m_file.GetFullPath());
     m_readFailure = toUtf8(wxGetTranslation("Unable to read image"));
-    const ImageHeader header = pingImageFile(path);
+    m_readNote.clear();
+    ReadSource source;
+    const ImageHeader header = pingFile(path, source);
     Magick::Image image;
     std::string refusal;
     m_errorText = header.error;
     if (m_errorText.empty()) {
-        refusal = imageSizeRefusal(header.columns, header.rows);
+        refusal = header.refusal;
     }
     if (m_errorText.empty() && refusal.empty()) {
         // Only a reduction by half or more is asked for: the reader would
@@ -310,7 +337,7 @@ void Image::read()
             header.rows >= 2 * m_leastRows) {
             image.defineValue("jpeg", "size", std::to_string(m_leastColumns) + "x" + std::to_string(m_leastRows));
         }
-        m_errorText = readFirstFrame(image, path, false);
+        m_errorText = readFirstFrame(image, source, false);
         // A header may understate what the read then brings.
         if (m_errorText.empty()) {
             refusal = imageSizeRefusal(image.columns(), image.rows());
@@ -324,6 +351,11 @@ void Image::read()
         wxLogVerbose("%s: %s", fromUtf8(path), fromUtf8(m_errorText));
         return;
     }
+    std::vector<std::string> leftOut = source.leftOut;
+    for (const std::string& name : leaveOutMetadata(image)) {
+        leftOut.push_back(name);
+    }
+    m_readNote = metadataNote(leftOut);
     // Operations on the image stay quiet about the library's warnings, and
     // its writes are not restricted to a frame.
     image.quiet(true);
@@ -332,10 +364,24 @@ void Image::read()
     // understates brings more.
     m_fileColumns = std::max<std::uint64_t>(header.columns, image.columns());
     m_fileRows = std::max<std::uint64_t>(header.rows, image.rows());
+    // The image read is handed over, not shared: a colour-space conversion of
+    // shared pixels would copy them all.
     m_magick = image;
+    image = Magick::Image();
     m_loaded = true;
     m_readFailure.clear();
-    prepareLoaded();
+    try {
+        prepareLoaded();
+    } catch (const Magick::Exception& e) {
+        // The conversion into the working form can fail as a read does (the
+        // library's memory exhausted): the image stays unread.
+        m_magick = Magick::Image();
+        m_loaded = false;
+        m_errorText = cleanMagickText(e.what());
+        m_readFailure = toUtf8(wxGetTranslation("Unable to read image"));
+        m_readNote.clear();
+        wxLogVerbose("%s: %s", fromUtf8(path), fromUtf8(m_errorText));
+    }
 }
 
 Magick::Image& Image::magick()
@@ -441,6 +487,7 @@ Image* Image::clone()
     copy->m_iptcProfile = m_iptcProfile;
     copy->m_errorText = m_errorText;
     copy->m_readFailure = m_readFailure;
+    copy->m_readNote = m_readNote;
     copy->m_leastColumns = m_leastColumns;
     copy->m_leastRows = m_leastRows;
     copy->m_fileColumns = m_fileColumns;

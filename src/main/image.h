@@ -38,9 +38,12 @@ unsigned magickThreads();
 // tells where in the library it was raised (" @ error/file.c/Function/123").
 std::string cleanMagickText(const std::string& text);
 
-// Bytes one image may take in the working form: a quarter of the machine's
-// memory, which leaves room for the copies a run makes of it (input, working
-// image, the output's converted copy).
+// The memory budget: bytes that the images of the runs under way may take
+// together, half the machine's memory.
+std::uint64_t memoryBudget();
+
+// Bytes one image may take in the working form: half the budget, since a run
+// holds it twice (the working image and the output's converted copy).
 std::uint64_t imageMemoryBudget();
 
 // Bytes of a columns x rows image in the working form.
@@ -54,11 +57,14 @@ std::string imageSizeRefusal(std::uint64_t columns, std::uint64_t rows);
 // What the header of an image file declares, read without its pixels (the
 // first frame of a file of several). The path must name a readable file
 // (absolute, normalised, regular); error is empty when the header was read.
+// A header that was read may still be refused, as the user is told: a size
+// imageSizeRefusal refuses, or one that the file's bytes cannot hold.
 struct ImageHeader
 {
     std::uint64_t columns = 0;
     std::uint64_t rows = 0;
     std::string error;
+    std::string refusal;
 };
 ImageHeader pingImageFile(const std::string& path);
 
@@ -94,9 +100,13 @@ public:
     void prepareLoaded();
     bool isLoaded() const { return m_loaded; }
     std::string errorText() const { return m_errorText; }
-    // Why the file gives no image, as the user is told: "Unable to read image"
-    // or "Image too large (W x H)"; empty once loaded.
+    // Why the file gives no image, as the user is told: "Unable to read image",
+    // "Image too large (W x H)" or "File too small for an image of W x H";
+    // empty once loaded.
     std::string readFailureText() const { return m_readFailure; }
+    // What the read left out of the file, as the status of a run tells it:
+    // "metadata over 8 MiB left out: comment"; empty when it left out nothing.
+    std::string readNote() const { return m_readNote; }
     void setErrorText(const std::string& text) { m_errorText = text; }
     void clearErrorText() { m_errorText.clear(); }
 
@@ -144,6 +154,7 @@ private:
     Magick::Blob m_iptcProfile;
     std::string m_errorText;
     std::string m_readFailure;
+    std::string m_readNote;
     std::uint64_t m_leastColumns = 0;
     std::uint64_t m_leastRows = 0;
     std::uint64_t m_fileColumns = 0;

@@ -3,9 +3,10 @@
 #pragma once
 
 #include <atomic>
-#include <functional>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <Magick++.h>
 
@@ -90,9 +91,15 @@ public:
 
     // Date tags of names and texts expanded from the image's EXIF data or the clock.
     std::string expandTags(Image* image, const std::string& text);
-    // The same, each value that a tag puts in passed through cleanValue.
-    std::string expandTags(Image* image, const std::string& text,
-                           const std::function<std::string(const std::string&)>& cleanValue);
+    // The tags of a path expanded in one pass: the date tags and the caller's
+    // own (each whole tag, "[name]", with its value). Every value goes in as
+    // part of one name, so that no value can name another folder: a
+    // separator or a character of forbidden in it becomes a space, and so do
+    // the characters of a name it helps make ".", ".." or a leading "~".
+    // Tags that nobody knows stay as written.
+    std::string expandPathTags(Image* image, const std::string& text,
+                               const std::vector<std::pair<std::string, std::string>>& ownTags,
+                               const std::string& forbidden);
 
     // The library does not stop by exception (that must never cross its C
     // code): an aborted call just returns, possibly with an empty image, so

@@ -108,6 +108,7 @@ ProcessorManager* ProcessorManager::clone() const
     copy->m_startText = m_startText;
     copy->m_doneText = m_doneText;
     copy->m_readFailure = m_readFailure;
+    copy->m_readNote = m_readNote;
     copy->m_writtenCount = m_writtenCount;
     copy->m_skippedCount = m_skippedCount;
     copy->m_skipReason = m_skipReason;
@@ -207,15 +208,15 @@ void ProcessorManager::process()
 
 std::string ProcessorManager::finalText() const
 {
-    if (m_skippedCount == 0) {
-        return m_doneText;
+    std::string text = m_doneText;
+    if (m_skippedCount > 0) {
+        const wxString reason = wxGetTranslation(fromUtf8(m_skipReason));
+        text = m_writtenCount == 0 ? toUtf8(wxString::Format(wxGetTranslation("Skipped: %s"), reason))
+                                   : toUtf8(wxString::Format(wxGetTranslation("Done, %d of %d skipped: %s"),
+                                                             m_skippedCount, m_skippedCount + m_writtenCount, reason));
     }
-    const wxString reason = wxGetTranslation(fromUtf8(m_skipReason));
-    if (m_writtenCount == 0) {
-        return toUtf8(wxString::Format(wxGetTranslation("Skipped: %s"), reason));
-    }
-    return toUtf8(wxString::Format(wxGetTranslation("Done, %d of %d skipped: %s"), m_skippedCount,
-                                   m_skippedCount + m_writtenCount, reason));
+    // What the read left out of the input is told with the outcome.
+    return m_readNote.empty() ? text : text + " (" + m_readNote + ")";
 }
 
 void ProcessorManager::outputSkipped(const std::string& reason)
@@ -322,6 +323,7 @@ void ProcessorManager::loadInputImage()
         if (image->isLoaded()) {
             m_inputImage = image;
             m_readFailure.clear();
+            m_readNote = image->readNote();
         } else {
             m_readFailure = image->readFailureText();
             delete image;
@@ -365,7 +367,7 @@ void ProcessorManager::readInputSize()
     }
     // A file that will not be read costs nothing in a run's progress.
     const ImageHeader header = pingImageFile(toUtf8(m_inputFile.GetFullPath()));
-    const bool sized = header.error.empty() && imageSizeRefusal(header.columns, header.rows).empty();
+    const bool sized = header.error.empty() && header.refusal.empty();
     m_inputWidth = sized ? static_cast<int>(std::min<std::uint64_t>(header.columns, INT_MAX)) : 0;
     m_inputHeight = sized ? static_cast<int>(std::min<std::uint64_t>(header.rows, INT_MAX)) : 0;
 }

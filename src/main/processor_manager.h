@@ -148,6 +148,8 @@ private:
     bool m_outputIncomplete = false;
     // Why the input file gave no image, as the run shows it.
     std::string m_readFailure;
+    // What the read of the input left out (Image::readNote).
+    std::string m_readNote;
     int m_writtenCount = 0;
     int m_skippedCount = 0;
     std::string m_skipReason;

@@ -1,6 +1,8 @@
 // Date tags in output names and overlay texts.
-#include <functional>
+#include <algorithm>
 #include <regex>
+#include <utility>
+#include <vector>
 
 #include <wx/datetime.h>
 
@@ -32,19 +34,19 @@ bool parseExifTime(const wxString& text, wxDateTime& time)
     return time.ParseFormat(text, "%Y-%m-%dT%H:%M:%S", &end) && end == text.end();
 }
 
-} // namespace
-
-std::string Processor::expandTags(Image* image, const std::string& text)
+// A text with its tags expanded, and where each value put in stands.
+struct Expansion
 {
-    return expandTags(image, text, nullptr);
-}
+    std::string text;
+    std::vector<std::pair<size_t, size_t>> values;
+};
 
-std::string Processor::expandTags(Image* image, const std::string& text,
-                                  const std::function<std::string(const std::string&)>& cleanValue)
+// One pass over the text: the values put in are never searched for tags.
+Expansion expand(Magick::Image& magick, const std::string& text,
+                 const std::vector<std::pair<std::string, std::string>>& ownTags)
 {
     static const std::regex pattern("\\[([a-zA-Z ]+)(:(.+?))?\\]");
-    Magick::Image& magick = image->magick();
-    std::string out;
+    Expansion out;
     std::string rest = text;
     std::smatch match;
     while (std::regex_search(rest, match, pattern)) {
@@ -53,6 +55,7 @@ std::string Processor::expandTags(Image* image, const std::string& text,
         name.Trim(true).Trim(false);
         format.Trim(true).Trim(false);
         std::string replacement = match[0].str();
+        bool isValue = false;
         const char* property = nullptr;
         if (name == "exifDateTime") {
             property = "EXIF:DateTime";
@@ -67,14 +70,61 @@ std::string Processor::expandTags(Image* image, const std::string& text,
             if (parseExifTime(fromUtf8(replacement), time)) {
                 replacement = formatTime(time, format);
             }
+            isValue = true;
         } else if (name == "dateTimeNow") {
             replacement = formatTime(wxDateTime::Now(), format);
+            isValue = true;
+        } else {
+            for (const auto& own : ownTags) {
+                if (match[0].str() == own.first) {
+                    replacement = own.second;
+                    isValue = true;
+                }
+            }
         }
-        if (cleanValue && (property != nullptr || name == "dateTimeNow")) {
-            replacement = cleanValue(replacement);
+        out.text += match.prefix().str();
+        if (isValue) {
+            out.values.emplace_back(out.text.size(), replacement.size());
         }
-        out += match.prefix().str() + replacement;
+        out.text += replacement;
         rest = match.suffix().str();
     }
-    return out + rest;
+    out.text += rest;
+    return out;
+}
+
+} // namespace
+
+std::string Processor::expandTags(Image* image, const std::string& text)
+{
+    return expand(image->magick(), text, {}).text;
+}
+
+std::string Processor::expandPathTags(Image* image, const std::string& text,
+                                      const std::vector<std::pair<std::string, std::string>>& ownTags,
+                                      const std::string& forbidden)
+{
+    Expansion expansion = expand(image->magick(), text, ownTags);
+    std::string& path = expansion.text;
+    std::vector<bool> fromValue(path.size(), false);
+    for (const auto& value : expansion.values) {
+        for (size_t i = value.first; i < value.first + value.second; ++i) {
+            fromValue[i] = true;
+            if (path[i] == '/' || forbidden.find(path[i]) != std::string::npos) {
+                path[i] = ' ';
+            }
+        }
+    }
+    // A name that a value had a part in must not climb, stay or go home.
+    for (size_t begin = 0; begin <= path.size();) {
+        const size_t end = std::min(path.find('/', begin), path.size());
+        const std::string part = path.substr(begin, end - begin);
+        const bool valued =
+            std::find(fromValue.begin() + begin, fromValue.begin() + end, true) != fromValue.begin() + end;
+        if (valued && (part == "." || part == ".." || (begin == 0 && part == "~"))) {
+            path.replace(begin, part.size(), part.size(), ' ');
+        }
+        begin = end + 1;
+    }
+    return path;
 }

@@ -63,8 +63,6 @@ std::string withSpacesFor(std::string text, const std::string& characters)
 
 // What the platform forbids in a file name, besides the separator.
 const char* const forbiddenInNames = "*?";
-// Text a tag puts into a path may neither name a folder nor hold a forbidden character.
-const char* const unsafeInTags = "/*?";
 
 std::string insertBeforeExtension(const std::string& file, const std::string& suffix)
 {
@@ -284,11 +282,12 @@ bool OutputProcessor::outputFileName(Image* image, std::string& path)
     replaceAll(name, "/", " ");
     text += name;
 
-    // Only the text a tag puts in is made safe.
-    text = expandTags(image, text, [](const std::string& value) { return withSpacesFor(value, unsafeInTags); });
-    replaceAll(text, "[name]", withSpacesFor(toUtf8(input.GetName()), unsafeInTags));
+    // Only the text a tag puts in is made safe: the template's own folders stand.
     const std::string extension = toUtf8(input.GetExt());
-    replaceAll(text, "[ext]", extension.empty() ? std::string() : "." + withSpacesFor(extension, unsafeInTags));
+    text = expandPathTags(image, text,
+                          {{"[name]", toUtf8(input.GetName())},
+                           {"[ext]", extension.empty() ? std::string() : "." + extension}},
+                          forbiddenInNames);
     if (text.empty()) {
         return false;
     }

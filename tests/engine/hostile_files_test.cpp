@@ -96,6 +96,61 @@ TEST_F(HostileRun, EveryHostileFileFailsWithItsTextAndKeepsItsOriginal)
     EXPECT_FALSE(fileExists(good));
 }
 
+TEST_F(HostileRun, MetadataThatInflatesBeyondTheFileIsLeftOutAndTheRunSaysSo)
+{
+    // Beside a good photo: a few hundred kilobytes that inflate to 256 MiB,
+    // and a block stored whole in a file of its size. Read whole, the first
+    // two took 0.8 to 1 GB and the output carried them.
+    const uint64_t inflated = 256ull << 20;
+    Magick::Image described = gradientImage(64, 48);
+    described.comment(std::string(12 << 20, 'c'));
+    described.write(m_dir.file("described.tif"));
+    const struct
+    {
+        std::string path;
+        std::string leftOut;
+    } cases[] = {
+        {writeMetadataBomb(m_dir.file("comment.png"), "zTXt", inflated), "Comment"},
+        {writeMetadataBomb(m_dir.file("profile.png"), "iCCP", inflated), "icc"},
+        {m_dir.file("described.tif"), "comment"},
+    };
+    for (const auto& c : cases) {
+        const ChildCost cost = costInChild(
+            [&] {
+                ProcessorManager manager(c.path);
+                return run(manager);
+            },
+            120);
+        ASSERT_TRUE(cost.finished) << c.path;
+        EXPECT_EQ(cost.text, "Done (metadata over 8 MiB left out: " + c.leftOut + ")") << c.path;
+        EXPECT_LT(cost.peakKb - cost.sharedKb, 256L << 10) << c.path;
+
+        const std::string name = c.path.substr(c.path.rfind('/') + 1);
+        const std::string written = m_dir.file("out/" + name.substr(0, name.find('.')) + "-" +
+                                               name.substr(name.find('.')) + ".png");
+        ASSERT_TRUE(fileExists(written)) << c.path;
+        Magick::Image output;
+        output.read(written);
+        EXPECT_EQ(output.size(), Magick::Geometry(64, 48)) << c.path;
+        EXPECT_LT(output.comment().size(), 1024u) << c.path;
+        EXPECT_EQ(output.iccColorProfile().length(), 0u) << c.path;
+    }
+}
+
+TEST(HostileFiles, NoneCostsMoreThanAFewHundredMegabytesBeforeItIsRefused)
+{
+    // Each in a child process of its own: its peak beyond what it shares with
+    // this process is the read's. Sizes that the file cannot hold took up to
+    // 6 GB before they failed.
+    TempDir dir;
+    for (const HostileFile& file : writeHostileFiles(dir.path())) {
+        const ChildCost cost = costInChild([&] { return "Error: " + Image(file.path).readFailureText(); }, 60);
+        ASSERT_TRUE(cost.finished) << file.path;
+        EXPECT_EQ(cost.text, file.runText) << file.path;
+        EXPECT_LT(cost.peakKb - cost.sharedKb, 256L << 10) << file.path;
+    }
+}
+
 TEST(HostileFiles, PreviewRendersNothingAndThumbnailsAreEmpty)
 {
     TempDir dir;

@@ -156,6 +156,39 @@ TEST(ImageRead, DeclarationOverTheMemoryBudgetIsRefusedBeforeItsPixels)
     EXPECT_EQ(manager.lastError(), text);
 }
 
+TEST(ImageRead, TheWorkingFormTakesNoSecondCopyAndItsFailureIsAFailedRead)
+{
+    // The library's memory is lowered so that each file is read, with room
+    // for the conversion into sRGB but not for a copy of the pixels that a
+    // conversion of shared pixels makes first. There the conversion threw
+    // out of the image's constructor.
+    TempDir dir;
+    const std::string grey = writeDecompressionBomb(dir.file("grey.png"), 2000, 2000);
+    {
+        Magick::Image cmyk = gradientImage(2000, 2000);
+        cmyk.colorSpace(Magick::CMYKColorspace);
+        cmyk.write(dir.file("cmyk.jpg"));
+    }
+    const uint64_t working = workingImageBytes(2000, 2000);
+    LoweredLimit map(MagickCore::MapResource, 0);
+    LoweredLimit disk(MagickCore::DiskResource, 0);
+    {
+        // The grey one is read in palette form, then converted.
+        LoweredLimit memory(MagickCore::MemoryResource, working * 8 / 3);
+        Image image(grey);
+        ASSERT_TRUE(image.isLoaded()) << image.errorText();
+        EXPECT_EQ(image.magick().colorSpace(), Magick::sRGBColorspace);
+    }
+    {
+        // Converting CMYK needs more than the memory left: the image is not read.
+        LoweredLimit memory(MagickCore::MemoryResource, working * 3 / 2);
+        Image image(dir.file("cmyk.jpg"));
+        EXPECT_FALSE(image.isLoaded());
+        EXPECT_EQ(image.readFailureText(), "Unable to read image");
+        EXPECT_EQ(image.errorText(), "cache resources exhausted `" + dir.file("cmyk.jpg") + "'");
+    }
+}
+
 TEST(ImageRead, LibraryTextsLoseTheProgramNameAndTheSourcePlace)
 {
     const std::string client = MagickCore::GetClientName();

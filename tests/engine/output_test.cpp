@@ -122,6 +122,22 @@ TEST(OutputNaming, PathsFollowFolderAndFileTemplates)
          1, {}, "photos/a 2016 08 01 12:30:00.jpg"},
         {"EXIF slash stays in the folder name", "2016/08/01 12:30:00", "[exifDateTimeOriginal]", "[name][ext]",
          false, 1, {}, "photos/2016 08 01 12:30:00/a.jpg"},
+        // No tag's text may make a folder of its own, nor climb out of the
+        // folder that the template names.
+        {"EXIF parent folder", "..", "out/sorted/[exifDateTime]", "[name][ext]", false, 1, {},
+         "photos/out/sorted/  /a.jpg"},
+        {"two EXIF parent folders", "..", "out/sorted/[exifDateTime]/[exifDateTimeOriginal]", "[name][ext]", false,
+         1, {}, "photos/out/sorted/  /  /a.jpg"},
+        {"EXIF current folder", ".", "out/[exifDateTime]", "[name][ext]", false, 1, {}, "photos/out/ /a.jpg"},
+        {"EXIF dot beside the template's dot", ".", "out/.[exifDateTime]", "[name][ext]", false, 1, {},
+         "photos/out/  /a.jpg"},
+        {"EXIF dots in a longer name", "..", "out/[exifDateTime]x", "[name][ext]", false, 1, {},
+         "photos/out/..x/a.jpg"},
+        {"EXIF home folder", "~", "[exifDateTime]/x", "[name][ext]", false, 1, {}, "photos/ /x/a.jpg"},
+        {"EXIF root folder", "/", "[exifDateTime]x", "[name][ext]", false, 1, {}, "photos/ x/a.jpg"},
+        {"EXIF parent folder as the name", "..", "out", "[exifDateTime]", false, 1, {}, "photos/out/  "},
+        {"a tag's text is not expanded again", "[name]", "[exifDateTime]", "[name][ext]", false, 1, {},
+         "photos/[name]/a.jpg"},
     };
     const std::string home = std::getenv("HOME");
     for (const NamingCase& c : cases) {

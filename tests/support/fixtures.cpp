@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include <stdexcept>
 #include <sys/stat.h>
 #include <sys/time.h>
+#include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -90,9 +92,9 @@ void put32(std::string& s, unsigned v)
 // the EXIF IFD, as cameras write them.
 Magick::Blob exifBlob(const std::string& dateTimeOriginal)
 {
+    // A shorter text ends at its first NUL, as a camera writes it.
     std::string date = dateTimeOriginal;
-    date.resize(19, ' ');
-    date += '\0';
+    date.resize(20, '\0');
     std::string t = "II*";
     t += '\0';
     put32(t, 8);
@@ -268,4 +270,18 @@ std::string testPhotoPath(const std::string& name)
     const std::string path = std::string(QUORIN_TEST_PHOTOS_DIR) + "/" + name;
     EXPECT_TRUE(fileExists(path)) << path << " is missing: run scripts/fetch-test-photos.sh";
     return path;
+}
+
+long residentKilobytes()
+{
+    long size = 0;
+    long resident = 0;
+    FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (statm != nullptr) {
+        if (std::fscanf(statm, "%ld %ld", &size, &resident) != 2) {
+            resident = 0;
+        }
+        std::fclose(statm);
+    }
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }

@@ -70,3 +70,6 @@ std::string testPhotoPath(const std::string& name);
 
 // Runs a shell command and returns its exit status.
 int runCommand(const std::string& command);
+
+// This process's resident memory.
+long residentKilobytes();

@@ -1,14 +1,19 @@
 #include "support/hostile_files.h"
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <fcntl.h>
+#include <poll.h>
 #include <stdexcept>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <zlib.h>
 
+#include "main/image.h"
 #include "support/fixtures.h"
 
 namespace {
@@ -114,6 +119,93 @@ std::string smallFile(const std::string& format)
     return std::string(static_cast<const char*>(blob.data()), blob.length());
 }
 
+// Deflates what is added to it, as far as deflate goes.
+class Deflater
+{
+public:
+    Deflater() { deflateInit(&m_zlib, Z_BEST_COMPRESSION); }
+    ~Deflater() { deflateEnd(&m_zlib); }
+    Deflater(const Deflater&) = delete;
+    Deflater& operator=(const Deflater&) = delete;
+
+    void add(const std::string& piece, uint64_t times = 1)
+    {
+        for (uint64_t i = 0; i < times; ++i) {
+            run(piece, Z_NO_FLUSH);
+        }
+    }
+    void fill(char byte, uint64_t count)
+    {
+        add(std::string(1 << 20, byte), count >> 20);
+        add(std::string(count % (1 << 20), byte));
+    }
+    std::string finish()
+    {
+        run(std::string(), Z_FINISH);
+        return m_out;
+    }
+
+private:
+    void run(const std::string& piece, int flush)
+    {
+        m_zlib.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(piece.data()));
+        m_zlib.avail_in = static_cast<uInt>(piece.size());
+        char buffer[65536];
+        do {
+            m_zlib.next_out = reinterpret_cast<Bytef*>(buffer);
+            m_zlib.avail_out = sizeof buffer;
+            deflate(&m_zlib, flush);
+            m_out.append(buffer, sizeof buffer - m_zlib.avail_out);
+        } while (m_zlib.avail_out == 0);
+    }
+
+    z_stream m_zlib{};
+    std::string m_out;
+};
+
+// A PNG whose rows are all the one given (its bytes after the filter byte).
+std::string uniformPng(uint32_t columns, uint32_t rows, char bitDepth, char colourType, const std::string& row)
+{
+    std::string header(13, '\0');
+    writeNumber(header, 0, columns, 4, true);
+    writeNumber(header, 4, rows, 4, true);
+    header[8] = bitDepth;
+    header[9] = colourType;
+    Deflater pixels;
+    pixels.add('\0' + row, rows);
+    return std::string("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header) + pngChunk("IDAT", pixels.finish()) +
+           pngChunk("IEND", std::string());
+}
+
+// The bytes of writeMetadataBomb.
+std::string metadataBomb(const std::string& chunk, uint64_t inflatedBytes)
+{
+    Deflater content;
+    std::string head;
+    if (chunk == "iCCP") {
+        // A profile header that declares the whole length, with the D50
+        // illuminant and no tags, so that the reader keeps it.
+        std::string profile(132, '\0');
+        writeNumber(profile, 0, static_cast<uint32_t>(inflatedBytes), 4, true);
+        writeNumber(profile, 8, 0x02100000, 4, true);
+        profile.replace(12, 12, "mntrRGB XYZ ");
+        profile.replace(36, 4, "acsp");
+        writeNumber(profile, 68, 0xf6d6, 4, true);
+        writeNumber(profile, 72, 0x10000, 4, true);
+        writeNumber(profile, 76, 0xd32d, 4, true);
+        content.add(profile);
+        content.fill('\0', inflatedBytes - profile.size());
+        head = std::string("icc\0\0", 5);
+    } else {
+        content.fill('a', inflatedBytes);
+        head = std::string("Comment\0\0", 9);
+    }
+    const std::string png = smallFile("png");
+    // After the signature and the header chunk, before the pixels.
+    const size_t afterHeader = 8 + 12 + 13;
+    return png.substr(0, afterHeader) + pngChunk(chunk, head + content.finish()) + png.substr(afterHeader);
+}
+
 } // namespace
 
 std::string writeHugeDeclaration(const std::string& path, const std::string& format, uint32_t columns,
@@ -135,30 +227,24 @@ std::string writeHugeDeclaration(const std::string& path, const std::string& for
 
 std::string writeDecompressionBomb(const std::string& path, uint32_t columns, uint32_t rows)
 {
-    std::string header(13, '\0');
-    writeNumber(header, 0, columns, 4, true);
-    writeNumber(header, 4, rows, 4, true);
-    header[8] = 1;  // one bit of grey per pixel
+    // One bit of grey per pixel.
+    writeTextFile(path, uniformPng(columns, rows, 1, 0, std::string((columns + 7) / 8, '\0')));
+    return path;
+}
 
-    z_stream zlib{};
-    deflateInit(&zlib, Z_BEST_COMPRESSION);
-    const std::string row(1 + (columns + 7) / 8, '\0');  // filter byte and pixels
-    std::string compressed;
-    char buffer[65536];
-    for (uint32_t y = 0; y < rows; ++y) {
-        zlib.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(row.data()));
-        zlib.avail_in = static_cast<uInt>(row.size());
-        const int flush = y + 1 == rows ? Z_FINISH : Z_NO_FLUSH;
-        do {
-            zlib.next_out = reinterpret_cast<Bytef*>(buffer);
-            zlib.avail_out = sizeof buffer;
-            deflate(&zlib, flush);
-            compressed.append(buffer, sizeof buffer - zlib.avail_out);
-        } while (zlib.avail_out == 0);
+std::string writeFlatPng(const std::string& path, uint32_t columns, uint32_t rows)
+{
+    std::string row;
+    for (uint32_t x = 0; x < columns; ++x) {
+        row += "\x46\x82\xb4";
     }
-    deflateEnd(&zlib);
-    writeTextFile(path, std::string("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header) +
-                            pngChunk("IDAT", compressed) + pngChunk("IEND", std::string()));
+    writeTextFile(path, uniformPng(columns, rows, 8, 2, row));
+    return path;
+}
+
+std::string writeMetadataBomb(const std::string& path, const std::string& chunk, uint64_t inflatedBytes)
+{
+    writeTextFile(path, metadataBomb(chunk, inflatedBytes));
     return path;
 }
 
@@ -193,6 +279,22 @@ std::vector<HostileFile> writeHostileFiles(const std::string& folder)
                                              : unreadable;
         writeHugeDeclaration(add(name, text), h.format, h.columns, h.rows);
     }
+
+    // Sizes within the limits that the file's few bytes cannot hold at the
+    // best compression of its format. On a machine whose memory budget is
+    // smaller the size is refused first.
+    for (const std::string format : {"png", "gif", "tif", "jpg"}) {
+        const uint32_t side = 12000;
+        const std::string size = std::to_string(side) + " x " + std::to_string(side);
+        const std::string text = imageSizeRefusal(side, side).empty()
+                                     ? "Error: File too small for an image of " + size
+                                     : "Error: Image too large (" + size + ")";
+        writeHugeDeclaration(add("unfilled-" + std::to_string(side) + "." + format, text), format, side, side);
+    }
+
+    // A compressed comment beyond the metadata budget, cut short inside it.
+    const std::string bomb = metadataBomb("zTXt", 64 << 20);
+    writeTextFile(add("cut-comment.png", unreadable), bomb.substr(0, bomb.size() / 2));
 
     // Each format cut short: after its signature, and at a quarter, half
     // and three quarters of the file.
@@ -240,4 +342,53 @@ GrowingFile::~GrowingFile()
 {
     m_stop = true;
     m_writer.join();
+}
+
+ChildCost costInChild(const std::function<std::string()>& work, int deadlineSeconds)
+{
+    ChildCost cost;
+    int ends[2];
+    if (pipe(ends) != 0) {
+        return cost;
+    }
+    cost.sharedKb = residentKilobytes();
+    std::fflush(stdout);
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t child = fork();
+    if (child == 0) {
+        close(ends[0]);
+        const std::string text = work();
+        const bool sent = write(ends[1], text.data(), text.size()) == static_cast<ssize_t>(text.size());
+        _exit(sent ? 0 : 1);
+    }
+    close(ends[1]);
+    if (child < 0) {
+        close(ends[0]);
+        return cost;
+    }
+    const auto deadline = start + std::chrono::seconds(deadlineSeconds);
+    bool ended = false;
+    while (!ended) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        pollfd reading{ends[0], POLLIN, 0};
+        if (left.count() <= 0 || poll(&reading, 1, static_cast<int>(left.count())) <= 0) {
+            kill(child, SIGKILL);
+            break;
+        }
+        char buffer[4096];
+        const ssize_t got = read(ends[0], buffer, sizeof buffer);
+        if (got > 0) {
+            cost.text.append(buffer, static_cast<size_t>(got));
+        }
+        ended = got <= 0;
+    }
+    close(ends[0]);
+    int status = 0;
+    rusage usage{};
+    wait4(child, &status, 0, &usage);
+    cost.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    cost.peakKb = usage.ru_maxrss;
+    cost.finished = ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return cost;
 }

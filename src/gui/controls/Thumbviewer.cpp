@@ -46,8 +46,7 @@ std::string unreadableReason(const std::string& path)
         return toUtf8(_("Not a file"));
     }
     const ImageHeader header = pingImageFile(path);
-    const std::string refusal = header.error.empty() ? imageSizeRefusal(header.columns, header.rows) : std::string();
-    return refusal.empty() ? toUtf8(_("Unable to read image")) : refusal;
+    return header.refusal.empty() ? toUtf8(_("Unable to read image")) : header.refusal;
 }
 
 } // namespace

@@ -1,0 +1,121 @@
+// What hostile inputs cost the program's run (brightness/contrast, then a
+// JPEG output), each input in a child process of its own for its own peak:
+// metadata that inflates far beyond the file, sizes that the file's bytes
+// cannot hold, and the largest images the memory budget admits.
+//
+//   quorin-hostile-bench [--only TEXT] [folder]
+//       writes the inputs to the folder (by default a temporary one, removed
+//       at the end) and prints, for each, its size, the seconds and peak
+//       memory of its run, the bytes written and the run's final text.
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+
+#include <wx/init.h>
+
+#include "bench_jobs.h"
+#include "main/image.h"
+#include "main/platform.h"
+#include "main/processor_manager.h"
+#include "support/fixtures.h"
+#include "support/hostile_files.h"
+
+namespace {
+
+struct Input
+{
+    std::string name;
+    std::function<void(const std::string& path)> write;
+};
+
+const std::vector<Input>& inputs()
+{
+    static const std::vector<Input> all = {
+        {"text-1gib.png", [](const std::string& path) { writeMetadataBomb(path, "zTXt", 1ull << 30); }},
+        {"text-256mib.png", [](const std::string& path) { writeMetadataBomb(path, "zTXt", 256ull << 20); }},
+        {"icc-256mib.png", [](const std::string& path) { writeMetadataBomb(path, "iCCP", 256ull << 20); }},
+        {"declared-18000.gif", [](const std::string& path) { writeHugeDeclaration(path, "gif", 18000, 18000); }},
+        {"declared-18000.tif", [](const std::string& path) { writeHugeDeclaration(path, "tif", 18000, 18000); }},
+        {"bomb-15000.png", [](const std::string& path) { writeDecompressionBomb(path, 15000, 15000); }},
+        {"flat-16000x12500.png", [](const std::string& path) { writeFlatPng(path, 16000, 12500); }},
+    };
+    return all;
+}
+
+std::uint64_t fileBytes(const std::string& path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+}
+
+void keepLastText(double, std::string text, void* last)
+{
+    if (!text.empty()) {
+        *static_cast<std::string*>(last) = text;
+    }
+}
+
+// In the child: the run over the input; its final text and the bytes it wrote.
+std::string runOver(const std::string& path, const std::string& outFolder)
+{
+    JobList jobs(outFolder);
+    ProcessorManager manager(path);
+    manager.addProcessors(jobs.processors());
+    manager.resetRunState();
+    std::string text;
+    manager.setCallback(&keepLastText, &text);
+    manager.process();
+    manager.clearCallback();
+    std::uint64_t written = 0;
+    for (const std::string& file : manager.outputFiles()) {
+        written += fileBytes(file);
+    }
+    return std::to_string(written) + " " + text;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::string only;
+    std::string folder;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--only" && i + 1 < argc) {
+            only = argv[++i];
+        } else {
+            folder = arg;
+        }
+    }
+    wxInitializer toolkit;
+    ensureMagickInitialized();
+    TempDir scratch;
+    if (folder.empty()) {
+        folder = scratch.file("inputs");
+    }
+    makeDirs(folder, 0755);
+    const std::string outFolder = scratch.file("out");
+    std::printf("memory budget %.0f MiB, an image %.0f MiB\n", memoryBudget() / 1048576.0,
+                imageMemoryBudget() / 1048576.0);
+    std::printf("%-22s %10s %8s %9s %12s  %s\n", "input", "KiB", "seconds", "peak MiB", "written", "run's text");
+    for (const Input& input : inputs()) {
+        if (!only.empty() && input.name.find(only) == std::string::npos) {
+            continue;
+        }
+        const std::string path = folder + "/" + input.name;
+        input.write(path);
+        const ChildCost cost = costInChild([&] { return runOver(path, outFolder); }, 600);
+        const size_t space = cost.text.find(' ');
+        const std::string written = cost.finished ? cost.text.substr(0, space) : std::string("-");
+        const std::string text = cost.finished ? cost.text.substr(space + 1) : std::string("(killed or crashed)");
+        std::printf("%-22s %10.0f %8.2f %9.0f %12s  %s\n", input.name.c_str(), fileBytes(path) / 1024.0, cost.seconds,
+                    cost.peakKb / 1024.0, written.c_str(), text.c_str());
+        std::error_code ignored;
+        std::filesystem::remove_all(outFolder, ignored);
+    }
+    return 0;
+}

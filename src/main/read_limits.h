@@ -1,0 +1,42 @@
+// What the read of an image file may cost besides its pixels, and whether
+// the file can hold the pixels it declares: checks made on the file's own
+// structure before the library reads it, and the trim of what a read brought.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <Magick++.h>
+
+// Bytes of texts, comments and profiles that one image may bring: a photo's
+// colour profile, EXIF and XMP blocks take well under it.
+constexpr std::uint64_t imageMetadataBudget = std::uint64_t(8) << 20;
+
+// A file as the library is to read it: the path itself, or a copy in memory
+// without the blocks left out, when the file is made of chunks (PNG, MNG,
+// JNG) whose compressed texts and profiles inflate beyond the budget.
+struct ReadSource
+{
+    std::string path;
+    Magick::Blob copy;
+    // The names of the blocks left out ("comment", "icc").
+    std::vector<std::string> leftOut;
+
+    bool isCopy() const { return copy.length() > 0; }
+};
+ReadSource readSourceOf(const std::string& path);
+
+// Leaves out of a read image the largest of its profiles and texts until
+// the rest fit the budget; returns the names of those left out.
+std::vector<std::string> leaveOutMetadata(Magick::Image& image);
+
+// What the status of a read that left blocks out says, "metadata over 8 MiB
+// left out: comment, icc"; empty when none was.
+std::string metadataNote(const std::vector<std::string>& leftOut);
+
+// Empty when the source's bytes can hold the pixels that its header, pinged
+// into the image, declares at the best compression of its format; otherwise
+// the refusal, "File too small for an image of W x H". Formats whose best
+// compression has no bound known here always pass.
+std::string implausibleSizeRefusal(const ReadSource& source, const Magick::Image& pinged);

@@ -21,7 +21,6 @@
 #include <string>
 #include <vector>
 
-#include <dirent.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -40,24 +39,6 @@ extern char** environ;
 namespace {
 
 const std::vector<std::string> toolOperations = {"-brightness-contrast", "10x20", "-quality", "92"};
-
-std::vector<std::string> imagesIn(const std::string& folder)
-{
-    std::vector<std::string> files;
-    DIR* dir = opendir(folder.c_str());
-    if (dir == nullptr) {
-        return files;
-    }
-    while (dirent* entry = readdir(dir)) {
-        const std::string path = folder + "/" + entry->d_name;
-        if (entry->d_name[0] != '.' && isRegularFile(path)) {
-            files.push_back(path);
-        }
-    }
-    closedir(dir);
-    std::sort(files.begin(), files.end());
-    return files;
-}
 
 void writeSamples(const std::string& folder)
 {
@@ -257,7 +238,7 @@ int main(int argc, char** argv)
     if (samples) {
         writeSamples(folder);
     }
-    const std::vector<std::string> inputs = imagesIn(folder);
+    const std::vector<std::string> inputs = regularFilesIn(folder);
     if (inputs.empty()) {
         std::fprintf(stderr, "no images in %s\n", folder.c_str());
         return 1;

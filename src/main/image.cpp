@@ -397,6 +397,24 @@ Magick::Image& Image::magick()
     return m_magick;
 }
 
+namespace {
+
+// Every operation, the preview and the written file take the image's own
+// pixels from (0, 0): the library would measure crops and other geometry
+// from the place a file gives the image on a larger canvas (a PNG's oFFs, a
+// GIF frame, a TIFF's position). Only an image placed so is touched, as the
+// change makes its shared pixels its own.
+void dropPagePlacement(Magick::Image& m)
+{
+    const MagickCore::RectangleInfo& page = m.constImage()->page;
+    if (page.x != 0 || page.y != 0 || (page.width != 0 && page.width != m.columns()) ||
+        (page.height != 0 && page.height != m.rows())) {
+        m.repage();
+    }
+}
+
+} // namespace
+
 void Image::prepareLoaded()
 {
     Magick::Image& m = m_magick;
@@ -417,6 +435,7 @@ void Image::prepareLoaded()
     if (m.colorSpace() != Magick::sRGBColorspace) {
         m.colorSpace(Magick::sRGBColorspace);
     }
+    dropPagePlacement(m);
 }
 
 void Image::addChild(Image* child)

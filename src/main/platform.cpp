@@ -1,8 +1,10 @@
 #include "main/platform.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -172,4 +174,23 @@ std::string normalizePath(const std::string& path)
         result += "/" + part;
     }
     return result.empty() ? std::string("/") : result;
+}
+
+std::vector<std::string> regularFilesIn(const std::string& folder)
+{
+    std::vector<std::string> files;
+    const std::string root = normalizePath(folder);
+    DIR* dir = root.empty() ? nullptr : opendir(root.c_str());
+    if (dir == nullptr) {
+        return files;
+    }
+    while (const dirent* entry = readdir(dir)) {
+        const std::string path = normalizePath(root + "/" + entry->d_name);
+        if (entry->d_name[0] != '.' && isRegularFile(path)) {
+            files.push_back(path);
+        }
+    }
+    closedir(dir);
+    std::sort(files.begin(), files.end());
+    return files;
 }

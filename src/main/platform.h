@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include <wx/string.h>
 
@@ -46,3 +47,8 @@ std::string realPath(const std::string& path);
 // The path made absolute against the current folder, with "." and ".."
 // resolved and a leading "~" expanded; empty when ".." climbs above the root.
 std::string normalizePath(const std::string& path);
+
+// The regular files of a folder, hidden ones left out, in name order, as
+// normalised absolute paths (the only paths the guarded read takes, also
+// for a folder given relative); none when the folder cannot be read.
+std::vector<std::string> regularFilesIn(const std::string& folder);

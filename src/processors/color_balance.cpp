@@ -1,6 +1,7 @@
 #include "processors/color_balance.h"
 
 #include "main/utils.h"
+#include "processors/support/writable_pixels.h"
 
 namespace {
 
@@ -73,10 +74,7 @@ template <class Formula>
 void ColorBalanceProcessor::shiftPixels(Image* image, const Formula& formula)
 {
     Magick::Image& magick = image->magick();
-    magick.modifyImage();
-    // Pixels written through a view of a palette image would be taken back
-    // from its palette.
-    magick.classType(Magick::DirectClass);
+    makePixelsWritable(magick);
     const size_t w = magick.columns();
     const size_t h = magick.rows();
     Magick::Pixels view(magick);

@@ -1,12 +1,14 @@
 #include "processors/grayscale.h"
 
+#include "processors/support/writable_pixels.h"
+
 void GrayscaleProcessor::process(Image* image)
 {
     precondition(red >= -1.0 && red <= 1.0 && green >= -1.0 && green <= 1.0 && blue >= -1.0 && blue <= 1.0,
                  "red >= -1.0 && red <= 1.0 && green >= -1.0 && green <= 1.0 && blue >= -1.0 && blue <= 1.0");
     m_progress->update(0.0, "Convert to grayscale");
     Magick::Image& magick = image->magick();
-    magick.modifyImage();
+    makePixelsWritable(magick);
     const size_t columns = magick.columns();
     const size_t rows = magick.rows();
     Magick::Pixels view(magick);

@@ -180,10 +180,14 @@ TEST(AutoOrient, BrightestBorderThirdIsTurnedToTheTop)
 
 TEST(AutoOrient, FaceFoundBeforeTheSkyDecides)
 {
-    // The bright left third would turn the portrait by a quarter.
+    // The bright left third turns the portrait by a quarter where only the
+    // sky is looked for.
     Magick::Image portrait(testPhotoPath("astronaut.png"));
     portrait.fillColor(Magick::Color("white"));
     portrait.draw(Magick::DrawableRectangle(0, 0, 60, 511));
+    AutoOrientProcessor skyOnly;
+    skyOnly.detectSkies = true;
+    EXPECT_GT(maxChannelDifference(orientedBy(skyOnly, portrait), portrait), 100.0) << "the sky alone turns it";
     AutoOrientProcessor orient;
     orient.detectFaces = true;
     orient.detectSkies = true;

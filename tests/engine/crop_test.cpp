@@ -6,6 +6,7 @@
 
 #include "processors/aspect_crop.h"
 #include "processors/crop.h"
+#include "processors/output.h"
 #include "support/fixtures.h"
 #include "support/image_checks.h"
 #include "support/operation_test_support.h"
@@ -146,5 +147,47 @@ TEST(CropTrimAndAspectCrop, ARatioTermNotAboveZeroIsTheErrorAndTheImageStays)
         crop.run(&image);
         EXPECT_EQ(crop.errorText(), "width > 0 && height > 0");
         EXPECT_EQ(image.magick().columns(), 8u);
+    }
+}
+
+// A file may place its image on a larger canvas (a PNG's oFFs, a GIF
+// frame): the fields still count from the image's own top-left pixel, and
+// the written piece is placed nowhere.
+TEST(CropTrimAndAspectCrop, AFilePlacedOnALargerCanvasIsCutInItsOwnPixels)
+{
+    TempDir dir;
+    Magick::Image placed = coordinateImage(200, 150);
+    placed.page(Magick::Geometry(300, 200, 50, 30));
+    placed.depth(16);
+    placed.write(dir.file("placed.png"));
+    const struct
+    {
+        long left;
+        long top;
+    } cases[] = {{60, 40}, {10, 5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "at " << c.left << "," << c.top);
+        Image image(dir.file("placed.png"));
+        CropProcessor crop;
+        crop.left = c.left;
+        crop.top = c.top;
+        crop.width = 50;
+        crop.height = 40;
+        crop.run(&image);
+        EXPECT_EQ(crop.errorText(), "");
+        const Origin origin = originOf(image.magick(), 0, 0);
+        EXPECT_DOUBLE_EQ(origin.x, c.left);
+        EXPECT_DOUBLE_EQ(origin.y, c.top);
+        OutputProcessor output;
+        output.type = 3;
+        output.folder = dir.path();
+        output.filename = "piece.png";
+        output.run(&image);
+        ASSERT_EQ(output.errorText(), "");
+        const Magick::Image written(dir.file("piece.png"));
+        EXPECT_EQ(written.columns(), 50u);
+        EXPECT_EQ(written.rows(), 40u);
+        EXPECT_EQ(written.page().xOff(), 0);
+        EXPECT_EQ(written.page().yOff(), 0);
     }
 }

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -164,13 +165,16 @@ TEST(AutoDenoise, StrengthZeroKeepsThePixels)
 }
 
 // The smoothing only pulls towards the neighbourhood's mean, and more with
-// more strength, never beyond it.
+// more strength, never beyond it: each value lies between its own and the
+// local mean's.
 TEST(AutoDenoise, MoreStrengthSmoothsMoreButNoFurtherThanTheLocalMean)
 {
     const Magick::Image clean = photoFixture("astronaut.png", 96, 96);
     const Magick::Image noisy = withGaussianNoise(clean, 0.06, 13);
     Magick::Image localMean = noisy;
     localMean.blur(0.0, 2.0);
+    const std::vector<float> own = channelValues(noisy, "RGB");
+    const std::vector<float> mean = channelValues(localMean, "RGB");
     double previous = 1e9;
     for (double strength : {0.5, 1.0, 2.0, 3.0}) {
         AutoDenoiseProcessor processor;
@@ -179,6 +183,13 @@ TEST(AutoDenoise, MoreStrengthSmoothsMoreButNoFurtherThanTheLocalMean)
         const double fromMean = rmsDifference(result, localMean);
         EXPECT_LT(fromMean, previous) << strength;
         previous = fromMean;
+        const std::vector<float> smoothed = channelValues(result, "RGB");
+        size_t beyond = 0;
+        for (size_t i = 0; i < smoothed.size(); ++i) {
+            const float low = std::min(own[i], mean[i]) - 1e-4f;
+            const float high = std::max(own[i], mean[i]) + 1e-4f;
+            beyond += smoothed[i] < low || smoothed[i] > high ? 1 : 0;
+        }
+        EXPECT_EQ(beyond, 0u) << strength;
     }
-    EXPECT_GE(previous, 0.0);
 }

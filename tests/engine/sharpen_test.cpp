@@ -175,7 +175,9 @@ TEST(Sharpen, KeepsEveryPixelsAlphaAndAnOpaqueImageOpaque)
 {
     for (bool onlyEdges : {false, true}) {
         for (bool autoDetect : {false, true}) {
-            const Magick::Image opaque = squareOnTexture();
+            Magick::Image opaque = squareOnTexture();
+            // The texture comes with an opaque alpha channel; a photo has none.
+            opaque.matte(false);
             const Magick::Image input = withAlphaThirds(opaque);
             SharpenProcessor processor;
             processor.onlyEdges = onlyEdges;
@@ -184,12 +186,8 @@ TEST(Sharpen, KeepsEveryPixelsAlphaAndAnOpaqueImageOpaque)
             ASSERT_TRUE(result.matte());
             EXPECT_EQ(channelValues(result, "A"), channelValues(input, "A")) << onlyEdges << autoDetect;
 
-            const Magick::Image opaqueResult = sharpened(processor, opaque);
-            if (opaqueResult.matte()) {
-                for (float alpha : channelValues(opaqueResult, "A")) {
-                    ASSERT_EQ(alpha, 1.0f) << onlyEdges << autoDetect;
-                }
-            }
+            // No alpha channel is added to an image that had none.
+            EXPECT_FALSE(sharpened(processor, opaque).matte()) << onlyEdges << autoDetect;
         }
     }
 }

@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <limits>
+#include <type_traits>
 
 #include <wx/intl.h>
 
 #include "gui/controls/SliderNumberCtrl.h"
+#include "gui/documents/JobSettings.h"
 #include "gui/jobs/JobPanel.h"
 #include "gui/jobs/JobPanelControls.h"
 
@@ -67,11 +69,16 @@ public:
 
     void bindControlEvents() override { bindSettingSliders(this, {m_settingCtrl}); }
 
-    // A whole-number field takes the value cut toward zero.
+    // A whole-number field takes the value cut toward zero, held within an
+    // int: a typed number is the field's until Enter or leaving clamps it.
     void applyToProcessor() override
     {
-        m_processor->*m_field =
-            static_cast<Field>(std::min(m_settingCtrl->getValue() / m_setting.factor, m_setting.fieldMaximum));
+        const double value = std::min(m_settingCtrl->getValue() / m_setting.factor, m_setting.fieldMaximum);
+        if constexpr (std::is_integral<Field>::value) {
+            m_processor->*m_field = truncateToInt(value);
+        } else {
+            m_processor->*m_field = static_cast<Field>(value);
+        }
     }
 
     SliderNumberCtrl* getSettingCtrl() const { return m_settingCtrl; }

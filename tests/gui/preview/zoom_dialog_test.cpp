@@ -52,11 +52,16 @@ protected:
 
     PreviewerZoomDialog* open(size_t afterCount = 1, size_t width = 200, size_t height = 150)
     {
-        m_before = solidImage(width, height, "red");
+        return openWith(std::vector<wxSize>(afterCount, wxSize(static_cast<int>(width), static_cast<int>(height))));
+    }
+    // After images of the sizes given, the before image of the first one's.
+    PreviewerZoomDialog* openWith(const std::vector<wxSize>& afterSizes)
+    {
+        m_before = solidImage(afterSizes.front().x, afterSizes.front().y, "red");
         m_after.clear();
         const char* colours[] = {"blue", "lime", "yellow"};
-        for (size_t i = 0; i < afterCount; ++i) {
-            m_after.push_back(solidImage(width, height, colours[i % 3]));
+        for (size_t i = 0; i < afterSizes.size(); ++i) {
+            m_after.push_back(solidImage(afterSizes[i].x, afterSizes[i].y, colours[i % 3]));
         }
         std::vector<Image*> after;
         for (const std::unique_ptr<Image>& image : m_after) {
@@ -75,6 +80,18 @@ protected:
         const wxSize asked = m_dialog->FromDIP(dip);
         const wxSize least = m_dialog->GetMinSize();
         return wxSize(std::max(asked.x, least.x), std::max(asked.y, least.y));
+    }
+    // Fitted for the view's present size: the picture fills its width or
+    // height, less the room of a scroll bar.
+    void expectFitted() const
+    {
+        ScrolledImagePreviewer* view = m_dialog->getView();
+        const wxSize content = view->getContentSize();
+        const wxSize room = view->GetSize() - wxSize(wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, view),
+                                                     wxSystemSettings::GetMetric(wxSYS_HSCROLL_Y, view));
+        EXPECT_LE(content.x, room.x);
+        EXPECT_LE(content.y, room.y);
+        EXPECT_TRUE(content.x >= room.x - 2 || content.y >= room.y - 2) << content.x << "x" << content.y;
     }
     double zoom() const { return m_dialog->getView()->getZoom(); }
     wxString zoomText() const { return m_dialog->getZoomBox()->GetValue(); }
@@ -136,15 +153,7 @@ TEST_F(ZoomDialogTest, ASmallImageOpensAtActualSizeInCustomModeAndALargeOneFitte
     EXPECT_LT(zoom(), 1.0);
     EXPECT_EQ(m_dialog->getZoomMode(), ZoomMode::Fit);
     EXPECT_EQ(modeButtons(), (std::vector<bool>{false, true, true}));
-    // Fitted for the size it opened at: the image fills the view's width or
-    // height, less the room of a scroll bar.
-    ScrolledImagePreviewer* view = m_dialog->getView();
-    const wxSize content = view->getContentSize();
-    const wxSize room = view->GetSize() - wxSize(wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, view),
-                                                 wxSystemSettings::GetMetric(wxSYS_HSCROLL_Y, view));
-    EXPECT_LE(content.x, room.x);
-    EXPECT_LE(content.y, room.y);
-    EXPECT_TRUE(content.x >= room.x - 2 || content.y >= room.y - 2) << content.x << "x" << content.y;
+    expectFitted();
     EXPECT_EQ(m_dialog->GetSize(), openingSize(wxSize(800, 600)));
 }
 
@@ -293,14 +302,27 @@ TEST_F(ZoomDialogTest, PreviousAndNextStepThroughTheAfterImagesAndTheHistogramFo
 
 TEST_F(ZoomDialogTest, AModeChangeOrAnotherImageRefitsAFittedView)
 {
-    open(2, 1600, 400);
+    // A wide after image, then a tall one.
+    openWith({wxSize(1600, 400), wxSize(400, 1600)});
+    select(PreviewModeAfter);
     m_dialog->fitWindow();
     const double single = zoom();
     select(PreviewModeHorizontal);
     EXPECT_NEAR(zoom(), single / 2, single * 0.05) << "twice the width to fit";
     EXPECT_EQ(m_dialog->getZoomMode(), ZoomMode::Fit);
-    m_dialog->setZoom(0.5);
     select(PreviewModeAfter);
+    EXPECT_DOUBLE_EQ(zoom(), single);
+
+    ASSERT_TRUE(click(m_dialog->getNextButton()));
+    EXPECT_EQ(m_dialog->getImageIndex(), 1);
+    EXPECT_EQ(m_dialog->getZoomMode(), ZoomMode::Fit);
+    EXPECT_NE(zoom(), single);
+    expectFitted();
+
+    m_dialog->setZoom(0.5);
+    select(PreviewModeHorizontal);
+    EXPECT_DOUBLE_EQ(zoom(), 0.5) << "a custom zoom stays";
+    ASSERT_TRUE(click(m_dialog->getPreviousButton()));
     EXPECT_DOUBLE_EQ(zoom(), 0.5) << "a custom zoom stays";
 }
 

@@ -184,6 +184,28 @@ TEST_F(EffectPanelTest, OneSettingPanelsTakeWholeTextsIntoTheirProcessorsClamped
     EXPECT_EQ(clone->errorText(), "");
 }
 
+// While a number is typed, before Enter or leaving the field clamps it, the
+// field holds what was typed; a whole-number field takes it held within an int.
+TEST_F(EffectPanelTest, AHugeNumberTypedIntoAWholeNumberFieldReachesItsFieldWithinAnInt)
+{
+    PosterizeJobPanel* posterize = create<PosterizeJobPanel>();
+    OilPaintJobPanel* oilPaint = create<OilPaintJobPanel>();
+    const struct
+    {
+        JobPanel* panel;
+        SliderNumberCtrl* slider;
+        std::function<int()> field;
+    } cases[] = {
+        {posterize, posterize->getSettingCtrl(), [=] { return posterize->getProcessor()->levels; }},
+        {oilPaint, oilPaint->getSettingCtrl(), [=] { return oilPaint->getProcessor()->radius; }},
+    };
+    for (const auto& c : cases) {
+        c.slider->getNumberCtrl()->getTextCtrl()->SetValue("99999999999");
+        c.panel->applyToProcessor();
+        EXPECT_EQ(c.field(), INT_MAX) << c.panel->getSettingsBinding().describe()[0].key;
+    }
+}
+
 TEST_F(EffectPanelTest, BlurLoadsItsValuesClampedAndLetsBothEffectsBeTicked)
 {
     BlurJobPanel* panel = create<BlurJobPanel>();

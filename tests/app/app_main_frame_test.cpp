@@ -522,3 +522,51 @@ TEST_F(MainFrameTest, APresetSavedFromOneWindowLoadsIntoAnotherAndNeverEntersThe
         EXPECT_TRUE(frame->getRecentFiles(RecentList::JobLists).empty());
     }
 }
+
+// The program ends (an exit, the session) while a run goes on: the run
+// stops, its dialog ends without summing up, and each window closes after
+// its usual question; one that refuses stops the exit.
+TEST_F(MainFrameTest, AnExitDuringARunStopsItEndsTheRunDialogAndAsksAsUsual)
+{
+    std::vector<std::string> photos;
+    for (int i = 0; i < 30; ++i) {
+        photos.push_back(writePhoto(m_dir, "p" + std::to_string(i) + ".png", 1200, 800));
+    }
+    m_frame->addImages(pathArray(photos));
+    ASSERT_TRUE(m_frame->appendJob(findJobType("brightnessContrast"), true));
+    const std::string out = m_dir.file("out");
+    setJobSetting(m_frame->getJobsPanel()->getJobPage(1)->getGlobalPanel(), "folder", fromUtf8(out));
+    MainFrame* other = wxGetApp().getOrCreateMainFrame();
+    ASSERT_NE(other, m_frame);
+    other->addImages(pathArray({writePhoto(m_dir, "other.png")}));
+    pumpFor(50ms);
+
+    wxWeakRef<MainFrame> running(m_frame);
+    wxWeakRef<ProcessDialog> dialog;
+    ModalScript script({{[&] {
+                             dialog = findChild<ProcessDialog>(m_frame);
+                             return dialog && dialog->IsShown();
+                         },
+                         [&] { click(wxDynamicCast(dialog->FindWindow(wxID_OK), wxButton)); }},
+                        // Once an image is done, so that the run has outputs to show.
+                        {[&] {
+                             return dialog->outputter() != nullptr && dialog->outputter()->isRunning() &&
+                                    rowTask(findChild<wxDataViewListCtrl>(dialog.get()), 0) == "Done";
+                         },
+                         [&] {
+                             m_answers.queueAnswer(wxID_NO);
+                             m_answers.queueAnswer(wxID_CANCEL);
+                             wxGetApp().CallAfter([] { wxGetApp().closeAllFrames(false); });
+                         }}},
+                       [&] { return dialog.get(); });
+    m_frame->ProcessDialog();
+
+    EXPECT_TRUE(script.finished());
+    ASSERT_TRUE(pumpUntil([&] { return !running; }, 30s));
+    EXPECT_EQ(wxGetApp().getFrames(), (std::vector<MainFrame*>{other}));
+    EXPECT_FALSE(wxGetApp().isExiting());
+    EXPECT_EQ(m_answers.countWithCaption("Save changes?"), 2u);
+    EXPECT_EQ(m_answers.countWithCaption("Finished processing"), 0u);
+    EXPECT_EQ(m_answers.countWithCaption("Processing aborted"), 0u);
+    EXPECT_LT(folderEntries(out).size(), photos.size());
+}

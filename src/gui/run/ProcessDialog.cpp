@@ -151,10 +151,11 @@ void ProcessDialog::onOutputterFinished(OutputterEvent& event)
 
     if (!m_outputter->processedManagers().empty()) {
         m_hasProcessedImages = true;
-        // A dialog that its owner is destroying sums nothing up; the output
-        // dialog comes once this handler has set the stopped state.
-        if (!IsBeingDeleted()) {
-                    CallAfter(&ProcessDialog::showOutputDialog);
+        // A dialog that its owner is destroying, or the program's end, sums
+        // nothing up; the output dialog comes once this handler has set the
+        // stopped state.
+        if (!IsBeingDeleted() && !m_ending) {
+            CallAfter(&ProcessDialog::showOutputDialog);
         }
     }
 
@@ -166,7 +167,7 @@ void ProcessDialog::onOutputterFinished(OutputterEvent& event)
 void ProcessDialog::showOutputDialog()
 {
     // Ended meanwhile, the dialog has nobody to show them to.
-    if (IsBeingDeleted() || !IsShown() || m_outputDialog != nullptr) {
+    if (IsBeingDeleted() || m_ending || !IsShown() || m_outputDialog != nullptr) {
         return;
     }
     // Modal over this modal dialog: a window beside it would get no input,

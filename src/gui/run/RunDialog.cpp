@@ -251,6 +251,7 @@ void RunDialog::onCharHook(wxKeyEvent& event)
 void RunDialog::onClose(wxCloseEvent& event)
 {
     if (!event.CanVeto()) {
+        m_ending = true;
         if (isStoppable()) {
             stop();
         }

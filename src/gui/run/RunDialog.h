@@ -114,6 +114,9 @@ protected:
     wxButton* m_startButton = nullptr;
     wxButton* m_cancelButton = nullptr;
     RunGauge m_runGauge;
+    // A close that cannot be refused came (the program ends): the dialog
+    // ends as soon as its run has stopped, and shows nothing more.
+    bool m_ending = false;
 
 private:
     void onCancel(wxCommandEvent& event);

@@ -378,6 +378,28 @@ TEST_F(PanelFixture, AJobListThatSplitsTheImageShowsTheLeavesAsAGrid)
     EXPECT_TRUE(panel->getHqPanel()->IsShown());
 }
 
+// What a test waits for before it looks at the preview: the job list's
+// result on show, whatever its shape. A split shows no after-image at all,
+// so a wait for one never ends.
+TEST_F(PanelFixture, TheShownResultIsCurrentInEveryShapeAndNotWhileARenderIsDue)
+{
+    selectImage("gray");
+    ProbeJob* job = addJob();
+    job->split = 3;
+    panel->setStepRange(1, 1);
+    EXPECT_FALSE(panel->isPreviewCurrent());
+    renderAndWait();
+    EXPECT_TRUE(panel->isPreviewCurrent());
+    EXPECT_EQ(panel->getPreviewPage()->getAfterImage(), nullptr);
+
+    job->split = 0;
+    panel->dropCachedSteps();
+    EXPECT_FALSE(panel->isPreviewCurrent());
+    renderAndWait();
+    EXPECT_TRUE(panel->isPreviewCurrent());
+    EXPECT_NE(panel->getPreviewPage()->getAfterImage(), nullptr);
+}
+
 TEST_F(PanelFixture, UnreadableInputShowsLoadingAndStopsTheAnimation)
 {
     writeTextFile(dir.file("broken.png"), "not an image");
@@ -387,6 +409,7 @@ TEST_F(PanelFixture, UnreadableInputShowsLoadingAndStopsTheAnimation)
     panel->refresh();
     renderAndWait();
     EXPECT_EQ(panel->getPreviewPage()->getState(), PreviewerPage::StateMessage);
+    EXPECT_FALSE(panel->isPreviewCurrent());
     EXPECT_FALSE(panel->getSourcePage()->getLoadingAnimation()->IsShown());
     EXPECT_FALSE(owner.managers[0]->hasPreview());
 }

@@ -87,12 +87,7 @@ size_t occurrences(const std::string& text, const std::string& part)
 class RealInput : public testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        if (!m_x.ok()) {
-            GTEST_SKIP() << "no X server with the test extension";
-        }
-    }
+    void SetUp() override { ASSERT_TRUE(m_x.ok()) << "no X server with the test extension"; }
 
     // Once the script has set the workspace up (it touches "ready"),
     // "Process images" from the keyboard: the run dialog, 0 when none came.

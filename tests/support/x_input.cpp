@@ -77,7 +77,12 @@ XInput::XInput()
     if (name == nullptr || *name == '\0') {
         return;
     }
-    m_display = XOpenDisplay(name);
+    // A server busy with another client's coming or going can refuse a
+    // connection for a moment (EAGAIN): try again, bounded.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while ((m_display = XOpenDisplay(name)) == nullptr && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
     int event = 0;
     int error = 0;
     int major = 0;

@@ -259,8 +259,10 @@ bool JobsPanel::insertJobPage(int index, JobPage* page, const wxString& text, bo
         // silently; the index the job list reports has changed all the same.
         notify(EVT_JOB_SELECTED);
     }
-    Layout();
-    updateHeader();
+    if (!m_layoutDeferred) {
+        Layout();
+        updateHeader();
+    }
     notify(EVT_JOB_ADDED);
     return true;
 }
@@ -270,7 +272,7 @@ bool JobsPanel::insertNewJob(int index, JobTypeIndex type, bool select)
     if (type < 0 || type >= jobTypeCount) {
         return false;
     }
-    JobPage* page = new JobPage(m_book, this, type);
+    JobPage* page = new JobPage(m_book->getPageArea(), this, type);
     if (!page->hasGlobalPanel()) {
         page->Destroy();
         return false;
@@ -561,21 +563,28 @@ int JobsPanel::applyReadJobs(const std::vector<JobDescription>& jobs, bool repla
     }
     int added = 0;
     int selected = wxNOT_FOUND;
-    for (const JobDescription& job : jobs) {
-        JobPage* page = nullptr;
-        if (!createJobPage(page, m_book, this, job.typeId)) {
-            continue;
+    {
+        const Listbook::DeferredLayout tabs(m_book);
+        m_layoutDeferred = true;
+        for (const JobDescription& job : jobs) {
+            JobPage* page = nullptr;
+            if (!createJobPage(page, m_book->getPageArea(), this, job.typeId)) {
+                continue;
+            }
+            page->apply(job);
+            if (!appendJobPage(page, page->getDisplayName(), false)) {
+                page->Destroy();
+                continue;
+            }
+            ++added;
+            if (job.selected) {
+                selected = getJobCount() - 1;
+            }
         }
-        page->apply(job);
-        if (!appendJobPage(page, page->getDisplayName(), false)) {
-            page->Destroy();
-            continue;
-        }
-        ++added;
-        if (job.selected) {
-            selected = getJobCount() - 1;
-        }
+        m_layoutDeferred = false;
     }
+    Layout();
+    updateHeader();
     if (restoreSelection && selected != wxNOT_FOUND) {
         selectJob(selected);
     }

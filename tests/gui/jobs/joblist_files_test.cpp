@@ -1,3 +1,4 @@
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -232,6 +233,34 @@ TEST_F(JobListFilesTest, AFileThatCannotBeReadChangesNothing)
     }
     EXPECT_FALSE(m_jobs->readJobsXml(&tooMany));
     expectSameJobs(m_jobs->describeJobs(), before);
+}
+
+// Each job read builds its settings panel: a file of a thousand text jobs
+// kept the window busy for two minutes.
+TEST_F(JobListFilesTest, TheLargestListAFileMayHoldOpensWithItsPagesLaidOutWhenShown)
+{
+    startWorkspace();
+    std::string xml = "<preset><jobs>";
+    const char* const largest[] = {"text", "hueSaturation", "output"};
+    for (size_t i = 0; i < maxJobsInFile; ++i) {
+        xml += std::string("<job type=\"") + largest[i % 3] + "\"/>";
+    }
+    xml += "</jobs></preset>";
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(readBack(m_jobs, compressedDocument(xml.c_str()), true));
+    // A guard against a hang, not a speed: it takes a few seconds.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
+    EXPECT_EQ(m_jobs->getJobCount(), static_cast<int>(maxJobsInFile));
+
+    // A page read while hidden is laid out once it is shown.
+    const int last = static_cast<int>(maxJobsInFile) - 1;
+    m_jobs->selectJob(last);
+    pumpEvents();
+    JobPage* page = m_jobs->getJobPage(last);
+    ASSERT_TRUE(page->IsShown());
+    ASSERT_NE(page->getShownPanel(), nullptr);
+    EXPECT_GT(page->getShownPanel()->GetSize().GetWidth(), page->GetSize().GetWidth() / 2);
+    EXPECT_GT(page->getShownPanel()->GetSize().GetHeight(), 100);
 }
 
 TEST_F(JobListFilesTest, ReplacingTakesTheReadJobsInPlaceOfTheMovableOnes)

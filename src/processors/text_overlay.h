@@ -8,6 +8,10 @@
 #include "main/processor.h"
 #include "processors/support/placement.h"
 
+// A text is drawn up to this many characters, its tags expanded: every
+// character costs the library its glyph, drawn off the image or not.
+const size_t maxTextCharacters = 5000;
+
 class TextProcessor : public Operation<TextProcessor>, public PlacementFields
 {
 public:

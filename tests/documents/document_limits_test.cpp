@@ -12,6 +12,7 @@
 
 #include "gui/documents/CompressedXml.h"
 #include "gui/documents/JobListFile.h"
+#include "support/fixtures.h"
 
 namespace {
 
@@ -41,20 +42,6 @@ std::string repeated(const std::string& piece, size_t times)
 std::string preset(const std::string& body)
 {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<preset>" + body + "</preset>";
-}
-
-long residentKilobytes()
-{
-    long size = 0;
-    long resident = 0;
-    FILE* statm = std::fopen("/proc/self/statm", "r");
-    if (statm != nullptr) {
-        if (std::fscanf(statm, "%ld %ld", &size, &resident) != 2) {
-            resident = 0;
-        }
-        std::fclose(statm);
-    }
-    return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
 std::string attributes(size_t count)

@@ -2,14 +2,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/time.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -268,4 +272,49 @@ std::string testPhotoPath(const std::string& name)
     const std::string path = std::string(QUORIN_TEST_PHOTOS_DIR) + "/" + name;
     EXPECT_TRUE(fileExists(path)) << path << " is missing: run scripts/fetch-test-photos.sh";
     return path;
+}
+
+long residentKilobytes()
+{
+    long size = 0;
+    long resident = 0;
+    FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (statm != nullptr) {
+        if (std::fscanf(statm, "%ld %ld", &size, &resident) != 2) {
+            resident = 0;
+        }
+        std::fclose(statm);
+    }
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+long peakKilobytesInChild(const std::function<void()>& work)
+{
+    int ends[2];
+    if (pipe(ends) != 0) {
+        return -1;
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+        close(ends[0]);
+        // Only the pages of its own memory come along: the libraries' pages
+        // count again once touched, so the start is measured here.
+        const long before = residentKilobytes();
+        work();
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        const long added = usage.ru_maxrss - before;
+        _exit(write(ends[1], &added, sizeof added) == static_cast<ssize_t>(sizeof added) ? 0 : 1);
+    }
+    close(ends[1]);
+    long added = -1;
+    if (child < 0 || read(ends[0], &added, sizeof added) != static_cast<ssize_t>(sizeof added)) {
+        added = -1;
+    }
+    close(ends[0]);
+    int status = 0;
+    if (child > 0) {
+        waitpid(child, &status, 0);
+    }
+    return child > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? added : -1;
 }

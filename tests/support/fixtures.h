@@ -2,6 +2,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -70,3 +71,10 @@ std::string testPhotoPath(const std::string& name);
 
 // Runs a shell command and returns its exit status.
 int runCommand(const std::string& command);
+
+// This process's resident memory in KiB.
+long residentKilobytes();
+// The peak resident memory, in KiB, that work adds in a child process (a
+// fork of this one) beyond what the child held when it began; -1 when the
+// child failed.
+long peakKilobytesInChild(const std::function<void()>& work);

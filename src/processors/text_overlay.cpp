@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <list>
 
 #include "processors/support/anchor.h"
@@ -56,21 +55,38 @@ Magick::Geometry drawnBox(const Magick::Image& layer)
     return Magick::Geometry(right - left + 1, bottom - top + 1, left, top);
 }
 
-// A text's extent from the point it is anchored at, at most: its box turned
-// any way, twice over for the shift the anchor gives it, with room for the
-// outline, the decorations and glyphs that reach past their advance.
-long textReach(const std::string& text, const std::string& font, double pointSize, double strokeWidth)
+// How far a text can reach, across and down, from the point its anchor
+// gives it, at most: its box turned by the drawing's angle, twice over for
+// the shift the anchor gives the box, the offset turned with the drawing,
+// and room for the outline, the decorations and glyphs that reach past their
+// advance.
+struct Reach
+{
+    long across;
+    long down;
+};
+
+Reach textReach(const std::string& text, const std::string& font, double pointSize, double strokeWidth,
+                double degrees, const PlacementOffset& offset)
 {
     Magick::Image measure(Magick::Geometry(1, 1), Magick::Color("transparent"));
     measure.font(font);
     measure.fontPointsize(pointSize);
     Magick::TypeMetric metrics;
     measure.fontTypeMetricsMultiline(text, &metrics);
-    const double reach = 2.0 * (std::fabs(metrics.textWidth()) + std::fabs(metrics.textHeight())) +
-                         2.0 * pointSize + 4.0 * strokeWidth + 16.0;
+    const double width = std::fabs(metrics.textWidth());
+    const double height = std::fabs(metrics.textHeight());
+    const double angle = degrees * M_PI / 180.0;
+    const double cosine = std::fabs(std::cos(angle));
+    const double sine = std::fabs(std::sin(angle));
+    const double x = std::fabs(static_cast<double>(offset.x));
+    const double y = std::fabs(static_cast<double>(offset.y));
+    const double room = 2.0 * pointSize + 4.0 * strokeWidth + 16.0;
+    const double across = 2.0 * (width * cosine + height * sine) + x * cosine + y * sine + room;
+    const double down = 2.0 * (width * sine + height * cosine) + x * sine + y * cosine + room;
     // Beyond any image: the whole image then.
     const double beyond = 1e9;
-    return std::lround(reach < beyond ? reach : beyond);
+    return {std::lround(across < beyond ? across : beyond), std::lround(down < beyond ? down : beyond)};
 }
 
 // Where along one axis of the image the text is drawn: the span that the
@@ -159,9 +175,9 @@ void TextProcessor::process(Image* image)
     int across = 1;
     int down = 1;
     gravityAlignment(gravity, across, down);
-    const long reach = std::labs(offset.x) + std::labs(offset.y) + textReach(text, font, fontSize * s, strokeWidth * s);
-    const Span columns = reachedSpan(width, across, reach);
-    const Span rows = reachedSpan(height, down, reach);
+    const Reach reach = textReach(text, font, fontSize * s, strokeWidth * s, rotateDegrees, offset);
+    const Span columns = reachedSpan(width, across, reach.across);
+    const Span rows = reachedSpan(height, down, reach.down);
     Magick::Image layer(Magick::Geometry(columns.length, rows.length), Magick::Color("transparent"));
     setMagickProgressMonitor(layer, true);
     report(0.1);

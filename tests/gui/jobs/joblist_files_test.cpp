@@ -9,6 +9,7 @@
 #include <wx/sstream.h>
 
 #include "gui/documents/CompressedXml.h"
+#include "processors/text_overlay.h"
 #include "support/joblist_test_support.h"
 #include "support/fixtures.h"
 
@@ -235,32 +236,37 @@ TEST_F(JobListFilesTest, AFileThatCannotBeReadChangesNothing)
     expectSameJobs(m_jobs->describeJobs(), before);
 }
 
-// Each job read builds its settings panel: a file of a thousand text jobs
-// kept the window busy for two minutes.
+// Each job read builds its settings panel, whose text field lays its text
+// out: a file of a thousand text jobs kept the window busy for two minutes,
+// and a few dozen long texts without a break for minutes more.
 TEST_F(JobListFilesTest, TheLargestListAFileMayHoldOpensWithItsPagesLaidOutWhenShown)
 {
     startWorkspace();
+    const std::string longText(60000, 'W');
     std::string xml = "<preset><jobs>";
-    const char* const largest[] = {"text", "hueSaturation", "output"};
     for (size_t i = 0; i < maxJobsInFile; ++i) {
-        xml += std::string("<job type=\"") + largest[i % 3] + "\"/>";
+        xml += i % 3 == 0 ? "<job type=\"text\"><content>" + longText + "</content></job>"
+                          : std::string(i % 3 == 1 ? "<job type=\"hueSaturation\"/>" : "<job type=\"output\"/>");
     }
     xml += "</jobs></preset>";
     const auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(readBack(m_jobs, compressedDocument(xml.c_str()), true));
+    const int last = static_cast<int>(maxJobsInFile) - 1;
+    m_jobs->selectJob(last);
+    pumpEvents();
     // A guard against a hang, not a speed: it takes a few seconds.
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
     EXPECT_EQ(m_jobs->getJobCount(), static_cast<int>(maxJobsInFile));
 
     // A page read while hidden is laid out once it is shown.
-    const int last = static_cast<int>(maxJobsInFile) - 1;
-    m_jobs->selectJob(last);
-    pumpEvents();
     JobPage* page = m_jobs->getJobPage(last);
     ASSERT_TRUE(page->IsShown());
     ASSERT_NE(page->getShownPanel(), nullptr);
     EXPECT_GT(page->getShownPanel()->GetSize().GetWidth(), page->GetSize().GetWidth() / 2);
     EXPECT_GT(page->getShownPanel()->GetSize().GetHeight(), 100);
+    // A text loads cut to what the job draws.
+    EXPECT_EQ(*settingsOf(m_jobs->getJobPage(0)->getGlobalPanel()).find("content"),
+              wxString(maxTextCharacters, 'W'));
 }
 
 TEST_F(JobListFilesTest, ReplacingTakesTheReadJobsInPlaceOfTheMovableOnes)

@@ -1,5 +1,7 @@
 // The text and image overlays as a batch of photos takes them: a copyright
 // line with the year, and a logo in a corner.
+#include <string>
+
 #include "main/utils.h"
 #include "operation_bench.h"
 #include "processors/image_overlay.h"
@@ -41,6 +43,31 @@ QUORIN_BENCH_OPERATION("text 96 pt, shadow, half opaque", [] {
     TextProcessor* processor = copyrightText();
     processor->shadowEnabled = true;
     processor->opacity = 0.5;
+    return processor;
+});
+
+// The job as it is added, and texts whose most part falls off the photo:
+// what they cost must follow what they draw, not their length.
+QUORIN_BENCH_OPERATION("text default", [] {
+    TextProcessor* processor = new TextProcessor();
+    processor->content = "[Enter text]";
+    processor->fontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    return processor;
+});
+
+QUORIN_BENCH_OPERATION("text 20,000 characters in a line", [] {
+    TextProcessor* processor = copyrightText();
+    processor->content = std::string(20000, 'W');
+    return processor;
+});
+
+QUORIN_BENCH_OPERATION("text 2,000 lines", [] {
+    TextProcessor* processor = copyrightText();
+    std::string lines;
+    for (int i = 0; i < 2000; ++i) {
+        lines += "Line " + std::to_string(i) + "\n";
+    }
+    processor->content = lines;
     return processor;
 });
 

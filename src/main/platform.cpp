@@ -1,10 +1,13 @@
 #include "main/platform.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -122,6 +125,87 @@ bool pathExists(const std::string& path)
 {
     struct stat st;
     return lstat(path.c_str(), &st) == 0;
+}
+
+namespace {
+
+// Whether the open flags that /proc/PID/fdinfo/FD lists allow writing.
+bool descriptorWrites(int fdinfoFolder, const char* descriptor)
+{
+    const int fd = openat(fdinfoFolder, descriptor, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    char text[256];
+    const ssize_t length = read(fd, text, sizeof text - 1);
+    close(fd);
+    if (length <= 0) {
+        return false;
+    }
+    text[length] = '\0';
+    const char* flags = std::strstr(text, "flags:");
+    if (flags == nullptr) {
+        return false;
+    }
+    return (std::strtol(flags + 6, nullptr, 8) & O_ACCMODE) != O_RDONLY;
+}
+
+// Whether one process holds the file (device and inode) open for writing.
+bool processWrites(int procFolder, const char* process, const struct stat& file)
+{
+    const std::string folder = std::string(process) + "/fd";
+    const int fdFolder = openat(procFolder, folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fdFolder < 0) {
+        return false;
+    }
+    DIR* descriptors = fdopendir(fdFolder);
+    if (descriptors == nullptr) {
+        close(fdFolder);
+        return false;
+    }
+    const int fdinfoFolder =
+        openat(procFolder, (std::string(process) + "/fdinfo").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    bool writes = false;
+    while (!writes && fdinfoFolder >= 0) {
+        const dirent* entry = readdir(descriptors);
+        if (entry == nullptr) {
+            break;
+        }
+        struct stat open;
+        writes = entry->d_name[0] != '.' && fstatat(fdFolder, entry->d_name, &open, 0) == 0 &&
+                 open.st_dev == file.st_dev && open.st_ino == file.st_ino &&
+                 descriptorWrites(fdinfoFolder, entry->d_name);
+    }
+    if (fdinfoFolder >= 0) {
+        close(fdinfoFolder);
+    }
+    closedir(descriptors);
+    return writes;
+}
+
+} // namespace
+
+bool isOpenForWriting(const std::string& path)
+{
+    struct stat file;
+    if (stat(path.c_str(), &file) != 0) {
+        return false;
+    }
+    DIR* processes = opendir("/proc");
+    if (processes == nullptr) {
+        return false;
+    }
+    bool writing = false;
+    while (!writing) {
+        const dirent* entry = readdir(processes);
+        if (entry == nullptr) {
+            break;
+        }
+        writing = std::isdigit(static_cast<unsigned char>(entry->d_name[0])) != 0 &&
+                  processWrites(dirfd(processes), entry->d_name, file);
+    }
+    closedir(processes);
+    return writing;
 }
 
 std::string realPath(const std::string& path)

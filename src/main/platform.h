@@ -41,6 +41,12 @@ bool isRegularFile(const std::string& path);
 bool isDirectory(const std::string& path);
 bool pathExists(const std::string& path);
 
+// Whether a process of this machine holds the file open for writing, as a
+// copy under way does however long it pauses. Only processes whose open
+// files we may see count (our user's, or all for root); false when nothing
+// can be told.
+bool isOpenForWriting(const std::string& path);
+
 // realpath(3) of an existing path; empty when it cannot be resolved.
 std::string realPath(const std::string& path);
 

@@ -55,6 +55,92 @@ Magick::Geometry drawnBox(const Magick::Image& layer)
     return Magick::Geometry(right - left + 1, bottom - top + 1, left, top);
 }
 
+// How far a text can reach, across and down, from the point its anchor
+// gives it, at most: its box turned by the drawing's angle, twice over for
+// the shift the anchor gives the box, the offset turned with the drawing,
+// and room for the outline, the decorations and glyphs that reach past their
+// advance.
+struct Reach
+{
+    long across;
+    long down;
+};
+
+Reach textReach(const std::string& text, const std::string& font, double pointSize, double strokeWidth,
+                double degrees, const PlacementOffset& offset)
+{
+    Magick::Image measure(Magick::Geometry(1, 1), Magick::Color("transparent"));
+    measure.font(font);
+    measure.fontPointsize(pointSize);
+    Magick::TypeMetric metrics;
+    measure.fontTypeMetricsMultiline(text, &metrics);
+    const double width = std::fabs(metrics.textWidth());
+    const double height = std::fabs(metrics.textHeight());
+    const double angle = degrees * M_PI / 180.0;
+    const double cosine = std::fabs(std::cos(angle));
+    const double sine = std::fabs(std::sin(angle));
+    const double x = std::fabs(static_cast<double>(offset.x));
+    const double y = std::fabs(static_cast<double>(offset.y));
+    const double room = 2.0 * pointSize + 4.0 * strokeWidth + 16.0;
+    const double across = 2.0 * (width * cosine + height * sine) + x * cosine + y * sine + room;
+    const double down = 2.0 * (width * sine + height * cosine) + x * sine + y * cosine + room;
+    // Beyond any image: the whole image then.
+    const double beyond = 1e9;
+    return {std::lround(across < beyond ? across : beyond), std::lround(down < beyond ? down : beyond)};
+}
+
+// Where along one axis of the image the text is drawn: the span that the
+// text can reach from the anchor's edge (0), centre (1) or far edge (2),
+// placed at that edge or centred, so that the library puts the text on
+// the same pixels as over the whole image. A centred span keeps the parity
+// of the image's size, so that its centre is the image's.
+struct Span
+{
+    long start;
+    long length;
+};
+
+Span reachedSpan(long size, int alignment, long reach)
+{
+    if (alignment == 1) {
+        long length = reach < size / 2 ? 2 * reach : size;
+        length += (size - length) % 2;
+        return {(size - length) / 2, length};
+    }
+    const long length = std::max(1L, std::min(size, reach));
+    return {alignment == 0 ? 0 : size - length, length};
+}
+
+// The gravity's alignment across (0 left, 1 centre, 2 right) and down
+// (0 top, 1 centre, 2 bottom).
+void gravityAlignment(Magick::GravityType gravity, int& across, int& down)
+{
+    switch (gravity) {
+    case Magick::NorthWestGravity: across = 0; down = 0; break;
+    case Magick::NorthGravity: across = 1; down = 0; break;
+    case Magick::NorthEastGravity: across = 2; down = 0; break;
+    case Magick::WestGravity: across = 0; down = 1; break;
+    case Magick::EastGravity: across = 2; down = 1; break;
+    case Magick::SouthWestGravity: across = 0; down = 2; break;
+    case Magick::SouthGravity: across = 1; down = 2; break;
+    case Magick::SouthEastGravity: across = 2; down = 2; break;
+    default: across = 1; down = 1; break;
+    }
+}
+
+// The text cut after its first count characters (UTF-8 code points).
+std::string firstCharacters(const std::string& text, size_t count)
+{
+    size_t characters = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        // A byte that starts a character (any but a continuation byte).
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && characters++ == count) {
+            return text.substr(0, i);
+        }
+    }
+    return text;
+}
+
 } // namespace
 
 void TextProcessor::process(Image* image)
@@ -72,17 +158,28 @@ void TextProcessor::process(Image* image)
         stage.update(1.0);
     };
     Magick::Image& magick = image->magick();
-    const std::string text = expandTags(image, content);
+    const std::string text = firstCharacters(expandTags(image, content), maxTextCharacters);
     const double s = scale();
     const long width = static_cast<long>(magick.columns());
     const long height = static_cast<long>(magick.rows());
+    const std::string font = !fontFile.empty() ? fontFile : fontFamily;
 
     const PlacementOffset offset = placementOffset(*this, s, width, height);
     report(0.05);
 
-    Magick::Image layer(Magick::Geometry(width, height), Magick::Color("transparent"));
-    setMagickProgressMonitor(layer, true);
+    // The text is drawn into the part of the image it can reach, not into a
+    // layer of the whole image: a short text on a photo then costs what it
+    // draws. The part lies at the anchor, so the text lands where it would
+    // over the whole image.
     const Magick::GravityType gravity = anchorGravity(refX, refY);
+    int across = 1;
+    int down = 1;
+    gravityAlignment(gravity, across, down);
+    const Reach reach = textReach(text, font, fontSize * s, strokeWidth * s, rotateDegrees, offset);
+    const Span columns = reachedSpan(width, across, reach.across);
+    const Span rows = reachedSpan(height, down, reach.down);
+    Magick::Image layer(Magick::Geometry(columns.length, rows.length), Magick::Color("transparent"));
+    setMagickProgressMonitor(layer, true);
     report(0.1);
 
     // A reduced preview draws a reduced text: its sizes times the scale, at
@@ -118,7 +215,7 @@ void TextProcessor::process(Image* image)
         drawing.push_back(Magick::DrawableStrokeWidth(strokeWidth * s));
     }
     drawing.push_back(Magick::DrawablePointSize(fontSize * s));
-    drawing.push_back(Magick::DrawableFont(!fontFile.empty() ? fontFile : fontFamily));
+    drawing.push_back(Magick::DrawableFont(font));
     drawing.push_back(Magick::DrawableText(offset.x, offset.y, text));
 
     stage.next(0.5);
@@ -133,8 +230,8 @@ void TextProcessor::process(Image* image)
         stage.update(1.0);
         return;
     }
-    long pieceX = drawn.xOff();
-    long pieceY = drawn.yOff();
+    long pieceX = columns.start + drawn.xOff();
+    long pieceY = rows.start + drawn.yOff();
     Magick::Image piece(layer);
     piece.crop(drawn);
     piece.repage();

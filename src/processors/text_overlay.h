@@ -8,6 +8,11 @@
 #include "main/processor.h"
 #include "processors/support/placement.h"
 
+// A text is drawn up to this many characters, its tags expanded: every
+// character costs the library its glyph, drawn off the image or not, and a
+// long line without breaks costs the job's text field seconds to lay out.
+const size_t maxTextCharacters = 1000;
+
 class TextProcessor : public Operation<TextProcessor>, public PlacementFields
 {
 public:

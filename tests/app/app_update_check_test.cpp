@@ -19,6 +19,7 @@
 #include "gui/documents/WorkspaceDocument.h"
 #include "support/app_test_support.h"
 #include "support/http_test_server.h"
+#include "support/stalled_lookup.h"
 
 using namespace std::chrono_literals;
 
@@ -267,3 +268,20 @@ TEST_F(UpdateCheckTest, TheExitEndsAStalledCheckAtOnce)
     pumpFor(30ms);
     EXPECT_TRUE(m_answers.shown().empty());
 }
+
+// A name lookup that stalls is bounded by no time-out of the service: the
+// exit must not wait for it either.
+TEST_F(UpdateCheckTest, TheExitEndsACheckWhoseNameLookupStallsAtOnce)
+{
+    wxConfigBase::Get()->Write("/Web/BaseUrl", wxString("http://") + stalledLookupHost + ":9/");
+    std::future<void> stopped;
+    StalledLookup stall;
+    m_frame->startUpdateCheck();
+    ASSERT_TRUE(pumpUntil([&] { return stall.started() == 1; }, 10s));
+    stopped = std::async(std::launch::async, [] { wxGetApp().stopWebRequests(); });
+    ASSERT_EQ(stopped.wait_for(10s), std::future_status::ready);
+    EXPECT_EQ(wxGetApp().webWorkersRunning(), 0);
+    pumpFor(30ms);
+    EXPECT_TRUE(m_answers.shown().empty());
+}
+

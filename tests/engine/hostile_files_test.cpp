@@ -7,6 +7,8 @@
 #include "processors/brightness_contrast.h"
 #include "processors/delete.h"
 #include "processors/output.h"
+#include "processors/support/anchor.h"
+#include "processors/text_overlay.h"
 #include "support/fixtures.h"
 #include "support/hostile_files.h"
 
@@ -197,3 +199,66 @@ TEST(HostileFiles, AnUnreadImageHandedToAManagerIsNeitherRunNorPreviewed)
     EXPECT_EQ(log.texts().back(), "Error: Unable to read image");
     EXPECT_FALSE(manager.hasResult());
 }
+
+namespace {
+
+TextProcessor textJob(const std::string& content)
+{
+    TextProcessor text;
+    text.content = content;
+    text.fontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    return text;
+}
+
+Magick::Image withText(TextProcessor& text, const Magick::Image& base)
+{
+    Image image(base);
+    text.run(&image);
+    EXPECT_EQ(text.errorText(), "");
+    return image.magick();
+}
+
+} // namespace
+
+// A job list of a thousand text jobs as they are added ran for minutes: each
+// drew its few letters into a layer the size of the photo.
+TEST(HostileTexts, AShortTextOnALargePhotoCostsWhatItDraws)
+{
+    Image photo(Magick::Image(Magick::Geometry(4000, 3000), Magick::Color("white")));
+    TextProcessor text = textJob("[Enter text]");
+    const ChildCost cost = costInChild(
+        [&] {
+            text.run(&photo);
+            return text.errorText();
+        },
+        120);
+    // The photo alone holds 4000 x 3000 pixels of 16 bytes: 187 MiB.
+    ASSERT_TRUE(cost.finished);
+    EXPECT_EQ(cost.text, "");
+    EXPECT_LT(cost.peakKb - cost.sharedKb, 48L * 1024) << "peak KiB the text added";
+}
+
+// Every character costs the library a glyph, also where it falls off the
+// image: a text is drawn only up to its bound.
+TEST(HostileTexts, ATextBeyondItsBoundIsDrawnAsItsFirstCharacters)
+{
+    const Magick::Image base(Magick::Geometry(160, 40), Magick::Color("white"));
+    // Set at the right edge, a text's last letters are the ones on the image.
+    const std::string bounded(maxTextCharacters, 'W');
+    TextProcessor within = textJob(bounded);
+    TextProcessor beyond = textJob(bounded + "iiii");
+    for (TextProcessor* text : {&within, &beyond}) {
+        text->refX = Right;
+    }
+    const Magick::Image cut = withText(within, base);
+    EXPECT_GT(maxChannelDifference(cut, base), 100.0);
+    EXPECT_EQ(maxChannelDifference(withText(beyond, base), cut), 0.0);
+
+    // Cut between characters, never inside one.
+    TextProcessor letters = textJob(std::string(maxTextCharacters - 1, 'W') + "\xc3\xa9\xc3\xa9");
+    letters.refX = Right;
+    TextProcessor firstLetters = textJob(std::string(maxTextCharacters - 1, 'W') + "\xc3\xa9");
+    firstLetters.refX = Right;
+    EXPECT_EQ(maxChannelDifference(withText(letters, base), withText(firstLetters, base)), 0.0);
+}
+

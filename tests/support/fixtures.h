@@ -71,5 +71,5 @@ std::string testPhotoPath(const std::string& name);
 // Runs a shell command and returns its exit status.
 int runCommand(const std::string& command);
 
-// This process's resident memory.
+// This process's resident memory, in KiB.
 long residentKilobytes();

@@ -59,6 +59,11 @@ public:
         curl_easy_setopt(m_easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maxReplyBytes));
         // Signals would reach whichever thread of the program they like.
         curl_easy_setopt(m_easy, CURLOPT_NOSIGNAL, 1L);
+        // The name lookup runs on a thread of the library, which it would
+        // otherwise wait for when the transfer ends: a lookup that stalls
+        // would hold the request past its time-outs, and a cancel with it,
+        // for as long as it stalls. Left alone, that thread ends by itself.
+        curl_easy_setopt(m_easy, CURLOPT_QUICK_EXIT, 1L);
     }
 
     ~WebTransfer()

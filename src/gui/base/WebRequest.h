@@ -1,7 +1,7 @@
 // The program's requests to its web service: one HTTP GET at a time over
-// libcurl, bounded in time, redirects and reply size, that another thread
-// can cancel at once. No window is involved; the callers decide on which
-// thread a request runs.
+// libcurl, bounded in time (the name lookup included), redirects and reply
+// size, that another thread can cancel at once. No window is involved; the
+// callers decide on which thread a request runs.
 #pragma once
 
 #include <cstddef>

@@ -275,6 +275,18 @@ bool Listbook::deleteUnpinnedPages()
     return true;
 }
 
+Listbook::DeferredLayout::DeferredLayout(Listbook* book) : m_book(book)
+{
+    ++m_book->m_layoutDeferrals;
+}
+
+Listbook::DeferredLayout::~DeferredLayout()
+{
+    if (--m_book->m_layoutDeferrals == 0 && m_book->m_layoutPending) {
+        m_book->layoutTabs();
+    }
+}
+
 bool Listbook::isPinnedPage(size_t index) const
 {
     return index >= GetPageCount() - m_pinnedCount;
@@ -583,6 +595,11 @@ void Listbook::showPinnedArea()
 
 void Listbook::layoutTabs()
 {
+    if (m_layoutDeferrals > 0) {
+        m_layoutPending = true;
+        return;
+    }
+    m_layoutPending = false;
     m_tabPanel->Layout();
     m_pinnedTabPanel->Layout();
     m_pinnedArea->Layout();

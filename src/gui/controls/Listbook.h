@@ -59,6 +59,22 @@ public:
     bool SetBackgroundColour(const wxColour& colour) override;
 
     bool deleteUnpinnedPages();
+
+    // While one lives, inserted pages wait for their layout, which runs once
+    // when the last one goes: laying the whole list out at each insertion
+    // made reading many pages cost the square of their number.
+    class DeferredLayout
+    {
+    public:
+        explicit DeferredLayout(Listbook* book);
+        ~DeferredLayout();
+        DeferredLayout(const DeferredLayout&) = delete;
+        DeferredLayout& operator=(const DeferredLayout&) = delete;
+
+    private:
+        Listbook* m_book;
+    };
+
     bool isPinnedPage(size_t index) const;
     int getPinnedPageCount() const { return m_pinnedCount; }
     int getUnpinnedPageCount() const;
@@ -161,6 +177,8 @@ private:
     bool m_updatingPages = false;
     // While a page is moved or pinned, selection changes send no events.
     bool m_silentSelection = false;
+    int m_layoutDeferrals = 0;
+    bool m_layoutPending = false;
 
     wxWindow* m_dragTab = nullptr;
     int m_dragFrom = -1;

@@ -36,7 +36,9 @@ struct JobDescription
 };
 
 // A file holding more jobs, or more states over all its jobs, is refused.
-const size_t maxJobsInFile = 1000;
+// Every job read builds its settings panel, up to some 50 ms for the
+// largest ones: the most a file may hold opens within a few seconds.
+const size_t maxJobsInFile = 64;
 const size_t maxStatesInFile = 100000;
 
 // The texts every saved file carries in its "meta" element; the application

@@ -47,6 +47,9 @@ bool createJobPage(JobPage*& page, wxWindow* parent, JobsPanel* jobsPanel, const
 JobPage::JobPage(wxWindow* parent, JobsPanel* jobsPanel, JobTypeIndex typeIndex)
     : wxPanel(parent), m_jobsPanel(jobsPanel), m_inputList(jobsPanel->getInputListView()), m_typeIndex(typeIndex)
 {
+    // The book shows the page once selected; until then it is laid out
+    // only when shown (layoutScrollArea).
+    Hide();
     // Shows through the one-pixel gaps below as separator lines.
     SetBackgroundColour(*colourBorder);
 
@@ -79,6 +82,7 @@ JobPage::JobPage(wxWindow* parent, JobsPanel* jobsPanel, JobTypeIndex typeIndex)
     refresh();
 
     Bind(wxEVT_SIZE, &JobPage::onSize, this);
+    Bind(wxEVT_SHOW, &JobPage::onShow, this);
     m_inputList->Bind(wxEVT_LIST_INSERT_ITEM, &JobPage::onItemInserted, this);
     m_inputList->Bind(wxEVT_LIST_DELETE_ITEM, &JobPage::onItemDeleted, this);
     m_inputList->Bind(wxEVT_LIST_DELETE_ALL_ITEMS, &JobPage::onAllItemsDeleted, this);
@@ -305,8 +309,8 @@ void JobPage::hideShownPanel()
         return;
     }
     m_shownPanel->Hide();
-    m_scrollArea->Layout();
     m_shownPanel = nullptr;
+    layoutScrollArea();
 }
 
 void JobPage::showPanel(JobPanel* panel)
@@ -316,15 +320,40 @@ void JobPage::showPanel(JobPanel* panel)
         return;
     }
     panel->Show();
+    m_shownPanel = panel;
+    layoutScrollArea();
+}
+
+void JobPage::layoutScrollArea()
+{
+    // A job list read from a file builds hundreds of pages that nobody sees:
+    // each is laid out once it is shown.
+    if (!IsShown()) {
+        m_layoutPending = true;
+        return;
+    }
     m_scrollArea->GetSizer()->Layout();
     m_scrollArea->FitInside();
     m_scrollArea->Layout();
-    m_shownPanel = panel;
 }
 
 void JobPage::onSize(wxSizeEvent& event)
 {
+    if (!IsShown()) {
+        m_layoutPending = true;
+        return;
+    }
     Layout();
+    event.Skip();
+}
+
+void JobPage::onShow(wxShowEvent& event)
+{
+    if (event.IsShown() && m_layoutPending) {
+        m_layoutPending = false;
+        Layout();
+        layoutScrollArea();
+    }
     event.Skip();
 }
 

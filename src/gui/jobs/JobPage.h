@@ -76,8 +76,10 @@ private:
     void destroySlotPanel(int imageIndex);
     void hideShownPanel();
     void showPanel(JobPanel* panel);
+    void layoutScrollArea();
 
     void onSize(wxSizeEvent& event);
+    void onShow(wxShowEvent& event);
     void onPanelChanged(wxCommandEvent& event);
     void onEnabledBox(wxCommandEvent& event);
     void onOverrideBox(wxCommandEvent& event);
@@ -96,6 +98,8 @@ private:
     wxCheckBox* m_enabledBox = nullptr;
     JobPanel* m_shownPanel = nullptr;
     bool m_refreshQueued = false;
+    // A layout asked for while the page was hidden, done when it is shown.
+    bool m_layoutPending = false;
     JobTypeIndex m_typeIndex;
 };
 

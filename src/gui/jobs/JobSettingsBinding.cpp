@@ -199,8 +199,9 @@ template <class Control, wxString (Control::*Get)() const, void (Control::*Set)(
 class TextBinding : public JobSettingsBinding::Binding
 {
 public:
-    TextBinding(const std::string& key, SettingKind kind, Control* control, const wxString& value)
-        : m_key(key), m_kind(kind), m_control(control), m_value(value)
+    TextBinding(const std::string& key, SettingKind kind, Control* control, const wxString& value,
+                size_t maxLength = 0)
+        : m_key(key), m_kind(kind), m_control(control), m_value(value), m_maxLength(maxLength)
     {
     }
 
@@ -211,7 +212,7 @@ public:
     void loadEntry(const std::string& key, const wxString& text) const override
     {
         if (key == m_key) {
-            (m_control->*Set)(text);
+            (m_control->*Set)(m_maxLength > 0 && text.length() > m_maxLength ? text.Left(m_maxLength) : text);
         }
     }
 
@@ -222,6 +223,7 @@ private:
     SettingKind m_kind;
     Control* m_control;
     wxString m_value;
+    size_t m_maxLength;
 };
 
 } // namespace
@@ -267,10 +269,10 @@ void JobSettingsBinding::addColor(const std::string& name, wxColourPickerCtrl* p
     m_bindings.emplace_back(new ColorBinding(name, picker, red, green, blue, kind));
 }
 
-void JobSettingsBinding::addText(const std::string& key, wxTextEntry* field, const wxString& value)
+void JobSettingsBinding::addText(const std::string& key, wxTextEntry* field, const wxString& value, size_t maxLength)
 {
     m_bindings.emplace_back(new TextBinding<wxTextEntryBase, &wxTextEntryBase::GetValue, &wxTextEntryBase::SetValue>(
-        key, SettingKind::text, field, value));
+        key, SettingKind::text, field, value, maxLength));
 }
 
 void JobSettingsBinding::addPath(const std::string& key, wxFileDirPickerCtrlBase* picker, const wxString& value)

@@ -84,8 +84,9 @@ public:
     // Each channel's low 8 bits count; the kind is color or wholeColor.
     void addColor(const std::string& name, wxColourPickerCtrl* picker, int red, int green, int blue,
                   SettingKind kind = SettingKind::color);
-    // A text field or a combo box's text.
-    void addText(const std::string& key, wxTextEntry* field, const wxString& value);
+    // A text field or a combo box's text; a text loaded longer than
+    // maxLength characters (when not 0) is cut to them.
+    void addText(const std::string& key, wxTextEntry* field, const wxString& value, size_t maxLength = 0);
     // A file or folder picker.
     void addPath(const std::string& key, wxFileDirPickerCtrlBase* picker, const wxString& value);
 

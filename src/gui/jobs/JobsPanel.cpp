@@ -7,6 +7,7 @@
 #include <wx/listctrl.h>
 #include <wx/log.h>
 #include <wx/menu.h>
+#include <wx/msgdlg.h>
 #include <wx/sizer.h>
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
@@ -15,6 +16,7 @@
 #include <wx/wupdlock.h>
 
 #include "gui/controls/Headerbox.h"
+#include "gui/documents/JobTypeIds.h"
 #include "gui/jobs/JobPage.h"
 #include "gui/jobs/JobPanel.h"
 #include "gui/jobs/JobPresetManager.h"
@@ -245,6 +247,35 @@ void JobsPanel::selectJob(int index)
     m_book->SetSelection(static_cast<size_t>(index));
 }
 
+bool JobsPanel::isFull() const
+{
+    return getPageCount() >= static_cast<int>(maxJobsInFile);
+}
+
+bool JobsPanel::canRead(const std::vector<JobDescription>& jobs, bool replace) const
+{
+    const int pinned = m_book->getPinnedPageCount();
+    const int movable = (replace ? 0 : getJobCount()) + static_cast<int>(jobs.size());
+    // A read list that ends with a job of the pinned type takes its place.
+    const bool takesPinnedPlace =
+        pinned > 0 && !jobs.empty() && jobs.back().typeId == jobTypeId(getJobType(getJobCount()));
+    return movable + pinned - (takesPinnedPlace ? 1 : 0) <= static_cast<int>(maxJobsInFile);
+}
+
+wxString JobsPanel::fullListText()
+{
+    return wxString::Format(_("A job list holds at most %d jobs."), static_cast<int>(maxJobsInFile));
+}
+
+bool JobsPanel::refuseWhenFull(int adding)
+{
+    if (getPageCount() + adding <= static_cast<int>(maxJobsInFile)) {
+        return false;
+    }
+    wxMessageBox(fullListText(), _("Error"), wxOK | wxICON_ERROR | wxCENTRE, this);
+    return true;
+}
+
 bool JobsPanel::insertJobPage(int index, JobPage* page, const wxString& text, bool select)
 {
     // The pinned output job stays last whatever the caller asks.
@@ -259,18 +290,20 @@ bool JobsPanel::insertJobPage(int index, JobPage* page, const wxString& text, bo
         // silently; the index the job list reports has changed all the same.
         notify(EVT_JOB_SELECTED);
     }
-    Layout();
-    updateHeader();
+    if (!m_layoutDeferred) {
+        Layout();
+        updateHeader();
+    }
     notify(EVT_JOB_ADDED);
     return true;
 }
 
 bool JobsPanel::insertNewJob(int index, JobTypeIndex type, bool select)
 {
-    if (type < 0 || type >= jobTypeCount) {
+    if (type < 0 || type >= jobTypeCount || refuseWhenFull(1)) {
         return false;
     }
-    JobPage* page = new JobPage(m_book, this, type);
+    JobPage* page = new JobPage(m_book->getPageArea(), this, type);
     if (!page->hasGlobalPanel()) {
         page->Destroy();
         return false;
@@ -284,6 +317,9 @@ bool JobsPanel::insertNewJob(int index, JobTypeIndex type, bool select)
 
 int JobsPanel::insertNewJobs(int index, const std::vector<JobTypeIndex>& types, bool select)
 {
+    if (refuseWhenFull(static_cast<int>(types.size()))) {
+        return 0;
+    }
     int added = 0;
     int last = wxNOT_FOUND;
     for (JobTypeIndex type : types) {
@@ -312,7 +348,7 @@ bool JobsPanel::appendJobPage(JobPage* page, const wxString& text, bool select)
 bool JobsPanel::cloneJob(int index, bool select)
 {
     JobPage* page = getJobPage(index);
-    if (page == nullptr) {
+    if (page == nullptr || refuseWhenFull(1)) {
         return false;
     }
     JobPage* copy = page->clone();
@@ -546,7 +582,7 @@ bool JobsPanel::readJobsXml(const wxXmlNode* jobsElement)
     wxLogNull quiet;
     std::vector<JobDescription> jobs;
     const size_t imageCount = static_cast<size_t>(getInputListView()->GetItemCount());
-    if (!readJobsElement(jobsElement, imageCount, jobs)) {
+    if (!readJobsElement(jobsElement, imageCount, jobs) || !canRead(jobs, false)) {
         return false;
     }
     applyReadJobs(jobs, false, true);
@@ -555,27 +591,37 @@ bool JobsPanel::readJobsXml(const wxXmlNode* jobsElement)
 
 int JobsPanel::applyReadJobs(const std::vector<JobDescription>& jobs, bool replace, bool restoreSelection)
 {
+    if (!canRead(jobs, replace)) {
+        return 0;
+    }
     wxWindowUpdateLocker frozen(this);
     if (replace) {
         removeAllJobs();
     }
     int added = 0;
     int selected = wxNOT_FOUND;
-    for (const JobDescription& job : jobs) {
-        JobPage* page = nullptr;
-        if (!createJobPage(page, m_book, this, job.typeId)) {
-            continue;
+    {
+        const Listbook::DeferredLayout tabs(m_book);
+        m_layoutDeferred = true;
+        for (const JobDescription& job : jobs) {
+            JobPage* page = nullptr;
+            if (!createJobPage(page, m_book->getPageArea(), this, job.typeId)) {
+                continue;
+            }
+            page->apply(job);
+            if (!appendJobPage(page, page->getDisplayName(), false)) {
+                page->Destroy();
+                continue;
+            }
+            ++added;
+            if (job.selected) {
+                selected = getJobCount() - 1;
+            }
         }
-        page->apply(job);
-        if (!appendJobPage(page, page->getDisplayName(), false)) {
-            page->Destroy();
-            continue;
-        }
-        ++added;
-        if (job.selected) {
-            selected = getJobCount() - 1;
-        }
+        m_layoutDeferred = false;
     }
+    Layout();
+    updateHeader();
     if (restoreSelection && selected != wxNOT_FOUND) {
         selectJob(selected);
     }

@@ -100,6 +100,15 @@ public:
 
     void selectJob(int index);
 
+    // A list holds at most as many jobs as a file may, so that whatever it
+    // saves reads back: a job the user adds beyond is refused with a word.
+    bool isFull() const;
+    // Whether the jobs read (in place of the movable ones, with replace)
+    // leave the list within that bound, counting the pinned job they keep.
+    bool canRead(const std::vector<JobDescription>& jobs, bool replace) const;
+    // The text of that refusal.
+    static wxString fullListText();
+
     // Every insertion ends here. Pages never go among the pinned ones: an
     // index beyond the movable jobs inserts behind the last of them.
     bool insertJobPage(int index, JobPage* page, const wxString& text, bool select);
@@ -168,6 +177,8 @@ public:
     void runContextCommand(int tab, int id);
 
 private:
+    // Shows the refusal and says true when the pages would go beyond the bound.
+    bool refuseWhenFull(int adding);
     void createHeader();
     void createJobBook();
     void createPlaceholder();
@@ -193,4 +204,6 @@ private:
     Processor* m_initProcessor = nullptr;
     wxBitmapButton* m_presetButton = nullptr;
     bool m_notify = true;
+    // While a read adds its jobs, the panel is laid out once at the end.
+    bool m_layoutDeferred = false;
 };

@@ -33,8 +33,10 @@ namespace {
 // Files arriving by a move are watched as well as created ones: both bring
 // a new image into the folder.
 const int watchedEvents = wxFSW_EVENT_CREATE | wxFSW_EVENT_RENAME;
-// A file counts as complete once it has not changed for this long; until
-// then it may still be being copied, and its header may not be there yet.
+// A file counts as complete once it has not changed for this long and no
+// process holds it open for writing; until then it may still be being
+// copied, and its header may not be there yet. A copy that pauses longer
+// keeps its file open, so that it is never taken half-written.
 const std::chrono::seconds settleTime(1);
 const int settlePollMilliseconds = 250;
 
@@ -323,14 +325,14 @@ bool ProcessMonitorDialog::isSettled(const std::string& path)
                                  std::chrono::system_clock::now().time_since_epoch())
                                  .count();
     if (now - modified >= std::chrono::duration_cast<std::chrono::nanoseconds>(settleTime).count()) {
-        return true;
+        return !isOpenForWriting(path);
     }
     // A clock ahead of ours (a network share) stamps times to come: then
     // only an unchanged file over the settle time counts.
     const auto polled = std::chrono::steady_clock::now();
     if (m_observation.path == path && m_observation.size == status.st_size &&
         m_observation.modifiedNanoseconds == modified) {
-        return polled - m_observation.since >= settleTime;
+        return polled - m_observation.since >= settleTime && !isOpenForWriting(path);
     }
     m_observation = {path, static_cast<std::int64_t>(status.st_size), modified, polled};
     return false;

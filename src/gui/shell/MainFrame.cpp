@@ -1253,7 +1253,8 @@ bool MainFrame::readWorkspaceDocument(const std::string& path, bool* unreadable)
         return false;
     }
     WorkspaceDocument document;
-    if (!document.load(path)) {
+    // Read whole, and within what the job list holds, before anything changes.
+    if (!document.load(path) || !m_jobsPanel->canRead(document.jobs, true)) {
         if (unreadable != nullptr) {
             *unreadable = true;
         }
@@ -1355,8 +1356,9 @@ bool MainFrame::loadJobList(const std::string& path, bool addToRecent, bool repo
                    // Only a failed read is read again, to tell why.
                    wxLogNull quiet;
                    std::vector<JobDescription> jobs;
-                   failure = !::loadJobListFile(path, jobs) ? documentFailure(path, _("Not a job list file, or damaged"))
-                                                            : wxString(_("The job list holds no jobs"));
+                   failure = !::loadJobListFile(path, jobs)    ? documentFailure(path, _("Not a job list file, or damaged"))
+                             : !m_jobsPanel->canRead(jobs, replace) ? JobsPanel::fullListText()
+                                                                    : wxString(_("The job list holds no jobs"));
                    return false;
                })) {
         if (report && !failure.empty()) {

@@ -10,6 +10,7 @@
 
 #include "gui/base/WebRequest.h"
 #include "support/http_test_server.h"
+#include "support/stalled_lookup.h"
 
 using namespace std::chrono_literals;
 
@@ -96,6 +97,42 @@ TEST(WebRequest, ACancelEndsAStalledRequestAtOnceAndRefusesLaterOnes)
     std::string body;
     EXPECT_FALSE(webGet(server.baseUrl() + "app-out/recent-version", body, WebLimits(), &cancel));
     EXPECT_EQ(server.requestCount(), 1u);
+}
+
+// The name lookup runs on a thread of the library, which used to be waited
+// for whatever the time-outs said: a stalled lookup held the request, and the
+// cancel of the exit, for as long as it stalled.
+TEST(WebRequest, AStalledNameLookupEndsByTheConnectTimeOutOrACancel)
+{
+    WebLimits quick;
+    quick.connectTimeoutMs = 300;
+    const struct
+    {
+        const char* what;
+        WebLimits limits;
+        bool cancelled;
+    } cases[] = {{"the connect time-out", quick, false}, {"a cancel", WebLimits(), true}};
+    for (const auto& c : cases) {
+        WebCancel cancel;
+        std::future<bool> request;
+        // Declared after the request: on a failure the lookup ends first.
+        StalledLookup stall;
+        request = std::async(std::launch::async, [&] {
+            std::string body;
+            return webGet(std::string("http://") + stalledLookupHost + ":9/app-out/recent-version", body, c.limits,
+                          &cancel);
+        });
+        const auto begun = std::chrono::steady_clock::now();
+        while (stall.started() == 0 && std::chrono::steady_clock::now() - begun < 10s) {
+            std::this_thread::sleep_for(5ms);
+        }
+        ASSERT_EQ(stall.started(), 1) << c.what;
+        if (c.cancelled) {
+            cancel.cancel();
+        }
+        ASSERT_EQ(request.wait_for(10s), std::future_status::ready) << c.what;
+        EXPECT_FALSE(request.get()) << c.what;
+    }
 }
 
 TEST(WebRequest, QueryValuesArePercentEncoded)

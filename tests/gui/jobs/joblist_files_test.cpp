@@ -1,3 +1,4 @@
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -8,8 +9,10 @@
 #include <wx/sstream.h>
 
 #include "gui/documents/CompressedXml.h"
+#include "processors/text_overlay.h"
 #include "support/joblist_test_support.h"
 #include "support/fixtures.h"
+#include "support/run_support.h"
 
 namespace {
 
@@ -232,6 +235,81 @@ TEST_F(JobListFilesTest, AFileThatCannotBeReadChangesNothing)
     }
     EXPECT_FALSE(m_jobs->readJobsXml(&tooMany));
     expectSameJobs(m_jobs->describeJobs(), before);
+}
+
+// Each job read builds its settings panel, whose text field lays its text
+// out: a file of a thousand text jobs kept the window busy for two minutes,
+// and a few dozen long texts without a break for minutes more.
+TEST_F(JobListFilesTest, TheLargestListAFileMayHoldOpensWithItsPagesLaidOutWhenShown)
+{
+    startWorkspace();
+    const std::string longText(60000, 'W');
+    // The program's own files end with the output job, which takes the pinned place.
+    std::string xml = "<preset><jobs>";
+    for (size_t i = 0; i < maxJobsInFile; ++i) {
+        xml += i % 3 == 1 ? "<job type=\"text\"><content>" + longText + "</content></job>"
+                          : std::string(i % 3 == 2 ? "<job type=\"hueSaturation\"/>" : "<job type=\"output\"/>");
+    }
+    xml += "</jobs></preset>";
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(readBack(m_jobs, compressedDocument(xml.c_str()), true));
+    m_jobs->ensurePinnedJob(outputType);
+    const int last = static_cast<int>(maxJobsInFile) - 3;
+    m_jobs->selectJob(last);
+    pumpEvents();
+    // A guard against a hang, not a speed: it takes a few seconds.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
+    EXPECT_EQ(m_jobs->getPageCount(), static_cast<int>(maxJobsInFile));
+
+    // A page read while hidden is laid out once it is shown.
+    JobPage* page = m_jobs->getJobPage(last);
+    ASSERT_TRUE(page->IsShown());
+    ASSERT_NE(page->getShownPanel(), nullptr);
+    EXPECT_GT(page->getShownPanel()->GetSize().GetWidth(), page->GetSize().GetWidth() / 2);
+    EXPECT_GT(page->getShownPanel()->GetSize().GetHeight(), 100);
+    // A text loads cut to what the job draws.
+    EXPECT_EQ(*settingsOf(m_jobs->getJobPage(1)->getGlobalPanel()).find("content"),
+              wxString(maxTextCharacters, 'W'));
+}
+
+// A list holds no more jobs than a file may: what it saves reads back, and
+// what would take it beyond is refused whole, saying why.
+TEST_F(JobListFilesTest, AListTakesNoMoreJobsThanAFileMayHoldSoThatWhatItSavesReadsBack)
+{
+    MessageBoxAnswers answers;
+    startWorkspace();
+    while (m_jobs->getPageCount() < static_cast<int>(maxJobsInFile)) {
+        ASSERT_TRUE(m_jobs->appendNewJob(brightnessType, false));
+    }
+    EXPECT_TRUE(m_jobs->isFull());
+    EXPECT_TRUE(answers.shown().empty());
+    const std::vector<JobDescription> full = m_jobs->describeJobs();
+
+    // Adding, adding several, cloning, appending a file: each refused once, nothing changes.
+    EXPECT_FALSE(m_jobs->appendNewJob(resizeType, false));
+    EXPECT_EQ(m_jobs->insertNewJobs(0, {resizeType, resizeType}, false), 0);
+    EXPECT_FALSE(m_jobs->cloneJob(0, false));
+    const std::string small = compressedDocument("<preset><jobs><job type=\"resize\"/></jobs></preset>");
+    EXPECT_FALSE(readBack(m_jobs, small, false));
+    expectSameJobs(m_jobs->describeJobs(), full);
+    EXPECT_EQ(answers.countWithCaption("Error"), 3u);
+    EXPECT_EQ(answers.shown().back().message, wxString::Format("A job list holds at most %d jobs.",
+                                                               static_cast<int>(maxJobsInFile)));
+
+    // The full list's file reads back whole, in place of the movable jobs.
+    const std::string bytes = written(m_jobs, -1);
+    ASSERT_TRUE(readBack(m_jobs, bytes, true));
+    m_jobs->ensurePinnedJob(outputType);
+    expectSameJobs(m_jobs->describeJobs(), full);
+
+    // A file of as many jobs that would keep the pinned one beside them is refused.
+    std::string xml = "<preset><jobs>";
+    for (size_t i = 0; i < maxJobsInFile; ++i) {
+        xml += "<job type=\"resize\"/>";
+    }
+    xml += "</jobs></preset>";
+    EXPECT_FALSE(readBack(m_jobs, compressedDocument(xml.c_str()), true));
+    expectSameJobs(m_jobs->describeJobs(), full);
 }
 
 TEST_F(JobListFilesTest, ReplacingTakesTheReadJobsInPlaceOfTheMovableOnes)

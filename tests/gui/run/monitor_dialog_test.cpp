@@ -1,8 +1,10 @@
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <functional>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -209,6 +211,45 @@ TEST_F(MonitorDialogTest, AFileCopiedInIsProcessedOnlyOnceItHasStoppedGrowing)
         EXPECT_GT(maxChannelDifference(Magick::Image(m_watched.file("slow.png")), Magick::Image(output)), 10.0);
         EXPECT_NE(windowLabel("elapsedTime"), "00:00:00");
         EXPECT_TRUE(m_dialog->isMonitoring());
+    });
+}
+
+// A copy from a slow or stalled source stops for longer than the file needs
+// to look settled, its file still open: only the whole file is processed.
+TEST_F(MonitorDialogTest, ACopyThatPausesHalfWayIsProcessedOnlyOnceWhole)
+{
+    const std::string source = m_outside.file("photo.jpg");
+    Magick::Image photo = gradientImage(320, 240);
+    photo.quality(95);
+    photo.write(source);
+    const size_t half = readFile(source).size() / 2;
+    const std::string copyCommand = "{ head -c " + std::to_string(half) + " '" + source + "'; sleep 2; tail -c +" +
+                                    std::to_string(half + 1) + " '" + source + "'; } > '" +
+                                    m_watched.file("paused.jpg") + "'";
+    runInsideEventLoop([&] {
+        open();
+        ASSERT_TRUE(start(m_watched.path()));
+        std::atomic<bool> copied{false};
+        std::thread copy([&] {
+            runCommand(copyCommand);
+            copied = true;
+        });
+        bool startedHalfWay = false;
+        pumpUntil(
+            [&] {
+                startedHalfWay = startedHalfWay || (!copied && rows() > 0);
+                return copied.load();
+            },
+            30s);
+        copy.join();
+        EXPECT_FALSE(startedHalfWay) << "processed while the copy was paused";
+        ASSERT_TRUE(waitForTask(0, "Done"));
+        pumpFor(1500ms);
+        EXPECT_EQ(rows(), 1);
+        Magick::Image whole(source);
+        whole.brightnessContrast(30.0, 20.0);
+        whole.clamp();
+        EXPECT_LE(maxChannelDifference(Magick::Image(m_outputs.file("paused-processed.png")), whole), 1.0);
     });
 }
 

@@ -76,7 +76,9 @@ TextJobPanel::TextJobPanel(wxWindow* parent, JobPage* page) : JobPanel(parent, p
     }
     SetSizer(sizer);
 
-    m_settingsBinding.addText("content", m_textField, "[Enter text]");
+    // More than is drawn would only cost the text field its layout: a text
+    // of a file loads cut to what the job draws.
+    m_settingsBinding.addText("content", m_textField, "[Enter text]", maxTextCharacters);
     m_settingsBinding.addText("fontFamily", m_fontFamilyBox, fromUtf8(m_processor->fontFamily));
     m_settingsBinding.addText("fontStyle", m_fontStyleBox, fromUtf8(m_processor->fontStyle));
     m_settingsBinding.addText("fontSize", m_fontSizeBox, wxString::Format("%ld", static_cast<long>(m_processor->fontSize)));

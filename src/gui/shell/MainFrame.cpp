@@ -67,6 +67,39 @@ wxString documentWildcard(const char* description, const std::string& extension)
            fromUtf8(InputPanel::dialogPatterns(extension));
 }
 
+// The file a save dialog chose for one of the program's files. A name typed
+// without an extension gets the file type's, as the Open dialog's filter
+// would hide it otherwise; the dialog's own question about replacing a file
+// saw the name as typed, so the one about the file it then means is asked
+// here, and "No" goes back to the dialog. Empty when the user cancelled.
+std::string chooseFileToSave(wxWindow* parent, const wxString& prompt, const char* description,
+                             const std::string& extension)
+{
+    wxFileDialog dialog(parent, prompt, wxString(), wxString(), documentWildcard(description, extension),
+                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    while (dialog.ShowModal() == wxID_OK && !dialog.GetPath().empty()) {
+        wxFileName chosen(dialog.GetPath());
+        if (!chosen.GetExt().empty()) {
+            return toUtf8(chosen.GetFullPath());
+        }
+        chosen.SetExt(fromUtf8(extension));
+        const std::string path = toUtf8(chosen.GetFullPath());
+        if (!pathExists(path)) {
+            return path;
+        }
+        wxMessageDialog question(
+            parent,
+            wxString::Format(translated("File '%s' already exists, do you really want to overwrite it?"),
+                             chosen.GetFullName()),
+            translated("Confirm"), wxYES_NO | wxICON_QUESTION | wxCENTRE);
+        if (question.ShowModal() == wxID_YES) {
+            return path;
+        }
+        dialog.SetFilename(chosen.GetFullName());
+    }
+    return std::string();
+}
+
 wxConfigBase* config()
 {
     return wxConfigBase::Get();
@@ -1170,13 +1203,9 @@ bool MainFrame::saveWorkspace(bool saveAs)
     if (!m_workspacePath.empty() && !saveAs) {
         return saveWorkspaceFile(m_workspacePath, true);
     }
-    wxFileDialog dialog(this, _("Choose a workspace filename"), wxString(), wxString(),
-                        documentWildcard("Quorin Workspace", GuiApp::getWorkspaceExtension()),
-                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-    if (dialog.ShowModal() != wxID_OK) {
-        return false;
-    }
-    return saveWorkspaceFile(toUtf8(dialog.GetPath()), true);
+    const std::string path =
+        chooseFileToSave(this, _("Choose a workspace filename"), "Quorin Workspace", GuiApp::getWorkspaceExtension());
+    return !path.empty() && saveWorkspaceFile(path, true);
 }
 
 bool MainFrame::showOpenWorkspaceDialog()
@@ -1372,13 +1401,9 @@ bool MainFrame::loadJobList(const std::string& path, bool addToRecent, bool repo
 
 bool MainFrame::showExportJobListDialog()
 {
-    wxFileDialog dialog(this, _("Choose a Job List XML file"), wxString(), wxString(),
-                        documentWildcard("Job List", GuiApp::getJobListExtension()),
-                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-    if (dialog.ShowModal() != wxID_OK) {
-        return false;
-    }
-    return saveJobListFile(toUtf8(dialog.GetPath()), true);
+    const std::string path =
+        chooseFileToSave(this, _("Choose a Job List XML file"), "Job List", GuiApp::getJobListExtension());
+    return !path.empty() && saveJobListFile(path, true);
 }
 
 bool MainFrame::showImportJobListDialog()

@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <wx/aboutdlg.h>
 #include <wx/config.h>
+#include <wx/display.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/iconbndl.h>
@@ -462,7 +463,12 @@ void MainFrame::restoreSettings()
     const long width = std::max(900L, settings->ReadLong("/Geometry/SizeX", 0));
     const long height = std::max(620L, settings->ReadLong("/Geometry/SizeY", 0));
     SetMinSize(FromDIP(wxSize(900, 620)));
-    SetSize(FromDIP(wxSize(static_cast<int>(width), static_cast<int>(height))));
+    wxSize size = FromDIP(wxSize(static_cast<int>(width), static_cast<int>(height)));
+    // Wide enough for the whole toolbar where the screen allows: a narrower
+    // one puts its last tools, Process among them, out of sight in a menu.
+    const int toolbarWidth = ClientToWindowSize(wxSize(m_toolBar->GetBestSize().x, 0)).x;
+    size.x = std::max(size.x, std::min(toolbarWidth, wxDisplay(this).GetClientArea().width));
+    SetSize(size);
     Centre(wxBOTH);
     if (settings->ReadBool("/Geometry/IsMaximized", false)) {
         Maximize();

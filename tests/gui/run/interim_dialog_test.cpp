@@ -27,6 +27,7 @@ struct InterimRun
     explicit InterimRun(int slowSteps)
     {
         slow.steps = slowSteps;
+        slow.setName("Slow step");
         before.reset(inputs.manager(0)->clone());
         before->clearProcessors();
         before->setPreviewMode(true);
@@ -134,7 +135,8 @@ TEST(InterimDialog, EveryStatusTextShowsWholeBesideTheCancelButton)
     dialog->CentreOnScreen();
     EXPECT_GE(dialog->GetSize().x, dialog->FromDIP(400));
     wxStaticText* status = dialog->getStatusText();
-    ModalScript script({{[&] { return run.after->isRunning(); },
+    // Once the slow step runs, no text comes until the run ends.
+    ModalScript script({{[&] { return status->GetLabel() == "Slow step"; },
                          [&] {
                              for (size_t i = 0; i < alone.size(); ++i) {
                                  dialog->setStatusText(texts[i]);

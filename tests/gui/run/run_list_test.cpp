@@ -71,5 +71,7 @@ TEST(RunList, ALongFolderLeavesTheFileNameInSightAndThePathInTheTooltip)
         const wxString path = fromUtf8(row == 0 ? first : second);
         EXPECT_TRUE(pumpUntil([&] { return list->GetMainWindow()->GetToolTipText() == path; }, 5000)) << row;
     }
+    // Out of the way of the windows of later tests (a corner no window takes).
+    pointer.MouseMove(wxPoint(wxGetDisplaySize().x - 1, wxGetDisplaySize().y - 1));
     dialog->Destroy();
 }

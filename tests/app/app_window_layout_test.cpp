@@ -28,8 +28,14 @@ namespace {
 class FirstWindowTest : public testing::Test
 {
 protected:
-    void SetUp() override { wxConfigBase::Get()->DeleteGroup("/Geometry"); }
-    void TearDown() override { wxConfigBase::Get()->DeleteGroup("/Geometry"); }
+    void SetUp() override { forgetWindowSettings(); }
+    void TearDown() override { forgetWindowSettings(); }
+    // The window's size and its view choices (the histogram takes room).
+    static void forgetWindowSettings()
+    {
+        wxConfigBase::Get()->DeleteGroup("/Geometry");
+        wxConfigBase::Get()->DeleteGroup("/View");
+    }
 
     void open(const std::vector<std::string>& jobs)
     {

@@ -24,16 +24,18 @@ InterimProcessDialog::InterimProcessDialog(wxWindow* parent, const std::vector<P
     // The row keeps the text beside the button: a longer text than the row
     // holds ends in "..." (and shows whole as the tooltip) instead of
     // growing under the button.
-    m_statusText = new wxStaticText(this, wxID_ANY, _("Waiting..."), wxDefaultPosition, wxDefaultSize,
+    m_statusText = new wxStaticText(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
                                     wxST_NO_AUTORESIZE | wxST_ELLIPSIZE_END);
     // Room for the texts the managers are known to show.
-    int textWidth = m_statusText->GetTextExtent(_("Waiting...")).x;
+    const wxString waiting = _("Waiting...");
+    int textWidth = m_statusText->GetTextExtent(waiting).x;
     for (const ProcessorManager* manager : m_managers) {
         for (const std::string& text : {manager->startText(), manager->doneText()}) {
             textWidth = std::max(textWidth, m_statusText->GetTextExtent(fromUtf8(text)).x);
         }
     }
     m_statusText->SetMinSize(wxSize(textWidth, -1));
+    setStatusText(waiting);
     m_cancelButton = new wxButton(this, wxID_CANCEL, _("Cancel"));
     m_cancelButton->Bind(wxEVT_BUTTON, &InterimProcessDialog::onCancel, this);
     Bind(wxEVT_CLOSE_WINDOW, &InterimProcessDialog::onClose, this);

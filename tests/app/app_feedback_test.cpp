@@ -172,7 +172,8 @@ TEST_F(FeedbackTest, TheCommentRefusesATextThatWouldTakeItBeyondFiveThousand)
     } cases[] = {{"a paste at the end", own, 4003, wxString(1000, 'p'), own},
                  {"a paste in the middle", own, 10, wxString(1000, 'p'), own},
                  {"a key at the start of a full comment", full, 0, "k", full},
-                 {"a paste that just fits", own, 10, wxString(997, 'p'), own.Left(10) + wxString(997, 'p') + own.Mid(10)}};
+                 {"a paste that just fits", own, 10, wxString(997, 'p'),
+                  own.Left(10) + wxString(997, 'p') + own.Mid(10)}};
     for (const auto& c : cases) {
         FeedbackDialog dialog(m_frame);
         wxTextCtrl* comment = dialog.getCommentCtrl();

@@ -10,10 +10,12 @@
 #include <gtest/gtest.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
+#include <wx/combobox.h>
 #include <wx/display.h>
 #include <wx/toolbar.h>
 
 #include "gui/jobs/JobsPanel.h"
+#include "gui/jobs/panels/TextJobPanel.h"
 #include "support/app_test_support.h"
 #include "support/gui_wait.h"
 #include "support/panel_look_support.h"
@@ -170,5 +172,16 @@ TEST_F(FirstWindowTest, AlignedSliderFieldsShowTheirWidestValue)
     for (SliderNumberCtrl* slider : sliders) {
         NumberCtrl* field = slider->getNumberCtrl();
         EXPECT_GE(lastCharacterShown(field, field->getTextCtrl(), "-100"), 0.9) << toUtf8(slider->GetLabel());
+    }
+}
+
+// The font size box of the text job keeps room for the largest size.
+TEST_F(FirstWindowTest, TheFontSizeBoxShowsTheLargestSize)
+{
+    open({"text"});
+    JobPanel* panel = m_frame->getJobsPanel()->getJobPage(0)->getShownPanel();
+    wxComboBox* box = static_cast<TextJobPanel*>(panel)->getFontSizeBox();
+    for (const char* size : {"72", "5000"}) {
+        EXPECT_GE(lastCharacterShown(box, box, size), 0.9) << size;
     }
 }

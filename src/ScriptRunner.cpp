@@ -13,6 +13,7 @@
 #include <wx/listctrl.h>
 #include <wx/msgdlg.h>
 #include <wx/notebook.h>
+#include <wx/textentry.h>
 
 #include "GuiApp.h"
 #include "gui/queue/InputPanel.h"
@@ -43,9 +44,23 @@ T* findTopLevel()
     return nullptr;
 }
 
+// One line of "where": the window's title, its texts, its place on the screen.
+void describe(std::ostream& out, const wxString& title, const std::vector<wxString>& texts, wxWindow* window)
+{
+    out << toUtf8(title);
+    for (wxString text : texts) {
+        text.Replace("\n", " ");
+        text.Replace("\t", " ");
+        out << "\t" << toUtf8(text);
+    }
+    const wxRect rect = window->GetScreenRect();
+    out << "\t" << rect.x << " " << rect.y << " " << rect.width << " " << rect.height << "\n";
+}
+
 // Every shown window with a text of its own (buttons, captions, tab texts)
 // under the top-level window, with its place on the screen: what a test
-// clicks with real input; and the page each book shows.
+// clicks with real input; the page each book shows, the value of each text
+// field and each tooltip.
 void describeLabelled(std::ostream& out, const wxString& title, wxWindow* window)
 {
     for (wxWindow* child : window->GetChildren()) {
@@ -53,17 +68,17 @@ void describeLabelled(std::ostream& out, const wxString& title, wxWindow* window
             continue;
         }
         if (auto* book = dynamic_cast<wxBookCtrlBase*>(child); book != nullptr && book->GetSelection() != wxNOT_FOUND) {
-            const wxRect rect = book->GetScreenRect();
-            out << toUtf8(title) << "\t[page]\t" << toUtf8(book->GetPageText(book->GetSelection())) << "\t" << rect.x
-                << " " << rect.y << " " << rect.width << " " << rect.height << "\n";
+            describe(out, title, {"[page]", book->GetPageText(book->GetSelection())}, book);
+        }
+        if (auto* field = dynamic_cast<wxTextEntry*>(child)) {
+            describe(out, title, {"[text]", field->GetValue()}, child);
+        }
+        if (!child->GetToolTipText().empty()) {
+            describe(out, title, {"[tooltip]", child->GetToolTipText()}, child);
         }
         const wxString label = child->GetLabel();
         if (!label.empty()) {
-            const wxRect rect = child->GetScreenRect();
-            wxString text = wxStripMenuCodes(label);
-            text.Replace("\n", " ");
-            out << toUtf8(title) << "\t" << toUtf8(text) << "\t" << rect.x << " " << rect.y << " "
-                << rect.width << " " << rect.height << "\n";
+            describe(out, title, {wxStripMenuCodes(label)}, child);
         }
         describeLabelled(out, title, child);
     }

@@ -23,7 +23,10 @@
 //   dump FILE                        writes the window's title, view settings, queue and jobs as text
 //   wait-recovery                    until the window's recovery file is on the disk and no write runs
 //   where FILE                       writes every shown labelled window as "TITLE<tab>LABEL<tab>X Y W H" lines,
-//                                    and each book's page as "TITLE<tab>[page]<tab>PAGE TEXT<tab>X Y W H"
+//                                    each book's page as "TITLE<tab>[page]<tab>PAGE TEXT<tab>X Y W H", each
+//                                    text field as "TITLE<tab>[text]<tab>VALUE<tab>X Y W H" and each window's
+//                                    tooltip as "TITLE<tab>[tooltip]<tab>TIP<tab>X Y W H" (line breaks and
+//                                    tabs of the texts as blanks)
 //   wait-shown TITLE                 until a window with the title is shown
 //   start-page PAGE                  shows a page of the start dialog (0-based)
 //   touch FILE / wait-file FILE      synchronisation with the test

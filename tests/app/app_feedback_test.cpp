@@ -156,11 +156,35 @@ TEST_F(FeedbackTest, OnlyTheExactReplySuccessEndsTheDialog)
     }
 }
 
-TEST_F(FeedbackTest, TheCommentTakesNoCharacterBeyondFiveThousand)
+// Typing or pasting beyond the limit is refused whole, wherever it goes:
+// the user's own text stays as it was, its end included.
+TEST_F(FeedbackTest, TheCommentRefusesATextThatWouldTakeItBeyondFiveThousand)
 {
-    FeedbackDialog dialog(m_frame);
-    dialog.getCommentCtrl()->SetValue(wxString(4999, 'a'));
-    dialog.getCommentCtrl()->AppendText("bcd");
-    pumpFor(20ms);
-    EXPECT_EQ(dialog.getCommentCtrl()->GetValue(), wxString(4999, 'a') + "b");
+    const wxString own = wxString(4000, 'a') + "END";
+    const wxString full = own + wxString(997, 'b');
+    const struct
+    {
+        const char* what;
+        wxString before;
+        long at;
+        wxString inserted;
+        wxString after;
+    } cases[] = {{"a paste at the end", own, 4003, wxString(1000, 'p'), own},
+                 {"a paste in the middle", own, 10, wxString(1000, 'p'), own},
+                 {"a key at the start of a full comment", full, 0, "k", full},
+                 {"a paste that just fits", own, 10, wxString(997, 'p'),
+                  own.Left(10) + wxString(997, 'p') + own.Mid(10)}};
+    for (const auto& c : cases) {
+        FeedbackDialog dialog(m_frame);
+        wxTextCtrl* comment = dialog.getCommentCtrl();
+        comment->SetValue(c.before);
+        comment->SetInsertionPoint(c.at);
+        comment->WriteText(c.inserted);
+        pumpFor(20ms);
+        EXPECT_EQ(comment->GetValue().length(), c.after.length()) << c.what;
+        EXPECT_TRUE(comment->GetValue() == c.after) << c.what;
+        if (c.after == c.before) {
+            EXPECT_EQ(comment->GetInsertionPoint(), c.at) << c.what << ": the caret where the change began";
+        }
+    }
 }

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "e2e/program_run.h"
+#include "e2e/window_places.h"
 #include "main/platform.h"
 #include "support/fixtures.h"
 #include "support/x_input.h"
@@ -21,59 +22,6 @@
 namespace {
 
 const std::string untitled = "Quorin - Untitled workspace *";
-
-// A window of the program's, as the script's "where" reported it.
-struct Placed
-{
-    std::string title;
-    std::string label;
-    XInput::Rect rect;
-    bool found = false;
-};
-
-// The first line of the report with the window title and the label (the
-// report is waited for); for a book's line, the label is "[page]" and the
-// page's text is reported as the label.
-Placed findPlaced(const std::string& report, const std::string& title, const std::string& label)
-{
-    Placed placed;
-    if (!waitForFile(report)) {
-        return placed;
-    }
-    std::istringstream lines(readFile(report));
-    std::string line;
-    while (std::getline(lines, line)) {
-        std::vector<std::string> fields;
-        std::istringstream parts(line);
-        std::string field;
-        while (std::getline(parts, field, '\t')) {
-            fields.push_back(field);
-        }
-        if (fields.size() < 3 || fields[0] != title || fields[1] != label) {
-            continue;
-        }
-        std::istringstream numbers(fields.back());
-        numbers >> placed.rect.x >> placed.rect.y >> placed.rect.width >> placed.rect.height;
-        placed.title = fields[0];
-        placed.label = fields.size() > 3 ? fields[2] : fields[1];
-        placed.found = true;
-        return placed;
-    }
-    return placed;
-}
-
-void clickMiddle(XInput& x, const Placed& placed)
-{
-    x.click(placed.rect.x + placed.rect.width / 2, placed.rect.y + placed.rect.height / 2);
-}
-
-// The buttons of the toolkit's message boxes share their bottom row equally,
-// in the order the box shows them: the middle of button `index` of `count`.
-void clickMessageButton(XInput& x, unsigned long box, int index, int count)
-{
-    const XInput::Rect rect = x.geometry(box);
-    x.clickIn(box, rect.width * (2 * index + 1) / (2 * count), rect.height - 15);
-}
 
 size_t occurrences(const std::string& text, const std::string& part)
 {

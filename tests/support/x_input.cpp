@@ -3,8 +3,10 @@
 #include <cstdlib>
 #include <thread>
 
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/keysym.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
@@ -183,8 +185,7 @@ void XInput::click(int x, int y)
     if (m_display == nullptr) {
         return;
     }
-    XTestFakeMotionEvent(m_display, -1, x, y, CurrentTime);
-    sync();
+    pointTo(x, y);
     XTestFakeButtonEvent(m_display, 1, True, CurrentTime);
     sync();
     XTestFakeButtonEvent(m_display, 1, False, CurrentTime);
@@ -228,6 +229,44 @@ void XInput::key(unsigned long window, const std::string& keys)
     for (auto code = codes.rbegin(); code != codes.rend(); ++code) {
         XTestFakeKeyEvent(m_display, *code, False, CurrentTime);
     }
+    sync();
+}
+
+void XInput::type(unsigned long window, const std::string& text)
+{
+    if (m_display == nullptr) {
+        return;
+    }
+    XSetInputFocus(m_display, window, RevertToPointerRoot, CurrentTime);
+    sync();
+    const KeyCode shift = XKeysymToKeycode(m_display, XK_Shift_L);
+    for (const char character : text) {
+        // A Latin-1 character is its own key symbol.
+        const KeySym symbol = static_cast<unsigned char>(character);
+        const KeyCode code = XKeysymToKeycode(m_display, symbol);
+        if (code == 0) {
+            continue;
+        }
+        const bool shifted = XkbKeycodeToKeysym(m_display, code, 0, 0) != symbol;
+        if (shifted) {
+            XTestFakeKeyEvent(m_display, shift, True, CurrentTime);
+        }
+        XTestFakeKeyEvent(m_display, code, True, CurrentTime);
+        XTestFakeKeyEvent(m_display, code, False, CurrentTime);
+        if (shifted) {
+            XTestFakeKeyEvent(m_display, shift, False, CurrentTime);
+        }
+        XSync(m_display, False);
+    }
+    sync();
+}
+
+void XInput::pointTo(int x, int y)
+{
+    if (m_display == nullptr) {
+        return;
+    }
+    XTestFakeMotionEvent(m_display, -1, x, y, CurrentTime);
     sync();
 }
 

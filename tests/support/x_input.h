@@ -49,6 +49,11 @@ public:
     // Gives the window the keyboard (there is no window manager to do it)
     // and presses the keys, such as "Return", "Escape", "ctrl+Return", "alt+F4".
     void key(unsigned long window, const std::string& keys);
+    // Gives the window the keyboard and types the text, key by key, with
+    // Shift where a character needs it (ASCII only).
+    void type(unsigned long window, const std::string& text);
+    // Moves the pointer to the point of the screen, without a click.
+    void pointTo(int x, int y);
     // What the window manager sends when the user clicks the close box.
     void closeBox(unsigned long window);
 

@@ -1,7 +1,5 @@
 #include "gui/dialogs/FeedbackDialog.h"
 
-#include <algorithm>
-
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/msgdlg.h>
@@ -134,11 +132,16 @@ void FeedbackDialog::onCancel(wxCommandEvent&)
     EndModal(wxID_CANCEL);
 }
 
-// The field's text may not change while it reports a change: the cut follows.
+// A change that would take the comment beyond its limit is refused whole:
+// the text goes back to what it was, the caret to where the change began,
+// so that nothing the user wrote is lost, and the bell says so. (The field's
+// text may not change while it reports a change: the refusal follows.)
 void FeedbackDialog::onCommentText(wxCommandEvent& event)
 {
     if (m_commentCtrl->GetValue().length() > maxCommentLength) {
         CallAfter(&FeedbackDialog::limitComment);
+    } else {
+        m_acceptedComment = m_commentCtrl->GetValue();
     }
     event.Skip();
 }
@@ -146,11 +149,17 @@ void FeedbackDialog::onCommentText(wxCommandEvent& event)
 void FeedbackDialog::limitComment()
 {
     const wxString text = m_commentCtrl->GetValue();
-    if (text.length() > maxCommentLength) {
-        const long caret = m_commentCtrl->GetInsertionPoint();
-        m_commentCtrl->ChangeValue(text.Left(maxCommentLength));
-        m_commentCtrl->SetInsertionPoint(std::min(caret, static_cast<long>(maxCommentLength)));
+    if (text.length() <= maxCommentLength) {
+        m_acceptedComment = text;
+        return;
     }
+    size_t start = 0;
+    while (start < text.length() && start < m_acceptedComment.length() && text[start] == m_acceptedComment[start]) {
+        ++start;
+    }
+    m_commentCtrl->ChangeValue(m_acceptedComment);
+    m_commentCtrl->SetInsertionPoint(static_cast<long>(start));
+    wxBell();
 }
 
 void FeedbackDialog::onEmailCheck(wxCommandEvent&)

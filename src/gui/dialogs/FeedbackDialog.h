@@ -17,7 +17,7 @@ class FeedbackDialog : public wxDialog
 public:
     explicit FeedbackDialog(wxWindow* parent);
 
-    // Characters beyond it are refused.
+    // A typed or pasted text that would go beyond it is refused.
     static constexpr size_t maxCommentLength = 5000;
 
     // The request's query: the common fields, comment, take_email and email
@@ -40,4 +40,6 @@ private:
     wxTextCtrl* m_commentCtrl = nullptr;
     wxCheckBox* m_emailCheck = nullptr;
     wxTextCtrl* m_emailCtrl = nullptr;
+    // The comment as it last stood within the limit.
+    wxString m_acceptedComment;
 };

@@ -14,7 +14,9 @@ TemplateBtnPanel::TemplateBtnPanel(wxWindow* parent, NewWorkspaceDialog* dialog,
       m_file(file)
 {
     wxStaticBitmap* icon = new wxStaticBitmap(this, wxID_ANY, bitmap);
-    wxStaticText* text = new wxStaticText(this, wxID_ANY, label, wxDefaultPosition, wxDefaultSize, wxALIGN_CENTRE_HORIZONTAL);
+    // The name as it is: an "&" in it is no mnemonic.
+    wxStaticText* text = new wxStaticText(this, wxID_ANY, wxControl::EscapeMnemonics(label), wxDefaultPosition,
+                                          wxDefaultSize, wxALIGN_CENTRE_HORIZONTAL);
     text->SetForegroundColour(*colourTextMuted);
     if (fontSmall != nullptr) {
         text->SetFont(*fontSmall);

@@ -56,7 +56,10 @@ JobPage::JobPage(wxWindow* parent, JobsPanel* jobsPanel, JobTypeIndex typeIndex)
     wxPanel* content = new wxPanel(this);
     content->SetBackgroundColour(*colourBackgroundAlt);
     m_scrollArea = new wxScrolledWindow(content, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxVSCROLL);
-    m_scrollArea->SetScrollRate(5, 5);
+    // Vertical steps only: with a horizontal one the toolkit counts none of
+    // the panels' width in the area's best width, and the job list is laid
+    // out narrower than its panels, cutting their controls off.
+    m_scrollArea->SetScrollRate(0, 5);
     m_scrollArea->SetSizer(new wxBoxSizer(wxVERTICAL));
     wxBoxSizer* contentSizer = new wxBoxSizer(wxVERTICAL);
     contentSizer->Add(m_scrollArea, 1, wxEXPAND);

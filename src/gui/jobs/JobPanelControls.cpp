@@ -47,7 +47,9 @@ void alignSliderRows(const std::vector<SliderNumberCtrl*>& sliders, int labelWid
 {
     for (SliderNumberCtrl* slider : sliders) {
         slider->getLabel()->SetMinSize(wxSize(labelWidth, -1));
-        slider->getNumberCtrl()->SetMinSize(wxSize(slider->FromDIP(52), -1));
+        // 52 DIP, or what the field's widest value needs.
+        NumberCtrl* field = slider->getNumberCtrl();
+        field->SetMinSize(wxSize(std::max(slider->FromDIP(52), field->getFittingWidth()), -1));
         slider->Layout();
     }
 }

@@ -113,8 +113,10 @@ void PreviewerZoomDialog::createTopPanel()
     for (const char* choice : {"25%", "50%", "100%", "200%", "300%", "400%", "500%"}) {
         choices.Add(choice);
     }
-    m_zoomBox = new AutoComboBox(m_topPanel, wxID_ANY, "100%", wxDefaultPosition, wxSize(FromDIP(80), -1), choices,
+    m_zoomBox = new AutoComboBox(m_topPanel, wxID_ANY, "100%", wxDefaultPosition, wxDefaultSize, choices,
                                  wxTE_PROCESS_ENTER);
+    // 80 DIP, or as wide as the widest zoom text needs (0.1% to 3200%, two decimals).
+    m_zoomBox->SetMinSize(wxSize(std::max(FromDIP(80), m_zoomBox->GetSizeFromText("8888.88%").x), -1));
     m_zoomBox->Bind(wxEVT_COMBOBOX, &PreviewerZoomDialog::onZoomBox, this);
     m_zoomBox->Bind(wxEVT_TEXT_ENTER, &PreviewerZoomDialog::onZoomBox, this);
 

@@ -1,5 +1,7 @@
 #include "gui/run/InterimProcessDialog.h"
 
+#include <algorithm>
+
 #include <wx/appprogress.h>
 #include <wx/button.h>
 #include <wx/gauge.h>
@@ -10,6 +12,7 @@
 #include "gui/base/ThemeColours.h"
 #include "gui/run/Outputter.h"
 #include "main/platform.h"
+#include "main/processor_manager.h"
 
 InterimProcessDialog::InterimProcessDialog(wxWindow* parent, const std::vector<ProcessorManager*>& managers)
     : wxDialog(parent, wxID_ANY, _("Loading images"), wxDefaultPosition, wxSize(wxWindow::FromDIP(400, parent), -1),
@@ -18,7 +21,21 @@ InterimProcessDialog::InterimProcessDialog(wxWindow* parent, const std::vector<P
 {
     SetBackgroundColour(*colourBackground);
     m_gauge.create(this);
-    m_statusText = new wxStaticText(this, wxID_ANY, _("Waiting..."));
+    // The row keeps the text beside the button: a longer text than the row
+    // holds ends in "..." (and shows whole as the tooltip) instead of
+    // growing under the button.
+    m_statusText = new wxStaticText(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
+                                    wxST_NO_AUTORESIZE | wxST_ELLIPSIZE_END);
+    // Room for the texts the managers are known to show.
+    const wxString waiting = _("Waiting...");
+    int textWidth = m_statusText->GetTextExtent(waiting).x;
+    for (const ProcessorManager* manager : m_managers) {
+        for (const std::string& text : {manager->startText(), manager->doneText()}) {
+            textWidth = std::max(textWidth, m_statusText->GetTextExtent(fromUtf8(text)).x);
+        }
+    }
+    m_statusText->SetMinSize(wxSize(textWidth, -1));
+    setStatusText(waiting);
     m_cancelButton = new wxButton(this, wxID_CANCEL, _("Cancel"));
     m_cancelButton->Bind(wxEVT_BUTTON, &InterimProcessDialog::onCancel, this);
     Bind(wxEVT_CLOSE_WINDOW, &InterimProcessDialog::onClose, this);
@@ -33,7 +50,8 @@ InterimProcessDialog::InterimProcessDialog(wxWindow* parent, const std::vector<P
     column->Add(row, 0, wxEXPAND);
     wxBoxSizer* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(column, 1, wxEXPAND | wxALL, FromDIP(15));
-    SetMinSize(wxSize(FromDIP(400), -1));
+    // On the sizer: fitting the dialog sets its minimum from the sizer's.
+    sizer->SetMinSize(wxSize(FromDIP(400), -1));
     SetSizerAndFit(sizer);
     Layout();
     start();
@@ -83,7 +101,8 @@ void InterimProcessDialog::setProgress(double fraction)
 
 void InterimProcessDialog::setStatusText(const wxString& text)
 {
-    m_statusText->SetLabel(text);
+    m_statusText->SetLabelText(text);
+    m_statusText->SetToolTip(text);
 }
 
 void InterimProcessDialog::onOutputterProgress(OutputterEvent& event)

@@ -11,6 +11,7 @@
 #include <wx/msgdlg.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
+#include <wx/utils.h>
 
 #include "gui/base/bitmaps.h"
 #include "gui/run/Outputter.h"
@@ -67,8 +68,26 @@ wxDataViewListCtrl* createRunList(wxWindow* parent, bool tickable)
         new wxDataViewListCtrl(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxDV_ROW_LINES | wxBORDER_THEME);
     list->AppendToggleColumn(wxEmptyString, tickable ? wxDATAVIEW_CELL_ACTIVATABLE : wxDATAVIEW_CELL_INERT,
                              dipToPixels(30, parent), wxALIGN_CENTER, wxDATAVIEW_COL_RESIZABLE);
-    list->AppendTextColumn(_("Input filename"), wxDATAVIEW_CELL_INERT, dipToPixels(270, parent), wxALIGN_LEFT,
-                           wxDATAVIEW_COL_RESIZABLE);
+    wxDataViewColumn* input = list->AppendTextColumn(_("Input filename"), wxDATAVIEW_CELL_INERT,
+                                                     dipToPixels(270, parent), wxALIGN_LEFT, wxDATAVIEW_COL_RESIZABLE);
+    // A path too long for the column loses its start, never its file's name;
+    // the row under the pointer shows its whole path as the tooltip.
+    input->GetRenderer()->EnableEllipsize(wxELLIPSIZE_START);
+    wxWindow* rows = list->GetMainWindow();
+    rows->Bind(wxEVT_MOTION, [list, rows](wxMouseEvent& event) {
+        // The event's position is the rows' own, without the header that
+        // the hit test counts in: the pointer's place on the screen serves.
+        wxDataViewItem item;
+        wxDataViewColumn* column = nullptr;
+        list->HitTest(list->ScreenToClient(wxGetMousePosition()), item, column);
+        const wxString path = item.IsOk() ? list->GetTextValue(list->ItemToRow(item), InputColumn) : wxString();
+        if (path.empty()) {
+            rows->UnsetToolTip();
+        } else if (path != rows->GetToolTipText()) {
+            rows->SetToolTip(path);
+        }
+        event.Skip();
+    });
     list->AppendTextColumn(_("Task"), wxDATAVIEW_CELL_INERT, dipToPixels(270, parent), wxALIGN_LEFT,
                            wxDATAVIEW_COL_RESIZABLE);
     list->AppendProgressColumn(_("Progress"), wxDATAVIEW_CELL_INERT, dipToPixels(80, parent), wxALIGN_CENTER,

@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <wx/aboutdlg.h>
 #include <wx/config.h>
+#include <wx/display.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/iconbndl.h>
@@ -65,6 +66,39 @@ wxString documentWildcard(const char* description, const std::string& extension)
 {
     return translated(description) + " (*." + fromUtf8(extension) + ")|" +
            fromUtf8(InputPanel::dialogPatterns(extension));
+}
+
+// The file a save dialog chose for one of the program's files. A name typed
+// without an extension gets the file type's, as the Open dialog's filter
+// would hide it otherwise; the dialog's own question about replacing a file
+// saw the name as typed, so the one about the file it then means is asked
+// here, and "No" goes back to the dialog. Empty when the user cancelled.
+std::string chooseFileToSave(wxWindow* parent, const wxString& prompt, const char* description,
+                             const std::string& extension)
+{
+    wxFileDialog dialog(parent, prompt, wxString(), wxString(), documentWildcard(description, extension),
+                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    while (dialog.ShowModal() == wxID_OK && !dialog.GetPath().empty()) {
+        wxFileName chosen(dialog.GetPath());
+        if (!chosen.GetExt().empty()) {
+            return toUtf8(chosen.GetFullPath());
+        }
+        chosen.SetExt(fromUtf8(extension));
+        const std::string path = toUtf8(chosen.GetFullPath());
+        if (!pathExists(path)) {
+            return path;
+        }
+        wxMessageDialog question(
+            parent,
+            wxString::Format(translated("File '%s' already exists, do you really want to overwrite it?"),
+                             chosen.GetFullName()),
+            translated("Confirm"), wxYES_NO | wxICON_QUESTION | wxCENTRE);
+        if (question.ShowModal() == wxID_YES) {
+            return path;
+        }
+        dialog.SetFilename(chosen.GetFullName());
+    }
+    return std::string();
 }
 
 wxConfigBase* config()
@@ -429,7 +463,12 @@ void MainFrame::restoreSettings()
     const long width = std::max(900L, settings->ReadLong("/Geometry/SizeX", 0));
     const long height = std::max(620L, settings->ReadLong("/Geometry/SizeY", 0));
     SetMinSize(FromDIP(wxSize(900, 620)));
-    SetSize(FromDIP(wxSize(static_cast<int>(width), static_cast<int>(height))));
+    wxSize size = FromDIP(wxSize(static_cast<int>(width), static_cast<int>(height)));
+    // Wide enough for the whole toolbar where the screen allows: a narrower
+    // one puts its last tools, Process among them, out of sight in a menu.
+    const int toolbarWidth = ClientToWindowSize(wxSize(m_toolBar->GetBestSize().x, 0)).x;
+    size.x = std::max(size.x, std::min(toolbarWidth, wxDisplay(this).GetClientArea().width));
+    SetSize(size);
     Centre(wxBOTH);
     if (settings->ReadBool("/Geometry/IsMaximized", false)) {
         Maximize();
@@ -1170,13 +1209,9 @@ bool MainFrame::saveWorkspace(bool saveAs)
     if (!m_workspacePath.empty() && !saveAs) {
         return saveWorkspaceFile(m_workspacePath, true);
     }
-    wxFileDialog dialog(this, _("Choose a workspace filename"), wxString(), wxString(),
-                        documentWildcard("Quorin Workspace", GuiApp::getWorkspaceExtension()),
-                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-    if (dialog.ShowModal() != wxID_OK) {
-        return false;
-    }
-    return saveWorkspaceFile(toUtf8(dialog.GetPath()), true);
+    const std::string path =
+        chooseFileToSave(this, _("Choose a workspace filename"), "Quorin Workspace", GuiApp::getWorkspaceExtension());
+    return !path.empty() && saveWorkspaceFile(path, true);
 }
 
 bool MainFrame::showOpenWorkspaceDialog()
@@ -1374,13 +1409,9 @@ bool MainFrame::loadJobList(const std::string& path, bool addToRecent, bool repo
 
 bool MainFrame::showExportJobListDialog()
 {
-    wxFileDialog dialog(this, _("Choose a Job List XML file"), wxString(), wxString(),
-                        documentWildcard("Job List", GuiApp::getJobListExtension()),
-                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-    if (dialog.ShowModal() != wxID_OK) {
-        return false;
-    }
-    return saveJobListFile(toUtf8(dialog.GetPath()), true);
+    const std::string path =
+        chooseFileToSave(this, _("Choose a Job List XML file"), "Job List", GuiApp::getJobListExtension());
+    return !path.empty() && saveJobListFile(path, true);
 }
 
 bool MainFrame::showImportJobListDialog()

@@ -16,6 +16,7 @@
 #include "main/platform.h"
 #include "support/fixtures.h"
 #include "support/gui_wait.h"
+#include "support/run_support.h"
 
 namespace {
 
@@ -231,4 +232,17 @@ TEST(NewWorkspaceDialog, ADoubleClickEndsWithThatFileAndTheCloseBoxWithoutOk)
     wxCommandEvent cancel(wxEVT_BUTTON, wxID_CANCEL);
     dialog->FindWindow(wxID_CANCEL)->ProcessWindowEvent(cancel);
     EXPECT_EQ(dialog.closedWith(), wxID_CANCEL);
+}
+
+// A name with "&" shows it on its tile: the "&" is no mnemonic.
+TEST(NewWorkspaceDialog, AnAmpersandInANameShowsOnItsTile)
+{
+    Presets presets({"Tom & Jerry"});
+    DialogUnderTest dialog({"/photos/R&D.qrs"}, {});
+    for (int page : {1, 2}) {
+        ASSERT_EQ(dialog->getTiles(page).size(), 1u) << page;
+        wxStaticText* text = findChild<wxStaticText>(dialog->getTiles(page).front());
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->GetLabelText(), page == 1 ? "Tom & Jerry" : "R&D") << page;
+    }
 }

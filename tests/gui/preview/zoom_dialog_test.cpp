@@ -343,3 +343,13 @@ TEST_F(ZoomDialogTest, OnScreenTheZoomWindowShowsItsBarAndThePicture)
     EXPECT_GT(view.GetBlue(3 * view.GetWidth() / 4, y), 200);
     EXPECT_LT(view.GetRed(3 * view.GetWidth() / 4, y), 50);
 }
+
+// The zoom box shows every zoom text whole, its "%" included.
+TEST_F(ZoomDialogTest, TheZoomBoxShowsEveryZoomTextWhole)
+{
+    open();
+    AutoComboBox* box = m_dialog->getZoomBox();
+    for (const char* text : {"100%", "33.33%", "0.1%", "3200%", "1234.57%"}) {
+        EXPECT_GE(lastCharacterShown(box, box, text), 0.9) << text;
+    }
+}

@@ -4,8 +4,10 @@
 #include <wx/gauge.h>
 #include <wx/stattext.h>
 
+#include "gui/base/ThemeColours.h"
 #include "gui/run/InterimProcessDialog.h"
 #include "gui/run/Outputter.h"
+#include "support/gui_wait.h"
 #include "support/run_support.h"
 
 using namespace std::chrono_literals;
@@ -25,6 +27,7 @@ struct InterimRun
     explicit InterimRun(int slowSteps)
     {
         slow.steps = slowSteps;
+        slow.setName("Slow step");
         before.reset(inputs.manager(0)->clone());
         before->clearProcessors();
         before->setPreviewMode(true);
@@ -102,4 +105,52 @@ TEST(InterimDialog, AnUnreadableInputEndsWithOkAndItsErrorAsTheStatus)
     EXPECT_TRUE(dialog.getStatusText()->GetLabel().StartsWith("Error: ")) << dialog.getStatusText()->GetLabel();
     Image* after = nullptr;
     EXPECT_FALSE(run.after->result(&after, false));
+}
+
+// Each text the dialog shows for the high-quality preview stands whole
+// beside the Cancel button, as the same text alone shows it; a text longer
+// than the row ends in "..." and is whole in the tooltip.
+TEST(InterimDialog, EveryStatusTextShowsWholeBesideTheCancelButton)
+{
+    const wxString texts[] = {"Waiting...", "Rendering before-image...", "Rendering after-image...",
+                              "Preparing preview dialog..."};
+    std::vector<wxImage> alone;
+    std::vector<wxSize> sizes;
+    {
+        TestFrame frame;
+        frame.frame()->SetBackgroundColour(*colourBackground);
+        for (const wxString& text : texts) {
+            frame.frame()->GetSizer()->Add(new wxStaticText(frame.frame(), wxID_ANY, text), 0, wxALL, 10);
+        }
+        frame.frame()->Layout();
+        grabWindow(frame.frame());
+        for (wxWindow* label : frame.frame()->GetChildren()) {
+            sizes.push_back(label->GetSize());
+            alone.push_back(shownPicture(label));
+        }
+    }
+
+    InterimRun run(3000);
+    std::unique_ptr<InterimProcessDialog> dialog(new InterimProcessDialog(nullptr, run.managers()));
+    dialog->CentreOnScreen();
+    EXPECT_GE(dialog->GetSize().x, dialog->FromDIP(400));
+    wxStaticText* status = dialog->getStatusText();
+    // Once the slow step runs, no text comes until the run ends.
+    ModalScript script({{[&] { return status->GetLabel() == "Slow step"; },
+                         [&] {
+                             for (size_t i = 0; i < alone.size(); ++i) {
+                                 dialog->setStatusText(texts[i]);
+                                 grabWindow(dialog.get());
+                                 EXPECT_LT(inkMismatch(shownPicture(status, sizes[i]), alone[i]), 0.01)
+                                     << toUtf8(texts[i]);
+                             }
+                             const wxString longer = "Error: " + wxString(200, 'x');
+                             dialog->setStatusText(longer);
+                             EXPECT_EQ(status->GetToolTipText(), longer);
+                             EXPECT_LE(status->GetRect().GetRight(), dialog->getCancelButton()->GetRect().GetLeft());
+                             dialog->abortProcessing();
+                         }}},
+                       [&] { return dialog.get(); });
+    EXPECT_EQ(dialog->ShowModal(), wxID_CANCEL);
+    EXPECT_TRUE(script.finished());
 }

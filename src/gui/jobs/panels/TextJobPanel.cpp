@@ -115,6 +115,8 @@ wxStaticBoxSizer* TextJobPanel::createFontBox()
                                       wxArrayString(), wxTE_PROCESS_ENTER);
     m_fontSizeBox = new wxComboBox(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(0, -1),
                                    FontCatalogue::fontSizes(), wxTE_PROCESS_ENTER);
+    // Its share of the row, but never too narrow for the largest size.
+    m_fontSizeBox->SetMinSize(wxSize(m_fontSizeBox->GetSizeFromText(wxString::Format("%ld", maxFontSize)).x, -1));
     m_underlineBox = new wxCheckBox(this, wxID_ANY, _("Underline"));
     m_strikethroughBox = new wxCheckBox(this, wxID_ANY, _("Strikethrough"));
     m_overlineBox = new wxCheckBox(this, wxID_ANY, _("Overline"));

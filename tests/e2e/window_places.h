@@ -1,0 +1,28 @@
+// Where the program's windows stand, as the script's "where" reports them,
+// for the tests that act on them with real input.
+#pragma once
+
+#include <string>
+
+#include "support/x_input.h"
+
+// A window of the program's, as the script's "where" reported it.
+struct Placed
+{
+    std::string title;
+    std::string label;
+    XInput::Rect rect;
+    bool found = false;
+};
+
+// The first line of the report with the window title and the label (the
+// report is waited for); for a line of a book's page, a text field or a
+// tooltip, the label is "[page]", "[text]" or "[tooltip]" and the page's
+// text, the field's value or the tooltip's text is reported as the label.
+Placed findPlaced(const std::string& report, const std::string& title, const std::string& label);
+
+void clickMiddle(XInput& x, const Placed& placed);
+
+// The buttons of the toolkit's message boxes share their bottom row equally,
+// in the order the box shows them: the middle of button `index` of `count`.
+void clickMessageButton(XInput& x, unsigned long box, int index, int count);

@@ -1,0 +1,359 @@
+// The windows and questions of the program driven by real input, as a user
+// drives them: the first window's toolbar and panels, Save as through the
+// toolkit's own file dialog, the feedback comment under real keys and the
+// clipboard, the zoom box, the loading dialog's Cancel, the start dialog's
+// tiles and the run list's tooltip. Keys and clicks go through the X server
+// (see real_input_test.cpp); the script only sets up and reports.
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <Magick++.h>
+#include <gtest/gtest.h>
+
+#include "e2e/program_run.h"
+#include "e2e/window_places.h"
+#include "main/image.h"
+#include "main/platform.h"
+#include "support/fixtures.h"
+#include "support/picture_search.h"
+#include "support/x_input.h"
+
+namespace {
+
+const std::string untitled = "Quorin - Untitled workspace *";
+
+// The line of a "dump" that holds the setting.
+std::string settingLine(const std::string& dump, const std::string& key)
+{
+    const size_t at = dump.find("  " + key + " = ");
+    return at == std::string::npos ? std::string() : dump.substr(at, dump.find('\n', at) - at);
+}
+
+bool overlap(const XInput::Rect& a, const XInput::Rect& b)
+{
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
+class WindowsByRealInput : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!m_x.ok()) {
+            GTEST_SKIP() << "no X server with the test extension";
+        }
+    }
+
+    std::string resource(const std::string& name) const { return executableDir() + "/" + name; }
+
+    // The script of a run that opens a dialog by the commands, reports where
+    // the windows stand once the dialog shows (shown.txt) and again once the
+    // test has acted (it touches "acted"; acted.txt), and exits once the
+    // test is done (it touches "done"), the unsaved changes discarded.
+    std::string dialogScript(const std::string& open, const std::string& title) const
+    {
+        return "wait-window\n" + open + "wait-shown " + title + "\n" + "where " + m_dir.file("shown.txt") + "\n" +
+               "wait-file " + m_dir.file("acted") + "\n" + "where " + m_dir.file("acted.txt") + "\n" +
+               "wait-file " + m_dir.file("done") + "\n" + "answer no\nexit\n";
+    }
+    // What the run of such a script reports, once the test has acted.
+    std::string actedReport()
+    {
+        writeTextFile(m_dir.file("acted"), "\n");
+        return m_dir.file("acted.txt");
+    }
+    // The dialog closed by its close box, then the end.
+    void closeThenEnd(unsigned long dialog, const std::string& title, BackgroundRun& run)
+    {
+        m_x.closeBox(dialog);
+        EXPECT_TRUE(m_x.waitUntilGone(title));
+        expectCleanEnd(run);
+    }
+    void expectCleanEnd(BackgroundRun& run)
+    {
+        writeTextFile(m_dir.file("done"), "\n");
+        const ProgramRun ended = run.finish();
+        EXPECT_EQ(ended.status, 0) << ended.errors;
+    }
+
+    XInput m_x;
+    TempDir m_dir;
+};
+
+} // namespace
+
+// A first start: the window shows Process, a click on it opens the run; the
+// settings panels lay out without the toolkit's complaints and their tick
+// boxes answer a click.
+TEST_F(WindowsByRealInput, TheFirstWindowShowsProcessAndItsPanelsWholeToTheClick)
+{
+    const std::string photo = writeInput(m_dir.file("photo.png"), 96, 64);
+    const std::string shot = m_dir.file("first.png");
+    const std::string places = m_dir.file("places.txt");
+    BackgroundRun run(m_dir, "first",
+                      "wait-window\n"
+                      "add-job colorReplace\n"
+                      "add-job aspectCrop\n"
+                      "dump " + m_dir.file("before.txt") + "\n"
+                      "screenshot window " + shot + "\n"
+                      "where " + places + "\n"
+                      "wait-file " + m_dir.file("clicked") + "\n"
+                      "dump " + m_dir.file("after.txt") + "\n"
+                      "wait-file " + m_dir.file("done") + "\n"
+                      "answer no\n"
+                      "exit\n",
+                      "'" + photo + "'");
+    const unsigned long window = m_x.waitForWindow(untitled);
+    ASSERT_NE(window, 0u) << run.finish().errors;
+    ASSERT_TRUE(waitForFile(places));
+    const wxImage shown = magickToWxImage(Magick::Image(shot));
+    const wxPoint process =
+        findPicture(shown, magickToWxImage(Magick::Image(resource("bitmaps/toolbar-32/process.png"))));
+    ASSERT_NE(process, wxDefaultPosition) << "Process is out of sight in a window " << shown.GetWidth() << " wide";
+    EXPECT_NE(findPicture(shown, magickToWxImage(Magick::Image(resource("bitmaps/toolbar-32/help.png")))),
+              wxDefaultPosition);
+
+    const Placed orientation = findPlaced(places, untitled, "Match orientation");
+    ASSERT_TRUE(orientation.found) << readFile(places);
+    clickMiddle(m_x, orientation);
+    writeTextFile(m_dir.file("clicked"), "\n");
+    ASSERT_TRUE(waitForFile(m_dir.file("after.txt")));
+    EXPECT_NE(settingLine(readFile(m_dir.file("after.txt")), "orientAware"),
+              settingLine(readFile(m_dir.file("before.txt")), "orientAware"));
+
+    m_x.clickIn(window, process.x + 16, process.y + 16);
+    const unsigned long dialog = m_x.waitForWindow("Process");
+    EXPECT_NE(dialog, 0u);
+    m_x.key(dialog, "Escape");
+    EXPECT_TRUE(m_x.waitUntilGone("Process"));
+    writeTextFile(m_dir.file("done"), "\n");
+    const ProgramRun ended = run.finish();
+    EXPECT_EQ(ended.status, 0) << ended.errors;
+    EXPECT_EQ(ended.errors.find("Gtk-CRITICAL"), std::string::npos) << ended.errors;
+}
+
+// "holiday" typed into the toolkit's save dialog means holiday.qrs, which
+// exists: "No" goes back to the dialog and keeps the file, "Yes" replaces
+// it, and no file named "holiday" is ever written.
+TEST_F(WindowsByRealInput, SaveAsHolidayAsksAboutHolidayQrsAndWritesItOnlyAfterYes)
+{
+    const std::string photo = writeInput(m_dir.file("photo.png"), 32, 24);
+    const std::string kept = m_dir.file("holiday.qrs");
+    writeTextFile(kept, "the user's own file");
+    BackgroundRun run(m_dir, "save",
+                      "wait-window\n"
+                      "answer user\n"
+                      "answer user\n"
+                      "menu 6007\n"
+                      "wait-file " + m_dir.file("again") + "\n"
+                      "menu 6007\n"
+                      "wait-file " + m_dir.file("done") + "\n"
+                      "exit\n",
+                      "'" + photo + "'");
+    const std::string chooser = "Choose a workspace filename";
+    // Typed as a user types it; an inline completion the dialog offers
+    // ("holiday.qrs" exists) is deleted before Return.
+    auto typeHoliday = [&](unsigned long dialog) {
+        m_x.type(dialog, m_dir.file("holiday"));
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        m_x.key(dialog, "Delete");
+        m_x.key(dialog, "Return");
+    };
+    unsigned long dialog = m_x.waitForWindow(chooser);
+    ASSERT_NE(dialog, 0u) << run.finish().errors;
+    typeHoliday(dialog);
+    unsigned long question = m_x.waitForWindow("Confirm");
+    ASSERT_NE(question, 0u) << run.finish().errors;
+    // "No", "Yes".
+    clickMessageButton(m_x, question, 0, 2);
+    dialog = m_x.waitForWindow(chooser);
+    ASSERT_NE(dialog, 0u) << run.finish().errors;
+    m_x.key(dialog, "Escape");
+    EXPECT_TRUE(m_x.waitUntilGone(chooser));
+    EXPECT_EQ(readFile(kept), "the user's own file");
+
+    writeTextFile(m_dir.file("again"), "\n");
+    dialog = m_x.waitForWindow(chooser);
+    ASSERT_NE(dialog, 0u) << run.finish().errors;
+    typeHoliday(dialog);
+    question = m_x.waitForWindow("Confirm");
+    ASSERT_NE(question, 0u) << run.finish().errors;
+    clickMessageButton(m_x, question, 1, 2);
+    EXPECT_NE(m_x.waitForWindow("Quorin - holiday.qrs"), 0u);
+    writeTextFile(m_dir.file("done"), "\n");
+    const ProgramRun ended = run.finish();
+    EXPECT_EQ(ended.status, 0) << ended.errors;
+    const std::string written = readFile(kept);
+    ASSERT_GE(written.size(), 2u);
+    EXPECT_EQ(static_cast<unsigned char>(written[0]), 0x78) << "a workspace file (zlib)";
+    EXPECT_FALSE(pathExists(m_dir.file("holiday")));
+}
+
+// The comment grows by copy and paste to 4096 characters, the user's own
+// "Z" at its end; a paste at its start that would take it beyond 5000 is
+// refused, and the "Z" stays.
+TEST_F(WindowsByRealInput, APasteBeyondTheCommentsLimitIsRefusedAndTheUsersEndStays)
+{
+    const std::string photo = writeInput(m_dir.file("photo.png"), 32, 24);
+    const std::string title = "Give us feedback";
+    BackgroundRun run(m_dir, "feedback", dialogScript("menu 6002\n", title), "'" + photo + "'");
+    const unsigned long dialog = m_x.waitForWindow(title);
+    ASSERT_NE(dialog, 0u) << run.finish().errors;
+    const Placed comment = findPlaced(m_dir.file("shown.txt"), title, "[text]");
+    ASSERT_TRUE(comment.found) << readFile(m_dir.file("shown.txt"));
+    clickMiddle(m_x, comment);
+    m_x.type(dialog, "abcd");
+    for (int round = 0; round < 10; ++round) {
+        for (const char* keys : {"ctrl+a", "ctrl+c", "ctrl+End", "ctrl+v"}) {
+            m_x.key(dialog, keys);
+        }
+    }
+    m_x.type(dialog, "Z");
+    // The clipboard holds 2048 characters: 4097 and those are too many.
+    m_x.key(dialog, "ctrl+Home");
+    m_x.key(dialog, "ctrl+v");
+    std::string expected;
+    for (int i = 0; i < 1024; ++i) {
+        expected += "abcd";
+    }
+    expected += "Z";
+    const Placed shown = findPlaced(actedReport(), title, "[text]");
+    EXPECT_EQ(shown.label.size(), expected.size());
+    const size_t tail = std::min<size_t>(10, shown.label.size());
+    EXPECT_TRUE(shown.label == expected) << "ends with " << shown.label.substr(shown.label.size() - tail);
+    closeThenEnd(dialog, title, run);
+}
+
+// In the high-quality preview the user types a zoom into the box and
+// presses Return; the box then shows it with its "%".
+TEST_F(WindowsByRealInput, AZoomTypedIntoTheZoomBoxIsShownWithItsPercentSign)
+{
+    const std::string photo = writeInput(m_dir.file("photo.png"), 120, 80);
+    const std::string title = "HQ preview";
+    BackgroundRun run(m_dir, "zoom", dialogScript("select-image 0\nmenu 6035\n", title), "'" + photo + "'");
+    const unsigned long dialog = m_x.waitForWindow(title);
+    ASSERT_NE(dialog, 0u) << run.finish().errors;
+    const Placed box = findPlaced(m_dir.file("shown.txt"), title, "[text]");
+    ASSERT_TRUE(box.found) << readFile(m_dir.file("shown.txt"));
+    EXPECT_EQ(box.label, "100%");
+    // The dialog takes the keyboard first (as it does, it gives its view the
+    // focus then); a click in the text part of the box, left of its arrow,
+    // moves it there.
+    m_x.key(dialog, "shift");
+    m_x.click(box.rect.x + box.rect.width / 4, box.rect.y + box.rect.height / 2);
+    m_x.key(dialog, "ctrl+a");
+    m_x.type(dialog, "1234.5");
+    m_x.key(dialog, "Return");
+    const std::string typed = actedReport();
+    EXPECT_EQ(findPlaced(typed, title, "[text]").label, "1234.5%") << readFile(typed);
+    closeThenEnd(dialog, title, run);
+}
+
+// A slow high-quality preview: its status text stands clear of Cancel, and
+// a click on Cancel ends the loading without a preview.
+TEST_F(WindowsByRealInput, TheLoadingDialogsCancelStandsBesideItsTextAndAClickEndsTheLoading)
+{
+    const std::string photo = writeInput(m_dir.file("photo.png"), 6000, 4000);
+    const std::string title = "Loading images";
+    BackgroundRun run(m_dir, "loading",
+                      dialogScript("add-job oilPaint\nset 0 radius 8\nselect-image 0\nmenu 6035\n", title),
+                      "'" + photo + "'");
+    ASSERT_NE(m_x.waitForWindow(title), 0u) << run.finish().errors;
+    const std::string loading = m_dir.file("shown.txt");
+    const Placed cancel = findPlaced(loading, title, "Cancel");
+    const Placed status = findPlaced(loading, title, "[tooltip]");
+    ASSERT_TRUE(cancel.found) << readFile(loading);
+    ASSERT_TRUE(status.found) << readFile(loading);
+    EXPECT_FALSE(overlap(status.rect, cancel.rect)) << readFile(loading);
+    clickMiddle(m_x, cancel);
+    EXPECT_TRUE(m_x.waitUntilGone(title));
+    const std::string after = actedReport();
+    ASSERT_TRUE(waitForFile(after));
+    EXPECT_EQ(readFile(after).find("HQ preview"), std::string::npos) << readFile(after);
+    expectCleanEnd(run);
+}
+
+// A preset named "Tom & Jerry" stands under its name on the start dialog's
+// tile; a click on it and on Start begins the workspace with its jobs.
+TEST_F(WindowsByRealInput, APresetWithAnAmpersandIsShownAndStartedByItsName)
+{
+    const std::string presets = m_dir.file("home") + "/.local/share/Quorin/job-presets";
+    programEnvironment(m_dir);
+    makeDirs(presets, 0700);
+    const std::vector<std::string> templates = folderEntries(resource("joblists"));
+    std::string jobList;
+    for (const std::string& file : templates) {
+        if (file.size() > 4 && file.compare(file.size() - 4, 4, ".qrj") == 0) {
+            jobList = file;
+        }
+    }
+    ASSERT_FALSE(jobList.empty());
+    writeTextFile(presets + "/Tom & Jerry.qrj", readFile(jobList));
+    const std::string places = m_dir.file("places.txt");
+    const std::string dump = m_dir.file("dump.txt");
+    BackgroundRun run(m_dir, "start",
+                      "wait-window\n"
+                      "start-page 1\n"
+                      "where " + places + "\n"
+                      "wait-file " + m_dir.file("started") + "\n"
+                      "wait-window\n"
+                      "dump " + dump + "\n"
+                      "answer no\n"
+                      "exit\n",
+                      "");
+    const std::string title = "Start new workspace";
+    const Placed tile = findPlaced(places, title, "Tom & Jerry");
+    ASSERT_TRUE(tile.found) << readFile(places) << run.finish().errors;
+    clickMiddle(m_x, tile);
+    const Placed start = findPlaced(places, title, "Start");
+    ASSERT_TRUE(start.found) << readFile(places);
+    clickMiddle(m_x, start);
+    EXPECT_TRUE(m_x.waitUntilGone(title));
+    writeTextFile(m_dir.file("started"), "\n");
+    ASSERT_TRUE(waitForFile(dump));
+    EXPECT_NE(readFile(dump).find("job: "), std::string::npos) << readFile(dump);
+    const ProgramRun ended = run.finish();
+    EXPECT_EQ(ended.status, 0) << ended.errors;
+}
+
+// The pointer over a run row whose folder is far longer than the column
+// gets the row's whole path as the tooltip.
+TEST_F(WindowsByRealInput, ThePointerOverARunRowShowsItsWholePath)
+{
+    const std::string folder = m_dir.file(std::string(150, 'f'));
+    makeDirs(folder, 0700);
+    const std::string first = writeInput(folder + "/1-holiday-at-the-sea.png", 32, 24);
+    writeInput(folder + "/2-holiday-at-the-sea.png", 32, 24);
+    const std::string hovered = m_dir.file("hovered.txt");
+    BackgroundRun run(m_dir, "run",
+                      "wait-window\n"
+                      "add-job grayscale\n"
+                      "touch " + m_dir.file("ready") + "\n"
+                      "wait-file " + m_dir.file("pointed") + "\n"
+                      "where " + hovered + "\n"
+                      "wait-file " + m_dir.file("done") + "\n"
+                      "answer no\n"
+                      "exit\n",
+                      "'" + first + "' '" + folder + "/2-holiday-at-the-sea.png'");
+    const unsigned long window = m_x.waitForWindow(untitled);
+    ASSERT_NE(window, 0u) << run.finish().errors;
+    ASSERT_TRUE(waitForFile(m_dir.file("ready")));
+    m_x.key(window, "ctrl+Return");
+    const unsigned long dialog = m_x.waitForWindow("Process");
+    ASSERT_NE(dialog, 0u) << run.finish().errors;
+    // The first row of the list, below its header, in the input column.
+    const XInput::Rect rect = m_x.geometry(dialog);
+    m_x.pointTo(rect.x + 150, rect.y + 52);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    writeTextFile(m_dir.file("pointed"), "\n");
+    EXPECT_EQ(findPlaced(hovered, "Process", "[tooltip]").label, realPath(first)) << readFile(hovered);
+    m_x.pointTo(rect.x + rect.width - 1, rect.y + rect.height - 1);
+    m_x.key(dialog, "Escape");
+    EXPECT_TRUE(m_x.waitUntilGone("Process"));
+    writeTextFile(m_dir.file("done"), "\n");
+    const ProgramRun ended = run.finish();
+    EXPECT_EQ(ended.status, 0) << ended.errors;
+}

@@ -47,12 +47,16 @@ public:
     }
 };
 
-// Takes its time in small steps, each one a chance to stop.
+// Takes its time in small steps, each one a chance to stop. Its clones
+// count together how many of their operations an abort stopped half-way,
+// which tells an abort that interrupts from one that waits for the images
+// under way without timing either.
 class SlowTestProcessor : public Processor
 {
 public:
     int steps = 20;
     std::chrono::milliseconds stepTime{10};
+    std::shared_ptr<std::atomic<int>> interrupted = std::make_shared<std::atomic<int>>(0);
 
     Processor* clone() const override { return new SlowTestProcessor(*this); }
     double weight() const override { return 1.0; }
@@ -60,7 +64,14 @@ public:
     {
         for (int i = 1; i <= steps; ++i) {
             std::this_thread::sleep_for(stepTime);
-            m_progress->update(static_cast<double>(i) / steps, std::string());
+            try {
+                m_progress->update(static_cast<double>(i) / steps, std::string());
+            } catch (const ProcessorAbortException&) {
+                if (i < steps) {
+                    ++*interrupted;
+                }
+                throw;
+            }
         }
     }
 };

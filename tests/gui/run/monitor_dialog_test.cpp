@@ -403,13 +403,13 @@ TEST_F(MonitorDialogTest, AbortWhileAFileIsProcessedStopsItAndDropsTheQueue)
         pumpFor(100ms);
 
         m_answers.queueAnswer(wxID_YES);
-        const auto aborted = std::chrono::steady_clock::now();
         ASSERT_TRUE(click(cancelButton()));
         EXPECT_FALSE(m_dialog->isMonitoring());
         EXPECT_FALSE(cancelButton()->IsEnabled());
         EXPECT_FALSE(startButton()->IsEnabled());
         ASSERT_TRUE(waitForIdle());
-        EXPECT_LT(std::chrono::steady_clock::now() - aborted, 2s);
+        // The file under way was stopped half-way, not waited for.
+        EXPECT_EQ(m_slow.interrupted->load(), 1);
         ASSERT_EQ(m_answers.shown().size(), 1u);
         EXPECT_EQ(m_answers.shown()[0].caption, "Processing images");
         EXPECT_EQ(m_answers.shown()[0].message, "Do you really want to cancel?");
@@ -465,10 +465,9 @@ TEST_F(MonitorDialogTest, DestroyingTheDialogWhileAFileIsProcessedNeitherCrashes
         ASSERT_TRUE(monitorWithFirstFileUnderWay());
         drop("b.png");
 
-        const auto destroyed = std::chrono::steady_clock::now();
         m_dialog->Destroy();
         ASSERT_TRUE(pumpUntil([this] { return !m_dialog; }, 10s));
-        EXPECT_LT(std::chrono::steady_clock::now() - destroyed, 3s);
+        EXPECT_EQ(m_slow.interrupted->load(), 1);
         drop("c.png");
         pumpFor(1500ms);
         EXPECT_FALSE(fileExists(m_outputs.file("a-processed.png")));

@@ -171,9 +171,13 @@ TEST_F(RunDialogTest, RunOverManyImagesEndsEveryRowDoneAndListsTheWrittenFiles)
     }
 }
 
-TEST_F(RunDialogTest, AbortInTheMiddleStopsWithinASecondAndSaysWhatWasWritten)
+TEST_F(RunDialogTest, AbortInTheMiddleStopsTheImagesUnderWayAndSaysWhatWasWritten)
 {
+    // Each image takes two seconds, so that one is surely half-way when the
+    // abort comes, whatever the machine's speed.
     SlowTestProcessor slow;
+    slow.steps = 100;
+    slow.stepTime = 20ms;
     WriterTestProcessor writer;
     TempDir outputs;
     writer.folder = outputs.path();
@@ -181,14 +185,21 @@ TEST_F(RunDialogTest, AbortInTheMiddleStopsWithinASecondAndSaysWhatWasWritten)
     open(images.managers());
     ASSERT_TRUE(start());
     // Images are processed several at a time: some are done, others under way.
-    ASSERT_TRUE(pumpUntil([this] { return task(0) == "Done" && rowStarted(1, 20); }, 30s));
+    const auto halfWay = [this] {
+        for (int row = 1; row < 30; ++row) {
+            if (task(row) != "Done" && rowStarted(row, 10) && progress(row) < 50) {
+                return true;
+            }
+        }
+        return false;
+    };
+    ASSERT_TRUE(pumpUntil([&] { return task(0) == "Done" && halfWay(); }, 60s));
 
     m_answers.queueAnswer(wxID_YES);
-    const auto aborted = std::chrono::steady_clock::now();
     ASSERT_TRUE(click(cancelButton()));
     EXPECT_FALSE(cancelButton()->IsEnabled());
     ASSERT_TRUE(waitForRunEnd());
-    EXPECT_LT(std::chrono::steady_clock::now() - aborted, 1s);
+    EXPECT_GE(slow.interrupted->load(), 1);
 
     ASSERT_GE(m_answers.shown().size(), 1u);
     EXPECT_EQ(m_answers.shown()[0].caption, "Processing images");

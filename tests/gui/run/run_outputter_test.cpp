@@ -222,11 +222,11 @@ TEST(Outputter, AbortWithFourWorkersBusyStopsThemAllAndBeginsNoOtherInput)
         return started;
     };
     ASSERT_TRUE(pumpUntil([&] { return busy() == 4; }, 30s));
-    const auto abortTime = std::chrono::steady_clock::now();
     ASSERT_TRUE(run.outputter.abort());
     ASSERT_TRUE(run.log.waitForFinish());
 
-    EXPECT_LT(run.log.entries().back().time - abortTime, 1s);
+    // Each of the four was stopped half-way, not waited for.
+    EXPECT_EQ(slow.interrupted->load(), 4);
     expectFinishedOnceAndLast(run.log);
     std::vector<ProcessorManager*> started;
     for (int i = 0; i < 12; ++i) {
@@ -436,19 +436,22 @@ TEST(Outputter, InputWhoseSetUpThrowsEndsAsFailedAndTheRunGoesOn)
 TEST(Outputter, DestroyingARunningOutputterStopsItsWorkerFirst)
 {
     SlowTestProcessor slow;
+    slow.steps = 100;
+    slow.stepTime = 20ms;
     RunInputs inputs(4, {&slow});
     auto outputter = std::make_unique<Outputter>(inputs.managers());
     bool progressed = false;
+    // Under way: the operation itself has reported, not only the read.
     outputter->Bind(EVT_OUTPUTTER_PROGRESS, [&](OutputterEvent& event) {
-        progressed = true;
+        progressed = progressed || event.m_imageProgress > 0.05;
         event.Skip();
     });
     outputter->start();
     ASSERT_TRUE(pumpUntil([&] { return progressed; }, 30s));
 
-    const auto destroyed = std::chrono::steady_clock::now();
     outputter.reset();
-    EXPECT_LT(std::chrono::steady_clock::now() - destroyed, 1s);
+    // The image under way was stopped half-way, not waited for.
+    EXPECT_GE(slow.interrupted->load(), 1);
     pumpFor(100ms);
     for (ProcessorManager* manager : inputs.managers()) {
         EXPECT_FALSE(manager->isRunning());

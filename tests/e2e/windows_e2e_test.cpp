@@ -40,12 +40,7 @@ bool overlap(const XInput::Rect& a, const XInput::Rect& b)
 class WindowsByRealInput : public testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        if (!m_x.ok()) {
-            GTEST_SKIP() << "no X server with the test extension";
-        }
-    }
+    void SetUp() override { ASSERT_TRUE(m_x.ok()) << "no X server with the test extension"; }
 
     std::string resource(const std::string& name) const { return executableDir() + "/" + name; }
 

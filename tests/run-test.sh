@@ -31,6 +31,9 @@ printf '[Web]\nBaseUrl=http://127.0.0.1:9/\n[GettingStartedDialog/Seen]\nwelcome
 chmod 700 "$XDG_RUNTIME_DIR"
 export TMPDIR="$scratch"
 export NO_AT_BRIDGE=1
+# The toolkit's settings (the file dialog keeps some) stay in memory: the
+# desktop's settings store would start a thread and a bus per test.
+export GSETTINGS_BACKEND=memory
 export GTK_A11Y=none
 
 if [ "${QUORIN_TEST_DISPLAY:-}" != keep ] || [ -z "${DISPLAY:-}" ]; then

@@ -33,8 +33,9 @@ std::set<std::string> benchFolders()
 } // namespace
 
 // Without a command search path no shell command can run: the clean-up
-// must not depend on one.
-TEST(Benchmark, RemovesItsWorkingFolderWithTheResultsEvenWithoutACommandSearchPath)
+// must not depend on one. The folder is named as the README shows it,
+// relative to where the benchmark runs.
+TEST(Benchmark, ReadsAFolderNamedRelativelyAndRemovesItsWorkingFolderEvenWithoutACommandSearchPath)
 {
     TempDir inputs;
     TempDir scratch;
@@ -43,8 +44,11 @@ TEST(Benchmark, RemovesItsWorkingFolderWithTheResultsEvenWithoutACommandSearchPa
     const std::string log = scratch.file("bench.log");
     const std::set<std::string> before = benchFolders();
 
-    ASSERT_EQ(runCommand("PATH=/nonexistent '" + executableDir() + "/quorin-bench' '" + inputs.path() + "' > '" +
-                         log + "' 2>&1"),
+    const std::string& folder = inputs.path();
+    const size_t slash = folder.rfind('/');
+    ASSERT_NE(slash, std::string::npos) << folder;
+    ASSERT_EQ(runCommand("cd '" + folder.substr(0, slash) + "' && PATH=/nonexistent '" + executableDir() +
+                         "/quorin-bench' '" + folder.substr(slash + 1) + "/' > '" + log + "' 2>&1"),
               0)
         << readFile(log);
 

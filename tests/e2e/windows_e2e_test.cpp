@@ -267,7 +267,9 @@ TEST_F(WindowsByRealInput, TheLoadingDialogsCancelStandsBesideItsTextAndAClickEn
     EXPECT_TRUE(m_x.waitUntilGone(title));
     const std::string after = actedReport();
     ASSERT_TRUE(waitForFile(after));
-    EXPECT_EQ(readFile(after).find("HQ preview"), std::string::npos) << readFile(after);
+    // No window titled so (the previewer's button of that name may show).
+    const std::string report = "\n" + readFile(after);
+    EXPECT_EQ(report.find("\nHQ preview\t"), std::string::npos) << report;
     expectCleanEnd(run);
 }
 

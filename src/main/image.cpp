@@ -402,8 +402,8 @@ namespace {
 // Every operation, the preview and the written file take the image's own
 // pixels from (0, 0): the library would measure crops and other geometry
 // from the place a file gives the image on a larger canvas (a PNG's oFFs, a
-// GIF frame, a TIFF's position). Only an image placed so is touched, as the
-// change makes its shared pixels its own.
+// GIF frame, a TIFF's position). Only an image placed so is touched, since
+// repaging copies pixels that the image still shares.
 void dropPagePlacement(Magick::Image& m)
 {
     const MagickCore::RectangleInfo& page = m.constImage()->page;

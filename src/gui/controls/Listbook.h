@@ -74,6 +74,7 @@ public:
     private:
         Listbook* m_book;
     };
+    bool isLayoutDeferred() const { return m_layoutDeferrals > 0; }
 
     bool isPinnedPage(size_t index) const;
     int getPinnedPageCount() const { return m_pinnedCount; }

@@ -290,7 +290,8 @@ bool JobsPanel::insertJobPage(int index, JobPage* page, const wxString& text, bo
         // silently; the index the job list reports has changed all the same.
         notify(EVT_JOB_SELECTED);
     }
-    if (!m_layoutDeferred) {
+    // While a read adds its jobs, the panel is laid out once at the end.
+    if (!m_book->isLayoutDeferred()) {
         Layout();
         updateHeader();
     }
@@ -602,7 +603,6 @@ int JobsPanel::applyReadJobs(const std::vector<JobDescription>& jobs, bool repla
     int selected = wxNOT_FOUND;
     {
         const Listbook::DeferredLayout tabs(m_book);
-        m_layoutDeferred = true;
         for (const JobDescription& job : jobs) {
             JobPage* page = nullptr;
             if (!createJobPage(page, m_book->getPageArea(), this, job.typeId)) {
@@ -618,7 +618,6 @@ int JobsPanel::applyReadJobs(const std::vector<JobDescription>& jobs, bool repla
                 selected = getJobCount() - 1;
             }
         }
-        m_layoutDeferred = false;
     }
     Layout();
     updateHeader();

@@ -204,6 +204,4 @@ private:
     Processor* m_initProcessor = nullptr;
     wxBitmapButton* m_presetButton = nullptr;
     bool m_notify = true;
-    // While a read adds its jobs, the panel is laid out once at the end.
-    bool m_layoutDeferred = false;
 };

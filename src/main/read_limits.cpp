@@ -141,10 +141,12 @@ std::vector<Block> chunkMetadata(FileReader& file, std::uint64_t fileBytes)
             // A keyword of at most 79 bytes and its end, then a compression method for the compressed ones.
             const std::string start = file.bytes(data, static_cast<size_t>(std::min<std::uint64_t>(length, 81)));
             const size_t keyword = std::min(start.find('\0'), start.size());
+            // The reader takes the length the chunk declares before it reads
+            // it, also where the file ends first.
             std::uint64_t bytes = length;
             if (type == "zTXt" || type == "iCCP") {
                 const std::uint64_t content = std::min<std::uint64_t>(keyword + 2, length);
-                bytes = inflatedBytes(file, data + content, length - content, imageMetadataBudget);
+                bytes = std::max(length, inflatedBytes(file, data + content, length - content, imageMetadataBudget));
             }
             const std::string name = type == "iCCP" ? "icc" : type == "eXIf" ? "exif" : start.substr(0, keyword);
             // A chunk cut short ends with the file.

@@ -296,6 +296,17 @@ std::vector<HostileFile> writeHostileFiles(const std::string& folder)
     const std::string bomb = metadataBomb("zTXt", 64 << 20);
     writeTextFile(add("cut-comment.png", unreadable), bomb.substr(0, bomb.size() / 2));
 
+    // A comment whose chunk declares nearly 2 GiB in a file of a few hundred
+    // bytes: the reader would take the declared length before finding the
+    // file's end. The pixels lie inside what it declares.
+    for (const std::string type : {"tEXt", "zTXt"}) {
+        const std::string png = smallFile("png");
+        const size_t afterHeader = 8 + 12 + 13;
+        writeTextFile(add("declared-" + type + ".png", unreadable),
+                      png.substr(0, afterHeader) + bigEndian32(0x7f000001) + type + std::string("Comment\0\0", 9) +
+                          png.substr(afterHeader));
+    }
+
     // Each format cut short: after its signature, and at a quarter, half
     // and three quarters of the file.
     for (const std::string format : {"png", "gif", "tif", "jpg"}) {

@@ -41,6 +41,28 @@ bool isRegularFile(const std::string& path);
 bool isDirectory(const std::string& path);
 bool pathExists(const std::string& path);
 
+// Which file a path names, so that a file can be known again under another
+// name: device and inode, which a new file may take over from a deleted one,
+// with the file's size, modification and (where the file system keeps it)
+// birth times, which a rename keeps and a new file does not. Empty for what
+// is no regular file.
+struct FileIdentity
+{
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::int64_t size = 0;
+    std::int64_t modifiedNanoseconds = 0;
+    std::int64_t bornNanoseconds = 0;
+
+    bool empty() const { return device == 0 && inode == 0; }
+    bool operator==(const FileIdentity& other) const
+    {
+        return device == other.device && inode == other.inode && size == other.size &&
+               modifiedNanoseconds == other.modifiedNanoseconds && bornNanoseconds == other.bornNanoseconds;
+    }
+};
+FileIdentity fileIdentity(const std::string& path);
+
 // Whether a process of this machine holds the file open for writing, as a
 // copy under way does however long it pauses. Only processes whose open
 // files we may see count (our user's, or all for root); false when nothing

@@ -85,6 +85,7 @@ InputPanel::InputPanel(wxWindow* parent, QueueOwner* owner, wxWindowID id, long 
     listCtrl->Bind(wxEVT_LIST_ITEM_DESELECTED, &InputPanel::onImageDeselected, this);
     listCtrl->Bind(wxEVT_LIST_ITEM_RIGHT_CLICK, &InputPanel::onContextMenu, this);
     Bind(wxEVT_TIMER, &InputPanel::onSettled, this, m_settleTimer.GetId());
+    Bind(wxEVT_FSWATCHER, &InputPanel::OnFileWatch, this);
 
     updateHeader();
     updateSelectionInfo();
@@ -229,6 +230,7 @@ bool InputPanel::AddImage(const wxFileName& file, long position)
     }
     std::unique_ptr<wxFileName>& data = m_files[key];
     data.reset(new wxFileName(stored));
+    m_identities[key] = fileIdentity(key);
     if (m_additionDepth > 0) {
         m_additionRows.insert(data.get());
     }
@@ -326,10 +328,13 @@ void InputPanel::renameImage(const wxFileName& oldFile, const wxFileName& newFil
         auto node = m_files.extract(oldKey);
         node.key() = newKey;
         m_files.insert(std::move(node));
+        m_identities.erase(oldKey);
         *data = stored;
         watchFolder(*data, true);
         listCtrl->SetItemText(row, data->GetName());
     }
+    // A save through a temporary file gives the name another file.
+    m_identities[newKey] = fileIdentity(newKey);
     m_changed.erase(newKey);
     m_thumbviewer->reloadItem(static_cast<int>(row));
     m_owner->replaceProcessorManager(static_cast<int>(row), *data);
@@ -354,7 +359,16 @@ void InputPanel::setProcessing(bool processing)
     m_thumbviewer->holdRemovals(processing);
     if (!processing) {
         applyHeldRenames();
-        if (!m_changed.empty()) {
+        const std::vector<std::string> departures = std::move(m_heldDepartures);
+        m_heldDepartures.clear();
+        for (const std::string& key : departures) {
+            if (!isRegularFile(key)) {
+                followMovedFile(key);
+            }
+        }
+        if (m_changed.empty()) {
+            m_arrivals.clear();
+        } else {
             m_settleTimer.StartOnce(settleMilliseconds);
         }
     }
@@ -380,7 +394,6 @@ void InputPanel::ensureWatcher()
     }
     m_watcher.reset(new wxFileSystemWatcher);
     m_watcher->SetOwner(this);
-    Bind(wxEVT_FSWATCHER, &InputPanel::OnFileWatch, this);
     // The rows queued before a loop ran are watched from now on.
     wxLogNull quiet;
     for (const auto& entry : m_folderRegistrations) {
@@ -419,11 +432,17 @@ void InputPanel::OnFileWatch(wxFileSystemWatcherEvent& event)
     // A move into a watched folder and a move out of one both come as a
     // rename to the same name: the disk tells them apart once the file settles.
     const bool renamed = type == wxFSW_EVENT_RENAME && path.GetFullPath() != newPath.GetFullPath();
+    const bool queued = findImage(-1, path) != -1;
+    if (type == wxFSW_EVENT_RENAME && (renamed || !queued)) {
+        noteArrival(newPath);
+    }
     if (m_processing) {
         // The run's dialog brings the queue up to date when it closes; only
         // what it cannot see, the new names, is kept for then.
         if (renamed) {
             m_heldRenames.emplace_back(path, newPath);
+        } else if (type == wxFSW_EVENT_RENAME && queued) {
+            m_heldDepartures.push_back(rowKey(storedFile(path)));
         }
     } else if (renamed) {
         const bool ontoQueued = findImage(-1, newPath) != -1;
@@ -437,6 +456,39 @@ void InputPanel::OnFileWatch(wxFileSystemWatcherEvent& event)
         noteChanged(path.GetFullPath());
     }
     event.Skip();
+}
+
+void InputPanel::noteArrival(const wxFileName& file)
+{
+    // The half of a rename that tells the new name comes after the half
+    // that tells the old one went: only then can it be wanted.
+    if (m_changed.empty() && m_heldDepartures.empty()) {
+        return;
+    }
+    // A folder busy with other files keeps the list short.
+    const size_t kept = 256;
+    if (m_arrivals.size() >= kept) {
+        m_arrivals.erase(m_arrivals.begin());
+    }
+    m_arrivals.push_back(rowKey(storedFile(file)));
+}
+
+bool InputPanel::followMovedFile(const std::string& key)
+{
+    const auto known = m_identities.find(key);
+    if (known == m_identities.end() || known->second.empty()) {
+        return false;
+    }
+    const FileIdentity identity = known->second;
+    // The latest name is the file's name now; a name taken since by another
+    // file no longer holds it.
+    for (auto arrival = m_arrivals.rbegin(); arrival != m_arrivals.rend(); ++arrival) {
+        if (m_files.count(*arrival) == 0 && fileIdentity(*arrival) == identity) {
+            renameImage(wxFileName(fromUtf8(key)), wxFileName(fromUtf8(*arrival)));
+            return true;
+        }
+    }
+    return false;
 }
 
 void InputPanel::noteChanged(const wxString& path)
@@ -471,12 +523,14 @@ void InputPanel::onSettled(wxTimerEvent&)
         const wxFileName file(fromUtf8(key));
         if (isRegularFile(key)) {
             reloadImage(file);
-        } else {
+        } else if (!followMovedFile(key)) {
             removeImage(file);
         }
     }
     if (!m_changed.empty()) {
         m_settleTimer.StartOnce(settleMilliseconds);
+    } else {
+        m_arrivals.clear();
     }
 }
 
@@ -760,11 +814,13 @@ void InputPanel::OnListDelete(wxListEvent& event)
     if (file != nullptr) {
         watchFolder(*file, false);
         rowResolved(file, wxString());
-        const auto found = m_files.find(rowKey(*file));
+        const std::string key = rowKey(*file);
+        const auto found = m_files.find(key);
         if (found != m_files.end()) {
             m_released.push_back(std::move(found->second));
             m_files.erase(found);
         }
+        m_identities.erase(key);
     }
     // During the event the row still counts: the title follows afterwards.
     scheduleRefresh();
@@ -778,7 +834,10 @@ void InputPanel::OnListDeleteAll(wxListEvent& event)
         m_released.push_back(std::move(entry.second));
     }
     m_files.clear();
+    m_identities.clear();
     m_changed.clear();
+    m_arrivals.clear();
+    m_heldDepartures.clear();
     m_folderRegistrations.clear();
     if (m_watcher) {
         m_watcher->RemoveAll();

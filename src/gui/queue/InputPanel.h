@@ -19,6 +19,8 @@
 #include <wx/panel.h>
 #include <wx/timer.h>
 
+#include "main/platform.h"
+
 class Headerbox;
 class QueueOwner;
 class Thumbviewer;
@@ -144,6 +146,11 @@ private:
     void noteChanged(const wxString& path);
     void onSettled(wxTimerEvent& event);
     void applyHeldRenames();
+    // A rename the kernel reports in two reads arrives as a file gone and
+    // a file come, each a rename onto itself: a row whose file went takes
+    // the name of a file come since that is the same file on disk.
+    void noteArrival(const wxFileName& file);
+    bool followMovedFile(const std::string& key);
 
     void onThumbnailRead(wxUIntPtr rowData, const std::string& failure);
     void rowResolved(const wxFileName* file, const wxString& failure);
@@ -185,6 +192,12 @@ private:
     std::unordered_map<std::string, std::chrono::steady_clock::time_point> m_changed;
     wxTimer m_settleTimer;
     std::vector<std::pair<wxFileName, wxFileName>> m_heldRenames;
+    // The files of the rows as they were queued or last reloaded, the
+    // files come while a row's file may have gone, and the rows whose files
+    // went while the queue was locked.
+    std::unordered_map<std::string, FileIdentity> m_identities;
+    std::vector<std::string> m_arrivals;
+    std::vector<std::string> m_heldDepartures;
 
     // The open addition: how deep commands are nested in it, what they could
     // not open or queue, and its rows whose thumbnails were not tried yet.

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <wx/fswatcher.h>
 #include <wx/listctrl.h>
 
 #include "gui/controls/Thumbviewer.h"
@@ -96,6 +97,36 @@ protected:
     }
     // Long enough for changes to settle and be followed.
     static void settle() { pumpFor(std::chrono::milliseconds(4 * InputPanel::settleMilliseconds)); }
+    // Until the queue has been told every change made so far: the watcher
+    // tells them in order, so a rename made last is told last.
+    void waitUntilToldSoFar()
+    {
+        static int markers = 0;
+        const std::string from = write(".marker" + std::to_string(markers) + ".png");
+        const std::string to = realPath(m_dir.path()) + "/.marker" + std::to_string(++markers) + "-moved.png";
+        bool told = false;
+        auto listen = [&](wxFileSystemWatcherEvent& event) {
+            told = told || toUtf8(event.GetNewPath().GetFullPath()) == to;
+            event.Skip();
+        };
+        m_queue->Bind(wxEVT_FSWATCHER, listen);
+        ASSERT_EQ(std::rename(from.c_str(), to.c_str()), 0);
+        EXPECT_TRUE(pumpUntil([&] { return told; }, 30000));
+        m_queue->Unbind(wxEVT_FSWATCHER, listen);
+    }
+    // How the toolkit tells a rename that the kernel reports in two reads:
+    // the old name gone, then the new one come, each a rename onto itself.
+    void tellRenameInHalves(const std::string& from, const std::string& to) const
+    {
+        for (const std::string& path : {from, to}) {
+            tellRename(path, path);
+        }
+    }
+    void tellRename(const std::string& from, const std::string& to) const
+    {
+        wxFileSystemWatcherEvent event(wxFSW_EVENT_RENAME, wxFileName(fromUtf8(from)), wxFileName(fromUtf8(to)));
+        m_queue->GetEventHandler()->ProcessEvent(event);
+    }
 
     TempDir m_dir;
     TestFrame m_frame;
@@ -184,7 +215,7 @@ TEST_F(QueueWatchTest, ALockedQueueKeepsItsRowsAndTakesTheNewNamesWhenTheLockEnd
         ASSERT_EQ(std::rename(first.c_str(), second.c_str()), 0);
         ASSERT_EQ(std::remove(b.c_str()), 0);
         writeTextFile(c, pngBytes(30, 30, "blue"));
-        settle();
+        waitUntilToldSoFar();
         EXPECT_EQ(rows(), (std::vector<std::string>{a, b, c}));
         EXPECT_TRUE(m_owner.replaced.empty());
 
@@ -195,6 +226,35 @@ TEST_F(QueueWatchTest, ALockedQueueKeepsItsRowsAndTakesTheNewNamesWhenTheLockEnd
         settle();
         EXPECT_EQ(rows(), (std::vector<std::string>{second, b, c}));
     });
+}
+
+TEST_F(QueueWatchTest, ARenameToldInTwoHalvesIsFollowedLockedOrNot)
+{
+    // No loop runs, so no watcher is made: the test tells what it does.
+    makeQueue();
+    const std::string a = write("a.png"), b = write("b.png"), c = write("c.png");
+    add({a, b, c});
+    const std::string folder = realPath(m_dir.path()) + "/";
+
+    // A file renamed keeps its row; a file deleted while another came does
+    // not take the newcomer's name.
+    ASSERT_EQ(std::rename(a.c_str(), (folder + "first.png").c_str()), 0);
+    tellRenameInHalves(a, folder + "first.png");
+    ASSERT_EQ(std::remove(c.c_str()), 0);
+    const std::string other = write("other.png");
+    tellRenameInHalves(c, other);
+    ASSERT_TRUE(waitForRows({folder + "first.png", b}));
+
+    // Locked, then renamed again in one read: the row takes the last name
+    // when the lock ends.
+    m_queue->setProcessing(true);
+    ASSERT_EQ(std::rename(b.c_str(), (folder + "mid.png").c_str()), 0);
+    tellRenameInHalves(b, folder + "mid.png");
+    ASSERT_EQ(std::rename((folder + "mid.png").c_str(), (folder + "last.png").c_str()), 0);
+    tellRename(folder + "mid.png", folder + "last.png");
+    EXPECT_EQ(rows(), (std::vector<std::string>{folder + "first.png", b}));
+    m_queue->setProcessing(false);
+    EXPECT_EQ(rows(), (std::vector<std::string>{folder + "first.png", folder + "last.png"}));
 }
 
 TEST_F(QueueWatchTest, AFolderIsWatchedWhileOneOfItsFilesIsQueued)

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include <wx/arrstr.h>
 #include <wx/datetime.h>
 
 #include "main/platform.h"
@@ -23,6 +24,20 @@ std::string formatTime(const wxDateTime& time, const wxString& format)
         text = time.Format("%Y-%m-%d") + " " + time.Format("%H:%M:%S");
     }
     return toUtf8(text);
+}
+
+// The time in the user's format, in the pieces between the separators the
+// format itself holds: those are the user's, and make folders in a path.
+std::vector<std::string> formatTimePieces(const wxDateTime& time, const wxString& format)
+{
+    if (format.empty()) {
+        return {formatTime(time, format)};
+    }
+    std::vector<std::string> pieces;
+    for (const wxString& piece : wxSplit(format, '/', '\0')) {
+        pieces.push_back(piece.empty() ? std::string() : formatTime(time, piece));
+    }
+    return pieces;
 }
 
 bool parseExifTime(const wxString& text, wxDateTime& time)
@@ -54,8 +69,8 @@ Expansion expand(Magick::Image& magick, const std::string& text,
         wxString format = fromUtf8(match[3].matched ? match[3].str() : std::string());
         name.Trim(true).Trim(false);
         format.Trim(true).Trim(false);
-        std::string replacement = match[0].str();
-        bool isValue = false;
+        // What the tag puts in: values, with the user's separators between them.
+        std::vector<std::string> pieces;
         const char* property = nullptr;
         if (name == "exifDateTime") {
             property = "EXIF:DateTime";
@@ -65,28 +80,31 @@ Expansion expand(Magick::Image& magick, const std::string& text,
             property = "EXIF:DateTimeOriginal";
         }
         if (property != nullptr) {
-            replacement = magick.attribute(property);
+            const std::string stored = magick.attribute(property);
             wxDateTime time;
-            if (parseExifTime(fromUtf8(replacement), time)) {
-                replacement = formatTime(time, format);
-            }
-            isValue = true;
+            // A text that is no date goes in as it stands, all of it a value.
+            pieces = parseExifTime(fromUtf8(stored), time) ? formatTimePieces(time, format)
+                                                           : std::vector<std::string>{stored};
         } else if (name == "dateTimeNow") {
-            replacement = formatTime(wxDateTime::Now(), format);
-            isValue = true;
+            pieces = formatTimePieces(wxDateTime::Now(), format);
         } else {
             for (const auto& own : ownTags) {
                 if (match[0].str() == own.first) {
-                    replacement = own.second;
-                    isValue = true;
+                    pieces = {own.second};
                 }
             }
         }
         out.text += match.prefix().str();
-        if (isValue) {
-            out.values.emplace_back(out.text.size(), replacement.size());
+        if (pieces.empty()) {
+            out.text += match[0].str();
         }
-        out.text += replacement;
+        for (size_t i = 0; i < pieces.size(); ++i) {
+            if (i > 0) {
+                out.text += '/';
+            }
+            out.values.emplace_back(out.text.size(), pieces[i].size());
+            out.text += pieces[i];
+        }
         rest = match.suffix().str();
     }
     out.text += rest;

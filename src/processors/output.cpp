@@ -275,6 +275,10 @@ bool OutputProcessor::outputFileName(Image* image, std::string& path)
     const std::string inputFolder = toUtf8(input.GetPath());
 
     std::string text = trimmed(folder);
+    // Where the folder starts is the template's as written: whatever its
+    // tags give, a relative one stays under the input's folder.
+    const bool absolute = !text.empty() && text[0] == '/';
+    const bool fromHome = text == "~" || text.rfind("~/", 0) == 0;
     if (!text.empty() && text.back() != '/') {
         text += '/';
     }
@@ -298,8 +302,7 @@ bool OutputProcessor::outputFileName(Image* image, std::string& path)
     if (file.empty() || file == "." || file == "..") {
         return false;
     }
-    const bool fromHome = dir == "~" || dir.rfind("~/", 0) == 0;
-    if (dir.empty() || (dir[0] != '/' && !fromHome)) {
+    if (!absolute && !fromHome) {
         if (inputFolder.empty()) {
             return false;
         }

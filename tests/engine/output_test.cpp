@@ -118,6 +118,15 @@ TEST(OutputNaming, PathsFollowFolderAndFileTemplates)
          "photos/a-2016-08-01.jpg"},
         {"EXIF date as folder", date, "[exifDateTimeOriginal:%Y]", "[name][ext]", false, 1, {},
          "photos/2016/a.jpg"},
+        {"separators of the time format make folders", date, "out/[exifDateTimeOriginal:%Y/%m]", "[name][ext]",
+         false, 1, {}, "photos/out/2016/08/a.jpg"},
+        // A relative template stays under the input's folder whatever its
+        // tags give; the image has no digitized date.
+        {"empty tag first", date, "[exifDateTimeDigitized:%Y]", "[name]-w[ext]", false, 1, {}, "photos/a-w.jpg"},
+        {"empty tag with a separator first", date, "[exifDateTimeDigitized:%Y/%m]", "[name][ext]", false, 1, {},
+         "photos/a.jpg"},
+        {"empty tag before a folder", date, "[exifDateTimeDigitized]/sorted", "[name][ext]", false, 1, {},
+         "photos/sorted/a.jpg"},
         {"EXIF slash stays in the name", "2016/08/01 12:30:00", "", "[name] [exifDateTimeOriginal][ext]", false,
          1, {}, "photos/a 2016 08 01 12:30:00.jpg"},
         {"EXIF slash stays in the folder name", "2016/08/01 12:30:00", "[exifDateTimeOriginal]", "[name][ext]",

@@ -35,6 +35,7 @@ TEST(TagExpansion, ExifDatesWithAndWithoutFormats)
         {dated, "[exifDateTimeOriginal:%Y-%m-%d]", "2016-08-01"},
         {dated, "[exifDateTimeOriginal]", "2016-08-01 12:30:00"},
         {dated, "[ exifDateTime : %H ]h", "12h"},
+        {dated, "[exifDateTimeOriginal:/%Y//%m]", "/2016//08"},
         {isoDated, "[exifDateTimeOriginal:%d.%m.%Y]", "01.08.2016"},
         {unset, "x[exifDateTimeOriginal]", "x0000:00:00 00:00:00"},
         {dir.file("plain.png"), "a[exifDateTimeOriginal:%Y]b", "ab"},

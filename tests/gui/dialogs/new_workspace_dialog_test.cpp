@@ -82,6 +82,7 @@ class Presets
 public:
     explicit Presets(const std::vector<std::string>& names) : m_folder(userDataDir() + "/job-presets")
     {
+        std::filesystem::remove_all(m_folder);
         for (const std::string& name : names) {
             m_files.push_back(m_folder + "/" + name + ".qrj");
             makeDirs(m_files.back().substr(0, m_files.back().rfind('/')), 0700);

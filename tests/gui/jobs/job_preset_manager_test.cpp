@@ -48,6 +48,8 @@ protected:
             m_manager->Destroy();
         }
         JobListTest::TearDown();
+        // The next test of the program finds the presets it makes itself.
+        std::filesystem::remove_all(presetFolderPath());
     }
 
     void fillJobs()

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <Magick++.h>
+#include <gdk/gdk.h>
 #include <wx/bookctrl.h>
 #include <wx/button.h>
 #include <wx/listctrl.h>
@@ -486,7 +487,11 @@ void ScriptRunner::Notify()
         m_stepStart = std::chrono::steady_clock::now();
     }
     Step& step = m_steps.front();
-    if (!step.ready()) {
+    // A step waits until the program has taken every input event and every
+    // deferred call, so that what it reports or acts on is never a state the
+    // program is still leaving (a refused paste goes back in a deferred call).
+    const bool settled = !gdk_events_pending() && !(wxTheApp != nullptr && wxTheApp->HasPendingEvents());
+    if (!settled || !step.ready()) {
         if (std::chrono::steady_clock::now() - m_stepStart > stepLimit) {
             fail(step.line, "the wait did not end");
         }

@@ -2,8 +2,9 @@
 // tests and the start-up benchmark: the file is named by the environment
 // variable QUORIN_TEST_SCRIPT. Commands act on the first main window as its
 // menus and dialogs would; message boxes are answered from the script and
-// reported on standard error. A command that fails, or whose wait does not
-// end within two minutes, ends the program with exit status 2.
+// reported on standard error. Each command waits until the program has taken
+// every input event and deferred call. A command that fails, or whose wait
+// does not end within two minutes, ends the program with exit status 2.
 //
 // Commands, one per line ('#' starts a comment):
 //   wait-window                      until a main window (or its start dialog) is shown and the splash is gone

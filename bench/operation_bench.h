@@ -15,4 +15,4 @@ bool registerBenchOperation(const std::string& name, BenchProcessorFactory facto
 #define QUORIN_BENCH_CONCAT2(a, b) a##b
 #define QUORIN_BENCH_CONCAT(a, b) QUORIN_BENCH_CONCAT2(a, b)
 #define QUORIN_BENCH_OPERATION(name, factory) \
-    static const bool QUORIN_BENCH_CONCAT(benchOperation, __LINE__) = registerBenchOperation(name, factory)
+    static const bool QUORIN_BENCH_CONCAT(benchOperation, __COUNTER__) = registerBenchOperation(name, factory)

@@ -48,6 +48,8 @@ list(APPEND QUORIN_RESOURCE_OUTPUTS ${CMAKE_BINARY_DIR}/bitmaps.stamp)
 # tool is instrumented too; what the toolkit keeps until exit is no leak of ours.
 add_executable(quorin-make-joblists ${CMAKE_SOURCE_DIR}/tools/make_joblists.cpp)
 target_link_libraries(quorin-make-joblists PRIVATE quorin_documents)
+# Each drawing file of the generator has helpers of the same names.
+set_target_properties(quorin-make-bitmaps quorin-make-joblists PROPERTIES UNITY_BUILD OFF)
 set_target_properties(quorin-make-joblists PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
 add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/joblists.stamp
   COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0 $<TARGET_FILE:quorin-make-joblists>

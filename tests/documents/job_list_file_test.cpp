@@ -10,22 +10,10 @@
 
 #include "gui/documents/CompressedXml.h"
 #include "gui/documents/JobListFile.h"
+#include "support/document_test_support.h"
 #include "support/fixtures.h"
 
 namespace {
-
-std::string compress(const std::string& text, int flags = wxZLIB_ZLIB)
-{
-    wxMemoryOutputStream out;
-    {
-        wxZlibOutputStream zlib(out, -1, flags);
-        zlib.Write(text.data(), text.size());
-        zlib.Close();
-    }
-    std::string bytes(out.GetLength(), '\0');
-    out.CopyTo(&bytes[0], bytes.size());
-    return bytes;
-}
 
 std::string inflate(const std::string& bytes)
 {
@@ -38,15 +26,6 @@ std::string inflate(const std::string& bytes)
         text.append(buffer, zlib.LastRead());
     } while (zlib.LastRead() > 0);
     return text;
-}
-
-JobSettings settingsOf(std::initializer_list<std::pair<const char*, wxString>> entries)
-{
-    JobSettings settings;
-    for (const auto& entry : entries) {
-        settings.add(entry.first, entry.second);
-    }
-    return settings;
 }
 
 JobDescription job(const char* type, JobSettings settings)

@@ -8,18 +8,10 @@
 
 #include "gui/documents/CompressedXml.h"
 #include "gui/documents/WorkspaceDocument.h"
+#include "support/document_test_support.h"
 #include "support/fixtures.h"
 
 namespace {
-
-JobSettings settingsOf(std::initializer_list<std::pair<const char*, wxString>> entries)
-{
-    JobSettings settings;
-    for (const auto& entry : entries) {
-        settings.add(entry.first, entry.second);
-    }
-    return settings;
-}
 
 // A workspace of three images, the second selected, and two jobs: a
 // brightness job with an override for the second image (and an inactive one
@@ -42,18 +34,6 @@ WorkspaceDocument tripWorkspace()
     output.selected = true;
     document.jobs = {brightness, output};
     return document;
-}
-
-std::string compress(const std::string& text)
-{
-    wxMemoryOutputStream out;
-    {
-        wxZlibOutputStream zlib(out, -1, wxZLIB_ZLIB);
-        zlib.Write(text.data(), text.size());
-    }
-    std::string bytes(out.GetLength(), '\0');
-    out.CopyTo(&bytes[0], bytes.size());
-    return bytes;
 }
 
 std::string savedXml(const WorkspaceDocument& document, const wxDateTime& time)

@@ -11,6 +11,9 @@
 
 std::string programPath();
 
+// The title of the first window, its new workspace changed.
+const std::string untitled = "Quorin - Untitled workspace *";
+
 // The build folder's screenshots/, kept as artefacts of the run.
 std::string screenshotDir();
 

@@ -21,8 +21,6 @@
 
 namespace {
 
-const std::string untitled = "Quorin - Untitled workspace *";
-
 size_t occurrences(const std::string& text, const std::string& part)
 {
     size_t count = 0;

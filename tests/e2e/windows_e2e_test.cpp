@@ -23,8 +23,6 @@
 
 namespace {
 
-const std::string untitled = "Quorin - Untitled workspace *";
-
 // The line of a "dump" that holds the setting.
 std::string settingLine(const std::string& dump, const std::string& key)
 {

@@ -13,11 +13,6 @@
 
 namespace {
 
-const Magick::Color black(0, 0, 0);
-// By numbers: a colour name looked up before the tests set the library up
-// would load the system's policy in place of ours.
-const Magick::Color white(QuantumRange, QuantumRange, QuantumRange);
-
 struct Placed
 {
     int left;

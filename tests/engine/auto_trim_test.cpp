@@ -12,10 +12,6 @@
 
 namespace {
 
-// By numbers: a colour name looked up before the tests set the library up
-// would load the system's policy in place of ours.
-const Magick::Color white(QuantumRange, QuantumRange, QuantumRange);
-
 // A 200 x 150 white scan with a 120 x 90 gradient photo at (30, 20).
 Magick::Image whiteScan(size_t width = 200, size_t height = 150)
 {

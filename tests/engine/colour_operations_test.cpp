@@ -299,7 +299,7 @@ TEST(ColourOperations, PreconditionFailuresBecomeTheErrorText)
 
 namespace {
 
-struct ReferenceCase
+struct ColourReferenceCase
 {
     const char* name;
     ProcessorFactory make;
@@ -311,7 +311,7 @@ struct ReferenceCase
 
 // The library's command line, running the operation's calls, is the
 // reference on a real photograph.
-const ReferenceCase referenceCases[] = {
+const ColourReferenceCase colourReferenceCases[] = {
     {"grayscale_as_a_colour_matrix", make<GrayscaleProcessor>(),
      "-color-matrix '0.2126 0.7152 0.0722 0.2126 0.7152 0.0722 0.2126 0.7152 0.0722'", 0.5},
     {"grayscale_mix_as_a_colour_matrix", make<GrayscaleProcessor>([](auto& p) { p.red = 0.2; p.green = -0.6; p.blue = 0; }),
@@ -346,11 +346,11 @@ const ReferenceCase referenceCases[] = {
      1.0},
 };
 
-class CommandLineReference : public testing::TestWithParam<ReferenceCase>
+class CommandLineReference : public testing::TestWithParam<ColourReferenceCase>
 {
 };
 
-void PrintTo(const ReferenceCase& c, std::ostream* out)
+void PrintTo(const ColourReferenceCase& c, std::ostream* out)
 {
     *out << c.name;
 }
@@ -367,7 +367,7 @@ std::string replaceAll(std::string text, const std::string& from, const std::str
 
 TEST_P(CommandLineReference, MatchesTheLibraryCommandLineOnAPhoto)
 {
-    const ReferenceCase& c = GetParam();
+    const ColourReferenceCase& c = GetParam();
     TempDir dir;
     const std::string photo = testPhotoPath("chelsea.png");
     const std::string reference = dir.file("reference.png");
@@ -383,5 +383,5 @@ TEST_P(CommandLineReference, MatchesTheLibraryCommandLineOnAPhoto)
               c.tolerance);
 }
 
-INSTANTIATE_TEST_SUITE_P(ColourOperations, CommandLineReference, testing::ValuesIn(referenceCases),
-                         [](const testing::TestParamInfo<ReferenceCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(ColourOperations, CommandLineReference, testing::ValuesIn(colourReferenceCases),
+                         [](const testing::TestParamInfo<ColourReferenceCase>& info) { return info.param.name; });

@@ -8,9 +8,6 @@
 
 namespace {
 
-const Magick::Color black(0, 0, 0);
-const Magick::Color white(QuantumRange, QuantumRange, QuantumRange);
-
 // A gradient photo of w x h at (x, y) on a background of the colour.
 Magick::Image photoOn(const Magick::Color& background, size_t x, size_t y, size_t w, size_t h, size_t width = 60,
                       size_t height = 40)

@@ -27,7 +27,7 @@
 
 namespace {
 
-struct ReferenceCase {
+struct SingleCallCase {
     const char* name;
     std::function<Processor*()> processor;
     const char* convertArgs;
@@ -37,7 +37,7 @@ struct ReferenceCase {
 };
 
 // The library's own command line, which uses the same calls, is the reference.
-const ReferenceCase referenceCases[] = {
+const SingleCallCase singleCallCases[] = {
     {"brightness_contrast", make<BrightnessContrastProcessor>([](auto& p) { p.brightness = 0.3; p.contrast = -0.2; }),
      "-brightness-contrast 30x-20", 32, 24, 0.5},
     {"sepia", make<SepiaProcessor>(), "-sepia-tone 52428", 32, 24, 0.5},
@@ -62,7 +62,7 @@ const ReferenceCase referenceCases[] = {
     {"auto_gamma", make<AutoGammaProcessor>(), "-auto-gamma", 32, 24, 0.5},
 };
 
-class SingleCallReference : public testing::TestWithParam<ReferenceCase>
+class SingleCallReference : public testing::TestWithParam<SingleCallCase>
 {
 };
 
@@ -70,7 +70,7 @@ class SingleCallReference : public testing::TestWithParam<ReferenceCase>
 
 TEST_P(SingleCallReference, MatchesTheLibraryCommandLine)
 {
-    const ReferenceCase& c = GetParam();
+    const SingleCallCase& c = GetParam();
     TempDir dir;
     const std::string input = dir.file("in.png");
     const std::string reference = dir.file("reference.png");
@@ -85,8 +85,8 @@ TEST_P(SingleCallReference, MatchesTheLibraryCommandLine)
               c.tolerance);
 }
 
-INSTANTIATE_TEST_SUITE_P(Operations, SingleCallReference, testing::ValuesIn(referenceCases),
-                         [](const testing::TestParamInfo<ReferenceCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Operations, SingleCallReference, testing::ValuesIn(singleCallCases),
+                         [](const testing::TestParamInfo<SingleCallCase>& info) { return info.param.name; });
 
 TEST(SingleCallOperations, PreconditionFailuresBecomeTheErrorText)
 {

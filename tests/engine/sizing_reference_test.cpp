@@ -20,7 +20,7 @@
 
 namespace {
 
-struct ReferenceCase
+struct SizingReferenceCase
 {
     const char* name;
     std::function<Processor*()> processor;
@@ -28,13 +28,13 @@ struct ReferenceCase
     const char* convertArgs;
 };
 
-void PrintTo(const ReferenceCase& c, std::ostream* out)
+void PrintTo(const SizingReferenceCase& c, std::ostream* out)
 {
     *out << c.name;
 }
 
 // Inputs are 32 x 24.
-const ReferenceCase referenceCases[] = {
+const SizingReferenceCase sizingReferenceCases[] = {
     {"resize_to_a_width", make<ResizeProcessor>([](auto& p) { p.width = 20; }), "-resize 20x"},
     {"resize_stretched", make<ResizeProcessor>([](auto& p) { p.width = 20; p.height = 10; p.keepAspectRatio = false; }),
      "-resize 20x10!"},
@@ -76,7 +76,7 @@ const ReferenceCase referenceCases[] = {
      "-compose copy -background 'rgb(200,0,90)' -gravity southwest -extent 40x20 +repage"},
 };
 
-class SizingReference : public testing::TestWithParam<ReferenceCase>
+class SizingReference : public testing::TestWithParam<SizingReferenceCase>
 {
 };
 
@@ -84,7 +84,7 @@ class SizingReference : public testing::TestWithParam<ReferenceCase>
 
 TEST_P(SizingReference, MatchesTheLibraryCommandLine)
 {
-    const ReferenceCase& c = GetParam();
+    const SizingReferenceCase& c = GetParam();
     TempDir dir;
     const struct
     {
@@ -118,5 +118,5 @@ TEST_P(SizingReference, MatchesTheLibraryCommandLine)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Operations, SizingReference, testing::ValuesIn(referenceCases),
-                         [](const testing::TestParamInfo<ReferenceCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Operations, SizingReference, testing::ValuesIn(sizingReferenceCases),
+                         [](const testing::TestParamInfo<SizingReferenceCase>& info) { return std::string(info.param.name); });

@@ -23,6 +23,12 @@ private:
     std::string m_path;
 };
 
+// The white of scanner beds and paper backgrounds and the black of film
+// borders, by numbers: a colour name looked up before the tests set the
+// library up would load the system's policy in place of ours.
+const Magick::Color white(QuantumRange, QuantumRange, QuantumRange);
+const Magick::Color black(0, 0, 0);
+
 // A w x h image with a horizontal gradient in red, a vertical one in green
 // and a fixed blue, so that geometry and tone changes both show.
 Magick::Image gradientImage(size_t width, size_t height);

@@ -13,19 +13,9 @@
 #include "gui/preview/PreviewerZoomDialog.h"
 #include "gui/preview/ScrolledImagePreviewer.h"
 #include "support/gui_wait.h"
+#include "support/run_support.h"
 
 namespace {
-
-bool click(wxButton* button)
-{
-    if (!button->IsEnabled()) {
-        return false;
-    }
-    wxCommandEvent event(wxEVT_BUTTON, button->GetId());
-    event.SetEventObject(button);
-    button->ProcessWindowEvent(event);
-    return true;
-}
 
 std::unique_ptr<Image> solidImage(size_t width, size_t height, const char* colour)
 {

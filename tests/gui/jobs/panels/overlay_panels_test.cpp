@@ -79,7 +79,7 @@ std::string runError(const JobPanel* panel, const std::string& photo)
     return manager.lastError();
 }
 
-const SliderFacts sliderFacts[] = {
+const SliderFacts overlaySliders[] = {
     {"image", slider(&ImageJobPanel::getScaleCtrl), "", 0, 300, "100.0", 1, 10},
     {"image", slider(&ImageJobPanel::getRotateCtrl), "", -180, 180, "0.00", 1, 45},
     {"image", slider(&ImageJobPanel::getOpacityCtrl), "", 0, 100, "100", 1, 10},
@@ -95,7 +95,7 @@ const SliderFacts sliderFacts[] = {
 
 TEST_F(OverlayPanelTest, SlidersHaveTheirLabelsRangesAndIncrements)
 {
-    for (const SliderFacts& facts : sliderFacts) {
+    for (const SliderFacts& facts : overlaySliders) {
         JobPanel* panel = createJobPanel(facts.typeId, m_panel, nullptr);
         expectSliderFacts(facts, panel);
         panel->Destroy();

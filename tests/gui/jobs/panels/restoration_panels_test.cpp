@@ -27,7 +27,7 @@ namespace {
 using RestorationPanelTest = SettingsPanelTest;
 
 // Increments of 0 are the control's own: a hundredth and a tenth of the range.
-const SliderFacts sliderFacts[] = {
+const SliderFacts restorationSliders[] = {
     {"denoise", slider(&DenoiseJobPanel::getThresholdCtrl), "Threshold (%)", 0, 100, "5.0", 1, 10},
     {"denoise", slider(&DenoiseJobPanel::getSoftnessCtrl), "Softness (%)", 0, 100, "0.0", 1, 10},
     {"denoiseAuto", slider(&AutoDenoiseJobPanel::getStrengthCtrl), "Strength (%)", 0, 300, "100", 1, 10},
@@ -44,7 +44,7 @@ const SliderFacts sliderFacts[] = {
 
 TEST_F(RestorationPanelTest, SlidersHaveTheirLabelsRangesDecimalsAndIncrements)
 {
-    for (const SliderFacts& facts : sliderFacts) {
+    for (const SliderFacts& facts : restorationSliders) {
         JobPanel* panel = create<JobPanel>(facts.typeId);
         expectSliderFacts(facts, panel);
         panel->Destroy();

@@ -53,8 +53,11 @@ start_tests "$here/build"
 
 for sanitizer in thread address; do
   dir="$here/build-$sanitizer"
+  targets=(engine_tests gui_tests app_tests)
+  # The file layer runs on one thread: only the address checks judge it.
+  [ "$sanitizer" = address ] && targets+=(documents_tests)
   configure "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORIN_SANITIZE=$sanitizer
-  low_priority cmake --build "$dir" --parallel "$jobs" --target engine_tests documents_tests gui_tests app_tests
+  low_priority cmake --build "$dir" --parallel "$jobs" --target "${targets[@]}"
   finish_tests
   start_tests "$dir"
 done

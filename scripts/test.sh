@@ -45,10 +45,17 @@ configure() {
   cmake -S "$here" -B "$1" -G Ninja "${@:2}" >/dev/null
 }
 
+# Where the time goes, in the log: minutes and seconds since the start.
+phase() {
+  printf '== %d:%02d %s\n' $((SECONDS / 60)) $((SECONDS % 60)) "$1"
+}
+
 "$here/scripts/install-deps.sh"
 "$here/scripts/fetch-test-photos.sh"
 "$here/scripts/check-includes.sh"
+phase "normal build"
 "$here/scripts/build.sh"
+phase "normal build's tests begin"
 start_tests "$here/build"
 
 for sanitizer in thread address; do
@@ -56,16 +63,21 @@ for sanitizer in thread address; do
   targets=(engine_tests gui_tests app_tests)
   # The file layer runs on one thread: only the address checks judge it.
   [ "$sanitizer" = address ] && targets+=(documents_tests)
+  phase "$sanitizer build"
   configure "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORIN_SANITIZE=$sanitizer
   low_priority cmake --build "$dir" --parallel "$jobs" --target "${targets[@]}"
   finish_tests
+  phase "$sanitizer build's tests begin"
   start_tests "$dir"
 done
 
 fuzz="$here/build-fuzz"
+phase "fuzzing build"
 configure "$fuzz" -DCMAKE_CXX_COMPILER=clang++ -DQUORIN_FUZZ=ON -DQUORIN_FUZZ_SECONDS="${QUORIN_FUZZ_SECONDS:-120}"
 low_priority cmake --build "$fuzz" --parallel "$jobs"
 fuzzing=0
+phase "fuzzing"
 low_priority ctest --test-dir "$fuzz" --output-on-failure || fuzzing=$?
 finish_tests
+phase "end"
 exit "$fuzzing"

@@ -324,14 +324,16 @@ void Thumbviewer::onPaint(wxPaintEvent&)
     }
 }
 
-void Thumbviewer::insertItem(int index)
+void Thumbviewer::insertItem(int index, bool read)
 {
     const wxUIntPtr data = m_mirroredList->GetItemData(index);
     const wxFileName* file = reinterpret_cast<const wxFileName*>(data);
     std::unique_ptr<Item> item(new Item{++m_lastSerial, data, file != nullptr ? file->GetFullPath() : wxString(),
                                         file != nullptr ? file->GetFullName() : wxString(), wxImage()});
     const size_t at = std::min(static_cast<size_t>(std::max(0, index)), m_items.size());
-    requestThumbnail(*item);
+    if (read) {
+        requestThumbnail(*item);
+    }
     m_itemsBySerial[item->serial] = item.get();
     m_items.insert(m_items.begin() + static_cast<long>(at), std::move(item));
     scheduleLayout();
@@ -349,14 +351,14 @@ void Thumbviewer::removeItem(int index)
     scheduleLayout();
 }
 
-void Thumbviewer::reloadItem(int index)
+void Thumbviewer::reloadItem(int index, bool read)
 {
     if (index < 0 || index >= getItemCount()) {
         return;
     }
     const bool selected = m_items[static_cast<size_t>(index)]->selected;
     removeItem(index);
-    insertItem(index);
+    insertItem(index, read);
     m_items[static_cast<size_t>(index)]->selected = selected;
 }
 

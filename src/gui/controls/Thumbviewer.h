@@ -73,7 +73,8 @@ public:
     static const int removalDelayMilliseconds = 50;
 
     // Takes the row's file name again and makes a new thumbnail of it.
-    void reloadItem(int index);
+    // Without a read, the item waits for its file's next reload.
+    void reloadItem(int index, bool read = true);
 
     int getItemCount() const { return static_cast<int>(m_items.size()); }
     // The thumbnail shown for the row, invalid while the placeholder shows.
@@ -124,7 +125,7 @@ private:
     // The rows whose cells the visible part shows, first and past-the-end.
     std::pair<int, int> visibleRange() const;
     void scrollIntoView(int index);
-    void insertItem(int index);
+    void insertItem(int index, bool read = true);
     void removeItem(int index);
     void removeAllItems();
     void setItemSelected(int index, bool selected);

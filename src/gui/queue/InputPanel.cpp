@@ -328,15 +328,23 @@ void InputPanel::renameImage(const wxFileName& oldFile, const wxFileName& newFil
         auto node = m_files.extract(oldKey);
         node.key() = newKey;
         m_files.insert(std::move(node));
-        m_identities.erase(oldKey);
         *data = stored;
         watchFolder(*data, true);
         listCtrl->SetItemText(row, data->GetName());
     }
-    // A save through a temporary file gives the name another file.
-    m_identities[newKey] = fileIdentity(newKey);
+    // A save through a temporary file gives the name another file; a file
+    // renamed on again since is still the file it was.
+    FileIdentity identity = fileIdentity(newKey);
+    const bool movedOn = identity.empty() && newKey != oldKey;
+    if (movedOn) {
+        identity = m_identities[oldKey];
+    }
+    m_identities.erase(oldKey);
+    m_identities[newKey] = identity;
     m_changed.erase(newKey);
-    m_thumbviewer->reloadItem(static_cast<int>(row));
+    // A read of a name already left would fail and take the row away before
+    // it finds its file.
+    m_thumbviewer->reloadItem(static_cast<int>(row), !movedOn);
     m_owner->replaceProcessorManager(static_cast<int>(row), *data);
     updateSelectionInfo();
 }
@@ -358,8 +366,9 @@ void InputPanel::setProcessing(bool processing)
     m_processing = processing;
     m_thumbviewer->holdRemovals(processing);
     if (!processing) {
-        applyHeldRenames();
-        const std::vector<std::string> departures = std::move(m_heldDepartures);
+        // A name a held rename gives may have gone on to another since.
+        std::vector<std::string> departures = applyHeldRenames();
+        departures.insert(departures.end(), m_heldDepartures.begin(), m_heldDepartures.end());
         m_heldDepartures.clear();
         for (const std::string& key : departures) {
             if (!isRegularFile(key)) {
@@ -462,7 +471,7 @@ void InputPanel::noteArrival(const wxFileName& file)
 {
     // The half of a rename that tells the new name comes after the half
     // that tells the old one went: only then can it be wanted.
-    if (m_changed.empty() && m_heldDepartures.empty()) {
+    if (!m_processing && m_changed.empty() && m_heldDepartures.empty()) {
         return;
     }
     // A folder busy with other files keeps the list short.
@@ -534,13 +543,16 @@ void InputPanel::onSettled(wxTimerEvent&)
     }
 }
 
-void InputPanel::applyHeldRenames()
+std::vector<std::string> InputPanel::applyHeldRenames()
 {
     const std::vector<std::pair<wxFileName, wxFileName>> renames = std::move(m_heldRenames);
     m_heldRenames.clear();
+    std::vector<std::string> names;
     for (const auto& rename : renames) {
         renameImage(rename.first, rename.second);
+        names.push_back(rowKey(storedFile(rename.second)));
     }
+    return names;
 }
 
 void InputPanel::beginAddition()

@@ -145,7 +145,8 @@ private:
     // A queued file changed, went or came: its row follows once it settles.
     void noteChanged(const wxString& path);
     void onSettled(wxTimerEvent& event);
-    void applyHeldRenames();
+    // Gives the names the held renames gave.
+    std::vector<std::string> applyHeldRenames();
     // A rename the kernel reports in two reads arrives as a file gone and
     // a file come, each a rename onto itself: a row whose file went takes
     // the name of a file come since that is the same file on disk.

@@ -255,6 +255,23 @@ TEST_F(QueueWatchTest, ARenameToldInTwoHalvesIsFollowedLockedOrNot)
     EXPECT_EQ(rows(), (std::vector<std::string>{folder + "first.png", b}));
     m_queue->setProcessing(false);
     EXPECT_EQ(rows(), (std::vector<std::string>{folder + "first.png", folder + "last.png"}));
+
+    // Renamed twice, the second rename split across two reads: the name the
+    // first gave has gone on by the time the row takes it.
+    for (const bool locked : {true, false}) {
+        SCOPED_TRACE(locked ? "locked" : "not locked");
+        const std::string from = rows().front();
+        const std::string mid = folder + "mid" + std::to_string(locked) + ".png";
+        const std::string to = folder + "to" + std::to_string(locked) + ".png";
+        m_queue->setProcessing(locked);
+        ASSERT_EQ(std::rename(from.c_str(), mid.c_str()), 0);
+        ASSERT_EQ(std::rename(mid.c_str(), to.c_str()), 0);
+        tellRename(from, mid);
+        tellRenameInHalves(mid, to);
+        m_queue->setProcessing(false);
+        waitForRows({to, folder + "last.png"});
+        ASSERT_EQ(rows(), (std::vector<std::string>{to, folder + "last.png"}));
+    }
 }
 
 TEST_F(QueueWatchTest, AFolderIsWatchedWhileOneOfItsFilesIsQueued)

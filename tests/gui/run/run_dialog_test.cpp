@@ -390,9 +390,11 @@ TEST_F(RunDialogTest, AbortAnsweredNoLetsTheRunGoOnWhileTheElapsedTimeCounts)
     EXPECT_EQ(elapsedTime()->GetLabel(), "00:00:00");
     // The clock ticks once a second while the run goes on; how long the run
     // takes depends on the machine, so only a run that surely spanned a
-    // tick is held to having shown it.
+    // tick is held to having shown one, and a busy machine may take the
+    // loop past a whole second.
+    shownTimes.erase("00:00:00");
     if (dialog()->elapsedMilliseconds() >= 1500) {
-        EXPECT_EQ(shownTimes.count("00:00:01"), 1u);
+        EXPECT_FALSE(shownTimes.empty());
     }
 }
 

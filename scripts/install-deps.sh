@@ -12,7 +12,7 @@ packages=(
   libcurl4-openssl-dev
   libfreetype-dev fonts-dejavu-core
   libgtest-dev libgmock-dev
-  xvfb xauth xdotool libxtst-dev
+  xvfb xauth xdotool libxtst-dev openbox
   imagemagick libimage-exiftool-perl
 )
 

@@ -2,8 +2,10 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <sstream>
 
 #include <Magick++.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include "main/platform.h"
@@ -59,6 +61,19 @@ ProgramRun runProgram(const TempDir& dir, const std::string& name, const std::st
     return run;
 }
 
+std::string gtkComplaints(const std::string& errors)
+{
+    std::istringstream lines(errors);
+    std::string line;
+    std::string complaints;
+    while (std::getline(lines, line)) {
+        if (line.find("Gtk-CRITICAL") != std::string::npos || line.find("Gtk-WARNING") != std::string::npos) {
+            complaints += line + "\n";
+        }
+    }
+    return complaints;
+}
+
 std::string writeInput(const std::string& path, size_t width, size_t height)
 {
     Magick::Image image = gradientImage(width, height);
@@ -93,4 +108,26 @@ ProgramRun BackgroundRun::finish()
 {
     m_thread.join();
     return m_run;
+}
+
+std::string dialogScript(const TempDir& dir, const std::string& open, const std::string& title)
+{
+    return "wait-window\n" + open + "wait-shown " + title + "\n" + "where " + dir.file("shown.txt") + "\n" +
+           "wait-file " + dir.file("acted") + "\n" + "where " + dir.file("acted.txt") + "\n" + "wait-file " +
+           dir.file("done") + "\n" + "answer no\nexit\n";
+}
+
+std::string actedReport(const TempDir& dir)
+{
+    writeTextFile(dir.file("acted"), "\n");
+    return dir.file("acted.txt");
+}
+
+void expectCleanEnd(const TempDir& dir, BackgroundRun& run)
+{
+    writeTextFile(dir.file("acted"), "\n");
+    writeTextFile(dir.file("done"), "\n");
+    const ProgramRun ended = run.finish();
+    EXPECT_EQ(ended.status, 0) << ended.errors;
+    EXPECT_EQ(gtkComplaints(ended.errors), "");
 }

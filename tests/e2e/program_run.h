@@ -37,6 +37,11 @@ std::string programConfigPath(const TempDir& dir);
 ProgramRun runProgram(const TempDir& dir, const std::string& name, const std::string& script,
                       const std::string& arguments, const std::string& environment = std::string());
 
+// The toolkit's complaints among the program's messages (criticals and
+// warnings: a window laid out with less room than its controls need, a
+// dialog shown before it was laid out), one a line; empty when none.
+std::string gtkComplaints(const std::string& errors);
+
 // An input photo written an hour ago, as users bring them.
 std::string writeInput(const std::string& path, size_t width, size_t height);
 
@@ -59,3 +64,14 @@ private:
     ProgramRun m_run;
     std::thread m_thread;
 };
+
+// The script of a run that opens a dialog by the commands, reports where the
+// windows stand once the dialog shows (shown.txt) and again once the test
+// has acted (it touches "acted"; acted.txt), and exits once the test is done
+// (it touches "done"), the unsaved changes discarded.
+std::string dialogScript(const TempDir& dir, const std::string& open, const std::string& title);
+// What the run of such a script reports, once the test has acted.
+std::string actedReport(const TempDir& dir);
+// The test has acted and is done: the run ends with status 0 and without a
+// complaint of the toolkit.
+void expectCleanEnd(const TempDir& dir, BackgroundRun& run);

@@ -5,6 +5,8 @@
 // what a user would have set up by hand.
 #include <signal.h>
 
+#include <cstdlib>
+
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -47,8 +49,46 @@ protected:
         return m_x.waitForWindow("Process");
     }
 
+    // The welcome dialog counts as not seen yet, as for a new user.
+    void forgetWelcomeSeen()
+    {
+        const std::string config = programConfigPath(m_dir);
+        std::string settings = readFile(config);
+        const size_t seen = settings.find("welcome=1");
+        if (seen != std::string::npos) {
+            settings.replace(seen, 9, "welcome=0");
+        }
+        writeTextFile(config, settings);
+    }
+
     XInput m_x;
     TempDir m_dir;
+};
+
+// The same under a window manager of the test's own on its server: its
+// frames and its placing of windows are what several faults needed.
+class RealInputUnderOpenbox : public RealInput
+{
+protected:
+    void SetUp() override
+    {
+        RealInput::SetUp();
+        ASSERT_TRUE(m_manager.ok()) << "openbox did not start";
+    }
+
+    // Whether the dialog stands over the window: their middles meet, but
+    // for what their frames differ by.
+    void expectOver(unsigned long dialog, unsigned long window)
+    {
+        const XInput::Rect over = m_x.geometry(dialog);
+        const XInput::Rect under = m_x.geometry(window);
+        EXPECT_LE(std::abs(over.x + over.width / 2 - (under.x + under.width / 2)), 20)
+            << "dialog at " << over.x << "," << over.y << ", window at " << under.x << "," << under.y;
+        EXPECT_LE(std::abs(over.y + over.height / 2 - (under.y + under.height / 2)), 40)
+            << "dialog at " << over.x << "," << over.y << ", window at " << under.x << "," << under.y;
+    }
+
+    WindowManager m_manager;
 };
 
 } // namespace
@@ -235,13 +275,7 @@ TEST_F(RealInput, TheStartDialogsCloseBoxAfterARefusedRecentFileCancels)
 // open: the dialog ends first and the unsaved changes are asked about.
 TEST_F(RealInput, AnExitWhileTheWelcomeDialogIsOpenEndsItAndAsksAboutTheChanges)
 {
-    const std::string config = programConfigPath(m_dir);
-    std::string settings = readFile(config);
-    const size_t seen = settings.find("welcome=1");
-    if (seen != std::string::npos) {
-        settings.replace(seen, 9, "welcome=0");
-    }
-    writeTextFile(config, settings);
+    forgetWelcomeSeen();
     const std::string input = writeInput(m_dir.file("photo.png"), 32, 24);
     BackgroundRun run(m_dir, "welcome",
                       "wait-window\n"
@@ -283,4 +317,118 @@ TEST_F(RealInput, AnExitWhileTheRunDialogIsOpenEndsItAndClosesCleanly)
     const ProgramRun ended = run.finish();
     EXPECT_EQ(ended.status, 0) << ended.errors;
     EXPECT_NE(ended.errors.find("message: Save changes?"), std::string::npos) << ended.errors;
+}
+
+// A new user names a folder on the command line: its dialog opens over the
+// window, alone (the script's "where" comes after every deferred call), and
+// the welcome follows once it has ended; Return then starts.
+TEST_F(RealInputUnderOpenbox, AFolderOnTheCommandLineIsAskedAboutOverItsWindowAndTheWelcomeWaitsForIt)
+{
+    forgetWelcomeSeen();
+    const std::string folder = m_dir.file("photos");
+    makeDirs(folder, 0700);
+    writeInput(folder + "/a.png", 32, 24);
+    const std::string shown = m_dir.file("shown.txt");
+    const std::string title = "Add image folder";
+    BackgroundRun run(m_dir, "folder", dialogScript(m_dir, "", title), "'" + folder + "'");
+    const unsigned long dialog = m_x.waitForWindow(title);
+    ASSERT_NE(dialog, 0u) << run.finish().errors;
+    const unsigned long window = m_x.waitForWindowTitledFrom("Quorin - Untitled workspace");
+    ASSERT_NE(window, 0u) << run.finish().errors;
+    ASSERT_TRUE(waitForFile(shown));
+    EXPECT_TRUE(findPlaced(shown, title, "Add").found) << readFile(shown);
+    EXPECT_FALSE(findPlaced(shown, "Welcome", "Start").found) << readFile(shown);
+    expectOver(dialog, window);
+    m_x.key(dialog, "Escape");
+    EXPECT_TRUE(m_x.waitUntilGone(title));
+    const unsigned long welcome = m_x.waitForWindow("Welcome");
+    ASSERT_NE(welcome, 0u) << run.finish().errors;
+    expectOver(welcome, window);
+    m_x.key(welcome, "Return");
+    EXPECT_TRUE(m_x.waitUntilGone("Welcome"));
+    expectCleanEnd(m_dir, run);
+}
+
+// Two workspace windows: Add folder in the newer one asks "Folder import" as
+// a question of its folder dialog (not of the oldest window, which the
+// window manager would raise), and the images go to the newer window.
+TEST_F(RealInputUnderOpenbox, TheFolderImportQuestionBelongsToTheWindowWhoseCommandAsksIt)
+{
+    const std::string photo = writeInput(m_dir.file("photo.png"), 32, 24);
+    const std::string folder = m_dir.file("photos");
+    makeDirs(folder, 0700);
+    const std::string added = writeInput(folder + "/a.png", 32, 24);
+    const std::string config = programConfigPath(m_dir);
+    writeTextFile(config, readFile(config) + "[AddFolder]\nLocation=" + folder + "\n");
+    const std::string shown = m_dir.file("shown.txt");
+    const std::string first = m_dir.file("first.txt");
+    const std::string second = m_dir.file("second.txt");
+    BackgroundRun run(m_dir, "two",
+                      "wait-window\n"
+                      "save " + m_dir.file("one.qrs") + "\n"
+                      "answer user\n"
+                      "wait-shown Add image folder\n"
+                      "where " + shown + "\n"
+                      "wait-file " + m_dir.file("added") + "\n"
+                      "window 0\n"
+                      "dump " + first + "\n"
+                      "window 1\n"
+                      "dump " + second + "\n"
+                      "answer no\n"
+                      "answer no\n"
+                      "exit\n",
+                      "'" + photo + "'");
+    const unsigned long oldest = m_x.waitForWindow("Quorin - one.qrs");
+    ASSERT_NE(oldest, 0u) << run.finish().errors;
+    m_x.key(oldest, "ctrl+n");
+    const unsigned long start = m_x.waitForWindow("Start new workspace");
+    ASSERT_NE(start, 0u) << run.finish().errors;
+    m_x.key(start, "Return");
+    const unsigned long newer = m_x.waitForWindowTitledFrom("Quorin - Untitled workspace");
+    ASSERT_NE(newer, 0u) << run.finish().errors;
+    m_x.key(newer, "ctrl+u");
+    const unsigned long dialog = m_x.waitForWindow("Add image folder");
+    ASSERT_NE(dialog, 0u) << run.finish().errors;
+    const Placed add = findPlaced(shown, "Add image folder", "Add");
+    ASSERT_TRUE(add.found) << readFile(shown);
+    clickMiddle(m_x, add);
+    const unsigned long question = m_x.waitForWindow("Folder import");
+    ASSERT_NE(question, 0u) << run.finish().errors;
+    EXPECT_EQ(m_x.transientFor(question), dialog) << "the oldest window is " << oldest;
+    // "No", "Yes".
+    clickMessageButton(m_x, question, 1, 2);
+    EXPECT_TRUE(m_x.waitUntilGone("Add image folder"));
+    writeTextFile(m_dir.file("added"), "\n");
+    const ProgramRun ended = run.finish();
+    EXPECT_EQ(ended.status, 0) << ended.errors;
+    ASSERT_TRUE(fileExists(second)) << ended.errors;
+    EXPECT_NE(readFile(second).find("image: " + realPath(added)), std::string::npos) << readFile(second);
+    EXPECT_EQ(readFile(first).find("image: " + realPath(added)), std::string::npos) << readFile(first);
+}
+
+// The first Monitor folder dialog of a session opens over its window with
+// its buttons laid out whole and no complaint of the toolkit; Escape ends it.
+TEST_F(RealInputUnderOpenbox, TheFirstMonitorDialogOpensLaidOutOverItsWindow)
+{
+    const std::string photo = writeInput(m_dir.file("photo.png"), 32, 24);
+    const std::string shown = m_dir.file("shown.txt");
+    const std::string title = "Monitor folder";
+    BackgroundRun run(m_dir, "monitor", dialogScript(m_dir, "touch " + m_dir.file("ready") + "\n", title),
+                      "'" + photo + "'");
+    const unsigned long window = m_x.waitForWindow(untitled);
+    ASSERT_NE(window, 0u) << run.finish().errors;
+    ASSERT_TRUE(waitForFile(m_dir.file("ready")));
+    m_x.key(window, "ctrl+alt+Return");
+    const unsigned long dialog = m_x.waitForWindow(title);
+    ASSERT_NE(dialog, 0u) << run.finish().errors;
+    for (const char* label : {"Start monitoring", "Cancel"}) {
+        const Placed button = findPlaced(shown, title, label);
+        ASSERT_TRUE(button.found) << label << "\n" << readFile(shown);
+        EXPECT_GE(button.rect.height, 20) << label;
+        EXPECT_GE(button.rect.width, 40) << label;
+    }
+    expectOver(dialog, window);
+    m_x.key(dialog, "Escape");
+    EXPECT_TRUE(m_x.waitUntilGone(title));
+    expectCleanEnd(m_dir, run);
 }

@@ -6,6 +6,8 @@
 // (see real_input_test.cpp); the script only sets up and reports.
 #include <algorithm>
 #include <chrono>
+#include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -42,22 +44,11 @@ protected:
 
     std::string resource(const std::string& name) const { return executableDir() + "/" + name; }
 
-    // The script of a run that opens a dialog by the commands, reports where
-    // the windows stand once the dialog shows (shown.txt) and again once the
-    // test has acted (it touches "acted"; acted.txt), and exits once the
-    // test is done (it touches "done"), the unsaved changes discarded.
     std::string dialogScript(const std::string& open, const std::string& title) const
     {
-        return "wait-window\n" + open + "wait-shown " + title + "\n" + "where " + m_dir.file("shown.txt") + "\n" +
-               "wait-file " + m_dir.file("acted") + "\n" + "where " + m_dir.file("acted.txt") + "\n" +
-               "wait-file " + m_dir.file("done") + "\n" + "answer no\nexit\n";
+        return ::dialogScript(m_dir, open, title);
     }
-    // What the run of such a script reports, once the test has acted.
-    std::string actedReport()
-    {
-        writeTextFile(m_dir.file("acted"), "\n");
-        return m_dir.file("acted.txt");
-    }
+    std::string actedReport() { return ::actedReport(m_dir); }
     // The dialog closed by its close box, then the end.
     void closeThenEnd(unsigned long dialog, const std::string& title, BackgroundRun& run)
     {
@@ -65,12 +56,7 @@ protected:
         EXPECT_TRUE(m_x.waitUntilGone(title));
         expectCleanEnd(run);
     }
-    void expectCleanEnd(BackgroundRun& run)
-    {
-        writeTextFile(m_dir.file("done"), "\n");
-        const ProgramRun ended = run.finish();
-        EXPECT_EQ(ended.status, 0) << ended.errors;
-    }
+    void expectCleanEnd(BackgroundRun& run) { ::expectCleanEnd(m_dir, run); }
 
     XInput m_x;
     TempDir m_dir;
@@ -78,11 +64,27 @@ protected:
 
 } // namespace
 
-// A first start: the window shows Process, a click on it opens the run; the
-// settings panels lay out without the toolkit's complaints and their tick
-// boxes answer a click.
-TEST_F(WindowsByRealInput, TheFirstWindowShowsProcessAndItsPanelsWholeToTheClick)
+// Run with and without a window manager: its frame takes room from the
+// window that a bare server leaves to the toolbar.
+class FirstWindowByRealInput : public WindowsByRealInput, public testing::WithParamInterface<bool>
 {
+};
+
+INSTANTIATE_TEST_SUITE_P(WindowManagers, FirstWindowByRealInput, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return info.param ? "UnderOpenbox" : "WithoutWindowManager";
+                         });
+
+// A first start: the window shows Process and Help, a click on Process opens
+// the run; the settings panels lay out without the toolkit's complaints and
+// their tick boxes answer a click.
+TEST_P(FirstWindowByRealInput, TheFirstWindowShowsProcessAndItsPanelsWholeToTheClick)
+{
+    std::unique_ptr<WindowManager> manager;
+    if (GetParam()) {
+        manager = std::make_unique<WindowManager>();
+        ASSERT_TRUE(manager->ok()) << "openbox did not start";
+    }
     const std::string photo = writeInput(m_dir.file("photo.png"), 96, 64);
     const std::string shot = m_dir.file("first.png");
     const std::string places = m_dir.file("places.txt");
@@ -107,7 +109,8 @@ TEST_F(WindowsByRealInput, TheFirstWindowShowsProcessAndItsPanelsWholeToTheClick
         findPicture(shown, magickToWxImage(Magick::Image(resource("bitmaps/toolbar-32/process.png"))));
     ASSERT_NE(process, wxDefaultPosition) << "Process is out of sight in a window " << shown.GetWidth() << " wide";
     EXPECT_NE(findPicture(shown, magickToWxImage(Magick::Image(resource("bitmaps/toolbar-32/help.png")))),
-              wxDefaultPosition);
+              wxDefaultPosition)
+        << "Help is out of sight in a window " << m_x.geometry(window).width << " wide inside its frame";
 
     const Placed orientation = findPlaced(places, untitled, "Match orientation");
     ASSERT_TRUE(orientation.found) << readFile(places);
@@ -122,10 +125,7 @@ TEST_F(WindowsByRealInput, TheFirstWindowShowsProcessAndItsPanelsWholeToTheClick
     EXPECT_NE(dialog, 0u);
     m_x.key(dialog, "Escape");
     EXPECT_TRUE(m_x.waitUntilGone("Process"));
-    writeTextFile(m_dir.file("done"), "\n");
-    const ProgramRun ended = run.finish();
-    EXPECT_EQ(ended.status, 0) << ended.errors;
-    EXPECT_EQ(ended.errors.find("Gtk-CRITICAL"), std::string::npos) << ended.errors;
+    expectCleanEnd(run);
 }
 
 // "holiday" typed into the toolkit's save dialog means holiday.qrs, which
@@ -351,4 +351,105 @@ TEST_F(WindowsByRealInput, ThePointerOverARunRowShowsItsWholePath)
     writeTextFile(m_dir.file("done"), "\n");
     const ProgramRun ended = run.finish();
     EXPECT_EQ(ended.status, 0) << ended.errors;
+}
+
+// The welcome dialog's Start lies on its picture: Return starts it, and Tab
+// takes the keyboard to Start, which Return and space then press.
+TEST_F(WindowsByRealInput, TheWelcomeStartsOnReturnAndTabReachesItsStart)
+{
+    const std::string photo = writeInput(m_dir.file("photo.png"), 32, 24);
+    const std::vector<std::string> ways = {"Return", "Tab Return", "Tab space"};
+    std::string script = "wait-window\n";
+    for (size_t i = 0; i < ways.size(); ++i) {
+        script += "menu 6004\nwait-file " + m_dir.file("way" + std::to_string(i)) + "\n";
+    }
+    BackgroundRun run(m_dir, "welcome", script + "wait-file " + m_dir.file("done") + "\nanswer no\nexit\n",
+                      "'" + photo + "'");
+    for (size_t i = 0; i < ways.size(); ++i) {
+        const unsigned long dialog = m_x.waitForWindow("Welcome");
+        ASSERT_NE(dialog, 0u) << run.finish().errors;
+        std::istringstream keys(ways[i]);
+        std::string key;
+        while (keys >> key) {
+            m_x.key(dialog, key);
+        }
+        const bool gone = m_x.waitUntilGone("Welcome");
+        EXPECT_TRUE(gone) << ways[i];
+        if (!gone) {
+            m_x.closeBox(dialog);
+            EXPECT_TRUE(m_x.waitUntilGone("Welcome"));
+        }
+        writeTextFile(m_dir.file("way" + std::to_string(i)), "\n");
+    }
+    expectCleanEnd(run);
+}
+
+// The high-quality preview closes on Escape as on its close box.
+TEST_F(WindowsByRealInput, TheHqPreviewClosesOnEscape)
+{
+    const std::string photo = writeInput(m_dir.file("photo.png"), 120, 80);
+    const std::string title = "HQ preview";
+    BackgroundRun run(m_dir, "escape", dialogScript("select-image 0\nmenu 6035\n", title), "'" + photo + "'");
+    const unsigned long dialog = m_x.waitForWindow(title);
+    ASSERT_NE(dialog, 0u) << run.finish().errors;
+    m_x.key(dialog, "Escape");
+    const bool gone = m_x.waitUntilGone(title);
+    EXPECT_TRUE(gone);
+    if (!gone) {
+        m_x.closeBox(dialog);
+    }
+    expectCleanEnd(run);
+}
+
+// Ctrl+J opens the add-job dialog at its default size: the texts of the
+// touching tiles "Auto Sharpen" and "Infrared Clean" stand apart on the
+// screen (a run of blank columns between their inks); Escape closes it.
+TEST_F(WindowsByRealInput, TheAddJobDialogShowsNeighbouringTileTextsApart)
+{
+    const std::string photo = writeInput(m_dir.file("photo.png"), 32, 24);
+    const std::string title = "Add jobs to the list";
+    BackgroundRun run(m_dir, "jobs", dialogScript("touch " + m_dir.file("ready") + "\n", title), "'" + photo + "'");
+    const unsigned long window = m_x.waitForWindow(untitled);
+    ASSERT_NE(window, 0u) << run.finish().errors;
+    ASSERT_TRUE(waitForFile(m_dir.file("ready")));
+    m_x.key(window, "ctrl+j");
+    const unsigned long dialog = m_x.waitForWindow(title);
+    ASSERT_NE(dialog, 0u) << run.finish().errors;
+    const std::string shown = m_dir.file("shown.txt");
+    const Placed left = findPlaced(shown, title, "Auto Sharpen");
+    const Placed right = findPlaced(shown, title, "Infrared Clean");
+    ASSERT_TRUE(left.found && right.found) << readFile(shown);
+    ASSERT_LT(left.rect.x, right.rect.x) << readFile(shown);
+    // Both labels' rows, from the left label's start to the right one's end.
+    const int top = std::min(left.rect.y, right.rect.y);
+    const int bottom = std::max(left.rect.y + left.rect.height, right.rect.y + right.rect.height);
+    Magick::Image screen;
+    screen.read("x:root");
+    screen.crop(Magick::Geometry(static_cast<size_t>(right.rect.x + right.rect.width - left.rect.x),
+                                 static_cast<size_t>(bottom - top), left.rect.x, top));
+    screen.repage();
+    const wxImage strip = magickToWxImage(screen);
+    auto inked = [&strip](int column) {
+        for (int y = 0; y < strip.GetHeight(); ++y) {
+            if (strip.GetRed(column, y) < 200) {
+                return true;
+            }
+        }
+        return false;
+    };
+    const int boundary = right.rect.x - left.rect.x;
+    int lastLeft = boundary - 1;
+    while (lastLeft >= 0 && !inked(lastLeft)) {
+        --lastLeft;
+    }
+    int firstRight = boundary;
+    while (firstRight < strip.GetWidth() && !inked(firstRight)) {
+        ++firstRight;
+    }
+    ASSERT_GE(lastLeft, 0) << "no text in \"Auto Sharpen\"";
+    ASSERT_LT(firstRight, strip.GetWidth()) << "no text in \"Infrared Clean\"";
+    EXPECT_GE(firstRight - lastLeft - 1, 8) << "the texts are " << firstRight - lastLeft - 1 << " pixels apart";
+    m_x.key(dialog, "Escape");
+    EXPECT_TRUE(m_x.waitUntilGone(title));
+    expectCleanEnd(run);
 }

@@ -1,7 +1,12 @@
 #include "support/x_input.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <thread>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
@@ -41,8 +46,47 @@ std::string titleOf(Display* display, Window window)
     return name.empty() ? propertyText(display, window, XA_WM_NAME, XA_STRING) : name;
 }
 
-// The shown windows that stand directly on the screen: without a window
-// manager these are the program's top-level windows.
+bool hasWindowState(Display* display, Window window)
+{
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long remaining = 0;
+    unsigned char* data = nullptr;
+    const bool has = XGetWindowProperty(display, window, XInternAtom(display, "WM_STATE", False), 0, 0, False,
+                                        AnyPropertyType, &type, &format, &count, &remaining, &data) == Success &&
+                     type != None;
+    if (data != nullptr) {
+        XFree(data);
+    }
+    return has;
+}
+
+// The program's window in a window manager's frame: the one that carries
+// the state the window manager gives what it manages; 0 when none does.
+Window managedIn(Display* display, Window frame, int depth)
+{
+    if (hasWindowState(display, frame)) {
+        return frame;
+    }
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    Window found = 0;
+    if (depth < 3 && XQueryTree(display, frame, &root, &parent, &children, &count) != 0) {
+        for (unsigned int i = 0; i < count && found == 0; ++i) {
+            found = managedIn(display, children[i], depth + 1);
+        }
+    }
+    if (children != nullptr) {
+        XFree(children);
+    }
+    return found;
+}
+
+// The shown top-level windows: without a window manager the windows that
+// stand directly on the screen, with one the windows in its frames.
 std::vector<Window> shownTopLevels(Display* display)
 {
     std::vector<Window> shown;
@@ -55,9 +99,11 @@ std::vector<Window> shownTopLevels(Display* display)
     }
     for (unsigned int i = 0; i < count; ++i) {
         XWindowAttributes attributes;
-        if (XGetWindowAttributes(display, children[i], &attributes) != 0 && attributes.map_state == IsViewable) {
-            shown.push_back(children[i]);
+        if (XGetWindowAttributes(display, children[i], &attributes) == 0 || attributes.map_state != IsViewable) {
+            continue;
         }
+        const Window managed = managedIn(display, children[i], 0);
+        shown.push_back(managed != 0 ? managed : children[i]);
     }
     if (children != nullptr) {
         XFree(children);
@@ -128,13 +174,24 @@ std::vector<std::string> XInput::shownTitles()
 
 unsigned long XInput::waitForWindow(const std::string& title, std::chrono::milliseconds limit)
 {
+    return waitForTitle(title, true, limit);
+}
+
+unsigned long XInput::waitForWindowTitledFrom(const std::string& start, std::chrono::milliseconds limit)
+{
+    return waitForTitle(start, false, limit);
+}
+
+unsigned long XInput::waitForTitle(const std::string& title, bool whole, std::chrono::milliseconds limit)
+{
     if (m_display == nullptr) {
         return 0;
     }
     const auto deadline = std::chrono::steady_clock::now() + limit;
     do {
         for (Window window : shownTopLevels(m_display)) {
-            if (titleOf(m_display, window) == title) {
+            const std::string shown = titleOf(m_display, window);
+            if (whole ? shown == title : shown.rfind(title, 0) == 0) {
                 // Shown is not yet drawn: the program maps, then paints.
                 sync();
                 return window;
@@ -178,6 +235,24 @@ XInput::Rect XInput::geometry(unsigned long window)
     rect.width = attributes.width;
     rect.height = attributes.height;
     return rect;
+}
+
+unsigned long XInput::transientFor(unsigned long window)
+{
+    Window owner = 0;
+    if (m_display == nullptr || XGetTransientForHint(m_display, window, &owner) == 0) {
+        return 0;
+    }
+    return owner;
+}
+
+bool XInput::windowManagerRuns()
+{
+    if (m_display == nullptr) {
+        return false;
+    }
+    const std::string selection = "WM_S" + std::to_string(DefaultScreen(m_display));
+    return XGetSelectionOwner(m_display, XInternAtom(m_display, selection.c_str(), False)) != None;
 }
 
 void XInput::click(int x, int y)
@@ -278,10 +353,69 @@ void XInput::closeBox(unsigned long window)
     XEvent event{};
     event.xclient.type = ClientMessage;
     event.xclient.window = window;
+    if (windowManagerRuns()) {
+        // The window manager closes it as its own close button would.
+        event.xclient.message_type = XInternAtom(m_display, "_NET_CLOSE_WINDOW", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = CurrentTime;
+        event.xclient.data.l[1] = 2;
+        XSendEvent(m_display, DefaultRootWindow(m_display), False, SubstructureRedirectMask | SubstructureNotifyMask,
+                   &event);
+        sync();
+        return;
+    }
     event.xclient.message_type = XInternAtom(m_display, "WM_PROTOCOLS", False);
     event.xclient.format = 32;
     event.xclient.data.l[0] = static_cast<long>(XInternAtom(m_display, "WM_DELETE_WINDOW", False));
     event.xclient.data.l[1] = CurrentTime;
     XSendEvent(m_display, window, False, NoEventMask, &event);
     sync();
+}
+
+WindowManager::WindowManager()
+{
+    const char* display = std::getenv("DISPLAY");
+    if (display == nullptr || *display == '\0') {
+        return;
+    }
+    m_pid = fork();
+    if (m_pid == 0) {
+        const int quiet = open("/dev/null", O_WRONLY);
+        if (quiet >= 0) {
+            dup2(quiet, STDOUT_FILENO);
+            dup2(quiet, STDERR_FILENO);
+        }
+        execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    if (m_pid < 0) {
+        return;
+    }
+    // Managing once it holds the screen's window manager selection.
+    XInput x;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (x.ok() && !(m_running = x.windowManagerRuns()) && std::chrono::steady_clock::now() < deadline) {
+        int status = 0;
+        if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
+            m_pid = -1;
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
+WindowManager::~WindowManager()
+{
+    if (m_pid <= 0) {
+        return;
+    }
+    kill(m_pid, SIGTERM);
+    int status = 0;
+    waitpid(m_pid, &status, 0);
+    // Gone from the server too before the next test looks at its windows.
+    XInput x;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (x.ok() && x.windowManagerRuns() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
 }

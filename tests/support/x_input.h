@@ -3,8 +3,11 @@
 // on them as a user does: pointer clicks and keys through the XTest
 // extension (the server treats them as hardware input, so grabs and modal
 // loops see them), and the close box through the message a window manager
-// sends when its close button is clicked.
+// sends when its close button is clicked (under a window manager, through
+// the window manager itself). WindowManager runs one on the test's server.
 #pragma once
+
+#include <sys/types.h>
 
 #include <chrono>
 #include <string>
@@ -34,13 +37,21 @@ public:
     // when none appeared within the limit.
     unsigned long waitForWindow(const std::string& title,
                                 std::chrono::milliseconds limit = std::chrono::seconds(60));
+    // The same for the first window whose title begins with the text.
+    unsigned long waitForWindowTitledFrom(const std::string& start,
+                                          std::chrono::milliseconds limit = std::chrono::seconds(60));
     // Waits until no shown top-level window has the title; false when one
     // still has it at the limit.
     bool waitUntilGone(const std::string& title, std::chrono::milliseconds limit = std::chrono::seconds(60));
     // The titles of every shown top-level window.
     std::vector<std::string> shownTitles();
-    // The window's place on the screen (0 sizes when it has gone).
+    // The window's place on the screen (0 sizes when it has gone); under a
+    // window manager, without the frame it adds.
     Rect geometry(unsigned long window);
+    // The window the window is a dialog of (WM_TRANSIENT_FOR), 0 for none.
+    unsigned long transientFor(unsigned long window);
+    // Whether a window manager runs on the server.
+    bool windowManagerRuns();
 
     // A left click at the point of the screen, after moving the pointer there.
     void click(int x, int y);
@@ -54,11 +65,30 @@ public:
     void type(unsigned long window, const std::string& text);
     // Moves the pointer to the point of the screen, without a click.
     void pointTo(int x, int y);
-    // What the window manager sends when the user clicks the close box.
+    // What the window manager sends when the user clicks the close box;
+    // under a window manager, asked of it as a pager asks it.
     void closeBox(unsigned long window);
 
 private:
     void sync();
+    unsigned long waitForTitle(const std::string& title, bool whole, std::chrono::milliseconds limit);
 
     _XDisplay* m_display = nullptr;
+};
+
+// A window manager (openbox) on the test's X server, from the construction
+// until the destruction: started here, waited for until it manages the
+// screen, and ended (and waited for) at the end. ok() tells whether it came.
+class WindowManager
+{
+public:
+    WindowManager();
+    ~WindowManager();
+    WindowManager(const WindowManager&) = delete;
+    WindowManager& operator=(const WindowManager&) = delete;
+    bool ok() const { return m_running; }
+
+private:
+    pid_t m_pid = -1;
+    bool m_running = false;
 };

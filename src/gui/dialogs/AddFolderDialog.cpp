@@ -92,7 +92,7 @@ void AddFolderDialog::onOk(wxCommandEvent&)
     }
     const wxString folder = m_filterPanel->m_dirPicker->GetPath();
     if (folder.empty() || !isDirectory(toUtf8(folder))) {
-        wxMessageBox(_("You must enter an existing folder"), _("Error"), wxOK | wxCENTRE);
+        wxMessageBox(_("You must enter an existing folder"), _("Error"), wxOK | wxCENTRE, this);
         return;
     }
     m_filesScanned = false;
@@ -150,13 +150,15 @@ void AddFolderDialog::scanFinished(std::vector<wxFileName> files)
     m_stop.reset();
     const size_t count = files.size();
     if (count == 0) {
-        wxMessageBox(_("No images were found under these conditions."), _("Folder import"), wxOK | wxCENTRE);
+        wxMessageBox(_("No images were found under these conditions."), _("Folder import"), wxOK | wxCENTRE, this);
         return;
     }
     const wxString question =
         wxString::Format(_("%d images will be imported from this folder. Do you want to continue?"),
                          static_cast<int>(count));
-    if (wxMessageBox(question, _("Folder import"), wxYES_NO | wxCENTRE) != wxYES) {
+    // On this dialog: with no parent the toolkit takes the oldest window,
+    // which is raised over the one the images go to.
+    if (wxMessageBox(question, _("Folder import"), wxYES_NO | wxCENTRE, this) != wxYES) {
         return;
     }
     wxConfigBase* config = wxConfigBase::Get();

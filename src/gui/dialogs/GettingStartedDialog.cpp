@@ -13,14 +13,14 @@ GettingStartedDialog::GettingStartedDialog(wxWindow* parent, const wxString& tit
     m_picture = new wxGenericStaticBitmap(this, wxID_ANY, picture, wxDefaultPosition, wxDefaultSize, 0,
                                           "staticBitmap");
     // On the picture, not beside it: the button sits centred near its bottom edge.
-    wxButton* button = new wxButton(m_picture, wxID_OK, buttonLabel, wxDefaultPosition, wxDefaultSize, 0,
-                                    wxDefaultValidator, "button");
-    SetDefaultItem(button);
-    button->Bind(wxEVT_BUTTON, &GettingStartedDialog::onStart, this);
+    m_button = new wxButton(m_picture, wxID_OK, buttonLabel, wxDefaultPosition, wxDefaultSize, 0,
+                            wxDefaultValidator, "button");
+    m_button->SetDefault();
+    m_button->Bind(wxEVT_BUTTON, &GettingStartedDialog::onStart, this);
 
     wxBoxSizer* row = new wxBoxSizer(wxHORIZONTAL);
     row->AddStretchSpacer(1);
-    row->Add(button, 0, wxALL | wxALIGN_BOTTOM, FromDIP(30));
+    row->Add(m_button, 0, wxALL | wxALIGN_BOTTOM, FromDIP(30));
     row->AddStretchSpacer(1);
     m_picture->SetSizer(row);
 
@@ -34,6 +34,11 @@ GettingStartedDialog::GettingStartedDialog(wxWindow* parent, const wxString& tit
     }
     Centre(wxBOTH);
     Bind(wxEVT_CLOSE_WINDOW, &GettingStartedDialog::onClose, this);
+    Bind(wxEVT_CHAR_HOOK, &GettingStartedDialog::onCharHook, this);
+    Bind(wxEVT_INIT_DIALOG, [this](wxInitDialogEvent& event) {
+        m_button->SetFocus();
+        event.Skip();
+    });
 }
 
 wxString GettingStartedDialog::getSeenConfigKey() const
@@ -55,6 +60,27 @@ void GettingStartedDialog::onStart(wxCommandEvent&)
 {
     m_endCode = wxID_OK;
     Close(false);
+}
+
+// The button lies on the picture, a control that the toolkit's keyboard
+// navigation never enters: Tab takes the keyboard to it here, and Return
+// starts wherever the keyboard is.
+void GettingStartedDialog::onCharHook(wxKeyEvent& event)
+{
+    switch (event.GetKeyCode()) {
+    case WXK_TAB:
+        m_button->SetFocus();
+        break;
+    case WXK_RETURN:
+    case WXK_NUMPAD_ENTER: {
+        wxCommandEvent click(wxEVT_BUTTON, wxID_OK);
+        click.SetEventObject(m_button);
+        m_button->ProcessWindowEvent(click);
+        break;
+    }
+    default:
+        event.Skip();
+    }
 }
 
 void GettingStartedDialog::onClose(wxCloseEvent&)

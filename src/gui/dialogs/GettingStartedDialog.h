@@ -6,6 +6,7 @@
 
 #include <wx/dialog.h>
 
+class wxButton;
 class wxGenericStaticBitmap;
 
 class GettingStartedDialog : public wxDialog
@@ -22,9 +23,11 @@ public:
 private:
     void onStart(wxCommandEvent& event);
     void onClose(wxCloseEvent& event);
+    void onCharHook(wxKeyEvent& event);
 
     wxString m_key;
     wxGenericStaticBitmap* m_picture = nullptr;
+    wxButton* m_button = nullptr;
     // What the next close ends the dialog with: the button's OK, else Cancel.
     int m_endCode = wxID_CANCEL;
 };

@@ -15,6 +15,13 @@
 #include "gui/base/bitmaps.h"
 #include "main/utils.h"
 
+namespace {
+
+// The room a tile's label leaves on each side, in DIP.
+const int labelMargin = 5;
+
+} // namespace
+
 JobBtnPanel::JobBtnPanel(wxWindow* parent, const wxString& displayName, const wxBitmap& icon)
     : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER)
 {
@@ -28,7 +35,9 @@ JobBtnPanel::JobBtnPanel(wxWindow* parent, const wxString& displayName, const wx
         m_label->SetFont(*fontSmall);
     }
     m_label->SetForegroundColour(*colourTextMuted);
-    m_label->Wrap(FromDIP(78));
+    // The tiles touch: a label as wide as its tile would run into the next
+    // tile's ("Auto SharpenInfrared Clean"), so each keeps clear of its edges.
+    m_label->Wrap(FromDIP(80) - 2 * FromDIP(labelMargin));
 
     wxBoxSizer* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(m_icon, 0, wxALIGN_CENTER_HORIZONTAL | wxTOP | wxBOTTOM, FromDIP(3));

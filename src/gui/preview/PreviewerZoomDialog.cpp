@@ -285,6 +285,11 @@ void PreviewerZoomDialog::showHistogramOf(int mode)
 void PreviewerZoomDialog::onCharHook(wxKeyEvent& event)
 {
     const int key = event.GetKeyCode();
+    // No Cancel button for the toolkit to press: Escape closes as the close box does.
+    if (key == WXK_ESCAPE) {
+        Close();
+        return;
+    }
     // The number pad's keys arrive under their own codes on this toolkit.
     if (key == WXK_ADD || key == WXK_NUMPAD_ADD || (event.ControlDown() && key == '=')) {
         zoomIn();

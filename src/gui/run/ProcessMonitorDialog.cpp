@@ -70,7 +70,7 @@ ProcessMonitorDialog::ProcessMonitorDialog(wxWindow* parent, std::function<void(
     m_startButton->Bind(wxEVT_BUTTON, &ProcessMonitorDialog::onStart, this);
     Bind(wxEVT_SHOW, &ProcessMonitorDialog::onShow, this);
     Bind(wxEVT_TIMER, [this](wxTimerEvent&) { processNextFile(); }, m_settleTimer.GetId());
-    CentreOnScreen();
+    CentreOnParent(wxBOTH);
 }
 
 ProcessMonitorDialog::~ProcessMonitorDialog()
@@ -177,7 +177,7 @@ bool ProcessMonitorDialog::startMonitoring()
     const wxString folder = m_filterPanel->m_dirPicker->GetPath();
     m_includeSubfolders = m_filterPanel->m_includeSubfoldersCheck->IsChecked();
     if (folder.empty() || !isDirectory(toUtf8(folder))) {
-        wxMessageBox(_("You must enter an existing folder"), _("Error"), wxOK | wxCENTRE);
+        wxMessageBox(_("You must enter an existing folder"), _("Error"), wxOK | wxCENTRE, this);
         return false;
     }
     const wxFileName directory = wxFileName::DirName(fromUtf8(canonicalPath(toUtf8(folder))));
@@ -191,7 +191,7 @@ bool ProcessMonitorDialog::startMonitoring()
     if (!watched) {
         m_watcher->RemoveAll();
         wxMessageBox(wxString::Format(_("Unable to monitor the folder \"%s\"."), directory.GetFullPath()),
-                     _("Error"), wxOK | wxCENTRE);
+                     _("Error"), wxOK | wxCENTRE, this);
         return false;
     }
 

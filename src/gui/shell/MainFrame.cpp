@@ -13,6 +13,7 @@
 #include <wx/listctrl.h>
 #include <wx/log.h>
 #include <wx/menu.h>
+#include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
@@ -166,6 +167,20 @@ wxString problemLines(const std::vector<QueueProblem>& problems)
 
 } // namespace
 
+// Calls back each time a modal dialog has ended.
+class MainFrame::ModalEndHook : public wxModalDialogHook
+{
+public:
+    explicit ModalEndHook(std::function<void()> ended) : m_ended(std::move(ended)) { Register(); }
+
+protected:
+    int Enter(wxDialog*) override { return wxID_NONE; }
+    void Exit(wxDialog*) override { m_ended(); }
+
+private:
+    std::function<void()> m_ended;
+};
+
 void RecoveryTimer::Notify()
 {
     m_frame->SaveRecoveryFile(false);
@@ -175,6 +190,11 @@ MainFrame::MainFrame()
     : wxFrame(nullptr, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, wxDEFAULT_FRAME_STYLE, "frame"),
       m_windowId(wxWindow::NewControlId()), m_recoveryFile(m_windowId), m_recoveryWriter(m_recoveryFile.path())
 {
+    m_modalEnd = std::make_unique<ModalEndHook>([this] {
+        if (m_welcomePending) {
+            CallAfter(&MainFrame::offerWelcome);
+        }
+    });
     createRecoveryFolder();
     updateTitle();
     SetIcons(wxIconBundle(fromUtf8(resourcePath("bitmaps/Quorin.ico")), wxBITMAP_TYPE_ANY));
@@ -395,6 +415,7 @@ void MainFrame::createPanels()
 void MainFrame::bindEvents()
 {
     Bind(wxEVT_SIZE, &MainFrame::onSize, this);
+    Bind(wxEVT_SHOW, &MainFrame::onShow, this);
     Bind(wxEVT_MAXIMIZE, &MainFrame::onMaximize, this);
     Bind(wxEVT_CLOSE_WINDOW, &MainFrame::onClose, this);
 
@@ -464,10 +485,7 @@ void MainFrame::restoreSettings()
     const long height = std::max(620L, settings->ReadLong("/Geometry/SizeY", 0));
     SetMinSize(FromDIP(wxSize(900, 620)));
     wxSize size = FromDIP(wxSize(static_cast<int>(width), static_cast<int>(height)));
-    // Wide enough for the whole toolbar where the screen allows: a narrower
-    // one puts its last tools, Process among them, out of sight in a menu.
-    const int toolbarWidth = ClientToWindowSize(wxSize(m_toolBar->GetBestSize().x, 0)).x;
-    size.x = std::max(size.x, std::min(toolbarWidth, wxDisplay(this).GetClientArea().width));
+    size.x = std::max(size.x, wholeToolbarWidth());
     SetSize(size);
     Centre(wxBOTH);
     if (settings->ReadBool("/Geometry/IsMaximized", false)) {
@@ -492,6 +510,52 @@ void MainFrame::restoreSettings()
 
     m_recoveryTimer.reset(new RecoveryTimer(this));
     m_recoveryTimer->Start(m_recoveryInterval);
+}
+
+// Wide enough for the whole toolbar where the screen allows: a narrower
+// window puts its last tools, Process among them, out of sight in a menu.
+int MainFrame::wholeToolbarWidth()
+{
+    const int toolbarWidth = ClientToWindowSize(wxSize(m_toolBar->GetBestSize().x, 0)).x;
+    return std::min(toolbarWidth, wxDisplay(this).GetClientArea().width);
+}
+
+// A window manager's frame is known only when the window first shows; the
+// toolkit then keeps the outer size and narrows the inside by the frame, so
+// the width is made whole again. Dialogs made before this would not know the
+// frames either (they would open at the screen's corner): those of the start
+// wait until now.
+void MainFrame::onShow(wxShowEvent& event)
+{
+    event.Skip();
+    if (!event.IsShown() || m_showing != Showing::Hidden) {
+        return;
+    }
+    m_showing = Showing::Starting;
+    if (!IsMaximized() && GetSize().x < wholeToolbarWidth()) {
+        SetSize(wxSize(wholeToolbarWidth(), GetSize().y));
+    }
+    CallAfter([this] {
+        m_showing = Showing::OnScreen;
+        std::vector<std::function<void()>> actions;
+        actions.swap(m_whenShown);
+        for (const std::function<void()>& action : actions) {
+            action();
+        }
+        offerWelcome();
+    });
+}
+
+// One dialog at a time: the welcome waits until the window is on the screen
+// and no modal dialog is open (the folder dialog of a folder named on the
+// command line); the end of each modal dialog asks again.
+void MainFrame::offerWelcome()
+{
+    if (!m_welcomePending || m_showing != Showing::OnScreen || ModalDialogs::anyOpen() || IsBeingDeleted()) {
+        return;
+    }
+    m_welcomePending = false;
+    showGettingStartedDialog(true);
 }
 
 wxListCtrl* MainFrame::getInputListView() const
@@ -614,7 +678,8 @@ void MainFrame::StartWorkspace()
     Raise();
     m_workspaceActive = true;
     m_inputPanel->SetFocus();
-    CallAfter([this] { showGettingStartedDialog(true); });
+    m_welcomePending = true;
+    CallAfter(&MainFrame::offerWelcome);
 }
 
 void MainFrame::showStart()
@@ -691,6 +756,13 @@ void MainFrame::addFolder(const wxString& folder)
 {
     if (!m_workspaceActive) {
         StartWorkspace();
+    }
+    if (m_showing != Showing::OnScreen) {
+        m_whenShown.push_back([this, folder] {
+            Addition addition(m_inputPanel);
+            addFolder(folder);
+        });
+        return;
     }
     AddFolderDialog dialog(this, _("Add image folder"), InputPanel::getFormatNames(),
                            InputPanel::getFormatExtensions(), folder);
@@ -769,6 +841,7 @@ int MainFrame::addJobs(int index, bool select)
         StartWorkspace();
     }
     JobDialog dialog(this, _("Add jobs to the list"));
+    dialog.CentreOnParent(wxBOTH);
     if (dialog.ShowModal() != wxID_OK) {
         return 0;
     }
@@ -1965,6 +2038,6 @@ void MainFrame::onOpenHqPreviewer(wxCommandEvent&)
 bool MainFrame::renderFullSize(const std::vector<ProcessorManager*>& managers)
 {
     InterimProcessDialog dialog(this, managers);
-    dialog.CentreOnScreen();
+    dialog.CentreOnParent(wxBOTH);
     return dialog.ShowModal() == wxID_OK;
 }

@@ -208,7 +208,10 @@ private:
     void afterImageDeleted();
 
     void onSize(wxSizeEvent& event);
+    void onShow(wxShowEvent& event);
     void onMaximize(wxMaximizeEvent& event);
+    int wholeToolbarWidth();
+    void offerWelcome();
     void onClose(wxCloseEvent& event);
     void onLoadSettled(wxIdleEvent& event);
 
@@ -280,6 +283,14 @@ private:
     std::array<std::vector<std::string>, 2> m_recentFiles;
     std::array<std::vector<int>, 2> m_recentMenuIds;
     std::array<wxMenu*, 2> m_recentMenus{{nullptr, nullptr}};
+    // Whether the window is on the screen: hidden until its first show, then
+    // starting while the dialogs that waited for the show open.
+    enum class Showing { Hidden, Starting, OnScreen };
+    Showing m_showing = Showing::Hidden;
+    std::vector<std::function<void()>> m_whenShown;
+    bool m_welcomePending = false;
+    class ModalEndHook;
+    std::unique_ptr<ModalEndHook> m_modalEnd;
     bool m_maximizedRecorded = false;
     bool m_filesReady = false;
     bool m_processing = false;

@@ -127,3 +127,42 @@ TEST_F(JobDialogTest, AddCancelAndDoubleClickEndTheDialog)
               wxID_OK);
     EXPECT_EQ(m_dialog->getSelectedTypes(), (std::vector<JobTypeIndex>{brightness, output}));
 }
+
+// The tiles touch, so a label as wide as its tile ran into its neighbour's
+// ("Auto SharpenInfrared Clean"): at the dialog's default size the texts of
+// every two tiles side by side keep at least two blanks between them.
+TEST_F(JobDialogTest, TheTextsOfTilesSideBySideStayApart)
+{
+    m_dialog->Layout();
+    struct Span
+    {
+        int row;
+        int tileLeft, tileRight, textLeft, textRight;
+        wxString text;
+    };
+    std::vector<Span> spans;
+    for (JobBtnPanel* tile : m_dialog->getTiles()) {
+        wxStaticText* label = tile->getLabel();
+        // The tiles share one panel; the label's place is the tile's own.
+        const wxRect place = tile->GetRect();
+        const wxRect text(place.GetPosition() + label->GetPosition(), label->GetSize());
+        int widest = 0;
+        for (const wxString& line : wxSplit(label->GetLabel(), '\n', '\0')) {
+            widest = std::max(widest, label->GetTextExtent(line).x);
+        }
+        const int left = text.x + (text.width - widest) / 2;
+        spans.push_back({place.y, place.x, place.GetRight(), left, left + widest - 1, label->GetLabel()});
+    }
+    const int least = 2 * m_dialog->getTiles().front()->getLabel()->GetTextExtent(" ").x;
+    int pairs = 0;
+    for (const Span& a : spans) {
+        for (const Span& b : spans) {
+            if (a.row != b.row || b.tileLeft != a.tileRight + 1) {
+                continue;
+            }
+            ++pairs;
+            EXPECT_GE(b.textLeft - a.textRight - 1, least) << a.text << " | " << b.text;
+        }
+    }
+    EXPECT_GE(pairs, 20);
+}

@@ -10,7 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/button.h>
+#include <wx/dataview.h>
 #include <wx/filepicker.h>
+#include <wx/weakref.h>
 
 #include "gui/controls/FolderFilterPanel.h"
 #include "gui/controls/Headerbox.h"
@@ -18,6 +21,8 @@
 #include "gui/dialogs/AddFolderDialog.h"
 #include "gui/documents/WorkspaceDocument.h"
 #include "gui/queue/InputFileDropTarget.h"
+#include "gui/run/ProcessDialog.h"
+#include "support/output_dialog_support.h"
 #include "support/app_test_support.h"
 
 using namespace std::chrono_literals;
@@ -229,6 +234,55 @@ TEST_F(QueueTest, AThousandUnreadableImagesMakeOneShortMessage)
     EXPECT_TRUE(message.StartsWith("These 1000 files could not be opened or added to the queue:")) << message;
     EXPECT_TRUE(message.EndsWith("\nand 985 more files")) << message;
     EXPECT_EQ(message.Freq('\n'), 2 + 15);
+}
+
+// A file whose read fails while a run holds the queue keeps its row until
+// the run has ended (the run works on the rows' managers), refused: the
+// previewer passes over it, and the run does not read it, even once it has
+// become a good image; then its row goes.
+TEST_F(QueueTest, AFileRefusedWhileARunHoldsTheQueueIsNotReadByTheRunAndGoesWhenTheRunEnds)
+{
+    const std::string good = realPath(writePhoto(m_dir, "good.png"));
+    const std::string notes = m_dir.file("notes.png");
+    writeTextFile(notes, "not an image");
+    queue()->beginAddition();
+    m_frame->addImages(pathArray({good, notes}));
+    queue()->endAddition();
+    wxWeakRef<ProcessDialog> dialog;
+    auto button = [&](int id) { return wxDynamicCast(dialog->FindWindow(id), wxButton); };
+    wxString refusedTask;
+    OutputDialogCloser outputs;
+    ModalScript script(
+        {{[&] {
+              dialog = findChild<ProcessDialog>(m_frame);
+              return dialog && dialog->IsShown() && m_answers.countWithCaption("Error") == 1;
+          },
+          [&] {
+              EXPECT_EQ(queuePaths(m_frame), (std::vector<std::string>{good, realPath(notes)}));
+              queue()->listCtrl->Select(1);
+              EXPECT_EQ(m_frame->getFirstSelectedItem(), -1);
+              EXPECT_TRUE(m_frame->getSelectedProcessorManagers().empty());
+              gradientImage(24, 16).write(notes);
+              click(button(wxID_OK));
+          }},
+         {[&] { return dialog->outputter() != nullptr && !dialog->outputter()->isRunning() &&
+                       button(wxID_OK)->IsEnabled() && outputs.closed() == 1 && dialog->outputDialog() == nullptr; },
+          [&] {
+              refusedTask = findChild<wxDataViewListCtrl>(dialog.get())->GetTextValue(1, TaskColumn);
+              click(button(wxID_CANCEL));
+          }}},
+        [&] { return dialog.get(); });
+
+    // Locked before either read can have been heard of.
+    m_frame->ProcessDialog();
+    ASSERT_TRUE(pumpUntil([&] { return !m_frame->isProcessing(); }, 30s));
+    EXPECT_TRUE(script.finished());
+    EXPECT_EQ(refusedTask, "Error: Unable to read image");
+    EXPECT_TRUE(fileExists(m_dir.file("good-processed.png")));
+    EXPECT_FALSE(fileExists(m_dir.file("notes-processed.png"))) << "the run read the refused file";
+    ASSERT_TRUE(pumpUntil([&] { return queuePaths(m_frame).size() == 1; }, 10s));
+    EXPECT_EQ(queuePaths(m_frame), std::vector<std::string>{good});
+    EXPECT_EQ(m_answers.countWithCaption("Error"), 1u);
 }
 
 TEST_F(QueueTest, OpeningAWorkspaceTellsWhyItCouldNotButACancelledQuestionTellsNothing)

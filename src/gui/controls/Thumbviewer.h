@@ -22,6 +22,7 @@
 #include <wx/timer.h>
 
 #include "gui/base/LoaderPool.h"
+#include "gui/base/ReadVerdict.h"
 
 class wxScrolledWindow;
 
@@ -75,6 +76,11 @@ public:
     // Takes the row's file name again and makes a new thumbnail of it.
     void reloadItem(int index);
 
+    // What the read for the row's thumbnail found, given by its worker as
+    // soon as the read ends (before the viewer hears of it); a read dropped
+    // before it began gives "readable". Null outside the rows.
+    std::shared_ptr<const ReadVerdict> getReadVerdict(int index) const;
+
     int getItemCount() const { return static_cast<int>(m_items.size()); }
     // The thumbnail shown for the row, invalid while the placeholder shows.
     wxBitmap getThumbnail(int index) const;
@@ -111,6 +117,7 @@ private:
         // view are made into bitmaps, when they are drawn.
         wxImage thumbnail;
         bool selected = false;
+        std::shared_ptr<ReadVerdict> verdict = std::make_shared<ReadVerdict>();
     };
     bool isStrip() const { return (m_scrollStyle & wxHSCROLL) != 0; }
     wxBitmap bitmapOf(const wxImage& thumbnail) const;

@@ -805,7 +805,7 @@ std::vector<ProcessorManager*> MainFrame::getSelectedProcessorManagers()
     std::vector<ProcessorManager*> selected;
     wxListView* list = m_inputPanel->listCtrl;
     for (long row = list->GetFirstSelected(); row != -1; row = list->GetNextSelected(row)) {
-        if (row < static_cast<long>(m_processorManagers.size())) {
+        if (row < static_cast<long>(m_processorManagers.size()) && !m_inputPanel->isRefused(row)) {
             selected.push_back(m_processorManagers[static_cast<size_t>(row)]);
         }
     }
@@ -823,7 +823,7 @@ void MainFrame::prepareSelectedProcessorManagers()
 {
     wxListView* list = m_inputPanel->listCtrl;
     for (long row = list->GetFirstSelected(); row != -1; row = list->GetNextSelected(row)) {
-        if (row < static_cast<long>(m_processorManagers.size())) {
+        if (row < static_cast<long>(m_processorManagers.size()) && !m_inputPanel->isRefused(row)) {
             m_jobsPanel->fillProcessorManager(m_processorManagers[static_cast<size_t>(row)], static_cast<int>(row));
         }
     }
@@ -831,7 +831,9 @@ void MainFrame::prepareSelectedProcessorManagers()
 
 int MainFrame::getFirstSelectedItem()
 {
-    return static_cast<int>(m_inputPanel->listCtrl->GetFirstSelected());
+    // The previewer reads the item's file: not one the queue refused.
+    const long row = m_inputPanel->listCtrl->GetFirstSelected();
+    return row != -1 && m_inputPanel->isRefused(row) ? -1 : static_cast<int>(row);
 }
 
 void MainFrame::openContainingFolder(int item)
@@ -1114,6 +1116,7 @@ void MainFrame::ProcessDialog()
     prepareProcessorManagers();
     wxWindowPtr<::ProcessDialog> dialog(
         new ::ProcessDialog(this, jobListWriter(), _("Process"), m_processorManagers));
+    dialog->setReadVerdicts(m_inputPanel->readVerdicts());
     runWindowModal(dialog.get(), [dialog] { return dialog->hasProcessedImages(); });
 }
 

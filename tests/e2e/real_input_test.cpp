@@ -6,6 +6,7 @@
 #include <signal.h>
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -45,6 +46,24 @@ protected:
         }
         m_x.key(window, "ctrl+Return");
         return m_x.waitForWindow("Process");
+    }
+
+    // The user dismisses the program's "Error" message with Return (after
+    // `whileShown`, when given, has looked at it); the script goes on once
+    // the test touches "dismissed", and the run's end is returned.
+    ProgramRun dismissTheRefusal(BackgroundRun& run, const std::function<void()>& whileShown = nullptr)
+    {
+        const unsigned long refusal = m_x.waitForWindow("Error");
+        EXPECT_NE(refusal, 0u);
+        if (refusal != 0 && whileShown) {
+            whileShown();
+        }
+        if (refusal != 0) {
+            m_x.key(refusal, "Return");
+            EXPECT_TRUE(m_x.waitUntilGone("Error"));
+        }
+        writeTextFile(m_dir.file("dismissed"), "\n");
+        return run.finish();
     }
 
     XInput m_x;
@@ -229,6 +248,37 @@ TEST_F(RealInput, TheStartDialogsCloseBoxAfterARefusedRecentFileCancels)
     const ProgramRun ended = run.finish();
     EXPECT_EQ(ended.status, 0) << ended.errors;
     EXPECT_EQ(occurrences(ended.errors, "does not exist any more"), 1u) << ended.errors;
+}
+
+// A file the queue cannot read has left it while the message that says so
+// still waits for the user, who then dismisses it with Return.
+TEST_F(RealInput, AFileTheQueueRefusedHasGoneWhileItsMessageWaitsForTheUser)
+{
+    const std::string good = writeInput(m_dir.file("good.png"), 32, 24);
+    const std::string notes = m_dir.file("notes.jpg");
+    writeTextFile(notes, "not a picture\n");
+    const std::string waiting = m_dir.file("waiting.txt");
+    const std::string after = m_dir.file("after.txt");
+    BackgroundRun run(m_dir, "refused",
+                      "answer user\n"
+                      "wait-window\n"
+                      "wait-file " + m_dir.file("shown") + "\n"
+                      "dump " + waiting + "\n"
+                      "wait-file " + m_dir.file("dismissed") + "\n"
+                      "dump " + after + "\n"
+                      "answer no\n"
+                      "exit\n",
+                      "'" + good + "' '" + notes + "'");
+    const ProgramRun ended = dismissTheRefusal(run, [&] {
+        writeTextFile(m_dir.file("shown"), "\n");
+        ASSERT_TRUE(waitForFile(waiting));
+        const std::string queued = readFile(waiting);
+        EXPECT_NE(queued.find("image: " + realPath(good)), std::string::npos) << queued;
+        EXPECT_EQ(queued.find("notes.jpg"), std::string::npos) << queued;
+    });
+    EXPECT_EQ(ended.status, 0) << ended.errors;
+    EXPECT_EQ(occurrences(ended.errors, "could not be opened or added to the queue"), 1u) << ended.errors;
+    EXPECT_EQ(occurrences(readFile(after), "image: "), 1u) << readFile(after);
 }
 
 // The session or a script ends the program while the welcome dialog is

@@ -281,6 +281,34 @@ TEST_F(RealInput, AFileTheQueueRefusedHasGoneWhileItsMessageWaitsForTheUser)
     EXPECT_EQ(occurrences(readFile(after), "image: "), 1u) << readFile(after);
 }
 
+// A job list of more jobs than a list holds is refused saying so; the user
+// dismisses the message with Return and the window's jobs stay as they were.
+TEST_F(RealInput, AJobListOfMoreJobsThanAListHoldsSaysTheLimitAndReturnDismissesIt)
+{
+    const std::string good = writeInput(m_dir.file("good.png"), 32, 24);
+    std::string xml = "<preset><jobs>";
+    for (int i = 0; i < 65; ++i) {
+        xml += "<job type=\"resize\"/>";
+    }
+    writeTextFile(m_dir.file("long.xml"), xml + "</jobs></preset>");
+    const std::string list = m_dir.file("long.qrj");
+    ASSERT_EQ(runCommand("gzip -c '" + m_dir.file("long.xml") + "' > '" + list + "'"), 0);
+    const std::string after = m_dir.file("after.txt");
+    BackgroundRun run(m_dir, "longlist",
+                      "answer user\n"
+                      "wait-window\n"
+                      "wait-file " + m_dir.file("dismissed") + "\n"
+                      "dump " + after + "\n"
+                      "answer no\n"
+                      "exit\n",
+                      "'" + good + "' '" + list + "'");
+    const ProgramRun ended = dismissTheRefusal(run);
+    EXPECT_EQ(ended.status, 0) << ended.errors;
+    EXPECT_EQ(occurrences(ended.errors, list + ": A job list holds at most 64 jobs."), 1u) << ended.errors;
+    EXPECT_EQ(occurrences(ended.errors, "Not a job list file"), 0u) << ended.errors;
+    EXPECT_EQ(occurrences(readFile(after), "job: resize"), 0u) << readFile(after);
+}
+
 // The session or a script ends the program while the welcome dialog is
 // open: the dialog ends first and the unsaved changes are asked about.
 TEST_F(RealInput, AnExitWhileTheWelcomeDialogIsOpenEndsItAndAsksAboutTheChanges)

@@ -309,6 +309,40 @@ TEST_F(RealInput, AJobListOfMoreJobsThanAListHoldsSaysTheLimitAndReturnDismisses
     EXPECT_EQ(occurrences(readFile(after), "job: resize"), 0u) << readFile(after);
 }
 
+// The text job's field takes what the job draws and no more: typed keys
+// beyond are refused one by one, a paste beyond is refused whole.
+TEST_F(RealInput, TheTextJobsFieldRefusesKeysAndAPasteBeyondWhatTheJobDraws)
+{
+    const std::string photo = writeInput(m_dir.file("photo.png"), 32, 24);
+    const std::string own(998, 'a');
+    BackgroundRun run(m_dir, "textlimit",
+                      "wait-window\n"
+                      "add-job text\n"
+                      "set 0 content " + own + "\n"
+                      "where " + m_dir.file("shown.txt") + "\n"
+                      "wait-file " + m_dir.file("acted") + "\n"
+                      "where " + m_dir.file("acted.txt") + "\n"
+                      "answer no\n"
+                      "exit\n",
+                      "'" + photo + "'");
+    const unsigned long window = m_x.waitForWindow(untitled);
+    ASSERT_NE(window, 0u) << run.finish().errors;
+    const Placed field = findPlaced(m_dir.file("shown.txt"), untitled, "[text]", own);
+    ASSERT_TRUE(field.found) << run.finish().errors;
+    clickMiddle(m_x, field);
+    m_x.key(window, "ctrl+End");
+    m_x.type(window, "xyz");
+    for (const char* keys : {"ctrl+a", "ctrl+c", "ctrl+Home", "ctrl+v"}) {
+        m_x.key(window, keys);
+    }
+    writeTextFile(m_dir.file("acted"), "\n");
+    const std::string kept = own + "xy";
+    const Placed shown = findPlaced(m_dir.file("acted.txt"), untitled, "[text]", kept);
+    EXPECT_TRUE(shown.found) << readFile(m_dir.file("acted.txt")).substr(0, 4000);
+    const ProgramRun ended = run.finish();
+    EXPECT_EQ(ended.status, 0) << ended.errors;
+}
+
 // The session or a script ends the program while the welcome dialog is
 // open: the dialog ends first and the unsaved changes are asked about.
 TEST_F(RealInput, AnExitWhileTheWelcomeDialogIsOpenEndsItAndAsksAboutTheChanges)

@@ -271,6 +271,7 @@ std::unique_ptr<wxTextEntryDialog> JobPresetManager::createNameDialog(const wxSt
 {
     std::unique_ptr<wxTextEntryDialog> dialog(
         new wxTextEntryDialog(this, prompt, _("Preset name"), text, wxOK | wxCANCEL | wxCENTRE));
+    // A single-line field: the toolkit refuses a change beyond the limit whole.
     dialog->SetMaxLength(maxNameLength);
     dialog->SetTextValidator(wxFILTER_ASCII);
     return dialog;

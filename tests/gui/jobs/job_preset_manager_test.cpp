@@ -400,7 +400,7 @@ TEST_F(PresetManagerTest, LoadingReadsThePresetIntoTheJobListAndEndsTheDialog)
     EXPECT_EQ(types(), (std::vector<JobTypeIndex>{brightnessType, resizeType, outputType}));
 }
 
-TEST_F(PresetManagerTest, TheNameFieldTakesThirtyTwoAsciiCharactersAtMost)
+TEST_F(PresetManagerTest, TheNameFieldTakesThirtyTwoAsciiCharactersAtMostAndRefusesAPasteBeyond)
 {
     open();
     std::unique_ptr<wxTextEntryDialog> dialog = m_manager->createNameDialog("Choose a name:", "");
@@ -414,6 +414,13 @@ TEST_F(PresetManagerTest, TheNameFieldTakesThirtyTwoAsciiCharactersAtMost)
     ASSERT_TRUE(pumpUntil([field] { return field->GetValue().length() >= 32; }, 5s));
     pumpFor(100ms);
     EXPECT_EQ(field->GetValue(), "abcdefghijklmnopqrstuvwxyz012345");
+    // A paste that would go beyond is refused whole, not cut to what fits.
+    field->SetValue("Holiday");
+    field->SetInsertionPoint(3);
+    field->WriteText("abcdefghijklmnopqrstuvwxyz");
+    pumpFor(20ms);
+    EXPECT_EQ(field->GetValue(), "Holiday");
+    EXPECT_EQ(field->GetInsertionPoint(), 3);
 
     field->ChangeValue(wxString::FromUTF8("Café"));
     EXPECT_FALSE(dialog->Validate());

@@ -10,7 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/button.h>
+#include <wx/dataview.h>
 #include <wx/filepicker.h>
+#include <wx/weakref.h>
 
 #include "gui/controls/FolderFilterPanel.h"
 #include "gui/controls/Headerbox.h"
@@ -18,9 +21,26 @@
 #include "gui/dialogs/AddFolderDialog.h"
 #include "gui/documents/WorkspaceDocument.h"
 #include "gui/queue/InputFileDropTarget.h"
+#include "gui/run/ProcessDialog.h"
 #include "support/app_test_support.h"
+#include "support/document_test_support.h"
+#include "support/output_dialog_support.h"
 
 using namespace std::chrono_literals;
+
+namespace {
+
+// A compressed file of the root given holding count jobs of the type.
+std::string fileOfJobs(const char* root, size_t count, const char* type)
+{
+    std::string xml = std::string("<") + root + "><jobs>";
+    for (size_t i = 0; i < count; ++i) {
+        xml += std::string("<job type=\"") + type + "\"/>";
+    }
+    return compress(xml + "</jobs></" + root + ">");
+}
+
+} // namespace
 
 namespace {
 
@@ -184,13 +204,15 @@ TEST_F(QueueTest, ADropNamesEveryFileItCouldNotOpenOrQueueInOneMessage)
     writeTextFile(m_dir.file("README"), "no extension");
     writeTextFile(m_dir.file("broken.qrs"), "not a workspace");
     writeTextFile(m_dir.file("broken.qrj"), "not a job list");
+    writeTextFile(m_dir.file("long.qrj"), fileOfJobs("preset", maxJobsInFile + 1, "resize"));
     const std::string missing = m_dir.file("missing.png");
     // The images come first; the workspace then asks about their changes.
     m_answers.queueAnswer(wxID_NO);
     InputFileDropTarget target(m_frame);
     EXPECT_TRUE(target.OnDropFiles(0, 0,
                                    pathArray({good, m_dir.file("notes.jpg"), m_dir.file("README"), missing,
-                                              m_dir.file("broken.qrs"), m_dir.file("broken.qrj")})));
+                                              m_dir.file("broken.qrs"), m_dir.file("broken.qrj"),
+                                              m_dir.file("long.qrj")})));
     ASSERT_TRUE(pumpUntil([this] { return m_answers.countWithCaption("Error") > 0; }, 30s));
     pumpFor(100ms);
     ASSERT_EQ(m_answers.countWithCaption("Error"), 1u);
@@ -201,9 +223,10 @@ TEST_F(QueueTest, ADropNamesEveryFileItCouldNotOpenOrQueueInOneMessage)
         fromUtf8(m_dir.file("README")) + ": Not an image: the file has no extension",
         fromUtf8(missing) + ": File not found",
         fromUtf8(m_dir.file("broken.qrs")) + ": Not a workspace file, or damaged",
-        fromUtf8(m_dir.file("broken.qrj")) + ": Not a job list file, or damaged"};
+        fromUtf8(m_dir.file("broken.qrj")) + ": Not a job list file, or damaged",
+        fromUtf8(m_dir.file("long.qrj")) + ": A job list holds at most 64 jobs."};
     const wxString message = m_answers.shown()[1].message;
-    EXPECT_TRUE(message.StartsWith("These 5 files could not be opened or added to the queue:")) << message;
+    EXPECT_TRUE(message.StartsWith("These 6 files could not be opened or added to the queue:")) << message;
     for (const wxString& line : expectedLines) {
         EXPECT_TRUE(message.Contains("\n" + line)) << line << "\nin\n" << message;
     }
@@ -229,6 +252,55 @@ TEST_F(QueueTest, AThousandUnreadableImagesMakeOneShortMessage)
     EXPECT_TRUE(message.StartsWith("These 1000 files could not be opened or added to the queue:")) << message;
     EXPECT_TRUE(message.EndsWith("\nand 985 more files")) << message;
     EXPECT_EQ(message.Freq('\n'), 2 + 15);
+}
+
+// A file whose read fails while a run holds the queue keeps its row until
+// the run has ended (the run works on the rows' managers), refused: the
+// previewer passes over it, and the run does not read it, even once it has
+// become a good image; then its row goes.
+TEST_F(QueueTest, AFileRefusedWhileARunHoldsTheQueueIsNotReadByTheRunAndGoesWhenTheRunEnds)
+{
+    const std::string good = realPath(writePhoto(m_dir, "good.png"));
+    const std::string notes = m_dir.file("notes.png");
+    writeTextFile(notes, "not an image");
+    queue()->beginAddition();
+    m_frame->addImages(pathArray({good, notes}));
+    queue()->endAddition();
+    wxWeakRef<ProcessDialog> dialog;
+    auto button = [&](int id) { return wxDynamicCast(dialog->FindWindow(id), wxButton); };
+    wxString refusedTask;
+    OutputDialogCloser outputs;
+    ModalScript script(
+        {{[&] {
+              dialog = findChild<ProcessDialog>(m_frame);
+              return dialog && dialog->IsShown() && m_answers.countWithCaption("Error") == 1;
+          },
+          [&] {
+              EXPECT_EQ(queuePaths(m_frame), (std::vector<std::string>{good, realPath(notes)}));
+              queue()->listCtrl->Select(1);
+              EXPECT_EQ(m_frame->getFirstSelectedItem(), -1);
+              EXPECT_TRUE(m_frame->getSelectedProcessorManagers().empty());
+              gradientImage(24, 16).write(notes);
+              click(button(wxID_OK));
+          }},
+         {[&] { return dialog->outputter() != nullptr && !dialog->outputter()->isRunning() &&
+                       button(wxID_OK)->IsEnabled() && outputs.closed() == 1 && dialog->outputDialog() == nullptr; },
+          [&] {
+              refusedTask = findChild<wxDataViewListCtrl>(dialog.get())->GetTextValue(1, TaskColumn);
+              click(button(wxID_CANCEL));
+          }}},
+        [&] { return dialog.get(); });
+
+    // Locked before either read can have been heard of.
+    m_frame->ProcessDialog();
+    ASSERT_TRUE(pumpUntil([&] { return !m_frame->isProcessing(); }, 30s));
+    EXPECT_TRUE(script.finished());
+    EXPECT_EQ(refusedTask, "Error: Unable to read image");
+    EXPECT_TRUE(fileExists(m_dir.file("good-processed.png")));
+    EXPECT_FALSE(fileExists(m_dir.file("notes-processed.png"))) << "the run read the refused file";
+    ASSERT_TRUE(pumpUntil([&] { return queuePaths(m_frame).size() == 1; }, 10s));
+    EXPECT_EQ(queuePaths(m_frame), std::vector<std::string>{good});
+    EXPECT_EQ(m_answers.countWithCaption("Error"), 1u);
 }
 
 TEST_F(QueueTest, OpeningAWorkspaceTellsWhyItCouldNotButACancelledQuestionTellsNothing)
@@ -257,6 +329,22 @@ TEST_F(QueueTest, OpeningAWorkspaceTellsWhyItCouldNotButACancelledQuestionTellsN
     EXPECT_EQ(m_answers.shown()[1].message,
               "This file could not be opened or added to the queue:\n\n" + fromUtf8(m_dir.file("gone.qrs")) +
                   ": File not found");
+
+    // A workspace of more jobs than a list holds, or of as many that would
+    // keep the output job pinned beside them, says the limit.
+    m_answers.queueAnswer(wxID_NO);
+    m_answers.queueAnswer(wxID_NO);
+    for (size_t count : {maxJobsInFile + 1, maxJobsInFile}) {
+        const std::string many = m_dir.file("many.qrs");
+        writeTextFile(many, fileOfJobs("workspace", count, "crop"));
+        const size_t errors = m_answers.countWithCaption("Error");
+        m_frame->openFile(fromUtf8(many), true);
+        ASSERT_TRUE(pumpUntil([&] { return m_answers.countWithCaption("Error") == errors + 1; }, 10s)) << count;
+        EXPECT_EQ(m_answers.shown().back().message, "This file could not be opened or added to the queue:\n\n" +
+                                                        fromUtf8(many) + ": A job list holds at most 64 jobs.")
+            << count;
+        EXPECT_TRUE(m_frame->getWorkspacePath().empty());
+    }
 }
 
 TEST_F(QueueTest, AFolderDroppedNamedOnTheCommandLineOrChosenFromTheMenuIsImportedThroughTheDialog)

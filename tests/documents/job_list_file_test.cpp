@@ -36,10 +36,10 @@ JobDescription job(const char* type, JobSettings settings)
     return description;
 }
 
-bool readBytes(const std::string& bytes, std::vector<JobDescription>& jobs)
+bool readBytes(const std::string& bytes, std::vector<JobDescription>& jobs, DocumentError* error = nullptr)
 {
     wxMemoryInputStream in(bytes.data(), bytes.size());
-    return readJobList(in, jobs);
+    return readJobList(in, jobs, error);
 }
 
 std::string jobListXml(const std::string& jobs)
@@ -230,10 +230,13 @@ TEST(JobListFile, SettingsNamedAsNoPanelNamesThemAreNotRead)
 
 TEST(JobListFile, BadFilesFailCleanlyAndChangeNothing)
 {
-    std::string manyJobs;
-    for (int i = 0; i < 1001; ++i) {
-        manyJobs += "<job type=\"resize\"/>";
-    }
+    const auto manyJobs = [](size_t count) {
+        std::string jobs;
+        for (size_t i = 0; i < count; ++i) {
+            jobs += "<job type=\"resize\"/>";
+        }
+        return compress(jobListXml(jobs));
+    };
     const auto deep = [](int depth) {
         std::string open;
         std::string close;
@@ -249,29 +252,35 @@ TEST(JobListFile, BadFilesFailCleanlyAndChangeNothing)
     {
         const char* name;
         std::string bytes;
+        DocumentError error;
     } cases[] = {
-        {"not compressed", valid},
-        {"empty", ""},
-        {"truncated", validBytes.substr(0, validBytes.size() / 2)},
-        {"wrong root", compress("<?xml version=\"1.0\"?><workspace><jobs><job type=\"resize\"/></jobs></workspace>")},
-        {"not well formed", compress("<preset><jobs><job type=\"resize\"></jobs></preset>")},
-        {"raw control character", compress(jobListXml("<job type=\"resize\"><a>x\x01y</a></job>"))},
-        {"too deep", compress(deep(70))},
-        {"nested far beyond the parser", compress(deep(300000))},
+        {"not compressed", valid, DocumentError::damaged},
+        {"empty", "", DocumentError::damaged},
+        {"truncated", validBytes.substr(0, validBytes.size() / 2), DocumentError::damaged},
+        {"wrong root", compress("<?xml version=\"1.0\"?><workspace><jobs><job type=\"resize\"/></jobs></workspace>"), DocumentError::damaged},
+        {"not well formed", compress("<preset><jobs><job type=\"resize\"></jobs></preset>"), DocumentError::damaged},
+        {"raw control character", compress(jobListXml("<job type=\"resize\"><a>x\x01y</a></job>")), DocumentError::damaged},
+        {"too deep", compress(deep(70)), DocumentError::damaged},
+        {"nested far beyond the parser", compress(deep(300000)), DocumentError::damaged},
         {"too big when inflated",
-         compress("<preset><jobs><job type=\"resize\"/></jobs>" + std::string(65 * 1024 * 1024, ' ') + "</preset>")},
+         compress("<preset><jobs><job type=\"resize\"/></jobs>" + std::string(65 * 1024 * 1024, ' ') + "</preset>"),
+         DocumentError::tooLarge},
         {"entity declarations",
          compress("<?xml version=\"1.0\"?><!DOCTYPE preset [<!ENTITY a \"aaaaaaaaaa\">]>"
-                  "<preset><jobs><job type=\"resize\"><w>&a;&a;</w></job></jobs></preset>")},
-        {"only unknown types", compress(jobListXml("<job type=\"sparkle\"/><job type=\"Resize\"/>"))},
-        {"job without type", compress(jobListXml("<job><width>10</width></job>"))},
-        {"no jobs", compress(jobListXml(""))},
-        {"too many jobs", compress(jobListXml(manyJobs))},
+                  "<preset><jobs><job type=\"resize\"><w>&a;&a;</w></job></jobs></preset>"),
+         DocumentError::damaged},
+        {"only unknown types", compress(jobListXml("<job type=\"sparkle\"/><job type=\"Resize\"/>")), DocumentError::noJobs},
+        {"job without type", compress(jobListXml("<job><width>10</width></job>")), DocumentError::noJobs},
+        {"no jobs", compress(jobListXml("")), DocumentError::noJobs},
+        {"one job more than a list holds", manyJobs(maxJobsInFile + 1), DocumentError::tooManyJobs},
+        {"a thousand jobs", manyJobs(1000), DocumentError::tooManyJobs},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<JobDescription> jobs = {job("crop", settingsOf({{"left", "1"}}))};
-        EXPECT_FALSE(readBytes(c.bytes, jobs));
+        DocumentError error = DocumentError::none;
+        EXPECT_FALSE(readBytes(c.bytes, jobs, &error));
+        EXPECT_EQ(error, c.error);
         ASSERT_EQ(jobs.size(), 1u);
         EXPECT_EQ(jobs[0].typeId, "crop");
     }

@@ -201,21 +201,25 @@ TEST(WorkspaceDocument, FilesThatCannotBeReadChangeNothing)
     {
         const char* name;
         std::string bytes;
+        DocumentError error;
     } cases[] = {
-        {"not compressed", valid},
-        {"not XML", compress("not a workspace")},
-        {"truncated", compress(valid).substr(0, 12)},
-        {"a job list", compress("<preset><jobs><job type=\"crop\"/></jobs></preset>")},
-        {"root of another name", compress("<Workspace><images><image path=\"/a.png\"/></images></Workspace>")},
-        {"too many jobs", compress("<workspace><jobs>" + manyJobs + "</jobs></workspace>")},
-        {"too many states", compress("<workspace><jobs><job type=\"blur\">" + manyStates + "</job></jobs></workspace>")},
+        {"not compressed", valid, DocumentError::damaged},
+        {"not XML", compress("not a workspace"), DocumentError::damaged},
+        {"truncated", compress(valid).substr(0, 12), DocumentError::damaged},
+        {"a job list", compress("<preset><jobs><job type=\"crop\"/></jobs></preset>"), DocumentError::damaged},
+        {"root of another name", compress("<Workspace><images><image path=\"/a.png\"/></images></Workspace>"), DocumentError::damaged},
+        {"too many jobs", compress("<workspace><jobs>" + manyJobs + "</jobs></workspace>"), DocumentError::tooManyJobs},
+        {"too many states", compress("<workspace><jobs><job type=\"blur\">" + manyStates + "</job></jobs></workspace>"),
+         DocumentError::tooManyStates},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string file = dir.file("bad.qrs");
         writeTextFile(file, c.bytes);
         WorkspaceDocument document = tripWorkspace();
-        EXPECT_FALSE(document.load(file));
+        DocumentError error = DocumentError::none;
+        EXPECT_FALSE(document.load(file, &error));
+        EXPECT_EQ(error, c.error);
         expectSameWorkspace(document, tripWorkspace());
     }
     WorkspaceDocument document;

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -59,6 +60,24 @@ protected:
             settings.replace(seen, 9, "welcome=0");
         }
         writeTextFile(config, settings);
+    }
+
+    // The user dismisses the program's "Error" message with Return (after
+    // `whileShown`, when given, has looked at it); the script goes on once
+    // the test touches "dismissed", and the run's end is returned.
+    ProgramRun dismissTheRefusal(BackgroundRun& run, const std::function<void()>& whileShown = nullptr)
+    {
+        const unsigned long refusal = m_x.waitForWindow("Error");
+        EXPECT_NE(refusal, 0u);
+        if (refusal != 0 && whileShown) {
+            whileShown();
+        }
+        if (refusal != 0) {
+            m_x.key(refusal, "Return");
+            EXPECT_TRUE(m_x.waitUntilGone("Error"));
+        }
+        writeTextFile(m_dir.file("dismissed"), "\n");
+        return run.finish();
     }
 
     XInput m_x;
@@ -269,6 +288,99 @@ TEST_F(RealInput, TheStartDialogsCloseBoxAfterARefusedRecentFileCancels)
     const ProgramRun ended = run.finish();
     EXPECT_EQ(ended.status, 0) << ended.errors;
     EXPECT_EQ(occurrences(ended.errors, "does not exist any more"), 1u) << ended.errors;
+}
+
+// A file the queue cannot read has left it while the message that says so
+// still waits for the user, who then dismisses it with Return.
+TEST_F(RealInput, AFileTheQueueRefusedHasGoneWhileItsMessageWaitsForTheUser)
+{
+    const std::string good = writeInput(m_dir.file("good.png"), 32, 24);
+    const std::string notes = m_dir.file("notes.jpg");
+    writeTextFile(notes, "not a picture\n");
+    const std::string waiting = m_dir.file("waiting.txt");
+    const std::string after = m_dir.file("after.txt");
+    BackgroundRun run(m_dir, "refused",
+                      "answer user\n"
+                      "wait-window\n"
+                      "wait-file " + m_dir.file("shown") + "\n"
+                      "dump " + waiting + "\n"
+                      "wait-file " + m_dir.file("dismissed") + "\n"
+                      "dump " + after + "\n"
+                      "answer no\n"
+                      "exit\n",
+                      "'" + good + "' '" + notes + "'");
+    const ProgramRun ended = dismissTheRefusal(run, [&] {
+        writeTextFile(m_dir.file("shown"), "\n");
+        ASSERT_TRUE(waitForFile(waiting));
+        const std::string queued = readFile(waiting);
+        EXPECT_NE(queued.find("image: " + realPath(good)), std::string::npos) << queued;
+        EXPECT_EQ(queued.find("notes.jpg"), std::string::npos) << queued;
+    });
+    EXPECT_EQ(ended.status, 0) << ended.errors;
+    EXPECT_EQ(occurrences(ended.errors, "could not be opened or added to the queue"), 1u) << ended.errors;
+    EXPECT_EQ(occurrences(readFile(after), "image: "), 1u) << readFile(after);
+}
+
+// A job list of more jobs than a list holds is refused saying so; the user
+// dismisses the message with Return and the window's jobs stay as they were.
+TEST_F(RealInput, AJobListOfMoreJobsThanAListHoldsSaysTheLimitAndReturnDismissesIt)
+{
+    const std::string good = writeInput(m_dir.file("good.png"), 32, 24);
+    std::string xml = "<preset><jobs>";
+    for (int i = 0; i < 65; ++i) {
+        xml += "<job type=\"resize\"/>";
+    }
+    writeTextFile(m_dir.file("long.xml"), xml + "</jobs></preset>");
+    const std::string list = m_dir.file("long.qrj");
+    ASSERT_EQ(runCommand("gzip -c '" + m_dir.file("long.xml") + "' > '" + list + "'"), 0);
+    const std::string after = m_dir.file("after.txt");
+    BackgroundRun run(m_dir, "longlist",
+                      "answer user\n"
+                      "wait-window\n"
+                      "wait-file " + m_dir.file("dismissed") + "\n"
+                      "dump " + after + "\n"
+                      "answer no\n"
+                      "exit\n",
+                      "'" + good + "' '" + list + "'");
+    const ProgramRun ended = dismissTheRefusal(run);
+    EXPECT_EQ(ended.status, 0) << ended.errors;
+    EXPECT_EQ(occurrences(ended.errors, list + ": A job list holds at most 64 jobs."), 1u) << ended.errors;
+    EXPECT_EQ(occurrences(ended.errors, "Not a job list file"), 0u) << ended.errors;
+    EXPECT_EQ(occurrences(readFile(after), "job: resize"), 0u) << readFile(after);
+}
+
+// The text job's field takes what the job draws and no more: typed keys
+// beyond are refused one by one, a paste beyond is refused whole.
+TEST_F(RealInput, TheTextJobsFieldRefusesKeysAndAPasteBeyondWhatTheJobDraws)
+{
+    const std::string photo = writeInput(m_dir.file("photo.png"), 32, 24);
+    const std::string own(998, 'a');
+    BackgroundRun run(m_dir, "textlimit",
+                      "wait-window\n"
+                      "add-job text\n"
+                      "set 0 content " + own + "\n"
+                      "where " + m_dir.file("shown.txt") + "\n"
+                      "wait-file " + m_dir.file("acted") + "\n"
+                      "where " + m_dir.file("acted.txt") + "\n"
+                      "answer no\n"
+                      "exit\n",
+                      "'" + photo + "'");
+    const unsigned long window = m_x.waitForWindow(untitled);
+    ASSERT_NE(window, 0u) << run.finish().errors;
+    const Placed field = findPlaced(m_dir.file("shown.txt"), untitled, "[text]", own);
+    ASSERT_TRUE(field.found) << run.finish().errors;
+    clickMiddle(m_x, field);
+    m_x.key(window, "ctrl+End");
+    m_x.type(window, "xyz");
+    for (const char* keys : {"ctrl+a", "ctrl+c", "ctrl+Home", "ctrl+v"}) {
+        m_x.key(window, keys);
+    }
+    writeTextFile(m_dir.file("acted"), "\n");
+    const std::string kept = own + "xy";
+    const Placed shown = findPlaced(m_dir.file("acted.txt"), untitled, "[text]", kept);
+    EXPECT_TRUE(shown.found) << readFile(m_dir.file("acted.txt")).substr(0, 4000);
+    const ProgramRun ended = run.finish();
+    EXPECT_EQ(ended.status, 0) << ended.errors;
 }
 
 // The session or a script ends the program while the welcome dialog is

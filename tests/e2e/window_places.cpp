@@ -5,7 +5,8 @@
 
 #include "e2e/program_run.h"
 
-Placed findPlaced(const std::string& report, const std::string& title, const std::string& label)
+Placed findPlaced(const std::string& report, const std::string& title, const std::string& label,
+                  const std::string& value)
 {
     Placed placed;
     if (!waitForFile(report)) {
@@ -20,7 +21,8 @@ Placed findPlaced(const std::string& report, const std::string& title, const std
         while (std::getline(parts, field, '\t')) {
             fields.push_back(field);
         }
-        if (fields.size() < 3 || fields[0] != title || fields[1] != label) {
+        if (fields.size() < 3 || fields[0] != title || fields[1] != label ||
+            (!value.empty() && (fields.size() < 4 || fields[2] != value))) {
             continue;
         }
         std::istringstream numbers(fields.back());

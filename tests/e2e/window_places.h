@@ -18,8 +18,10 @@ struct Placed
 // The first line of the report with the window title and the label (the
 // report is waited for); for a line of a book's page, a text field or a
 // tooltip, the label is "[page]", "[text]" or "[tooltip]" and the page's
-// text, the field's value or the tooltip's text is reported as the label.
-Placed findPlaced(const std::string& report, const std::string& title, const std::string& label);
+// text, the field's value or the tooltip's text is reported as the label;
+// a value given picks the line of that text among them.
+Placed findPlaced(const std::string& report, const std::string& title, const std::string& label,
+                  const std::string& value = std::string());
 
 void clickMiddle(XInput& x, const Placed& placed);
 

@@ -49,6 +49,14 @@ std::string unreadableReason(const std::string& path)
     return header.refusal.empty() ? toUtf8(_("Unable to read image")) : header.refusal;
 }
 
+// A load dropped before it ran (its row went or was reloaded) leaves the
+// file to whoever reads it next.
+struct VerdictOfDroppedLoad
+{
+    std::shared_ptr<ReadVerdict> verdict;
+    ~VerdictOfDroppedLoad() { verdict->give(std::string()); }
+};
+
 } // namespace
 
 Thumbviewer::Thumbviewer(wxWindow* parent, wxWindowID id, wxListCtrl* list, const wxPoint& position,
@@ -403,13 +411,23 @@ void Thumbviewer::requestThumbnail(const Item& item)
     const std::string path = toUtf8(item.path);
     const int width = m_pixelWidth;
     const int height = m_pixelHeight;
-    m_loads.add(serial, [serial, path, width, height](const LoaderQueue::Port& port) {
+    const std::shared_ptr<VerdictOfDroppedLoad> dropped(new VerdictOfDroppedLoad{item.verdict});
+    m_loads.add(serial, [serial, path, width, height, dropped](const LoaderQueue::Port& port) {
         ThumbnailEvent* made = makeThumbnail(serial, path, width, height);
         if (!made->result().ok) {
             made->result().failure = unreadableReason(path);
         }
+        dropped->verdict->give(made->result().ok ? std::string() : made->result().failure);
         port.post(made);
     });
+}
+
+std::shared_ptr<const ReadVerdict> Thumbviewer::getReadVerdict(int index) const
+{
+    if (index < 0 || index >= getItemCount()) {
+        return nullptr;
+    }
+    return m_items[static_cast<size_t>(index)]->verdict;
 }
 
 ThumbnailEvent* Thumbviewer::makeThumbnail(long serial, const std::string& path, int width, int height)
@@ -444,8 +462,23 @@ void Thumbviewer::onThumbnail(ThumbnailEvent& event)
         return;
     }
     Item& item = *found->second;
+    const wxUIntPtr data = item.data;
+    if (!result.ok && m_removeUnreadable) {
+        // The rows go together, a moment later: the list's listeners follow
+        // a batch of deletions once, not once for every unreadable file. The
+        // removal is due before the listener hears, whose report may wait
+        // for the user.
+        m_unreadable.push_back(result.serial);
+        if (!m_removalsHeld && !m_removalTimer.IsRunning()) {
+            m_removalTimer.StartOnce(removalDelayMilliseconds);
+        }
+    }
     if (m_readListener) {
-        m_readListener(item.data, result.ok ? std::string() : result.failure);
+        m_readListener(data, result.ok ? std::string() : result.failure);
+    }
+    // The listener may have let the event loop run, and the row go with it.
+    if (m_itemsBySerial.count(result.serial) == 0) {
+        return;
     }
     if (result.ok) {
         item.thumbnail = std::move(result.image);
@@ -456,13 +489,6 @@ void Thumbviewer::onThumbnail(ThumbnailEvent& event)
             scheduleLayout();
         }
         m_scrolledWindow->Refresh();
-    } else if (m_removeUnreadable) {
-        // The rows go together, a moment later: the list's listeners follow
-        // a batch of deletions once, not once for every unreadable file.
-        m_unreadable.push_back(result.serial);
-        if (!m_removalsHeld && !m_removalTimer.IsRunning()) {
-            m_removalTimer.StartOnce(removalDelayMilliseconds);
-        }
     }
 }
 

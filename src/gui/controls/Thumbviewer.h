@@ -22,6 +22,7 @@
 #include <wx/timer.h>
 
 #include "gui/base/LoaderPool.h"
+#include "gui/base/ReadVerdict.h"
 
 class wxScrolledWindow;
 
@@ -76,6 +77,11 @@ public:
     // Without a read, the item waits for its file's next reload.
     void reloadItem(int index, bool read = true);
 
+    // What the read for the row's thumbnail found, given by its worker as
+    // soon as the read ends (before the viewer hears of it); a read dropped
+    // before it began gives "readable". Null outside the rows.
+    std::shared_ptr<const ReadVerdict> getReadVerdict(int index) const;
+
     int getItemCount() const { return static_cast<int>(m_items.size()); }
     // The thumbnail shown for the row, invalid while the placeholder shows.
     wxBitmap getThumbnail(int index) const;
@@ -112,6 +118,7 @@ private:
         // view are made into bitmaps, when they are drawn.
         wxImage thumbnail;
         bool selected = false;
+        std::shared_ptr<ReadVerdict> verdict = std::make_shared<ReadVerdict>();
     };
     bool isStrip() const { return (m_scrollStyle & wxHSCROLL) != 0; }
     wxBitmap bitmapOf(const wxImage& thumbnail) const;

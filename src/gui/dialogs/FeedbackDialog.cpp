@@ -12,6 +12,7 @@
 #include "gui/base/ThemeColours.h"
 #include "gui/base/fonts.h"
 #include "gui/controls/Sidenote.h"
+#include "gui/controls/TextLengthLimit.h"
 #include "gui/controls/WrappingStaticText.h"
 #include "main/platform.h"
 
@@ -40,7 +41,7 @@ FeedbackDialog::FeedbackDialog(wxWindow* parent)
     m_commentCtrl = new wxTextCtrl(this, wxID_ANY, wxString(), wxDefaultPosition, wxSize(-1, FromDIP(100)),
                                    wxTE_MULTILINE | wxTE_PROCESS_ENTER);
     // The toolkit limits only single-line fields on this platform.
-    m_commentCtrl->Bind(wxEVT_TEXT, &FeedbackDialog::onCommentText, this);
+    limitTextLength(m_commentCtrl, maxCommentLength);
     column->Add(m_commentCtrl, 0, wxEXPAND);
     column->AddSpacer(FromDIP(20));
 
@@ -130,36 +131,6 @@ void FeedbackDialog::onSend(wxCommandEvent&)
 void FeedbackDialog::onCancel(wxCommandEvent&)
 {
     EndModal(wxID_CANCEL);
-}
-
-// A change that would take the comment beyond its limit is refused whole:
-// the text goes back to what it was, the caret to where the change began,
-// so that nothing the user wrote is lost, and the bell says so. (The field's
-// text may not change while it reports a change: the refusal follows.)
-void FeedbackDialog::onCommentText(wxCommandEvent& event)
-{
-    if (m_commentCtrl->GetValue().length() > maxCommentLength) {
-        CallAfter(&FeedbackDialog::limitComment);
-    } else {
-        m_acceptedComment = m_commentCtrl->GetValue();
-    }
-    event.Skip();
-}
-
-void FeedbackDialog::limitComment()
-{
-    const wxString text = m_commentCtrl->GetValue();
-    if (text.length() <= maxCommentLength) {
-        m_acceptedComment = text;
-        return;
-    }
-    size_t start = 0;
-    while (start < text.length() && start < m_acceptedComment.length() && text[start] == m_acceptedComment[start]) {
-        ++start;
-    }
-    m_commentCtrl->ChangeValue(m_acceptedComment);
-    m_commentCtrl->SetInsertionPoint(static_cast<long>(start));
-    wxBell();
 }
 
 void FeedbackDialog::onEmailCheck(wxCommandEvent&)

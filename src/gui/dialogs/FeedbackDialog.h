@@ -33,13 +33,9 @@ public:
 private:
     void onSend(wxCommandEvent& event);
     void onCancel(wxCommandEvent& event);
-    void onCommentText(wxCommandEvent& event);
-    void limitComment();
     void onEmailCheck(wxCommandEvent& event);
 
     wxTextCtrl* m_commentCtrl = nullptr;
     wxCheckBox* m_emailCheck = nullptr;
     wxTextCtrl* m_emailCtrl = nullptr;
-    // The comment as it last stood within the limit.
-    wxString m_acceptedComment;
 };

@@ -1,5 +1,7 @@
 #include "gui/documents/CompressedXml.h"
 
+#include <memory>
+
 #include <wx/log.h>
 #include <wx/mstream.h>
 #include <wx/wfstream.h>
@@ -43,23 +45,24 @@ bool startsWith(const std::string& text, size_t pos, const char* prefix)
 class TreeCost
 {
 public:
-    bool withinLimits(const std::string& xml)
+    // none, or why the text is not parsed.
+    DocumentError measure(const std::string& xml)
     {
         size_t pos = 0;
         while (pos < xml.size()) {
             const size_t open = xml.find('<', pos);
             if (!addText(xml, pos, open == std::string::npos ? xml.size() : open)) {
-                return false;
+                return DocumentError::tooLarge;
             }
             if (open == std::string::npos) {
-                return true;
+                return DocumentError::none;
             }
             pos = markup(xml, open);
             if (pos == std::string::npos) {
-                return false;
+                return m_overLimit ? DocumentError::tooLarge : DocumentError::damaged;
             }
         }
-        return true;
+        return DocumentError::none;
     }
 
 private:
@@ -67,7 +70,14 @@ private:
     // parser more than about a quarter of a second.
     static constexpr double maxTextWork = 1 << 30;
 
-    bool addNode() { return ++m_nodes <= maxXmlNodes; }
+    // Each false sets m_overLimit.
+    bool withinLimit(bool within)
+    {
+        m_overLimit = m_overLimit || !within;
+        return within;
+    }
+
+    bool addNode() { return withinLimit(++m_nodes <= maxXmlNodes); }
 
     bool addText(const std::string& xml, size_t begin, size_t end)
     {
@@ -81,7 +91,8 @@ private:
         }
         m_text += length;
         m_textWork += static_cast<double>(pieces) * static_cast<double>(length);
-        return addNode() && length <= maxXmlTextRun && m_text <= maxXmlTextBytes && m_textWork <= maxTextWork;
+        return addNode() &&
+               withinLimit(length <= maxXmlTextRun && m_text <= maxXmlTextBytes && m_textWork <= maxTextWork);
     }
 
     // Measures the markup at pos; returns the position after it, npos when
@@ -120,7 +131,7 @@ private:
                     quote = 0;
                     // An attribute's value comes in one piece.
                     m_text += end - valueStart;
-                    if (!addNode() || end - valueStart > maxXmlTextRun || m_text > maxXmlTextBytes) {
+                    if (!addNode() || !withinLimit(end - valueStart <= maxXmlTextRun && m_text <= maxXmlTextBytes)) {
                         return std::string::npos;
                     }
                 }
@@ -143,6 +154,7 @@ private:
     }
 
     int m_depth = 0;
+    bool m_overLimit = false;
     size_t m_nodes = 0;
     size_t m_text = 0;
     double m_textWork = 0.0;
@@ -166,24 +178,31 @@ bool saveCompressedXmlFile(const wxXmlDocument& document, const std::string& pat
         path, [&document](wxOutputStream& out) { return saveCompressedXml(document, out); }, error);
 }
 
-bool loadCompressedXml(const std::string& bytes, wxXmlDocument& document)
+bool loadCompressedXml(const std::string& bytes, wxXmlDocument& document, DocumentError* error)
 {
+    const auto fail = [error](DocumentError why) {
+        if (error != nullptr) {
+            *error = why;
+        }
+        return false;
+    };
     wxLogNull noLog;
     std::string xml;
     {
         wxMemoryInputStream compressed(bytes.data(), bytes.size());
         wxZlibInputStream zlib(compressed, wxZLIB_AUTO);
         if (!readAtMost(zlib, maxInflatedXmlBytes, xml)) {
-            return false;
+            return fail(xml.size() > maxInflatedXmlBytes ? DocumentError::tooLarge : DocumentError::damaged);
         }
     }
-    if (!TreeCost().withinLimits(xml)) {
-        return false;
+    const DocumentError cost = TreeCost().measure(xml);
+    if (cost != DocumentError::none) {
+        return fail(cost);
     }
     wxMemoryInputStream text(xml.data(), xml.size());
     wxXmlDocument parsed;
     if (!parsed.Load(text, "UTF-8", wxXMLDOC_KEEP_WHITESPACE_NODES) || parsed.GetRoot() == nullptr) {
-        return false;
+        return fail(DocumentError::damaged);
     }
     // Handed over rather than copied: the toolkit copies a tree in quadratic
     // time over the siblings.
@@ -193,25 +212,31 @@ bool loadCompressedXml(const std::string& bytes, wxXmlDocument& document)
     return true;
 }
 
-bool loadCompressedXml(wxInputStream& in, wxXmlDocument& document)
+bool loadCompressedXml(wxInputStream& in, wxXmlDocument& document, DocumentError* error)
 {
     std::string bytes;
     {
         wxLogNull noLog;
         if (!readAtMost(in, maxCompressedXmlBytes, bytes)) {
+            if (error != nullptr) {
+                *error = bytes.size() > maxCompressedXmlBytes ? DocumentError::tooLarge : DocumentError::damaged;
+            }
             return false;
         }
     }
-    return loadCompressedXml(bytes, document);
+    return loadCompressedXml(bytes, document, error);
 }
 
-bool loadCompressedXmlFile(const std::string& path, wxXmlDocument& document)
+bool loadCompressedXmlFile(const std::string& path, wxXmlDocument& document, DocumentError* error)
 {
     // Only a regular file: opening a FIFO would block.
-    if (!isRegularFile(path)) {
+    wxLogNull noLog;
+    std::unique_ptr<wxFFileInputStream> in(isRegularFile(path) ? new wxFFileInputStream(fromUtf8(path)) : nullptr);
+    if (!in || !in->IsOk()) {
+        if (error != nullptr) {
+            *error = DocumentError::damaged;
+        }
         return false;
     }
-    wxLogNull noLog;
-    wxFFileInputStream in(fromUtf8(path));
-    return in.IsOk() && loadCompressedXml(in, document);
+    return loadCompressedXml(*in, document, error);
 }

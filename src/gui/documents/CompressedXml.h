@@ -20,6 +20,21 @@ const size_t maxXmlNodes = 1000000;
 const size_t maxXmlTextBytes = 16 * 1024 * 1024;
 const size_t maxXmlTextRun = 64 * 1024;
 
+// Why a document was not read: the limit it goes beyond, or damage.
+enum class DocumentError
+{
+    none,
+    // Not a file of its kind, cut short, not well formed, or nested too deep.
+    damaged,
+    // More bytes, more nodes or more text than the limits above.
+    tooLarge,
+    // More jobs, or more sets of job settings, than a file may hold (JobListFile.h).
+    tooManyJobs,
+    tooManyStates,
+    // No job of a known type.
+    noJobs
+};
+
 // True only when the document, the compressing stream and the output stream
 // all succeeded.
 bool saveCompressedXml(const wxXmlDocument& document, wxOutputStream& out);
@@ -27,7 +42,8 @@ bool saveCompressedXmlFile(const wxXmlDocument& document, const std::string& pat
 
 // Accepts zlib or gzip data within the limits. Whitespace-only text nodes are
 // kept, so readers take element children only. Logs nothing; the document is
-// touched only when the whole file was read.
-bool loadCompressedXml(const std::string& bytes, wxXmlDocument& document);
-bool loadCompressedXml(wxInputStream& in, wxXmlDocument& document);
-bool loadCompressedXmlFile(const std::string& path, wxXmlDocument& document);
+// touched only when the whole file was read, and error (when given) tells
+// why it was not.
+bool loadCompressedXml(const std::string& bytes, wxXmlDocument& document, DocumentError* error = nullptr);
+bool loadCompressedXml(wxInputStream& in, wxXmlDocument& document, DocumentError* error = nullptr);
+bool loadCompressedXmlFile(const std::string& path, wxXmlDocument& document, DocumentError* error = nullptr);

@@ -1,6 +1,7 @@
 #include "gui/documents/JobListFile.h"
 
 #include <wx/datetime.h>
+#include <wx/intl.h>
 #include <wx/xml/xml.h>
 
 #include "gui/documents/CompressedXml.h"
@@ -53,47 +54,59 @@ void buildJobList(wxXmlDocument& document, const std::vector<JobDescription>& jo
     document.SetRoot(root);
 }
 
+bool failWith(DocumentError* error, DocumentError why)
+{
+    if (error != nullptr) {
+        *error = why;
+    }
+    return false;
+}
+
 // Calls visit with every "job" child of a known type, its description holding
-// the type; false when the file holds more jobs than allowed or visit refuses.
+// the type; none, or the error of the job limit or of a visit that refused.
 template <class Visit>
-bool visitKnownJobs(const wxXmlNode* list, size_t& seen, Visit visit)
+DocumentError visitKnownJobs(const wxXmlNode* list, size_t& seen, Visit visit)
 {
     for (const wxXmlNode* job = list->GetChildren(); job != nullptr; job = job->GetNext()) {
         if (!isElement(job, "job")) {
             continue;
         }
         if (++seen > maxJobsInFile) {
-            return false;
+            return DocumentError::tooManyJobs;
         }
         JobDescription description;
         description.typeId = knownJobType(job);
-        if (!description.typeId.empty() && !visit(job, description)) {
-            return false;
+        if (!description.typeId.empty()) {
+            const DocumentError refused = visit(job, description);
+            if (refused != DocumentError::none) {
+                return refused;
+            }
         }
     }
-    return true;
+    return DocumentError::none;
 }
 
-bool parseJobList(const wxXmlDocument& document, std::vector<JobDescription>& jobs)
+bool parseJobList(const wxXmlDocument& document, std::vector<JobDescription>& jobs, DocumentError* error)
 {
     const wxXmlNode* root = document.GetRoot();
     if (root == nullptr || root->GetName() != "preset") {
-        return false;
+        return failWith(error, DocumentError::damaged);
     }
     std::vector<JobDescription> read;
     size_t seen = 0;
     const auto collect = [&read](const wxXmlNode* job, JobDescription& description) {
         description.settings = readSettingsXml(job);
         read.push_back(description);
-        return true;
+        return DocumentError::none;
     };
     for (const wxXmlNode* list = root->GetChildren(); list != nullptr; list = list->GetNext()) {
-        if (isElement(list, "jobs") && !visitKnownJobs(list, seen, collect)) {
-            return false;
+        const DocumentError refused = isElement(list, "jobs") ? visitKnownJobs(list, seen, collect) : DocumentError::none;
+        if (refused != DocumentError::none) {
+            return failWith(error, refused);
         }
     }
     if (read.empty()) {
-        return false;
+        return failWith(error, DocumentError::noJobs);
     }
     jobs = read;
     return true;
@@ -132,6 +145,25 @@ void readState(const wxXmlNode* state, size_t imageCount, JobDescription& job)
 }
 
 } // namespace
+
+wxString documentErrorText(DocumentError error, const wxString& damaged)
+{
+    switch (error) {
+    case DocumentError::tooLarge:
+        return _("The file is too large");
+    case DocumentError::tooManyJobs:
+        return wxString::Format(_("A job list holds at most %d jobs."), static_cast<int>(maxJobsInFile));
+    case DocumentError::tooManyStates:
+        return wxString::Format(_("A workspace holds at most %d sets of job settings."),
+                                static_cast<int>(maxStatesInFile));
+    case DocumentError::noJobs:
+        return _("The job list holds no jobs");
+    case DocumentError::none:
+    case DocumentError::damaged:
+        break;
+    }
+    return damaged;
+}
 
 SavedFileMeta savedFileMeta()
 {
@@ -178,16 +210,16 @@ bool saveJobListFile(const std::string& path, const std::vector<JobDescription>&
     return saveCompressedXmlFile(document, path, error);
 }
 
-bool readJobList(wxInputStream& in, std::vector<JobDescription>& jobs)
+bool readJobList(wxInputStream& in, std::vector<JobDescription>& jobs, DocumentError* error)
 {
     wxXmlDocument document;
-    return loadCompressedXml(in, document) && parseJobList(document, jobs);
+    return loadCompressedXml(in, document, error) && parseJobList(document, jobs, error);
 }
 
-bool loadJobListFile(const std::string& path, std::vector<JobDescription>& jobs)
+bool loadJobListFile(const std::string& path, std::vector<JobDescription>& jobs, DocumentError* error)
 {
     wxXmlDocument document;
-    return loadCompressedXmlFile(path, document) && parseJobList(document, jobs);
+    return loadCompressedXmlFile(path, document, error) && parseJobList(document, jobs, error);
 }
 
 void writeJobsElement(wxXmlNode* jobsElement, const std::vector<JobDescription>& jobs)
@@ -216,7 +248,8 @@ void writeJobsElement(wxXmlNode* jobsElement, const std::vector<JobDescription>&
     }
 }
 
-bool readJobsElement(const wxXmlNode* jobsElement, size_t imageCount, std::vector<JobDescription>& jobs)
+bool readJobsElement(const wxXmlNode* jobsElement, size_t imageCount, std::vector<JobDescription>& jobs,
+                     DocumentError* error)
 {
     std::vector<JobDescription> read;
     size_t jobCount = 0;
@@ -228,15 +261,16 @@ bool readJobsElement(const wxXmlNode* jobsElement, size_t imageCount, std::vecto
                 continue;
             }
             if (++stateCount > maxStatesInFile) {
-                return false;
+                return DocumentError::tooManyStates;
             }
             readState(state, imageCount, description);
         }
         read.push_back(description);
-        return true;
+        return DocumentError::none;
     };
-    if (!visitKnownJobs(jobsElement, jobCount, collect)) {
-        return false;
+    const DocumentError refused = visitKnownJobs(jobsElement, jobCount, collect);
+    if (refused != DocumentError::none) {
+        return failWith(error, refused);
     }
     jobs = read;
     return true;

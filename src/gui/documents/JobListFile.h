@@ -10,6 +10,7 @@
 
 #include <wx/string.h>
 
+#include "gui/documents/CompressedXml.h"
 #include "gui/documents/JobSettings.h"
 
 class wxDateTime;
@@ -41,6 +42,10 @@ struct JobDescription
 const size_t maxJobsInFile = 64;
 const size_t maxStatesInFile = 100000;
 
+// What the user is told of a file that was not read: the limit it goes
+// beyond, or, for a damaged file, the text given, which names its kind.
+wxString documentErrorText(DocumentError error, const wxString& damaged);
+
 // The texts every saved file carries in its "meta" element; the application
 // object serves them to the other files.
 struct SavedFileMeta
@@ -71,14 +76,17 @@ bool saveJobListFile(const std::string& path, const std::vector<JobDescription>&
                      std::string* error = nullptr);
 
 // All or nothing: jobs is replaced only when the file was read completely and
-// holds at least one job of a known type (unknown types are skipped). The
-// settings of each job are its global ones.
-bool readJobList(wxInputStream& in, std::vector<JobDescription>& jobs);
-bool loadJobListFile(const std::string& path, std::vector<JobDescription>& jobs);
+// holds at least one job of a known type (unknown types are skipped); error
+// (when given) tells why it was not. The settings of each job are its
+// global ones.
+bool readJobList(wxInputStream& in, std::vector<JobDescription>& jobs, DocumentError* error = nullptr);
+bool loadJobListFile(const std::string& path, std::vector<JobDescription>& jobs, DocumentError* error = nullptr);
 
 // Appends one "job" per description to the workspace's "jobs" element.
 void writeJobsElement(wxXmlNode* jobsElement, const std::vector<JobDescription>& jobs);
 // The jobs of a workspace's "jobs" element for a queue of imageCount images:
 // states of images outside the queue and jobs of unknown types are skipped.
-// False, with jobs unchanged, when the element exceeds the limits above.
-bool readJobsElement(const wxXmlNode* jobsElement, size_t imageCount, std::vector<JobDescription>& jobs);
+// False, with jobs unchanged, when the element exceeds the limits above
+// (error, when given, tells which).
+bool readJobsElement(const wxXmlNode* jobsElement, size_t imageCount, std::vector<JobDescription>& jobs,
+                     DocumentError* error = nullptr);

@@ -96,10 +96,13 @@ void WorkspaceDocument::write(wxXmlDocument& document, const wxDateTime& time) c
     root->AddChild(jobsElement);
 }
 
-bool WorkspaceDocument::read(const wxXmlDocument& document)
+bool WorkspaceDocument::read(const wxXmlDocument& document, DocumentError* error)
 {
     const wxXmlNode* root = document.GetRoot();
     if (root == nullptr || root->GetName() != "workspace") {
+        if (error != nullptr) {
+            *error = DocumentError::damaged;
+        }
         return false;
     }
     const wxXmlNode* imagesElement = firstChildNamed(root, "images");
@@ -108,7 +111,7 @@ bool WorkspaceDocument::read(const wxXmlDocument& document)
     if (imagesElement != nullptr) {
         read.images = readImagesElement(imagesElement);
     }
-    if (jobsElement != nullptr && !readJobsElement(jobsElement, read.images.size(), read.jobs)) {
+    if (jobsElement != nullptr && !readJobsElement(jobsElement, read.images.size(), read.jobs, error)) {
         return false;
     }
     read.path = metaPath(root);
@@ -123,8 +126,8 @@ bool WorkspaceDocument::save(const std::string& filePath, std::string* error) co
     return saveCompressedXmlFile(document, filePath, error);
 }
 
-bool WorkspaceDocument::load(const std::string& filePath)
+bool WorkspaceDocument::load(const std::string& filePath, DocumentError* error)
 {
     wxXmlDocument document;
-    return loadCompressedXmlFile(filePath, document) && read(document);
+    return loadCompressedXmlFile(filePath, document, error) && read(document, error);
 }

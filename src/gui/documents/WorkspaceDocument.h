@@ -43,10 +43,11 @@ struct WorkspaceDocument
     // All or nothing: the root must be "workspace"; the first "images" and
     // the first "jobs" are read when present, "meta" only for its path; the
     // jobs are held to the reading limits, and overrides of images outside
-    // the document's queue are dropped. Nothing changes on failure.
-    bool read(const wxXmlDocument& document);
+    // the document's queue are dropped. Nothing changes on failure; error
+    // (when given) tells why.
+    bool read(const wxXmlDocument& document, DocumentError* error = nullptr);
 
     // Replaces the file atomically (written now); on failure the old file stays.
     bool save(const std::string& filePath, std::string* error = nullptr) const;
-    bool load(const std::string& filePath);
+    bool load(const std::string& filePath, DocumentError* error = nullptr);
 };

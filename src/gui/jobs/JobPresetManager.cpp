@@ -30,10 +30,13 @@ public:
     bool m_readable;
 };
 
-bool readsAsJobList(const std::string& path)
+// none, or why the file does not read as a job list.
+DocumentError presetError(const std::string& path)
 {
     std::vector<JobDescription> jobs;
-    return loadJobListFile(path, jobs);
+    DocumentError error = DocumentError::none;
+    loadJobListFile(path, jobs, &error);
+    return error;
 }
 
 void showError(const wxString& message, wxWindow* parent)
@@ -128,16 +131,21 @@ int JobPresetManager::findPreset(const std::string& path) const
 
 int JobPresetManager::showPreset(const std::string& path)
 {
-    // A damaged file is listed all the same, so that it can be renamed or deleted.
-    const bool readable = readsAsJobList(path);
+    // A damaged file is listed all the same, so that it can be renamed or
+    // deleted; one beyond what a job list holds says so.
+    const DocumentError error = presetError(path);
+    const bool readable = error == DocumentError::none;
     const int listed = findPreset(path);
     const bool selected = listed != wxNOT_FOUND && m_listBox->IsSelected(listed);
     if (listed != wxNOT_FOUND) {
         m_listBox->Delete(static_cast<unsigned>(listed));
     }
     const wxString name = presetName(path);
-    const int index = m_listBox->Append(readable ? name : wxString::Format(_("%s (unreadable)"), name),
-                                        new PresetEntry(path, readable));
+    const wxString label = readable ? name
+                           : error == DocumentError::tooManyJobs
+                               ? wxString::Format(_("%s (more than %d jobs)"), name, static_cast<int>(maxJobsInFile))
+                               : wxString::Format(_("%s (unreadable)"), name);
+    const int index = m_listBox->Append(label, new PresetEntry(path, readable));
     if (selected) {
         m_listBox->SetSelection(index);
     }
@@ -263,6 +271,7 @@ std::unique_ptr<wxTextEntryDialog> JobPresetManager::createNameDialog(const wxSt
 {
     std::unique_ptr<wxTextEntryDialog> dialog(
         new wxTextEntryDialog(this, prompt, _("Preset name"), text, wxOK | wxCANCEL | wxCENTRE));
+    // A single-line field: the toolkit refuses a change beyond the limit whole.
     dialog->SetMaxLength(maxNameLength);
     dialog->SetTextValidator(wxFILTER_ASCII);
     return dialog;

@@ -264,7 +264,7 @@ bool JobsPanel::canRead(const std::vector<JobDescription>& jobs, bool replace) c
 
 wxString JobsPanel::fullListText()
 {
-    return wxString::Format(_("A job list holds at most %d jobs."), static_cast<int>(maxJobsInFile));
+    return documentErrorText(DocumentError::tooManyJobs, wxString());
 }
 
 bool JobsPanel::refuseWhenFull(int adding)

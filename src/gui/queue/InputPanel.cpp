@@ -184,6 +184,21 @@ long InputPanel::getSelectedImage() const
     return listCtrl->GetSelectedItemCount() > 0 ? listCtrl->GetFirstSelected() : -1;
 }
 
+std::vector<std::shared_ptr<const ReadVerdict>> InputPanel::readVerdicts() const
+{
+    std::vector<std::shared_ptr<const ReadVerdict>> verdicts;
+    for (int row = 0; row < m_thumbviewer->getItemCount(); ++row) {
+        verdicts.push_back(m_thumbviewer->getReadVerdict(row));
+    }
+    return verdicts;
+}
+
+bool InputPanel::isRefused(long row) const
+{
+    const std::shared_ptr<const ReadVerdict> verdict = m_thumbviewer->getReadVerdict(static_cast<int>(row));
+    return verdict && !verdict->refusal().empty();
+}
+
 std::string InputPanel::queuePath(const wxFileName& file)
 {
     const std::string path = toUtf8(file.GetFullPath());

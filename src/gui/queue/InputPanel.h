@@ -23,6 +23,7 @@
 
 class Headerbox;
 class QueueOwner;
+class ReadVerdict;
 class Thumbviewer;
 struct QueueProblem;
 struct WorkspaceImage;
@@ -45,6 +46,11 @@ public:
     // The file of the row, null outside the queue.
     const wxFileName* getImageFile(long row) const;
     long getSelectedImage() const;
+    // What the queue's read of each row found, in row order. A row whose read
+    // failed goes (once the lock ends, while a run holds it); until then it
+    // is refused, and nothing reads its file again.
+    std::vector<std::shared_ptr<const ReadVerdict>> readVerdicts() const;
+    bool isRefused(long row) const;
 
     // Queue paths are absolute and normalised with symlinks resolved, so one
     // file is queued once whatever path names it. Returns true also when the

@@ -9,6 +9,7 @@
 #include <wx/intl.h>
 #include <wx/log.h>
 
+#include "gui/base/ReadVerdict.h"
 #include "main/platform.h"
 #include "main/processor_manager.h"
 
@@ -127,18 +128,34 @@ void Outputter::ProcessThread()
         m_doneTotal = 0.0;
         m_runningTotal = 0.0;
         m_total = 0.0;
-        for (ProcessorManager* manager : managers) {
+        // Measuring reads the file's header: not one the queue refused.
+        std::vector<double> costs(managers.size(), 0.0);
+        for (size_t i = 0; i < managers.size(); ++i) {
             if (m_aborting) {
                 break;
             }
-            m_total += manager->totalCost();
+            if (refusalOf(i).empty()) {
+                costs[i] = managers[i]->totalCost();
+            }
+            m_total += costs[i];
         }
+        const auto share = [&](size_t i) { return m_total > 0.0 ? costs[i] / m_total : 0.0; };
         m_wasProcessed.assign(managers.size(), 0);
         BatchScheduler::Steps steps;
-        steps.prepare = [&](size_t i) { return waitForStableSize(managers[i]); };
-        steps.memoryCost = [&](size_t i) { return managers[i]->memoryCost(); };
+        steps.prepare = [&](size_t i) {
+            if (!waitForVerdict(i)) {
+                return false;
+            }
+            const std::string refusal = refusalOf(i);
+            if (!refusal.empty()) {
+                endRefused(i, refusal, share(i));
+                return false;
+            }
+            return waitForStableSize(managers[i]);
+        };
+        steps.memoryCost = [&](size_t i) { return refusalOf(i).empty() ? managers[i]->memoryCost() : 0; };
         steps.process = [&](size_t i) {
-            RunningInput input{this, static_cast<int>(i), managers[i]->totalCost() / m_total, 0.0};
+            RunningInput input{this, static_cast<int>(i), share(i), 0.0};
             processInput(input);
             m_wasProcessed[i] = 1;
             OutputterEvent* done = new OutputterEvent(EVT_OUTPUTTER_IMAGE_DONE);
@@ -180,6 +197,37 @@ void Outputter::processInput(RunningInput& input)
         onManagerProgress(1.0, toUtf8(wxGetTranslation("Error: ")) + e.what(), &input);
     }
     manager->clearCallback();
+}
+
+bool Outputter::waitForVerdict(size_t index) const
+{
+    if (index >= m_verdicts.size() || !m_verdicts[index]) {
+        return true;
+    }
+    return m_verdicts[index]->waitFor([this] { return m_aborting.load(); });
+}
+
+std::string Outputter::refusalOf(size_t index) const
+{
+    return index < m_verdicts.size() && m_verdicts[index] ? m_verdicts[index]->refusal() : std::string();
+}
+
+void Outputter::endRefused(size_t index, const std::string& refusal, double share)
+{
+    // It ends as an unreadable input does, counted as processed with its
+    // error, but without a read.
+    ProcessorManager* manager = m_managers[index];
+    manager->setLastError(refusal);
+    OutputterEvent* event = new OutputterEvent(EVT_OUTPUTTER_PROGRESS);
+    event->m_imageProgress = 1.0;
+    event->m_text = toUtf8(wxGetTranslation("Error: ")) + refusal;
+    event->m_index = static_cast<int>(index);
+    event->m_manager = manager;
+    m_wasProcessed[index] = 1;
+    std::lock_guard<std::mutex> lock(m_progressLock);
+    m_doneTotal += share;
+    event->m_overallProgress = m_doneTotal + m_runningTotal;
+    queue(event);
 }
 
 bool Outputter::waitForStableSize(ProcessorManager* manager)

@@ -15,6 +15,7 @@
 #include "main/batch_scheduler.h"
 
 class ProcessorManager;
+class ReadVerdict;
 
 class OutputterEvent : public wxCommandEvent
 {
@@ -57,6 +58,11 @@ public:
     // missing: from the machine's memory).
     void setLimits(const BatchLimits& limits) { m_limits = limits; }
     BatchLimits limits() const { return m_limits; }
+    // What the queue's read of each input found, one per manager (or none):
+    // an input is read only once its verdict is given, and one the queue
+    // refused is neither measured nor read; it ends with an error at once.
+    // Set before start.
+    void setReadVerdicts(const std::vector<std::shared_ptr<const ReadVerdict>>& verdicts) { m_verdicts = verdicts; }
 
 private:
     using Link = WorkerLink<Outputter>;
@@ -73,12 +79,17 @@ private:
     void ProcessThread();
     void processInput(RunningInput& input);
     bool waitForStableSize(ProcessorManager* manager);
+    // False when the run was aborted first.
+    bool waitForVerdict(size_t index) const;
+    std::string refusalOf(size_t index) const;
+    void endRefused(size_t index, const std::string& refusal, double share);
     // The one way the workers report: queued on this object while it lives.
     void queue(OutputterEvent* event);
     static void onManagerProgress(double fraction, std::string text, void* userData);
     void postFinished();
 
     std::vector<ProcessorManager*> m_managers;
+    std::vector<std::shared_ptr<const ReadVerdict>> m_verdicts;
     std::vector<ProcessorManager*> m_processed;
     bool m_running = false;
     std::atomic<bool> m_aborting{false};

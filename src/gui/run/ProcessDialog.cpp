@@ -90,6 +90,7 @@ bool ProcessDialog::startProcessing()
     m_runGauge.startTaskbar();
 
     std::vector<ProcessorManager*> run;
+    std::vector<std::shared_ptr<const ReadVerdict>> verdicts;
     for (size_t r = 0; r < m_managers.size(); ++r) {
         const int row = static_cast<int>(r);
         setRunRowProgress(m_list, 0.0, row);
@@ -97,6 +98,7 @@ bool ProcessDialog::startProcessing()
         if (m_list->GetToggleValue(row, TickColumn)) {
             setRunRowTask(m_list, _("Waiting..."), row);
             run.push_back(m_managers[r]);
+            verdicts.push_back(r < m_verdicts.size() ? m_verdicts[r] : nullptr);
         } else {
             setRunRowTask(m_list, _("Skipped"), row);
         }
@@ -107,7 +109,7 @@ bool ProcessDialog::startProcessing()
         return false;
     }
 
-    startOutputter(run);
+    startOutputter(run, verdicts);
     startClock();
     return true;
 }

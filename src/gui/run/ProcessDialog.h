@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "gui/run/RunDialog.h"
@@ -15,6 +16,9 @@ public:
     ProcessDialog(wxWindow* parent, const JobListWriter& jobListWriter, const wxString& title,
                   const std::vector<ProcessorManager*>& managers);
 
+    // What the queue's read of each manager's file found, in the managers'
+    // order: a run reads no file the queue refused (see Outputter).
+    void setReadVerdicts(const std::vector<std::shared_ptr<const ReadVerdict>>& verdicts) { m_verdicts = verdicts; }
     bool hasProcessedImages() const { return m_hasProcessedImages; }
     Outputter* outputter() const { return m_outputter.get(); }
     std::int64_t elapsedMilliseconds() const { return m_elapsedMilliseconds; }
@@ -36,6 +40,7 @@ private:
     void showOutputDialog();
 
     std::vector<ProcessorManager*> m_managers;
+    std::vector<std::shared_ptr<const ReadVerdict>> m_verdicts;
     ProcessOutputDialog* m_outputDialog = nullptr;
     std::int64_t m_elapsedMilliseconds = 0;
     bool m_hasProcessedImages = false;

@@ -178,9 +178,11 @@ wxSizer* RunDialog::createButtonRow(wxWindow* parent, const wxString& startLabel
     return row;
 }
 
-bool RunDialog::startOutputter(const std::vector<ProcessorManager*>& managers)
+bool RunDialog::startOutputter(const std::vector<ProcessorManager*>& managers,
+                               const std::vector<std::shared_ptr<const ReadVerdict>>& verdicts)
 {
     m_outputter.reset(new Outputter(managers));
+    m_outputter->setReadVerdicts(verdicts);
     m_outputter->Bind(EVT_OUTPUTTER_PROGRESS, &RunDialog::onOutputterProgress, this);
     m_outputter->Bind(EVT_OUTPUTTER_IMAGE_DONE, &RunDialog::onOutputterImageDone, this);
     m_outputter->Bind(EVT_OUTPUTTER_FINISHED, &RunDialog::onOutputterFinished, this);

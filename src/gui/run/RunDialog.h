@@ -16,6 +16,7 @@
 class Outputter;
 class OutputterEvent;
 class ProcessorManager;
+class ReadVerdict;
 class wxAppProgressIndicator;
 class wxButton;
 class wxCheckBox;
@@ -96,8 +97,10 @@ protected:
     // The Start button (the OK id, the default) and Cancel (the Cancel id).
     wxSizer* createButtonRow(wxWindow* parent, const wxString& startLabel);
 
-    // Replaces the Outputter by a new one over the managers and starts it.
-    bool startOutputter(const std::vector<ProcessorManager*>& managers);
+    // Replaces the Outputter by a new one over the managers (and the queue's
+    // verdicts on their files, one per manager or none) and starts it.
+    bool startOutputter(const std::vector<ProcessorManager*>& managers,
+                        const std::vector<std::shared_ptr<const ReadVerdict>>& verdicts = {});
     void startClock();
     void stopClock();
     // The buttons and the elapsed time of a run under way, and after it.

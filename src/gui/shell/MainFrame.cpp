@@ -134,7 +134,7 @@ wxString missingFileReason(const std::string& path)
 }
 
 // Why a workspace or job-list file could not be read, in the user's words.
-wxString documentFailure(const std::string& path, const wxString& damaged)
+wxString documentFailure(const std::string& path, DocumentError error, const wxString& damaged)
 {
     const wxString missing = missingFileReason(path);
     if (!missing.empty()) {
@@ -143,11 +143,16 @@ wxString documentFailure(const std::string& path, const wxString& damaged)
     if (isDirectory(path)) {
         return _("Not a file");
     }
-    struct stat status;
-    if (stat(path.c_str(), &status) == 0 && static_cast<size_t>(status.st_size) > maxCompressedXmlBytes) {
-        return _("The file is too large");
-    }
-    return damaged;
+    return documentErrorText(error, damaged);
+}
+
+// Whether the jobs read in place of a window's list fit it beside the output
+// job that every started window keeps pinned behind them (one that is not
+// started yet gets it as it starts).
+bool fitsBesidePinnedOutput(const std::vector<JobDescription>& jobs)
+{
+    const bool takesPinnedPlace = !jobs.empty() && jobs.back().typeId == jobTypeId(outputJobType());
+    return jobs.size() + (takesPinnedPlace ? 0 : 1) <= maxJobsInFile;
 }
 
 // The lines of a message that names files: the first few, then how many more.
@@ -878,7 +883,7 @@ std::vector<ProcessorManager*> MainFrame::getSelectedProcessorManagers()
     std::vector<ProcessorManager*> selected;
     wxListView* list = m_inputPanel->listCtrl;
     for (long row = list->GetFirstSelected(); row != -1; row = list->GetNextSelected(row)) {
-        if (row < static_cast<long>(m_processorManagers.size())) {
+        if (row < static_cast<long>(m_processorManagers.size()) && !m_inputPanel->isRefused(row)) {
             selected.push_back(m_processorManagers[static_cast<size_t>(row)]);
         }
     }
@@ -896,7 +901,7 @@ void MainFrame::prepareSelectedProcessorManagers()
 {
     wxListView* list = m_inputPanel->listCtrl;
     for (long row = list->GetFirstSelected(); row != -1; row = list->GetNextSelected(row)) {
-        if (row < static_cast<long>(m_processorManagers.size())) {
+        if (row < static_cast<long>(m_processorManagers.size()) && !m_inputPanel->isRefused(row)) {
             m_jobsPanel->fillProcessorManager(m_processorManagers[static_cast<size_t>(row)], static_cast<int>(row));
         }
     }
@@ -904,7 +909,9 @@ void MainFrame::prepareSelectedProcessorManagers()
 
 int MainFrame::getFirstSelectedItem()
 {
-    return static_cast<int>(m_inputPanel->listCtrl->GetFirstSelected());
+    // The previewer reads the item's file: not one the queue refused.
+    const long row = m_inputPanel->listCtrl->GetFirstSelected();
+    return row != -1 && m_inputPanel->isRefused(row) ? -1 : static_cast<int>(row);
 }
 
 void MainFrame::openContainingFolder(int item)
@@ -1187,6 +1194,7 @@ void MainFrame::ProcessDialog()
     prepareProcessorManagers();
     wxWindowPtr<::ProcessDialog> dialog(
         new ::ProcessDialog(this, jobListWriter(), _("Process"), m_processorManagers));
+    dialog->setReadVerdicts(m_inputPanel->readVerdicts());
     runWindowModal(dialog.get(), [dialog] { return dialog->hasProcessedImages(); });
 }
 
@@ -1308,7 +1316,7 @@ bool MainFrame::openWorkspaceFile(const std::string& path, bool addToRecent, boo
 {
     if (!isRegularFile(path)) {
         if (report) {
-            m_inputPanel->refuse(fromUtf8(path), documentFailure(path, wxString()));
+            m_inputPanel->refuse(fromUtf8(path), documentFailure(path, DocumentError::damaged, wxString()));
         }
         return false;
     }
@@ -1324,10 +1332,10 @@ bool MainFrame::openWorkspaceFile(const std::string& path, bool addToRecent, boo
             return true;
         }
     }
-    bool unreadable = false;
-    if (!readWorkspaceDocument(path, &unreadable)) {
-        if (report && unreadable) {
-            m_inputPanel->refuse(fromUtf8(path), documentFailure(path, _("Not a workspace file, or damaged")));
+    DocumentError error = DocumentError::none;
+    if (!readWorkspaceDocument(path, &error)) {
+        if (report && error != DocumentError::none) {
+            m_inputPanel->refuse(fromUtf8(path), documentFailure(path, error, _("Not a workspace file, or damaged")));
         }
         return false;
     }
@@ -1355,16 +1363,19 @@ bool MainFrame::askToSaveChanges(const wxString& message)
     }
 }
 
-bool MainFrame::readWorkspaceDocument(const std::string& path, bool* unreadable)
+bool MainFrame::readWorkspaceDocument(const std::string& path, DocumentError* error)
 {
     if (!askToSaveChanges(_("Do you want to save changes before continuing?"))) {
         return false;
     }
     WorkspaceDocument document;
     // Read whole, and within what the job list holds, before anything changes.
-    if (!document.load(path) || !m_jobsPanel->canRead(document.jobs, true)) {
-        if (unreadable != nullptr) {
-            *unreadable = true;
+    DocumentError readError = DocumentError::none;
+    const bool read = document.load(path, &readError);
+    if (!read || !fitsBesidePinnedOutput(document.jobs)) {
+        if (error != nullptr) {
+            *error = read ? DocumentError::tooManyJobs
+                          : readError == DocumentError::none ? DocumentError::damaged : readError;
         }
         return false;
     }
@@ -1456,7 +1467,7 @@ bool MainFrame::loadJobList(const std::string& path, bool addToRecent, bool repo
     // A missing file asks nothing.
     wxString failure;
     if (!isRegularFile(path)) {
-        failure = documentFailure(path, wxString());
+        failure = documentFailure(path, DocumentError::damaged, wxString());
     } else if (!importJobs([this, &path, &failure](bool replace) {
                    if (m_jobsPanel->readJobListFile(path, replace)) {
                        return true;
@@ -1464,9 +1475,11 @@ bool MainFrame::loadJobList(const std::string& path, bool addToRecent, bool repo
                    // Only a failed read is read again, to tell why.
                    wxLogNull quiet;
                    std::vector<JobDescription> jobs;
-                   failure = !::loadJobListFile(path, jobs)    ? documentFailure(path, _("Not a job list file, or damaged"))
+                   DocumentError error = DocumentError::none;
+                   failure = !::loadJobListFile(path, jobs, &error)
+                                 ? documentFailure(path, error, _("Not a job list file, or damaged"))
                              : !m_jobsPanel->canRead(jobs, replace) ? JobsPanel::fullListText()
-                                                                    : wxString(_("The job list holds no jobs"));
+                                                                    : documentErrorText(DocumentError::noJobs, wxString());
                    return false;
                })) {
         if (report && !failure.empty()) {
@@ -1615,9 +1628,9 @@ int MainFrame::recoverSessions(bool takeOver)
     }
     int restored = 0;
     for (const std::string& path : files) {
-        // Read whole before a window is made for it.
+        // Read whole, and within what a job list holds, before a window is made for it.
         WorkspaceDocument document;
-        if (!document.load(path)) {
+        if (!document.load(path) || !fitsBesidePinnedOutput(document.jobs)) {
             continue;
         }
         wxGetApp().getOrCreateMainFrame(false)->loadRecoveryFile(document, path, takeOver);

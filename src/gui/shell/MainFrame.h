@@ -145,9 +145,9 @@ public:
     bool openWorkspace(const std::string& path, bool addToRecent);
     bool showOpenWorkspaceDialog();
     // Unsaved changes are asked about first; then the file is read whole (a
-    // file that cannot be read sets `unreadable`), and only then does the
+    // file that cannot be read sets `error` to why), and only then does the
     // window change.
-    bool readWorkspaceDocument(const std::string& path, bool* unreadable = nullptr);
+    bool readWorkspaceDocument(const std::string& path, DocumentError* error = nullptr);
     bool applyWorkspaceDocument(const WorkspaceDocument& document);
 
     bool importJobList(wxInputStream& in);

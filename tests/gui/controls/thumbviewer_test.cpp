@@ -1,3 +1,4 @@
+#include <map>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -240,6 +241,36 @@ TEST_F(ThumbFixture, UnreadableRowsGoOnlyOnceTheQueueIsNoLongerLocked)
     rows.add(dir.file("notes.jpg"));
     ASSERT_TRUE(pumpUntil([this] { return rows.list->GetItemCount() == 1; }));
     EXPECT_EQ(centreOf(viewer->getThumbnail(0)), wxColour(255, 0, 0));
+}
+
+// The worker that read a row gives its verdict before anyone hears of the
+// read: what a run waits for, and what keeps it from reading a refused file.
+TEST_F(ThumbFixture, EachRowsReadGivesItsVerdictBeforeTheListenerHearsOfIt)
+{
+    makeViewer();
+    viewer->setRemoveUnreadable(true);
+    viewer->holdRemovals(true);
+    rows.add(writeSolid(dir, "good.png", "red"));
+    writeTextFile(dir.file("notes.jpg"), "not an image");
+    rows.add(dir.file("notes.jpg"));
+    const std::shared_ptr<const ReadVerdict> good = viewer->getReadVerdict(0);
+    const std::shared_ptr<const ReadVerdict> notes = viewer->getReadVerdict(1);
+    ASSERT_TRUE(good && notes);
+    EXPECT_EQ(viewer->getReadVerdict(2), nullptr);
+    std::map<std::string, std::string> heard;
+    viewer->setReadListener([&](wxUIntPtr data, const std::string& failure) {
+        const std::shared_ptr<const ReadVerdict>& verdict = reinterpret_cast<wxFileName*>(data) == rows.files[0].get()
+                                                                 ? good
+                                                                 : notes;
+        heard[failure] = verdict->isGiven() ? verdict->refusal() : "not given";
+    });
+    ASSERT_TRUE(pumpUntil([&] { return heard.size() == 2; }));
+    EXPECT_EQ(heard[""], "");
+    EXPECT_EQ(heard["Unable to read image"], "Unable to read image");
+    EXPECT_EQ(rows.list->GetItemCount(), 2) << "held, the refused row stays, refused";
+    viewer->holdRemovals(false);
+    EXPECT_EQ(rows.list->GetItemCount(), 1);
+    EXPECT_EQ(viewer->getReadVerdict(0), good);
 }
 
 TEST_F(ThumbFixture, ClicksSelectRowsAndReportRightClicks)

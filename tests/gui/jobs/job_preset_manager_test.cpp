@@ -12,6 +12,7 @@
 #include "gui/documents/JobListFile.h"
 #include "gui/documents/JobPresets.h"
 #include "gui/jobs/JobPresetManager.h"
+#include "support/document_test_support.h"
 #include "support/joblist_test_support.h"
 #include "support/run_support.h"
 
@@ -308,6 +309,7 @@ TEST_F(PresetManagerTest, DeletingRemovesThePresetOnlyAfterYes)
     EXPECT_FALSE(m_manager->getDeleteButton()->IsEnabled());
 }
 
+// One of more jobs than a list holds is listed with its limit.
 TEST_F(PresetManagerTest, ADamagedPresetIsListedAsUnreadableAndCanOnlyBeRenamedOrDeleted)
 {
     fillJobs();
@@ -315,8 +317,16 @@ TEST_F(PresetManagerTest, ADamagedPresetIsListedAsUnreadableAndCanOnlyBeRenamedO
     ASSERT_TRUE(ensurePresetFolder());
     writeTextFile(presetFolderPath() + "/broken.qrj", "not a job list");
     writeTextFile(presetFolderPath() + "/empty.qrj", "");
+    std::string jobs;
+    for (size_t i = 0; i <= maxJobsInFile; ++i) {
+        jobs += "<job type=\"resize\"/>";
+    }
+    writeTextFile(presetFolderPath() + "/long.qrj", compress("<preset><jobs>" + jobs + "</jobs></preset>"));
     open();
-    EXPECT_EQ(entries(), (std::vector<wxString>{"broken (unreadable)", "empty (unreadable)", "good"}));
+    EXPECT_EQ(entries(), (std::vector<wxString>{"broken (unreadable)", "empty (unreadable)", "good",
+                                                "long (more than 64 jobs)"}));
+    select("long (more than 64 jobs)");
+    EXPECT_FALSE(m_manager->getLoadButton()->IsEnabled());
     select("broken (unreadable)");
     EXPECT_FALSE(m_manager->getLoadButton()->IsEnabled());
     EXPECT_TRUE(m_manager->getRenameButton()->IsEnabled());
@@ -328,12 +338,13 @@ TEST_F(PresetManagerTest, ADamagedPresetIsListedAsUnreadableAndCanOnlyBeRenamedO
     m_answers.queueText("mended");
     m_manager->askRename(wxString());
     EXPECT_EQ(m_answers.textEntries()[0].message, "broken");
-    EXPECT_EQ(entries(), (std::vector<wxString>{"empty (unreadable)", "good", "mended (unreadable)"}));
+    EXPECT_EQ(entries(), (std::vector<wxString>{"empty (unreadable)", "good", "long (more than 64 jobs)",
+                                                "mended (unreadable)"}));
     // Saved over, the preset reads again.
     m_answers.queueText("mended");
     m_answers.queueAnswer(wxID_YES);
     m_manager->askSaveNew(wxString());
-    EXPECT_EQ(entries(), (std::vector<wxString>{"empty (unreadable)", "good", "mended"}));
+    EXPECT_EQ(entries(), (std::vector<wxString>{"empty (unreadable)", "good", "long (more than 64 jobs)", "mended"}));
 }
 
 TEST_F(PresetManagerTest, LoadingReadsThePresetIntoTheJobListAndEndsTheDialog)
@@ -389,7 +400,7 @@ TEST_F(PresetManagerTest, LoadingReadsThePresetIntoTheJobListAndEndsTheDialog)
     EXPECT_EQ(types(), (std::vector<JobTypeIndex>{brightnessType, resizeType, outputType}));
 }
 
-TEST_F(PresetManagerTest, TheNameFieldTakesThirtyTwoAsciiCharactersAtMost)
+TEST_F(PresetManagerTest, TheNameFieldTakesThirtyTwoAsciiCharactersAtMostAndRefusesAPasteBeyond)
 {
     open();
     std::unique_ptr<wxTextEntryDialog> dialog = m_manager->createNameDialog("Choose a name:", "");
@@ -403,6 +414,13 @@ TEST_F(PresetManagerTest, TheNameFieldTakesThirtyTwoAsciiCharactersAtMost)
     ASSERT_TRUE(pumpUntil([field] { return field->GetValue().length() >= 32; }, 5s));
     pumpFor(100ms);
     EXPECT_EQ(field->GetValue(), "abcdefghijklmnopqrstuvwxyz012345");
+    // A paste that would go beyond is refused whole, not cut to what fits.
+    field->SetValue("Holiday");
+    field->SetInsertionPoint(3);
+    field->WriteText("abcdefghijklmnopqrstuvwxyz");
+    pumpFor(20ms);
+    EXPECT_EQ(field->GetValue(), "Holiday");
+    EXPECT_EQ(field->GetInsertionPoint(), 3);
 
     field->ChangeValue(wxString::FromUTF8("Café"));
     EXPECT_FALSE(dialog->Validate());

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "gui/base/ReadVerdict.h"
 #include "gui/run/Outputter.h"
 #include "processors/brightness_contrast.h"
 #include "processors/output.h"
@@ -431,6 +432,63 @@ TEST(Outputter, InputWhoseSetUpThrowsEndsAsFailedAndTheRunGoesOn)
     EXPECT_EQ(inputs.manager(0)->lastError(), "set-up failed");
     EXPECT_EQ(run.log.finalText(1), "Done");
     EXPECT_EQ(run.log.of(EVT_OUTPUTTER_IMAGE_DONE).size(), 2u);
+}
+
+// The queue's verdicts on the inputs' files: one that reads is run, one the
+// queue refused is never read (its file is a good one here, so a read would
+// write it), and one whose verdict is still to come is waited for.
+TEST(Outputter, AnInputIsReadOnlyOnceTheQueueReadItAndNeverWhenTheQueueRefusedIt)
+{
+    TempDir out;
+    WriterTestProcessor writer;
+    writer.folder = out.path();
+    RunInputs inputs(3, {&writer});
+    const auto verdict = [](const char* refusal) {
+        std::shared_ptr<ReadVerdict> given = std::make_shared<ReadVerdict>();
+        if (refusal != nullptr) {
+            given->give(refusal);
+        }
+        return given;
+    };
+    const std::shared_ptr<ReadVerdict> pending = verdict(nullptr);
+    LoggedRun run(inputs.managers(), workers(1));
+    run.outputter.setReadVerdicts({verdict(""), verdict("Unable to read image"), pending});
+    ASSERT_TRUE(run.outputter.start());
+    ASSERT_TRUE(pumpUntil([&] { return !run.log.finalText(1).empty(); }, 30s));
+    EXPECT_FALSE(run.log.finished());
+    EXPECT_TRUE(run.log.of(EVT_OUTPUTTER_PROGRESS, 2).empty()) << "read before the queue's read ended";
+
+    pending->give("File too small for an image of 12000 x 12000");
+    ASSERT_TRUE(run.log.waitForFinish());
+    expectFinishedOnceAndLast(run.log);
+    EXPECT_EQ(run.log.finalText(0), "Done");
+    EXPECT_TRUE(fileExists(writer.outputPath(*inputs.manager(0))));
+    EXPECT_EQ(run.log.finalText(1), "Error: Unable to read image");
+    EXPECT_EQ(run.log.finalText(2), "Error: File too small for an image of 12000 x 12000");
+    for (size_t refused : {1, 2}) {
+        EXPECT_FALSE(fileExists(writer.outputPath(*inputs.manager(refused)))) << refused;
+        EXPECT_TRUE(run.log.of(EVT_OUTPUTTER_IMAGE_DONE, static_cast<int>(refused)).empty()) << refused;
+    }
+    EXPECT_EQ(inputs.manager(1)->lastError(), "Unable to read image");
+    // Counted as errors of the run, and the run's progress still ends whole.
+    EXPECT_EQ(run.outputter.processedManagers(), inputs.managers());
+    EXPECT_NEAR(run.log.of(EVT_OUTPUTTER_PROGRESS).back().overallProgress, 1.0, 1e-9);
+}
+
+// A verdict that never comes holds the run only until the user aborts it.
+TEST(Outputter, AbortEndsTheWaitForTheQueuesVerdict)
+{
+    RunInputs inputs(2);
+    LoggedRun run(inputs.managers(), workers(1));
+    const std::shared_ptr<ReadVerdict> read = std::make_shared<ReadVerdict>();
+    read->give(std::string());
+    run.outputter.setReadVerdicts({read, std::make_shared<ReadVerdict>()});
+    ASSERT_TRUE(run.outputter.start());
+    ASSERT_TRUE(pumpUntil([&] { return !run.log.of(EVT_OUTPUTTER_IMAGE_DONE, 0).empty(); }, 30s));
+    ASSERT_TRUE(run.outputter.abort());
+    ASSERT_TRUE(run.log.waitForFinish());
+    EXPECT_TRUE(run.log.of(EVT_OUTPUTTER_PROGRESS, 1).empty());
+    EXPECT_EQ(run.outputter.processedManagers(), std::vector<ProcessorManager*>{inputs.manager(0)});
 }
 
 TEST(Outputter, DestroyingARunningOutputterStopsItsWorkerFirst)

@@ -11,6 +11,7 @@
 #include "gui/controls/AutoComboBox.h"
 #include "gui/controls/NumberCtrl.h"
 #include "gui/controls/SliderNumberCtrl.h"
+#include "gui/controls/TextLengthLimit.h"
 #include "gui/jobs/JobPanelControls.h"
 #include "main/platform.h"
 #include "main/utils.h"
@@ -76,8 +77,10 @@ TextJobPanel::TextJobPanel(wxWindow* parent, JobPage* page) : JobPanel(parent, p
     }
     SetSizer(sizer);
 
-    // More than is drawn would only cost the text field its layout: a text
-    // of a file loads cut to what the job draws.
+    // The field takes no more than the job draws and a saved list keeps; a
+    // text of a file loads cut to that (more would only cost the field its
+    // layout).
+    limitTextLength(m_textField, maxTextCharacters);
     m_settingsBinding.addText("content", m_textField, "[Enter text]", maxTextCharacters);
     m_settingsBinding.addText("fontFamily", m_fontFamilyBox, fromUtf8(m_processor->fontFamily));
     m_settingsBinding.addText("fontStyle", m_fontStyleBox, fromUtf8(m_processor->fontStyle));

@@ -388,6 +388,41 @@ TEST_F(OverlayPanelTest, ValuesFromFilesLoadClampedOrNotAtAll)
     EXPECT_EQ(shown(image->getPositionFields().posRelY()), "12.3");
 }
 
+// The field takes no more than the job draws and a list keeps: a typed or
+// pasted text that would go beyond is refused whole, the caret back where it
+// began, never cut.
+TEST_F(OverlayPanelTest, TheTextFieldRefusesWhatWouldTakeItBeyondWhatTheJobDraws)
+{
+    TextJobPanel* text = create<TextJobPanel>("text");
+    wxTextCtrl* field = text->getTextField();
+    const wxString own = wxString(maxTextCharacters - 4, 'a') + "END";
+    const struct
+    {
+        const char* what;
+        long at;
+        wxString inserted;
+        wxString after;
+    } cases[] = {{"a paste at the end", static_cast<long>(own.length()), wxString(40, 'p'), own},
+                 {"a paste in the middle", 10, "pp", own},
+                 {"a key that just fits", 10, "k", own.Left(10) + "k" + own.Mid(10)}};
+    for (const auto& c : cases) {
+        field->SetValue(own);
+        field->SetInsertionPoint(c.at);
+        field->WriteText(c.inserted);
+        pumpEvents(20);
+        EXPECT_TRUE(field->GetValue() == c.after) << c.what;
+        EXPECT_EQ(stored(text, "content"), toUtf8(c.after)) << c.what;
+        if (c.after == own) {
+            EXPECT_EQ(field->GetInsertionPoint(), c.at) << c.what << ": the caret where the change began";
+        }
+    }
+    // A full field still takes a change that shortens it.
+    field->SetSelection(0, 3);
+    field->WriteText("b");
+    pumpEvents(20);
+    EXPECT_EQ(field->GetValue().length(), maxTextCharacters - 2);
+}
+
 TEST_F(OverlayPanelTest, DecorationsAndSwitchedOffShadowsKeepTheirValues)
 {
     TextJobPanel* panel = create<TextJobPanel>("text");

@@ -49,6 +49,13 @@ std::string canonicalPath(const std::string& path)
     return real.empty() ? normalizePath(path) : real;
 }
 
+// The same file on disk, its contents or times changed since.
+bool isWrittenInPlace(const FileIdentity& before, const FileIdentity& now)
+{
+    return !now.empty() && now.device == before.device && now.inode == before.inode &&
+           now.bornNanoseconds == before.bornNanoseconds;
+}
+
 void forgetBestSizes(wxWindow* window)
 {
     for (wxWindow* child : window->GetChildren()) {
@@ -311,9 +318,20 @@ void ProcessMonitorDialog::onChange(const wxFileName& file)
     // one that gave no result is looked at again once it settles.
     const std::string path = canonicalPath(toUtf8(file.GetFullPath()));
     const auto known = m_knownFiles.find(path);
-    if (known != m_knownFiles.end() && known->second.retry && isRegularFile(path)) {
+    if (known == m_knownFiles.end() || !isRegularFile(path)) {
+        return;
+    }
+    if (known->second.retry) {
         queueFile(path);
         processNextFile();
+    } else if (std::find(m_pendingFiles.begin(), m_pendingFiles.end(), path) == m_pendingFiles.end()) {
+        // Written into in place, the file is known as it is now, so that a
+        // later rename in two halves still finds it; a new file under its
+        // name is not the one known.
+        const FileIdentity now = fileIdentity(path);
+        if (isWrittenInPlace(known->second.identity, now)) {
+            known->second.identity = now;
+        }
     }
 }
 

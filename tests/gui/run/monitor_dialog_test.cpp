@@ -1,6 +1,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
@@ -458,6 +459,10 @@ TEST_F(MonitorDialogTest, ARenameToldInTwoHalvesBringsNoFileAgainThatTheMonitorH
         ASSERT_TRUE(waitForTask(0, "Done"));
         arrives("broken.png", truncatedCopy());
         ASSERT_TRUE(waitForTask(1, "Error: Unable to read image"));
+        // Written into in place once done, as a tagging tool does, the file
+        // is still the one the monitor has seen.
+        std::ofstream(here + "a.png", std::ios::binary | std::ios::app) << "tag";
+        tell(wxFSW_EVENT_MODIFY, here + "a.png", here + "a.png");
 
         renameInHalves(here + "a.png", here + "b.png");
         renameInHalves(here + "broken.png", here + "still-broken.png");

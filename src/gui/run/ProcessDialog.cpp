@@ -138,8 +138,12 @@ void ProcessDialog::onOutputterProgress(OutputterEvent& event)
 
 void ProcessDialog::onOutputterImageDone(OutputterEvent& event)
 {
+    const int row = rowOf(event.m_manager);
+    if (row >= 0) {
+        finishRunRow(m_list, *event.m_manager, row);
+    }
     if (m_saveJobListCheckBox->IsChecked()) {
-        saveJobListBeside(m_jobListWriter, event.m_manager, rowOf(event.m_manager));
+        saveJobListBeside(m_jobListWriter, event.m_manager, row);
     }
     event.Skip();
 }

@@ -31,8 +31,9 @@
 namespace {
 
 // Files arriving by a move are watched as well as created ones: both bring
-// a new image into the folder.
-const int watchedEvents = wxFSW_EVENT_CREATE | wxFSW_EVENT_RENAME;
+// a new image into the folder. Writes and touches count only for files that
+// gave no result: a copy over a file that failed is written in place.
+const int watchedEvents = wxFSW_EVENT_CREATE | wxFSW_EVENT_RENAME | wxFSW_EVENT_MODIFY | wxFSW_EVENT_ATTRIB;
 // A file counts as complete once it has not changed for this long and no
 // process holds it open for writing; until then it may still be being
 // copied, and its header may not be there yet. A copy that pauses longer
@@ -46,6 +47,13 @@ std::string canonicalPath(const std::string& path)
 {
     const std::string real = realPath(path);
     return real.empty() ? normalizePath(path) : real;
+}
+
+// The same file on disk, its contents or times changed since.
+bool isWrittenInPlace(const FileIdentity& before, const FileIdentity& now)
+{
+    return !now.empty() && now.device == before.device && now.inode == before.inode &&
+           now.bornNanoseconds == before.bornNanoseconds;
 }
 
 void forgetBestSizes(wxWindow* window)
@@ -69,6 +77,7 @@ ProcessMonitorDialog::ProcessMonitorDialog(wxWindow* parent, std::function<void(
     createControls(std::move(formatNames), std::move(formatExtensions));
     m_startButton->Bind(wxEVT_BUTTON, &ProcessMonitorDialog::onStart, this);
     Bind(wxEVT_SHOW, &ProcessMonitorDialog::onShow, this);
+    Bind(wxEVT_FSWATCHER, &ProcessMonitorDialog::onFileSystemEvent, this);
     Bind(wxEVT_TIMER, [this](wxTimerEvent&) { processNextFile(); }, m_settleTimer.GetId());
     CentreOnParent(wxBOTH);
 }
@@ -183,7 +192,7 @@ bool ProcessMonitorDialog::startMonitoring()
     const wxFileName directory = wxFileName::DirName(fromUtf8(canonicalPath(toUtf8(folder))));
     if (!m_watcher) {
         m_watcher.reset(new wxFileSystemWatcher());
-        m_watcher->Bind(wxEVT_FSWATCHER, &ProcessMonitorDialog::onFileSystemEvent, this);
+        m_watcher->SetOwner(this);
     }
     const bool watched = m_includeSubfolders ? m_watcher->AddTree(directory, watchedEvents)
                                              : m_watcher->Add(directory, watchedEvents);
@@ -196,7 +205,7 @@ bool ProcessMonitorDialog::startMonitoring()
     }
 
     m_pendingFiles.clear();
-    m_skipFiles.clear();
+    m_knownFiles.clear();
     m_list->DeleteAllItems();
     m_runGauge.gauge()->Pulse();
     m_filterPanel->storeFilterSettings();
@@ -246,6 +255,8 @@ void ProcessMonitorDialog::onFileSystemEvent(wxFileSystemWatcherEvent& event)
             arrive(event.GetPath());
         } else if (event.GetChangeType() == wxFSW_EVENT_RENAME) {
             onRename(event.GetPath(), event.GetNewPath());
+        } else if (event.GetChangeType() == wxFSW_EVENT_MODIFY || event.GetChangeType() == wxFSW_EVENT_ATTRIB) {
+            onChange(event.GetPath());
         }
     }
     event.Skip();
@@ -254,7 +265,9 @@ void ProcessMonitorDialog::onFileSystemEvent(wxFileSystemWatcherEvent& event)
 void ProcessMonitorDialog::onRename(const wxFileName& oldFile, const wxFileName& newFile)
 {
     // A move into the folder and a move out of it both arrive with the new
-    // path equal to the old one: only the disk tells them apart.
+    // path equal to the old one: only the disk tells them apart. So does a
+    // rename inside the folders whose two halves the kernel told in separate
+    // reads; its file is known again by its identity when its turn comes.
     const bool movedIn = oldFile.GetFullPath() == newFile.GetFullPath();
     const std::string newPath = toUtf8(newFile.GetFullPath());
     if (isDirectory(newPath)) {
@@ -263,12 +276,63 @@ void ProcessMonitorDialog::onRename(const wxFileName& oldFile, const wxFileName&
         }
         return;
     }
-    // A file renamed inside the watched folders is new to them only when its
-    // old name did not count, as with tools that write under a temporary name.
-    if (!movedIn && countsAsImage(oldFile)) {
+    if (movedIn) {
+        arrive(newFile);
         return;
     }
-    arrive(newFile);
+    const std::string from = canonicalPath(toUtf8(oldFile.GetFullPath()));
+    const std::string to = canonicalPath(newPath);
+    // What the monitor knows of the file goes with it to its new name.
+    const auto known = m_knownFiles.find(from);
+    if (known != m_knownFiles.end()) {
+        const KnownFile file = known->second;
+        m_knownFiles.erase(known);
+        m_knownFiles[to] = file;
+        return;
+    }
+    // A file waiting for its turn keeps its place under its new name.
+    const auto pending = std::find(m_pendingFiles.begin(), m_pendingFiles.end(), from);
+    if (pending != m_pendingFiles.end()) {
+        if (countsAsImage(newFile) && std::find(m_pendingFiles.begin(), m_pendingFiles.end(), to) ==
+                                          m_pendingFiles.end()) {
+            *pending = to;
+        } else {
+            m_pendingFiles.erase(pending);
+        }
+        processNextFile();
+        return;
+    }
+    // A file renamed inside the watched folders is new to them only when its
+    // old name did not count, as with tools that write under a temporary
+    // name, or when it replaces one that gave no result.
+    const auto replaced = m_knownFiles.find(to);
+    if (!countsAsImage(oldFile) || (replaced != m_knownFiles.end() && replaced->second.retry)) {
+        arrive(newFile);
+    }
+}
+
+void ProcessMonitorDialog::onChange(const wxFileName& file)
+{
+    // A file done is not new when it is changed in place (a tagging tool
+    // writes into the originals), and the monitor's own files never are;
+    // one that gave no result is looked at again once it settles.
+    const std::string path = canonicalPath(toUtf8(file.GetFullPath()));
+    const auto known = m_knownFiles.find(path);
+    if (known == m_knownFiles.end() || !isRegularFile(path)) {
+        return;
+    }
+    if (known->second.retry) {
+        queueFile(path);
+        processNextFile();
+    } else if (std::find(m_pendingFiles.begin(), m_pendingFiles.end(), path) == m_pendingFiles.end()) {
+        // Written into in place, the file is known as it is now, so that a
+        // later rename in two halves still finds it; a new file under its
+        // name is not the one known.
+        const FileIdentity now = fileIdentity(path);
+        if (isWrittenInPlace(known->second.identity, now)) {
+            known->second.identity = now;
+        }
+    }
 }
 
 void ProcessMonitorDialog::arrive(const wxFileName& file)
@@ -278,7 +342,9 @@ void ProcessMonitorDialog::arrive(const wxFileName& file)
         arriveFolder(file.GetFullPath());
         return;
     }
-    if (isRegularFile(path) && countsAsImage(file)) {
+    // A file renamed before its event was read waits all the same: the
+    // rename, told next, gives it its new name; what went is dropped in turn.
+    if ((isRegularFile(path) || !pathExists(path)) && countsAsImage(file)) {
         queueFile(canonicalPath(path));
         processNextFile();
     }
@@ -356,18 +422,45 @@ bool ProcessMonitorDialog::processNextFile()
     return false;
 }
 
+ProcessMonitorDialog::KnownFiles::iterator ProcessMonitorDialog::findKnown(const FileIdentity& identity)
+{
+    return std::find_if(m_knownFiles.begin(), m_knownFiles.end(),
+                        [&identity](const KnownFiles::value_type& known) { return known.second.identity == identity; });
+}
+
+void ProcessMonitorDialog::know(const std::string& path, bool retry)
+{
+    const FileIdentity identity = fileIdentity(path);
+    if (!identity.empty()) {
+        m_knownFiles[path] = KnownFile{identity, retry};
+    }
+}
+
 bool ProcessMonitorDialog::processFile(const std::string& path)
 {
-    const auto skip = std::find(m_skipFiles.begin(), m_skipFiles.end(), path);
-    if (skip != m_skipFiles.end()) {
-        m_skipFiles.erase(skip);
+    const FileIdentity identity = fileIdentity(path);
+    if (identity.empty()) {
+        return false;
+    }
+    // A file the monitor knows, unchanged, is no new image under any name:
+    // its own output, or a file renamed inside the folders.
+    const auto known = findKnown(identity);
+    if (known != m_knownFiles.end()) {
+        if (known->first != path) {
+            const KnownFile file = known->second;
+            m_knownFiles.erase(known);
+            m_knownFiles[path] = file;
+        }
         return false;
     }
     // Only a complete regular file is tested, so that its header is there
-    // for the size conditions.
-    if (!isRegularFile(path) || !m_filterPanel->matches(wxFileName(fromUtf8(path)))) {
+    // for the size conditions; one refused now may be wanted once changed.
+    m_knownFiles[path] = KnownFile{identity, true};
+    if (!m_filterPanel->matches(wxFileName(fromUtf8(path)))) {
         return false;
     }
+    m_currentPath = path;
+    m_currentIdentity = identity;
 
     m_outputter.reset();
     deleteManagers();
@@ -401,14 +494,47 @@ void ProcessMonitorDialog::onOutputterImageDone(OutputterEvent& event)
     if (m_saveJobListCheckBox->IsChecked()) {
         saveJobListBeside(m_jobListWriter, manager, -1);
     }
+    const bool done = finishRunRow(m_list, *manager, m_currentRow);
+    std::vector<std::string> outputs;
     for (const std::string& output : manager->outputFiles()) {
-        m_skipFiles.push_back(canonicalPath(output));
+        outputs.push_back(canonicalPath(output));
     }
-    // An input moved by the job list into a watched folder is no new image.
-    if (manager->sourceMoved()) {
-        m_skipFiles.push_back(canonicalPath(toUtf8(manager->inputFile().GetFullPath())));
+    followInput(*manager, done, outputs);
+    // Never taken again, whatever is told of them later.
+    for (const std::string& output : outputs) {
+        know(output, false);
     }
     event.Skip();
+}
+
+void ProcessMonitorDialog::followInput(const ProcessorManager& manager, bool done, const std::vector<std::string>& outputs)
+{
+    // Renamed during its run, the input is known under its new name.
+    const auto known = findKnown(m_currentIdentity);
+    const std::string path = known != m_knownFiles.end() ? known->first : m_currentPath;
+    if (known != m_knownFiles.end()) {
+        m_knownFiles.erase(known);
+    }
+    if (manager.sourceDeleted()) {
+        return;
+    }
+    // An input moved by the job list into a watched folder is no new image.
+    if (manager.sourceMoved()) {
+        know(canonicalPath(toUtf8(manager.inputFile().GetFullPath())), !done);
+        return;
+    }
+    // A run that wrote over its input leaves a file of the monitor's own.
+    if (std::find(outputs.begin(), outputs.end(), path) != outputs.end()) {
+        return;
+    }
+    const FileIdentity now = fileIdentity(path);
+    const bool changed = !now.empty() && !(now == m_currentIdentity);
+    m_knownFiles[path] = KnownFile{m_currentIdentity, !done || changed};
+    // Changed while it was processed, the file gave a result of what it was
+    // before: it is taken again once it settles.
+    if (changed) {
+        queueFile(path);
+    }
 }
 
 void ProcessMonitorDialog::onOutputterFinished(OutputterEvent& event)

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <wx/filename.h>
@@ -15,6 +16,7 @@
 #include <wx/timer.h>
 
 #include "gui/run/RunDialog.h"
+#include "main/platform.h"
 
 class FolderFilterPanel;
 class wxPanel;
@@ -42,6 +44,15 @@ private:
         std::int64_t modifiedNanoseconds = 0;
         std::chrono::steady_clock::time_point since;
     };
+    // A file the monitor has looked at: the file as it was then, or as the
+    // monitor's own run left it, and whether a change of it is worth
+    // another look, as for one that gave no result.
+    struct KnownFile
+    {
+        FileIdentity identity;
+        bool retry = false;
+    };
+    using KnownFiles = std::unordered_map<std::string, KnownFile>;
 
     void createControls(std::vector<wxString> formatNames, std::vector<std::vector<std::string>> formatExtensions);
     void fitToContent();
@@ -53,6 +64,7 @@ private:
     bool stopMonitoring();
     void onFileSystemEvent(wxFileSystemWatcherEvent& event);
     void onRename(const wxFileName& oldFile, const wxFileName& newFile);
+    void onChange(const wxFileName& file);
     void arrive(const wxFileName& file);
     void arriveFolder(const wxString& folder);
     bool countsAsImage(const wxFileName& file) const;
@@ -60,6 +72,10 @@ private:
     bool isSettled(const std::string& path);
     bool processNextFile();
     bool processFile(const std::string& path);
+    // The file of that identity, under whichever name the monitor knows it.
+    KnownFiles::iterator findKnown(const FileIdentity& identity);
+    void know(const std::string& path, bool retry);
+    void followInput(const ProcessorManager& manager, bool done, const std::vector<std::string>& outputs);
     void onOutputterProgress(OutputterEvent& event) override;
     void onOutputterImageDone(OutputterEvent& event) override;
     void onOutputterFinished(OutputterEvent& event) override;
@@ -69,7 +85,12 @@ private:
 
     std::vector<ProcessorManager*> m_managers;
     std::vector<std::string> m_pendingFiles;
-    std::vector<std::string> m_skipFiles;
+    // By their normalised paths: every file taken, refused by the filter or
+    // written by the monitor's runs since monitoring started.
+    KnownFiles m_knownFiles;
+    // The file under way, as it was when taken.
+    std::string m_currentPath;
+    FileIdentity m_currentIdentity;
     std::function<void(ProcessorManager&)> m_fillProcessorManager;
     // Made at the first start: the watcher needs a running event loop.
     std::unique_ptr<wxFileSystemWatcher> m_watcher;

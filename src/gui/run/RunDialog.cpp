@@ -115,6 +115,16 @@ void setRunRowTask(wxDataViewListCtrl* list, const wxString& text, int row)
     list->SetTextValue(text, row, TaskColumn);
 }
 
+bool finishRunRow(wxDataViewListCtrl* list, const ProcessorManager& manager, int row)
+{
+    const wxString text = list->GetTextValue(static_cast<unsigned>(row), TaskColumn);
+    const bool failed = text.StartsWith(_("Error: ")) || text == _("Aborted");
+    const bool skipped = manager.writtenCount() == 0 && manager.skippedCount() > 0;
+    const bool done = !failed && !skipped;
+    setRunRowProgress(list, done ? 1.0 : 0.0, row);
+    return done;
+}
+
 wxString formatElapsedTime(std::int64_t seconds)
 {
     return wxTimeSpan::Seconds(seconds).Format("%H:%M:%S");

@@ -63,6 +63,10 @@ wxDataViewListCtrl* createRunList(wxWindow* parent, bool tickable);
 void appendRunRow(wxDataViewListCtrl* list, const wxString& input, const wxString& task);
 void setRunRowProgress(wxDataViewListCtrl* list, double fraction, int row);
 void setRunRowTask(wxDataViewListCtrl* list, const wxString& text, int row);
+// Ends the row of an input whose run is over, its final text shown: the bar
+// is full only for an input done, empty for an error, an abort or an output
+// skipped, which left no result. True for an input done.
+bool finishRunRow(wxDataViewListCtrl* list, const ProcessorManager& manager, int row);
 
 // A run's duration as hours (as many as it takes), minutes and seconds.
 wxString formatElapsedTime(std::int64_t seconds);

@@ -1,6 +1,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
@@ -15,6 +16,7 @@
 #include <wx/dataview.h>
 #include <wx/fileconf.h>
 #include <wx/filepicker.h>
+#include <wx/fswatcher.h>
 #include <wx/spinctrl.h>
 #include <wx/sstream.h>
 #include <wx/stattext.h>
@@ -143,6 +145,47 @@ protected:
 
     // A small image appears in the watched folder, as a quick copy brings it.
     void drop(const std::string& name) const { writeTextFile(m_watched.file(name), pngBytes(16, 16)); }
+    // The start of a copy that broke off: no image can be read from it.
+    static std::string truncatedCopy() { return pngBytes(16, 16).substr(0, 40); }
+    static bool isFinal(const wxString& text)
+    {
+        return text == "Done" || text.StartsWith("Error: ") || text.StartsWith("Skipped: ");
+    }
+    bool finished(int row) const { return isFinal(task(row)); }
+    // The final tasks and the progress of the rows of one input, oldest first.
+    std::vector<std::pair<std::string, long>> finishedRowsOf(const std::string& path) const
+    {
+        std::vector<std::pair<std::string, long>> found;
+        for (int row = 0; row < rows(); ++row) {
+            if (input(row) == path && finished(row)) {
+                found.emplace_back(toUtf8(task(row)), progress(row));
+            }
+        }
+        return found;
+    }
+    // Every row, for the message of a failed wait.
+    std::string shownRows() const
+    {
+        std::string shown;
+        for (int row = 0; row < rows(); ++row) {
+            shown += "\n" + input(row) + ": " + toUtf8(task(row)) + " " + std::to_string(progress(row));
+        }
+        return shown;
+    }
+    // What the watcher tells, told by the test itself.
+    void tell(int changeType, const std::string& path, const std::string& newPath) const
+    {
+        wxFileSystemWatcherEvent event(changeType, wxFileName(fromUtf8(path)), wxFileName(fromUtf8(newPath)));
+        m_dialog->GetEventHandler()->ProcessEvent(event);
+    }
+    // A busy machine's rename: the kernel's two halves in separate reads,
+    // which the toolkit tells as a file gone and a file come.
+    void tellRenameInHalves(const std::string& from, const std::string& to) const
+    {
+        for (const std::string& path : {from, to}) {
+            tell(wxFSW_EVENT_RENAME, path, path);
+        }
+    }
     // Monitoring of the watched folder, with "a.png" under way.
     bool monitorWithFirstFileUnderWay()
     {
@@ -282,6 +325,185 @@ TEST_F(MonitorDialogTest, AFileMovedInIsProcessedWhileRenamesAndChangesInsideSta
     });
 }
 
+// A file that gave no result (a broken-off copy, an output that existed) is
+// looked at again however it changes; one done is taken again only as a new
+// file, never for a change in place such as a tagging tool's.
+TEST_F(MonitorDialogTest, AFileThatGaveNoResultIsTakenAgainWhenItChangesADoneOneOnlyWhenWrittenAnew)
+{
+    OutputProcessor output;
+    output.type = 3;
+    output.folder = m_outputs.path();
+    output.filename = "[name]-out.png";
+    output.overwrite = false;
+    m_chain = {&output};
+    enum Change { WrittenInPlace, RenamedOver, MovedOver, DeletedAndWrittenAgain, Touched };
+    const struct {
+        const char* name;
+        const char* first;
+        Change change;
+        const char* again;
+    } cases[] = {
+        {"failed-in-place.png", "Error: Unable to read image", WrittenInPlace, "Done"},
+        {"failed-renamed-over.png", "Error: Unable to read image", RenamedOver, "Done"},
+        {"failed-moved-over.png", "Error: Unable to read image", MovedOver, "Done"},
+        {"failed-written-anew.png", "Error: Unable to read image", DeletedAndWrittenAgain, "Done"},
+        {"failed-touched.png", "Error: Unable to read image", Touched, "Error: Unable to read image"},
+        {"skipped-in-place.png", "Skipped: file already exists", WrittenInPlace, "Done"},
+        {"skipped-touched.png", "Skipped: file already exists", Touched, "Done"},
+        {"done-in-place.png", "Done", WrittenInPlace, nullptr},
+        {"done-touched.png", "Done", Touched, nullptr},
+        {"done-renamed-over.png", "Done", RenamedOver, "Done"},
+        {"done-written-anew.png", "Done", DeletedAndWrittenAgain, "Done"},
+    };
+    const int count = static_cast<int>(std::size(cases));
+    const auto percent = [](const std::string& text) { return text == "Done" ? 100L : 0L; };
+    runInsideEventLoop([&] {
+        open();
+        ASSERT_TRUE(start(m_watched.path()));
+        for (const auto& c : cases) {
+            const std::string name = c.name;
+            const bool failed = name.compare(0, 6, "failed") == 0;
+            if (name.compare(0, 7, "skipped") == 0) {
+                writeTextFile(m_outputs.file(name.substr(0, name.size() - 4) + "-out.png"), "an older file");
+            }
+            writeTextFile(m_watched.file(name), failed ? truncatedCopy() : pngBytes(16, 16));
+        }
+        ASSERT_TRUE(pumpUntil(
+            [&] {
+                for (int row = 0; row < rows(); ++row) {
+                    if (!finished(row)) {
+                        return false;
+                    }
+                }
+                return rows() == count;
+            },
+            30s));
+        for (const std::string& name : folderEntries(m_outputs.path())) {
+            std::remove(m_outputs.file(name).c_str());
+        }
+
+        for (const auto& c : cases) {
+            const std::string path = m_watched.file(c.name);
+            const std::string complete = pngBytes(20, 20);
+            switch (c.change) {
+            case WrittenInPlace:
+                writeTextFile(path, complete);
+                break;
+            case RenamedOver:
+                writeTextFile(m_watched.file(std::string(".") + c.name + ".part"), complete);
+                ASSERT_EQ(std::rename(m_watched.file(std::string(".") + c.name + ".part").c_str(), path.c_str()), 0);
+                break;
+            case MovedOver:
+                writeTextFile(m_outside.file(c.name), complete);
+                ASSERT_EQ(std::rename(m_outside.file(c.name).c_str(), path.c_str()), 0);
+                break;
+            case DeletedAndWrittenAgain:
+                ASSERT_EQ(std::remove(path.c_str()), 0);
+                writeTextFile(path, complete);
+                break;
+            case Touched:
+                setModificationAge(path, 2h);
+                break;
+            }
+        }
+        // Files take their turns in the order they were told (a move in is
+        // told after the other events of its read): once a file dropped
+        // after the changes is done, every write and touch was decided.
+        drop("last.png");
+        ASSERT_TRUE(pumpUntil(
+            [&] {
+                for (const auto& c : cases) {
+                    if (c.again != nullptr && finishedRowsOf(watched(c.name)).size() < 2) {
+                        return false;
+                    }
+                }
+                return !finishedRowsOf(watched("last.png")).empty();
+            },
+            30s))
+            << shownRows();
+        int taken = 0;
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            std::vector<std::pair<std::string, long>> expected = {{c.first, percent(c.first)}};
+            if (c.again != nullptr) {
+                expected.emplace_back(c.again, percent(c.again));
+            }
+            EXPECT_EQ(finishedRowsOf(watched(c.name)), expected);
+            taken += static_cast<int>(expected.size());
+        }
+        EXPECT_EQ(rows(), taken + 1) << shownRows();
+    });
+}
+
+// The kernel tells a rename inside the folder in two halves when it is busy:
+// the monitor knows a file it has seen by what it is on disk, not its name.
+TEST_F(MonitorDialogTest, ARenameToldInTwoHalvesBringsNoFileAgainThatTheMonitorHasSeen)
+{
+    // Told for a folder the watcher does not see, so that the halves alone
+    // reach the monitor.
+    const std::string here = realPath(m_outside.path()) + "/";
+    const std::string outputs = realPath(m_outputs.path()) + "/";
+    const auto arrives = [&](const std::string& name, const std::string& bytes) {
+        writeTextFile(here + name, bytes);
+        setModificationAge(here + name, 1h);
+        tell(wxFSW_EVENT_CREATE, here + name, here + name);
+    };
+    const auto renameInHalves = [&](const std::string& from, const std::string& to) {
+        ASSERT_EQ(std::rename(from.c_str(), to.c_str()), 0);
+        tellRenameInHalves(from, to);
+    };
+    runInsideEventLoop([&] {
+        open();
+        ASSERT_TRUE(start(m_watched.path()));
+        arrives("a.png", pngBytes(16, 16));
+        ASSERT_TRUE(waitForTask(0, "Done"));
+        arrives("broken.png", truncatedCopy());
+        ASSERT_TRUE(waitForTask(1, "Error: Unable to read image"));
+        // Written into in place once done, as a tagging tool does, the file
+        // is still the one the monitor has seen.
+        std::ofstream(here + "a.png", std::ios::binary | std::ios::app) << "tag";
+        tell(wxFSW_EVENT_MODIFY, here + "a.png", here + "a.png");
+
+        renameInHalves(here + "a.png", here + "b.png");
+        renameInHalves(here + "broken.png", here + "still-broken.png");
+        renameInHalves(outputs + "a-processed.png", outputs + "renamed-output.png");
+        // A download under a name of its own is new under the image's name.
+        writeTextFile(here + ".c.png.part", pngBytes(16, 16));
+        tell(wxFSW_EVENT_CREATE, here + ".c.png.part", here + ".c.png.part");
+        renameInHalves(here + ".c.png.part", here + "c.png");
+        ASSERT_TRUE(waitForTask(2, "Done"));
+
+        // The failed file is known under its new name: a complete copy over
+        // it is taken.
+        writeTextFile(here + "still-broken.png", pngBytes(16, 16));
+        tell(wxFSW_EVENT_MODIFY, here + "still-broken.png", here + "still-broken.png");
+        ASSERT_TRUE(waitForTask(3, "Done"));
+        EXPECT_EQ(inputs(), (std::vector<std::string>{here + "a.png", here + "broken.png", here + "c.png",
+                                                      here + "still-broken.png"}));
+    });
+}
+
+TEST_F(MonitorDialogTest, WhatTheMonitorKnowsOfAFileFollowsItsRenames)
+{
+    slowDown(25);
+    runInsideEventLoop([&] {
+        ASSERT_TRUE(monitorWithFirstFileUnderWay());
+        // Renamed while it waits its turn, a file is processed under its new name.
+        drop("waiting.png");
+        ASSERT_EQ(std::rename(m_watched.file("waiting.png").c_str(), m_watched.file("renamed.png").c_str()), 0);
+        ASSERT_TRUE(waitForTask(1, "Done"));
+        EXPECT_EQ(input(1), watched("renamed.png"));
+
+        writeTextFile(m_watched.file("broken.png"), truncatedCopy());
+        ASSERT_TRUE(waitForTask(2, "Error: Unable to read image"));
+        ASSERT_EQ(std::rename(m_watched.file("broken.png").c_str(), m_watched.file("still-broken.png").c_str()), 0);
+        writeTextFile(m_watched.file("still-broken.png"), pngBytes(16, 16));
+        ASSERT_TRUE(waitForTask(3, "Done"));
+        EXPECT_EQ(inputs(), (std::vector<std::string>{watched("a.png"), watched("renamed.png"), watched("broken.png"),
+                                                      watched("still-broken.png")}));
+    });
+}
+
 TEST_F(MonitorDialogTest, OwnOutputInsideTheWatchedFoldersIsNeverProcessedAgain)
 {
     InPlaceWriterTestProcessor inPlace;
@@ -310,6 +532,14 @@ TEST_F(MonitorDialogTest, OwnOutputInsideTheWatchedFoldersIsNeverProcessedAgain)
             ASSERT_TRUE(waitForTask(0, "Done"));
             pumpFor(2500ms);
             EXPECT_EQ(rows(), 1);
+            // Touched, the input done and the outputs stay what they were.
+            for (const std::string& folder : {m_watched.path(), m_watched.file("out")}) {
+                for (const std::string& name : folderEntries(folder)) {
+                    if (isRegularFile(folder + "/" + name)) {
+                        setModificationAge(folder + "/" + name, 2h);
+                    }
+                }
+            }
 
             drop("second.png");
             ASSERT_TRUE(waitForTask(1, "Done"));
@@ -414,6 +644,7 @@ TEST_F(MonitorDialogTest, AbortWhileAFileIsProcessedStopsItAndDropsTheQueue)
         EXPECT_EQ(m_answers.shown()[0].caption, "Processing images");
         EXPECT_EQ(m_answers.shown()[0].message, "Do you really want to cancel?");
         EXPECT_EQ(task(0), "Aborted");
+        EXPECT_EQ(progress(0), 0);
         EXPECT_TRUE(settingsShown());
         EXPECT_EQ(startButton()->GetLabel(), "Start monitoring");
         EXPECT_EQ(cancelButton()->GetLabel(), "Cancel");

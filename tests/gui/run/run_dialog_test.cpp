@@ -215,6 +215,8 @@ TEST_F(RunDialogTest, AbortInTheMiddleStopsTheImagesUnderWayAndSaysWhatWasWritte
         if (text != "Aborted") {
             EXPECT_EQ(fileExists(output), text == "Done") << row;
         }
+        // Only a finished image shows a full bar.
+        EXPECT_EQ(progress(row), text == "Done" ? 100 : 0) << row;
         processed += text != "Waiting..." ? 1 : 0;
         abortedRows += text == "Aborted" ? 1 : 0;
     }
@@ -253,6 +255,7 @@ TEST_F(RunDialogTest, SkippedOutputsShowWhyOnTheirRowAndTheSummaryCountsThem)
     EXPECT_EQ(task(0), "Done");
     EXPECT_EQ(task(1), "Skipped: file already exists");
     EXPECT_EQ(task(2), "Done");
+    EXPECT_EQ((std::vector<long>{progress(0), progress(1), progress(2)}), (std::vector<long>{100, 0, 100}));
     EXPECT_EQ(readFile(outputs.file("img001.png")), "an older file");
     EXPECT_EQ(m_answers.shown().back().caption, "Finished processing");
     EXPECT_EQ(m_answers.shown().back().message,
@@ -421,6 +424,12 @@ TEST_F(RunDialogTest, FailedInputsShowTheirErrorAndTheRunGoesOn)
     EXPECT_EQ(task(2), "Error: Unable to read image");
     EXPECT_EQ(task(3), "Error: broken pixels");
     EXPECT_EQ(task(4), "Done");
+    // A failed image has no completed progress to show.
+    std::vector<long> bars;
+    for (int row = 0; row < 5; ++row) {
+        bars.push_back(progress(row));
+    }
+    EXPECT_EQ(bars, (std::vector<long>{100, 0, 0, 0, 100}));
     EXPECT_EQ(gauge()->GetValue(), 1000);
     EXPECT_TRUE(dialog()->hasProcessedImages());
     EXPECT_EQ(m_outputs.closed(), 1);

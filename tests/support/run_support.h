@@ -57,11 +57,20 @@ public:
     int steps = 20;
     std::chrono::milliseconds stepTime{10};
     std::shared_ptr<std::atomic<int>> interrupted = std::make_shared<std::atomic<int>>(0);
+    // The first images wait at their start until this many have begun, so
+    // that they are surely under way together however busy the machine.
+    int together = 0;
+    std::shared_ptr<std::atomic<int>> begun = std::make_shared<std::atomic<int>>(0);
 
     Processor* clone() const override { return new SlowTestProcessor(*this); }
     double weight() const override { return 1.0; }
     void process(Image*) override
     {
+        ++*begun;
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (*begun < together && std::chrono::steady_clock::now() < giveUp) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         for (int i = 1; i <= steps; ++i) {
             std::this_thread::sleep_for(stepTime);
             try {

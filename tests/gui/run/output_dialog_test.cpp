@@ -317,7 +317,9 @@ TEST_F(OutputDialogTest, ClosingTheDialogWhileLargePicturesLoadDeliversNothingTo
     });
     ASSERT_TRUE(run.ended());
     ASSERT_TRUE(pumpUntil([&] { return !dialog; }, 10s));
-    EXPECT_TRUE(pumpUntil([] { return LoaderQueue::runningWorkers() == 0; }, 60s));
+    // Bounded only to catch a worker that never ends: each still reads a
+    // whole picture, which a machine busy with other tests makes slow.
+    EXPECT_TRUE(pumpUntil([] { return LoaderQueue::runningWorkers() == 0; }, 180s));
     pumpEvents();
 }
 

@@ -177,6 +177,7 @@ TEST(Outputter, InputsRunAtOnceReportTheirOwnProgressAndTheOverallProgressNeverG
 {
     SlowTestProcessor slow;
     slow.steps = 10;
+    slow.together = 4;
     RunInputs inputs(12, {&slow});
     LoggedRun run(inputs.managers(), workers(4));
     ASSERT_TRUE(run.runToEnd());

@@ -97,7 +97,13 @@ void OutputProcessor::run(Image* image)
     }
     m_outputCount = 0;
     m_hasChildren = !image->children().empty();
+    m_leafCount = image->leaves().size();
     Processor::run(image);
+}
+
+void OutputProcessor::onRunStart()
+{
+    willTakeRunNames(this);
 }
 
 void OutputProcessor::process(Image* image)
@@ -176,14 +182,23 @@ void OutputProcessor::writeOutput(Image* image, Magick::Image& copy)
         skipOutput("Skipping output: Invalid filename", "invalid file name");
         return;
     }
-    // Other inputs are written at the same time: the name is claimed until
-    // the file is in place, so that no two take one sequence number and a
-    // name that must not be overwritten is written once.
+    // Other inputs of the run are written at the same time: the name is
+    // claimed, in the order of the inputs, and held until the file is in
+    // place, so that no two take one sequence number, a name that must not
+    // be overwritten is written once, and no input replaces what the run
+    // wrote for another.
+    const RunWriter writer = takeRunNames(this);
+    checkAbort();
     PathClaim claim;
     if (pattern.find("[seq]") != std::string::npos) {
-        claim = PathClaim::claimSequence(pattern, sequenceStart);
-    } else if (!overwrite) {
-        claim = PathClaim::claimNew(pattern);
+        claim = PathClaim::claimSequence(pattern, sequenceStart, writer);
+    } else if (overwrite) {
+        claim = PathClaim::claimReplacing(pattern, writer);
+    } else {
+        claim = PathClaim::claimNew(pattern, writer);
+    }
+    if (static_cast<size_t>(m_outputCount) + 1 >= m_leafCount) {
+        tookRunNames(this);
     }
     const std::string path = claim.isHeld() ? claim.path() : pattern;
     const size_t slash = path.rfind('/');
@@ -192,11 +207,17 @@ void OutputProcessor::writeOutput(Image* image, Magick::Image& copy)
         skipOutput("Skipping output: Invalid location", "the folder cannot be created");
         return;
     }
-    if (!overwrite && !claim.isHeld()) {
+    if (claim.refusal() == PathClaim::WrittenForAnother) {
+        skipOutput("Skipping output: File written for another image in this run",
+                   "file written for another image in this run");
+        return;
+    }
+    if (!claim.isHeld()) {
         skipOutput("Skipping output: File already exists", "file already exists");
         return;
     }
     writeImage(image, copy, path);
+    claim.keep();
     checkAbort();
 }
 

@@ -13,6 +13,7 @@
 
 #include "gui/base/WorkerLink.h"
 #include "main/batch_scheduler.h"
+#include "main/path_claims.h"
 
 class ProcessorManager;
 
@@ -57,6 +58,9 @@ public:
     // missing: from the machine's memory).
     void setLimits(const BatchLimits& limits) { m_limits = limits; }
     BatchLimits limits() const { return m_limits; }
+    // The run whose files these inputs add to, set before start; by default
+    // a run of their own.
+    void setRunNames(std::shared_ptr<RunNames> names) { m_runNames = std::move(names); }
 
 private:
     using Link = WorkerLink<Outputter>;
@@ -84,6 +88,7 @@ private:
     std::atomic<bool> m_aborting{false};
     bool m_keepResults = false;
     BatchLimits m_limits;
+    std::shared_ptr<RunNames> m_runNames;
     std::unique_ptr<BatchScheduler> m_scheduler;
     // The run's total cost and, per input, whether it was processed; written
     // by the workers, read by the GUI thread only after the finished event.

@@ -107,6 +107,7 @@ bool ProcessDialog::startProcessing()
         return false;
     }
 
+    beginRun();
     startOutputter(run);
     startClock();
     return true;
@@ -137,7 +138,7 @@ void ProcessDialog::onOutputterProgress(OutputterEvent& event)
 void ProcessDialog::onOutputterImageDone(OutputterEvent& event)
 {
     if (m_saveJobListCheckBox->IsChecked()) {
-        saveJobListBeside(m_jobListWriter, event.m_manager, rowOf(event.m_manager));
+        saveJobListBeside(m_jobListWriter, event.m_manager, rowOf(event.m_manager), m_runNames.get());
     }
     event.Skip();
 }

@@ -197,6 +197,8 @@ bool ProcessMonitorDialog::startMonitoring()
 
     m_pendingFiles.clear();
     m_skipFiles.clear();
+    // The files of every image that arrives while monitoring make one run.
+    beginRun();
     m_list->DeleteAllItems();
     m_runGauge.gauge()->Pulse();
     m_filterPanel->storeFilterSettings();
@@ -399,7 +401,7 @@ void ProcessMonitorDialog::onOutputterImageDone(OutputterEvent& event)
 {
     ProcessorManager* manager = event.m_manager;
     if (m_saveJobListCheckBox->IsChecked()) {
-        saveJobListBeside(m_jobListWriter, manager, -1);
+        saveJobListBeside(m_jobListWriter, manager, -1, m_runNames.get());
     }
     for (const std::string& output : manager->outputFiles()) {
         m_skipFiles.push_back(canonicalPath(output));

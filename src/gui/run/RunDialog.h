@@ -16,6 +16,7 @@
 class Outputter;
 class OutputterEvent;
 class ProcessorManager;
+class RunNames;
 class wxAppProgressIndicator;
 class wxButton;
 class wxCheckBox;
@@ -34,8 +35,9 @@ struct JobListWriter
     std::function<bool(wxOutputStream& stream, int imageIndex)> write;
 };
 
-// Writes the job list that applies to the image beside its input file.
-void saveJobListBeside(const JobListWriter& writer, ProcessorManager* manager, int imageIndex);
+// Writes the job list that applies to the image beside its input file,
+// unless the run wrote a file of that name for another image.
+void saveJobListBeside(const JobListWriter& writer, ProcessorManager* manager, int imageIndex, RunNames* run);
 
 // The overall gauge of a run, mirrored on the taskbar button while a run
 // goes on; updated only when its thousandth changes.
@@ -96,7 +98,11 @@ protected:
     // The Start button (the OK id, the default) and Cancel (the Cancel id).
     wxSizer* createButtonRow(wxWindow* parent, const wxString& startLabel);
 
-    // Replaces the Outputter by a new one over the managers and starts it.
+    // A run begins: what its writers write is its own, and no writer of it
+    // replaces a file that it wrote for another image.
+    void beginRun();
+    // Replaces the Outputter by a new one over the managers and starts it,
+    // adding to the files of the run begun last.
     bool startOutputter(const std::vector<ProcessorManager*>& managers);
     void startClock();
     void stopClock();
@@ -105,6 +111,7 @@ protected:
     void showStopped(const wxString& startLabel);
 
     std::unique_ptr<Outputter> m_outputter;
+    std::shared_ptr<RunNames> m_runNames;
     JobListWriter m_jobListWriter;
     long m_startTime = 0;
     wxCheckBox* m_saveJobListCheckBox = nullptr;

@@ -81,6 +81,50 @@ std::string geometryNumber(double value)
     return text;
 }
 
+// What the preview shows an image's transparent pixels over.
+const Magick::Color previewBackground(QuantumRange, QuantumRange, QuantumRange);
+
+// How much of an image's alpha a file of its format and depth keeps.
+enum class KeptAlphaOf { None, OnOff, Whole };
+
+KeptAlphaOf keptAlphaOf(const Magick::Image& image)
+{
+    const std::string format = image.magick();
+    if (format == "JPEG") {
+        return KeptAlphaOf::None;
+    }
+    if (format == "GIF" || image.depth() == 1) {
+        return KeptAlphaOf::OnOff;
+    }
+    return KeptAlphaOf::Whole;
+}
+
+// Lays the image over the preview's background; with keepClear, the wholly
+// transparent pixels stay transparent.
+void layOverPreviewBackground(Magick::Image& image, bool keepClear)
+{
+    Magick::Image clear;
+    if (keepClear) {
+        // The separated channel holds opacity: white where wholly
+        // transparent, once thresholded; negated, what a CopyOpacity
+        // composite reads as alpha.
+        clear = image.separate(Magick::OpacityChannel);
+        clear.threshold(QuantumRange - QuantumRange / 510.0);
+        clear.negate();
+        clear.matte(false);
+    }
+    Magick::Image background(Magick::Geometry(image.columns(), image.rows()), previewBackground);
+    if (image.colorSpace() != background.colorSpace()) {
+        background.colorSpace(image.colorSpace());
+    }
+    image.composite(background, 0, 0, Magick::DstOverCompositeOp);
+    image.matte(false);
+    if (keepClear) {
+        image.matte(true);
+        image.composite(clear, 0, 0, Magick::CopyOpacityCompositeOp);
+    }
+}
+
 std::string trimmed(const std::string& text)
 {
     wxString wide = fromUtf8(text);
@@ -229,6 +273,18 @@ void OutputProcessor::beforeWrite(Processor* writer, Image* source, Magick::Imag
     const int dots = density > 0 ? density : source->density;
     out->resolutionUnits(Magick::PixelsPerInchResolution);
     out->density(Magick::Geometry(static_cast<size_t>(dots), static_cast<size_t>(dots)));
+
+    // A file that keeps no alpha, or only whole transparency, would show the
+    // colours of transparent pixels (black, mostly): it shows the image as
+    // the preview does, laid over the preview's background, before its
+    // colour space changes.
+    if (out->matte()) {
+        const KeptAlphaOf kept = keptAlphaOf(*out);
+        if (kept != KeptAlphaOf::Whole) {
+            layOverPreviewBackground(*out, kept == KeptAlphaOf::OnOff);
+            checkAbort();
+        }
+    }
 
     Magick::ColorspaceType space = colorSpaceOfCode(colorSpace);
     const bool sameAsInput = space == Magick::UndefinedColorspace;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <condition_variable>
 #include <mutex>
-#include <set>
 #include <system_error>
 #include <thread>
 
@@ -19,9 +18,6 @@ struct SharedRuns
     std::condition_variable changed;
     std::uint64_t bytesInUse = 0;
     unsigned running = 0;
-    // Inputs waiting for memory, by scheduler and index: the first one of a
-    // scheduler is admitted first, so a large input is not passed for ever.
-    std::set<std::pair<const void*, size_t>> waiting;
 };
 
 SharedRuns& sharedRuns()
@@ -89,6 +85,11 @@ void BatchScheduler::run(size_t count, const Steps& steps)
 {
     m_next = 0;
     m_costs.assign(count, 0);
+    {
+        std::lock_guard<std::mutex> lock(sharedRuns().mutex);
+        m_admitted.assign(count, 0);
+        m_firstWaiting = 0;
+    }
     for (size_t i = 0; i < count; ++i) {
         runStep([&] { m_costs[i] = steps.memoryCost(i); });
     }
@@ -147,7 +148,7 @@ void BatchScheduler::work(const Steps& steps)
             runStep([&] { prepared = steps.prepare(i); });
         }
         bool alone = false;
-        if (prepared && !m_aborting && admit(i, alone)) {
+        if (admit(i, prepared && !m_aborting, alone)) {
             // Nothing else runs while it does: it gets all the cores.
             const bool raise = alone && m_threads < m_limits.cores;
             if (raise) {
@@ -165,23 +166,25 @@ void BatchScheduler::work(const Steps& steps)
     }
 }
 
-bool BatchScheduler::admit(size_t i, bool& alone)
+bool BatchScheduler::admit(size_t i, bool prepared, bool& alone)
 {
     SharedRuns& runs = sharedRuns();
     std::unique_lock<std::mutex> lock(runs.mutex);
-    const std::pair<const void*, size_t> me(this, i);
     const std::uint64_t cost = m_costs[i];
-    runs.waiting.insert(me);
+    // In list order, so that a large input is not passed for ever and an
+    // input at work never waits for an earlier one that has not begun.
     runs.changed.wait(lock, [&] {
-        const auto first = runs.waiting.lower_bound(std::make_pair(static_cast<const void*>(this), size_t(0)));
-        const bool myTurn = first != runs.waiting.end() && *first == me;
+        const bool myTurn = m_firstWaiting == i;
         const bool fits = runs.running == 0 || runs.bytesInUse + cost <= m_limits.memoryBudget;
-        return m_aborting || (myTurn && fits);
+        return m_aborting || !prepared || (myTurn && fits);
     });
-    runs.waiting.erase(me);
+    m_admitted[i] = 1;
+    while (m_firstWaiting < m_admitted.size() && m_admitted[m_firstWaiting] != 0) {
+        ++m_firstWaiting;
+    }
     // The next input of this run may be admitted now, or skipped.
     runs.changed.notify_all();
-    if (m_aborting) {
+    if (m_aborting || !prepared) {
         return false;
     }
     alone = runs.bytesInUse + cost > m_limits.memoryBudget;

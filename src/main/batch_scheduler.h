@@ -31,8 +31,10 @@ class BatchScheduler
 public:
     // What is done for input i. memoryCost is asked for every input before
     // the first begins; the others run on the workers. Inputs begin in list
-    // order and end in any order; finish is called for every input, whether
-    // it was processed or skipped (an abort, or prepare returning false).
+    // order, input i only once every earlier one has begun or been skipped,
+    // and end in any order; so an input at work may wait for an earlier one
+    // to get somewhere. finish is called for every input, whether it was
+    // processed or skipped (an abort, or prepare returning false).
     struct Steps
     {
         std::function<bool(size_t i)> prepare;
@@ -58,10 +60,11 @@ private:
     // typical (median) cost allow.
     unsigned workersFor(const std::vector<std::uint64_t>& costs) const;
     void work(const Steps& steps);
-    // Waits until input i's cost fits the budget beside the running inputs
-    // and no earlier input of this run waits; false when an abort came
-    // first. alone tells that it was admitted only because nothing runs.
-    bool admit(size_t i, bool& alone);
+    // Waits until every earlier input of this run has begun or been skipped
+    // and, for an input that was prepared, until its cost fits the budget
+    // beside the running inputs; false when it is skipped. alone tells that
+    // it was admitted only because nothing runs.
+    bool admit(size_t i, bool prepared, bool& alone);
     void leave(size_t i);
 
     BatchLimits m_limits;
@@ -70,4 +73,8 @@ private:
     unsigned m_threads = 1;
     std::atomic<bool> m_aborting{false};
     std::atomic<size_t> m_next{0};
+    // Under the shared runs' lock: which inputs have begun or been skipped,
+    // and the first that has not.
+    std::vector<char> m_admitted;
+    size_t m_firstWaiting = 0;
 };

@@ -128,6 +128,14 @@ void ProcessorManager::process()
     m_writtenCount = 0;
     m_skippedCount = 0;
     m_skipReason.clear();
+    m_run = std::move(m_nextRun);
+    m_nextRun = RunPlace();
+    if (!m_run.names) {
+        m_run.names = std::make_shared<RunNames>();
+    }
+    m_runInput = toUtf8(m_inputFile.GetFullPath());
+    m_lastNameTaker = nullptr;
+    m_hasNameTurn = false;
     report(0.0, m_startText);
     deleteResult();
 
@@ -138,6 +146,8 @@ void ProcessorManager::process()
         // Recorded like a processor's error, so that a run's summary counts it.
         m_lastError = m_readFailure.empty() ? translated("Unable to read image") : m_readFailure;
         report(1.0, translated("Error: ") + m_lastError);
+        passNameTurn();
+        m_run = RunPlace();
         m_running = false;
         return;
     }
@@ -191,6 +201,7 @@ void ProcessorManager::process()
     for (Processor* p : m_processors) {
         hook(p, &Processor::onRunEnd);
     }
+    passNameTurn();
 
     if (m_aborted) {
         delete working;
@@ -203,6 +214,7 @@ void ProcessorManager::process()
         finishSourceDelete();
         report(1.0, finalText());
     }
+    m_run = RunPlace();
     m_running = false;
 }
 
@@ -217,6 +229,51 @@ std::string ProcessorManager::finalText() const
     }
     // What the read left out of the input is told with the outcome.
     return m_readNote.empty() ? text : text + " (" + m_readNote + ")";
+}
+
+RunWriter ProcessorManager::takeNames()
+{
+    if (!m_run.names) {
+        return RunWriter();
+    }
+    if (m_run.turns && !m_hasNameTurn) {
+        m_run.turns->await(m_run.position);
+        m_hasNameTurn = true;
+    }
+    return RunWriter{m_run.names.get(), m_runInput};
+}
+
+void ProcessorManager::tookNames(const Processor* writer)
+{
+    if (writer == m_lastNameTaker) {
+        passNameTurn();
+    }
+}
+
+void ProcessorManager::passNameTurn()
+{
+    if (m_run.turns) {
+        m_run.turns->pass(m_run.position);
+    }
+}
+
+void willTakeRunNames(Processor* writer)
+{
+    if (writer->enabled && writer->manager() != nullptr) {
+        writer->manager()->willTakeNames(writer);
+    }
+}
+
+RunWriter takeRunNames(Processor* writer)
+{
+    return writer->manager() != nullptr ? writer->manager()->takeNames() : RunWriter();
+}
+
+void tookRunNames(Processor* writer)
+{
+    if (writer->manager() != nullptr) {
+        writer->manager()->tookNames(writer);
+    }
 }
 
 void ProcessorManager::outputSkipped(const std::string& reason)

@@ -10,6 +10,7 @@
 #include <wx/filename.h>
 
 #include "main/image.h"
+#include "main/path_claims.h"
 #include "main/processor.h"
 
 class ProcessorManager
@@ -86,6 +87,17 @@ public:
     int writtenCount() const { return m_writtenCount; }
     int skippedCount() const { return m_skippedCount; }
 
+    // The run that the next process belongs to, set by whoever runs several
+    // inputs together; without one, the input is a run of its own.
+    void setRunPlace(RunPlace place) { m_nextRun = std::move(place); }
+    // The input's path when its last run began: whom that run's files were
+    // written for.
+    std::string runInput() const { return m_runInput; }
+    // The jobs that write files, through the functions below.
+    void willTakeNames(const Processor* writer) { m_lastNameTaker = writer; }
+    RunWriter takeNames();
+    void tookNames(const Processor* writer);
+
     void writeImage(Processor* writer, Image* source, Magick::Image& image, const std::string& path);
     std::vector<std::string> outputFiles() const { return m_outputFiles; }
     std::vector<std::string> uniqueOutputFiles() const;
@@ -111,6 +123,8 @@ public:
     ProcessorManager* inputManager() const { return m_inputManager; }
 
 private:
+    // The inputs after this one may take their names.
+    void passNameTurn();
     void finishSourceDelete();
     std::string finalText() const;
 
@@ -153,4 +167,21 @@ private:
     int m_writtenCount = 0;
     int m_skippedCount = 0;
     std::string m_skipReason;
+    RunPlace m_nextRun;
+    // While processing.
+    RunPlace m_run;
+    std::string m_runInput;
+    // The last job of the chain that takes names, and whether this input's
+    // turn to take them has come.
+    const Processor* m_lastNameTaker = nullptr;
+    bool m_hasNameTurn = false;
 };
+
+// A job that writes files (or moves its input) names them in its input's run,
+// with or without a manager: it tells from its onRunStart that it will take
+// names; before its first name it waits for the run's earlier inputs to take
+// theirs, and gets the run's writer; after its last name for the input the
+// run's next input may take names, unless a later job of the chain takes some.
+void willTakeRunNames(Processor* writer);
+RunWriter takeRunNames(Processor* writer);
+void tookRunNames(Processor* writer);

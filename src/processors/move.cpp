@@ -15,6 +15,11 @@ std::string withNumber(std::string pattern, long k)
 
 } // namespace
 
+void MoveProcessor::onRunStart()
+{
+    willTakeRunNames(this);
+}
+
 void MoveProcessor::process(Image* image)
 {
     if (isPreview()) {
@@ -32,25 +37,42 @@ void MoveProcessor::process(Image* image)
     }
     const std::string source = realPath(toUtf8(image->root()->file().GetFullPath()));
     const bool numbered = pattern.find("[seq]") != std::string::npos;
-    // Other inputs of the run may be moved at the same time: a numbered name
-    // is claimed until the file is there, so that no two take one number. It
-    // never replaces a file, not even one that took the number after it was
-    // found free: the next number is tried then.
+    // Other inputs of the run may be moved at the same time: the target is
+    // claimed, in the order of the inputs, until the file is there, so that
+    // no two take one number and none replaces what the run put there for
+    // another. A numbered name never replaces a file, not even one that took
+    // the number after it was found free: the next number is tried then.
+    const RunWriter writer = takeRunNames(this);
+    checkAbort();
     for (long k = sequenceStart;; ++k) {
         PathClaim claim;
         if (numbered) {
-            claim = PathClaim::claimNew(withNumber(pattern, k));
+            claim = PathClaim::claimNew(withNumber(pattern, k), writer);
             if (!claim.isHeld()) {
                 continue;
             }
+        } else if (overwrite || (!source.empty() && realPath(pattern) == source)) {
+            // An input that stays where it is keeps that place for itself.
+            claim = PathClaim::claimReplacing(pattern, writer);
+        } else {
+            claim = PathClaim::claimNew(pattern, writer);
         }
+        tookRunNames(this);
         const std::string path = numbered ? claim.path() : pattern;
+        if (claim.refusal() == PathClaim::WrittenForAnother) {
+            skip((copy ? "Unable to copy original image to " : "Unable to move original image to ") + path +
+                     ": file written for another image in this run",
+                 "file written for another image in this run");
+            return;
+        }
         // The file is already where it is meant to be.
         if (!source.empty() && realPath(path) == source) {
+            claim.keep();
             break;
         }
         const bool replace = overwrite && !numbered;
-        if (copy ? copySourceFile(image, path, replace) : moveSourceFile(image, path, replace)) {
+        if (claim.isHeld() && (copy ? copySourceFile(image, path, replace) : moveSourceFile(image, path, replace))) {
+            claim.keep();
             break;
         }
         if (!numbered || !pathExists(path)) {
@@ -70,6 +92,11 @@ void MoveProcessor::fail(const std::string& text, const char* reason)
     // The run goes on, but its row tells the failure, and the original
     // then survives a delete job.
     setErrorText(text);
+    skip(text, reason);
+}
+
+void MoveProcessor::skip(const std::string& text, const char* reason)
+{
     if (manager() != nullptr) {
         manager()->outputSkipped(reason);
     }

@@ -18,6 +18,7 @@ public:
     int sequenceStart = 1;
 
     double weight() const override { return 1.0; }
+    void onRunStart() override;
     void process(Image* image) override;
 
     bool targetFileName(Image* image, wxFileName& target);
@@ -25,6 +26,8 @@ public:
 private:
     // The target's path, "[seq]" still in it where a number goes.
     bool targetPattern(Image* image, std::string& pattern);
-    // The status text, and the reason the run's row shows.
+    // The status text, and the reason the run's row shows: a failure is an
+    // error of the job, a skip is not.
     void fail(const std::string& text, const char* reason);
+    void skip(const std::string& text, const char* reason);
 };

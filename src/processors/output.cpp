@@ -81,6 +81,50 @@ std::string geometryNumber(double value)
     return text;
 }
 
+// What the preview shows an image's transparent pixels over.
+const Magick::Color previewBackground(QuantumRange, QuantumRange, QuantumRange);
+
+// How much of an image's alpha a file of its format and depth keeps.
+enum class KeptAlphaOf { None, OnOff, Whole };
+
+KeptAlphaOf keptAlphaOf(const Magick::Image& image)
+{
+    const std::string format = image.magick();
+    if (format == "JPEG") {
+        return KeptAlphaOf::None;
+    }
+    if (format == "GIF" || image.depth() == 1) {
+        return KeptAlphaOf::OnOff;
+    }
+    return KeptAlphaOf::Whole;
+}
+
+// Lays the image over the preview's background; with keepClear, the wholly
+// transparent pixels stay transparent.
+void layOverPreviewBackground(Magick::Image& image, bool keepClear)
+{
+    Magick::Image clear;
+    if (keepClear) {
+        // The separated channel holds opacity: white where wholly
+        // transparent, once thresholded; negated, what a CopyOpacity
+        // composite reads as alpha.
+        clear = image.separate(Magick::OpacityChannel);
+        clear.threshold(QuantumRange - QuantumRange / 510.0);
+        clear.negate();
+        clear.matte(false);
+    }
+    Magick::Image background(Magick::Geometry(image.columns(), image.rows()), previewBackground);
+    if (image.colorSpace() != background.colorSpace()) {
+        background.colorSpace(image.colorSpace());
+    }
+    image.composite(background, 0, 0, Magick::DstOverCompositeOp);
+    image.matte(false);
+    if (keepClear) {
+        image.matte(true);
+        image.composite(clear, 0, 0, Magick::CopyOpacityCompositeOp);
+    }
+}
+
 std::string trimmed(const std::string& text)
 {
     wxString wide = fromUtf8(text);
@@ -97,7 +141,13 @@ void OutputProcessor::run(Image* image)
     }
     m_outputCount = 0;
     m_hasChildren = !image->children().empty();
+    m_leafCount = image->leaves().size();
     Processor::run(image);
+}
+
+void OutputProcessor::onRunStart()
+{
+    willTakeRunNames(this);
 }
 
 void OutputProcessor::process(Image* image)
@@ -176,14 +226,23 @@ void OutputProcessor::writeOutput(Image* image, Magick::Image& copy)
         skipOutput("Skipping output: Invalid filename", "invalid file name");
         return;
     }
-    // Other inputs are written at the same time: the name is claimed until
-    // the file is in place, so that no two take one sequence number and a
-    // name that must not be overwritten is written once.
+    // Other inputs of the run are written at the same time: the name is
+    // claimed, in the order of the inputs, and held until the file is in
+    // place, so that no two take one sequence number, a name that must not
+    // be overwritten is written once, and no input replaces what the run
+    // wrote for another.
+    const RunWriter writer = takeRunNames(this);
+    checkAbort();
     PathClaim claim;
     if (pattern.find("[seq]") != std::string::npos) {
-        claim = PathClaim::claimSequence(pattern, sequenceStart);
-    } else if (!overwrite) {
-        claim = PathClaim::claimNew(pattern);
+        claim = PathClaim::claimSequence(pattern, sequenceStart, writer);
+    } else if (overwrite) {
+        claim = PathClaim::claimReplacing(pattern, writer);
+    } else {
+        claim = PathClaim::claimNew(pattern, writer);
+    }
+    if (static_cast<size_t>(m_outputCount) + 1 >= m_leafCount) {
+        tookRunNames(this);
     }
     const std::string path = claim.isHeld() ? claim.path() : pattern;
     const size_t slash = path.rfind('/');
@@ -192,11 +251,17 @@ void OutputProcessor::writeOutput(Image* image, Magick::Image& copy)
         skipOutput("Skipping output: Invalid location", "the folder cannot be created");
         return;
     }
-    if (!overwrite && !claim.isHeld()) {
+    if (claim.refusal() == PathClaim::WrittenForAnother) {
+        skipOutput("Skipping output: File written for another image in this run",
+                   "file written for another image in this run");
+        return;
+    }
+    if (!claim.isHeld()) {
         skipOutput("Skipping output: File already exists", "file already exists");
         return;
     }
     writeImage(image, copy, path);
+    claim.keep();
     checkAbort();
 }
 
@@ -208,6 +273,18 @@ void OutputProcessor::beforeWrite(Processor* writer, Image* source, Magick::Imag
     const int dots = density > 0 ? density : source->density;
     out->resolutionUnits(Magick::PixelsPerInchResolution);
     out->density(Magick::Geometry(static_cast<size_t>(dots), static_cast<size_t>(dots)));
+
+    // A file that keeps no alpha, or only whole transparency, would show the
+    // colours of transparent pixels (black, mostly): it shows the image as
+    // the preview does, laid over the preview's background, before its
+    // colour space changes.
+    if (out->matte()) {
+        const KeptAlphaOf kept = keptAlphaOf(*out);
+        if (kept != KeptAlphaOf::Whole) {
+            layOverPreviewBackground(*out, kept == KeptAlphaOf::OnOff);
+            checkAbort();
+        }
+    }
 
     Magick::ColorspaceType space = colorSpaceOfCode(colorSpace);
     const bool sameAsInput = space == Magick::UndefinedColorspace;

@@ -30,6 +30,7 @@ public:
     bool interlace = false;
 
     void run(Image* image) override;
+    void onRunStart() override;
     void beforeWrite(Processor* writer, Image* source, Magick::Image* image, const std::string& path) override;
     double weight() const override { return 3.0; }
     void process(Image* image) override;
@@ -51,6 +52,8 @@ private:
 
     int m_outputCount = 0;
     bool m_hasChildren = false;
+    // The leaves of the present run.
+    size_t m_leafCount = 0;
     // While a leaf is written: the stage that the library's progress of the
     // resize and of the write lands in.
     ProgressStage* m_writing = nullptr;

@@ -93,20 +93,25 @@ private:
 
 // The managers through the scheduler as a run takes them: admitted by
 // their memory, processed, their images freed. Returns each one's last text.
+// The managers make one run, whose inputs name their files in list order.
 std::vector<std::string> runBatch(const std::vector<ProcessorManager*>& managers, const BatchLimits& limits)
 {
     std::vector<TextLog> logs(managers.size());
+    const std::shared_ptr<RunNames> names = std::make_shared<RunNames>();
+    const std::shared_ptr<NameTurns> turns = std::make_shared<NameTurns>(managers.size());
     BatchScheduler scheduler(limits);
     BatchScheduler::Steps steps;
     steps.prepare = [](size_t) { return true; };
     steps.memoryCost = [&](size_t i) { return managers[i]->memoryCost(); };
     steps.process = [&](size_t i) {
         managers[i]->resetRunState();
+        managers[i]->setRunPlace({names, turns, i});
         managers[i]->setCallback(&TextLog::record, &logs[i]);
         managers[i]->process();
         managers[i]->clearCallback();
     };
     steps.finish = [&](size_t i) {
+        turns->pass(i);
         managers[i]->deleteInputImage();
         managers[i]->deleteResult();
     };
@@ -165,6 +170,84 @@ OutputProcessor* pngOutput(const std::string& folder, const std::string& filenam
     output->folder = folder;
     output->filename = filename;
     return output;
+}
+
+// Holds the first input (img100) back until the next ones have passed it,
+// so that they reach their names first whatever the machine's speed; the
+// wait is bounded only to catch a hang.
+class FirstInputHeldBackTestProcessor : public Processor
+{
+public:
+    struct Gate
+    {
+        std::mutex mutex;
+        std::condition_variable passed;
+        int others = 0;
+    };
+    std::shared_ptr<Gate> gate = std::make_shared<Gate>();
+    int othersFirst = 3;
+
+    Processor* clone() const override { return new FirstInputHeldBackTestProcessor(*this); }
+    void process(Image* image) override
+    {
+        std::unique_lock<std::mutex> lock(gate->mutex);
+        if (image->root()->file().GetName() != "img100") {
+            ++gate->others;
+            gate->passed.notify_all();
+            return;
+        }
+        gate->passed.wait_for(lock, std::chrono::seconds(10), [this] { return gate->others >= othersFirst; });
+    }
+};
+
+// Splits each input into two leaves of its own pixels, as a multi-crop does.
+class SplitInTwoTestProcessor : public Processor
+{
+public:
+    Processor* clone() const override { return new SplitInTwoTestProcessor(*this); }
+    void process(Image* image) override
+    {
+        for (int i = 0; i < 2; ++i) {
+            Image piece(image->magick());
+            image->addChild(&piece);
+        }
+    }
+};
+
+// How a writer of the tables below is set up, in a folder made for it.
+struct WriterCase
+{
+    const char* label;
+    std::function<Processor*(const std::string& folder)> make;
+    bool split;
+};
+
+MoveProcessor* moveOrCopy(bool copy, const std::string& folder, const std::string& filename)
+{
+    MoveProcessor* move = new MoveProcessor;
+    move->copy = copy;
+    move->folder = folder;
+    move->filename = filename;
+    return move;
+}
+
+// The pixels of each input before the run, to tell afterwards which input a file holds.
+std::vector<Magick::Image> pixelsOf(const std::vector<std::string>& inputs)
+{
+    std::vector<Magick::Image> images;
+    for (const std::string& input : inputs) {
+        images.emplace_back(input);
+    }
+    return images;
+}
+
+bool holdsPixelsOf(const std::string& path, const Magick::Image& input)
+{
+    if (!isRegularFile(path)) {
+        return false;
+    }
+    const Magick::Image written(path);
+    return written.size() == input.size() && maxChannelDifference(written, input) <= 1.0;
 }
 
 } // namespace
@@ -405,5 +488,110 @@ TEST(BatchRun, EveryOperationRunsOverInputsProcessedAtOnce)
             EXPECT_EQ(texts[i], "Done") << i;
             EXPECT_EQ(batch.managers()[i]->lastError(), "") << i;
         }
+    }
+}
+
+TEST(BatchRun, NumbersFollowTheListWhateverOrderTheInputsEnd)
+{
+    const auto numbered = [](const std::string& filename, bool append) {
+        return [filename, append](const std::string& folder) {
+            OutputProcessor* output = pngOutput(folder, filename);
+            output->sequenceAppend = append;
+            return static_cast<Processor*>(output);
+        };
+    };
+    const struct {
+        WriterCase writer;
+        // The file of input i (from 0), and of its second leaf when split.
+        std::function<std::vector<std::string>(int i)> files;
+    } cases[] = {
+        {{"output, [seq] in the name", numbered("gallery_[seq].png", false), false},
+         [](int i) { return std::vector<std::string>{"gallery_" + std::to_string(i + 1) + ".png"}; }},
+        {{"output, number appended", numbered("gallery.png", true), false},
+         [](int i) { return std::vector<std::string>{"gallery-" + std::to_string(i + 1) + ".png"}; }},
+        {{"output of split inputs", numbered("gallery.png", true), true},
+         [](int i) {
+             const std::string n = std::to_string(i + 1);
+             return std::vector<std::string>{"gallery-" + n + "-000.png", "gallery-" + n + "-001.png"};
+         }},
+        {{"move", [](const std::string& folder) { return moveOrCopy(false, folder, "moved-[seq].png"); }, false},
+         [](int i) { return std::vector<std::string>{"moved-" + std::to_string(i + 1) + ".png"}; }},
+        {{"copy",
+          [](const std::string& folder) {
+              MoveProcessor* copy = moveOrCopy(true, folder, "copy.png");
+              copy->sequenceAppend = true;
+              return copy;
+          },
+          false},
+         [](int i) { return std::vector<std::string>{"copy-" + std::to_string(i + 1) + ".png"}; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.writer.label);
+        const int count = 9;
+        TempDir out;
+        FirstInputHeldBackTestProcessor heldBack;
+        SplitInTwoTestProcessor split;
+        std::unique_ptr<Processor> writer(c.writer.make(out.path()));
+        std::vector<Processor*> chain = {&heldBack};
+        if (c.writer.split) {
+            chain.push_back(&split);
+        }
+        chain.push_back(writer.get());
+        Batch batch(count, chain);
+        const std::vector<Magick::Image> inputs = pixelsOf(batch.inputs());
+        const std::vector<std::string> texts = runBatch(batch.managers(), limitsOf(4));
+
+        size_t written = 0;
+        for (int i = 0; i < count; ++i) {
+            EXPECT_EQ(texts[static_cast<size_t>(i)], "Done") << i;
+            for (const std::string& name : c.files(i)) {
+                EXPECT_TRUE(holdsPixelsOf(out.file(name), inputs[static_cast<size_t>(i)])) << name;
+                ++written;
+            }
+        }
+        EXPECT_EQ(folderEntries(out.path()).size(), written);
+    }
+}
+
+TEST(BatchRun, ANameThatEveryInputSharesKeepsTheFirstInputsFileAndSkipsTheOthers)
+{
+    const WriterCase cases[] = {
+        {"output", [](const std::string& folder) { return pngOutput(folder, "photo.png"); }, false},
+        {"output of split inputs", [](const std::string& folder) { return pngOutput(folder, "photo.png"); }, true},
+        {"move", [](const std::string& folder) { return moveOrCopy(false, folder, "photo.png"); }, false},
+        {"copy", [](const std::string& folder) { return moveOrCopy(true, folder, "photo.png"); }, false},
+    };
+    for (const WriterCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        const int count = 7;
+        TempDir out;
+        const std::vector<std::string> names =
+            c.split ? std::vector<std::string>{"photo-000.png", "photo-001.png"} : std::vector<std::string>{"photo.png"};
+        // A file there before the run is replaced, as overwrite asks.
+        writeTextFile(out.file(names[0]), "an older file");
+        FirstInputHeldBackTestProcessor heldBack;
+        SplitInTwoTestProcessor split;
+        std::unique_ptr<Processor> writer(c.make(out.path()));
+        std::vector<Processor*> chain = {&heldBack};
+        if (c.split) {
+            chain.push_back(&split);
+        }
+        chain.push_back(writer.get());
+        Batch batch(count, chain);
+        const std::vector<Magick::Image> inputs = pixelsOf(batch.inputs());
+        const std::vector<std::string> texts = runBatch(batch.managers(), limitsOf(4));
+
+        EXPECT_EQ(texts[0], "Done");
+        for (size_t i = 1; i < texts.size(); ++i) {
+            EXPECT_EQ(texts[i], "Skipped: file written for another image in this run") << i;
+            EXPECT_EQ(batch.managers()[i]->lastError(), "") << i;
+            EXPECT_TRUE(batch.managers()[i]->outputFiles().empty()) << i;
+            // A skipped move leaves its original where it was.
+            EXPECT_TRUE(fileExists(batch.inputs()[i])) << i;
+        }
+        for (const std::string& name : names) {
+            EXPECT_TRUE(holdsPixelsOf(out.file(name), inputs[0])) << name;
+        }
+        EXPECT_EQ(folderEntries(out.path()).size(), names.size());
     }
 }

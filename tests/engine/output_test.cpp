@@ -579,3 +579,109 @@ TEST(OutputFormats, APhotoWithAMalformedXmpPacketIsWrittenWhole)
         EXPECT_EQ(back.magick().columns(), Image(input).magick().columns());
     }
 }
+
+namespace {
+
+// 16 x 16 in four 8 x 8 blocks, so that a JPEG's blocks keep them apart:
+// opaque blue, half-transparent red, and transparent black and green, whose
+// colours must never show.
+Magick::Image transparentBlocks()
+{
+    Magick::Image image(Magick::Geometry(16, 16), white);
+    image.matte(true);
+    Magick::Pixels view(image);
+    Magick::PixelPacket* p = view.get(0, 0, 16, 16);
+    for (size_t y = 0; y < 16; ++y) {
+        for (size_t x = 0; x < 16; ++x) {
+            Magick::PixelPacket& pixel = p[y * 16 + x];
+            const int block = (y < 8 ? 0 : 2) + (x < 8 ? 0 : 1);
+            pixel.red = block == 1 ? QuantumRange : 0;
+            pixel.green = block == 3 ? QuantumRange : 0;
+            pixel.blue = block == 0 ? QuantumRange : 0;
+            pixel.opacity = block == 0 ? 0 : block == 1 ? QuantumRange / 2 : QuantumRange;
+        }
+    }
+    view.sync();
+    return image;
+}
+
+// What a viewer shows of a file over white: the image as the preview shows it.
+Magick::Image overWhite(Magick::Image image)
+{
+    image.colorSpace(Magick::sRGBColorspace);
+    if (image.matte()) {
+        Magick::Image canvas(Magick::Geometry(image.columns(), image.rows()), white);
+        canvas.composite(image, 0, 0, Magick::OverCompositeOp);
+        image = canvas;
+    }
+    image.matte(false);
+    return image;
+}
+
+// The largest difference of the blocks' insides, away from the edges where
+// lossy formats ring.
+double blockDifference(const Magick::Image& a, const Magick::Image& b)
+{
+    double worst = 0.0;
+    for (const ssize_t x : {2, 10}) {
+        for (const ssize_t y : {2, 10}) {
+            Magick::Image insideA(a);
+            Magick::Image insideB(b);
+            insideA.crop(Magick::Geometry(4, 4, x, y));
+            insideB.crop(Magick::Geometry(4, 4, x, y));
+            worst = std::max(worst, maxChannelDifference(insideA, insideB));
+        }
+    }
+    return worst;
+}
+
+} // namespace
+
+TEST(OutputAlpha, EveryFormatShowsTheImageAsThePreviewShowsItOverWhite)
+{
+    // The reference of each case is the image laid over white beforehand
+    // and written by the same job: the file of the transparent image must
+    // look the same over white, whatever the format keeps of the alpha.
+    const struct {
+        int type;
+        const char* extension;
+        // The format of the input, for the output "same as source".
+        const char* inputFormat;
+        // Whether the file keeps any transparency.
+        bool keepsAlpha;
+    } formats[] = {
+        {1, "tiff", "PNG", true}, {2, "jpg", "PNG", false}, {3, "png", "PNG", true},  {4, "jp2", "PNG", true},
+        {5, "bmp", "PNG", true},  {6, "gif", "PNG", true},  {7, "tga", "PNG", true},
+        {0, "jpg", "JPEG", false}, {0, "bmp", "BMP", true}, {0, "gif", "GIF", true},
+    };
+    const struct {
+        int code;
+        const char* name;
+    } spaces[] = {{0, "as the input"}, {1, "grey"}, {4, "CMYK"}};
+    for (const auto& format : formats) {
+        for (const auto& space : spaces) {
+            for (const int depth : {0, 1}) {
+                SCOPED_TRACE(std::string(format.extension) + " from " + format.inputFormat + ", " + space.name +
+                             ", depth " + std::to_string(depth));
+                TempDir dir;
+                const auto write = [&](Magick::Image pixels, const std::string& name) {
+                    pixels.magick(format.inputFormat);
+                    Image image(pixels);
+                    OutputProcessor output;
+                    output.type = format.type;
+                    output.colorSpace = space.code;
+                    output.depth = depth;
+                    output.folder = dir.path();
+                    output.filename = name + "." + format.extension;
+                    runOutput(output, image);
+                    EXPECT_EQ(output.errorText(), "");
+                    return readBack(dir.file(name + "." + format.extension));
+                };
+                const Magick::Image transparent = write(transparentBlocks(), "transparent");
+                const Magick::Image reference = write(overWhite(transparentBlocks()), "reference");
+                EXPECT_LE(blockDifference(overWhite(transparent), overWhite(reference)), 6.0);
+                EXPECT_EQ(transparent.matte(), format.keepsAlpha);
+            }
+        }
+    }
+}

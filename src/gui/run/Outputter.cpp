@@ -141,6 +141,9 @@ void Outputter::ProcessThread()
         }
         const auto share = [&](size_t i) { return m_total > 0.0 ? costs[i] / m_total : 0.0; };
         m_wasProcessed.assign(managers.size(), 0);
+        const std::shared_ptr<RunNames> names = m_runNames ? m_runNames : std::make_shared<RunNames>();
+        // The inputs name their files in list order, whatever order they end in.
+        const std::shared_ptr<NameTurns> turns = std::make_shared<NameTurns>(managers.size());
         BatchScheduler::Steps steps;
         steps.prepare = [&](size_t i) {
             if (!waitForVerdict(i)) {
@@ -156,6 +159,7 @@ void Outputter::ProcessThread()
         steps.memoryCost = [&](size_t i) { return refusalOf(i).empty() ? managers[i]->memoryCost() : 0; };
         steps.process = [&](size_t i) {
             RunningInput input{this, static_cast<int>(i), share(i), 0.0};
+            managers[i]->setRunPlace({names, turns, i});
             processInput(input);
             m_wasProcessed[i] = 1;
             OutputterEvent* done = new OutputterEvent(EVT_OUTPUTTER_IMAGE_DONE);
@@ -167,6 +171,8 @@ void Outputter::ProcessThread()
             queue(done);
         };
         steps.finish = [&](size_t i) {
+            // Whatever became of it, the inputs after it need not wait for its names.
+            turns->pass(i);
             managers[i]->deleteInputImage();
             if (!m_keepResults) {
                 managers[i]->deleteResult();

@@ -13,6 +13,7 @@
 
 #include "gui/base/WorkerLink.h"
 #include "main/batch_scheduler.h"
+#include "main/path_claims.h"
 
 class ProcessorManager;
 class ReadVerdict;
@@ -63,6 +64,9 @@ public:
     // refused is neither measured nor read; it ends with an error at once.
     // Set before start.
     void setReadVerdicts(const std::vector<std::shared_ptr<const ReadVerdict>>& verdicts) { m_verdicts = verdicts; }
+    // The run whose files these inputs add to, set before start; by default
+    // a run of their own.
+    void setRunNames(std::shared_ptr<RunNames> names) { m_runNames = std::move(names); }
 
 private:
     using Link = WorkerLink<Outputter>;
@@ -95,6 +99,7 @@ private:
     std::atomic<bool> m_aborting{false};
     bool m_keepResults = false;
     BatchLimits m_limits;
+    std::shared_ptr<RunNames> m_runNames;
     std::unique_ptr<BatchScheduler> m_scheduler;
     // The run's total cost and, per input, whether it was processed; written
     // by the workers, read by the GUI thread only after the finished event.

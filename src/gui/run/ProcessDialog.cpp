@@ -109,6 +109,7 @@ bool ProcessDialog::startProcessing()
         return false;
     }
 
+    beginRun();
     startOutputter(run, verdicts);
     startClock();
     return true;
@@ -143,7 +144,7 @@ void ProcessDialog::onOutputterImageDone(OutputterEvent& event)
         finishRunRow(m_list, *event.m_manager, row);
     }
     if (m_saveJobListCheckBox->IsChecked()) {
-        saveJobListBeside(m_jobListWriter, event.m_manager, row);
+        saveJobListBeside(m_jobListWriter, event.m_manager, row, m_runNames.get());
     }
     event.Skip();
 }

@@ -206,6 +206,8 @@ bool ProcessMonitorDialog::startMonitoring()
 
     m_pendingFiles.clear();
     m_knownFiles.clear();
+    // The files of every image that arrives while monitoring make one run.
+    beginRun();
     m_list->DeleteAllItems();
     m_runGauge.gauge()->Pulse();
     m_filterPanel->storeFilterSettings();
@@ -492,7 +494,7 @@ void ProcessMonitorDialog::onOutputterImageDone(OutputterEvent& event)
 {
     ProcessorManager* manager = event.m_manager;
     if (m_saveJobListCheckBox->IsChecked()) {
-        saveJobListBeside(m_jobListWriter, manager, -1);
+        saveJobListBeside(m_jobListWriter, manager, -1, m_runNames.get());
     }
     const bool done = finishRunRow(m_list, *manager, m_currentRow);
     std::vector<std::string> outputs;

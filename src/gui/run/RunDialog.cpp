@@ -15,21 +15,30 @@
 
 #include "gui/base/bitmaps.h"
 #include "gui/run/Outputter.h"
+#include "main/path_claims.h"
 #include "main/platform.h"
 #include "main/processor_manager.h"
 #include "main/safe_file.h"
 
-void saveJobListBeside(const JobListWriter& writer, ProcessorManager* manager, int imageIndex)
+void saveJobListBeside(const JobListWriter& writer, ProcessorManager* manager, int imageIndex, RunNames* run)
 {
     if (!writer.write) {
         return;
     }
     const std::string path = toUtf8(manager->inputFile().GetFullPath()) + "." + writer.extension;
+    PathClaim claim = PathClaim::claimReplacing(path, RunWriter{run, manager->runInput()});
+    if (!claim.isHeld()) {
+        wxLogError(_("Unable to write the job list file \"%s\": %s"), fromUtf8(path),
+                   _("file written for another image in this run"));
+        return;
+    }
     std::string error;
     if (!writeFileAtomically(
             path, [&writer, imageIndex](wxOutputStream& out) { return writer.write(out, imageIndex); }, &error)) {
         wxLogError(_("Unable to write the job list file \"%s\": %s"), fromUtf8(path), fromUtf8(error));
+        return;
     }
+    claim.keep();
 }
 
 wxGauge* RunGauge::create(wxWindow* parent)
@@ -188,11 +197,20 @@ wxSizer* RunDialog::createButtonRow(wxWindow* parent, const wxString& startLabel
     return row;
 }
 
+void RunDialog::beginRun()
+{
+    m_runNames = std::make_shared<RunNames>();
+}
+
 bool RunDialog::startOutputter(const std::vector<ProcessorManager*>& managers,
                                const std::vector<std::shared_ptr<const ReadVerdict>>& verdicts)
 {
+    if (!m_runNames) {
+        beginRun();
+    }
     m_outputter.reset(new Outputter(managers));
     m_outputter->setReadVerdicts(verdicts);
+    m_outputter->setRunNames(m_runNames);
     m_outputter->Bind(EVT_OUTPUTTER_PROGRESS, &RunDialog::onOutputterProgress, this);
     m_outputter->Bind(EVT_OUTPUTTER_IMAGE_DONE, &RunDialog::onOutputterImageDone, this);
     m_outputter->Bind(EVT_OUTPUTTER_FINISHED, &RunDialog::onOutputterFinished, this);

@@ -17,6 +17,7 @@ class Outputter;
 class OutputterEvent;
 class ProcessorManager;
 class ReadVerdict;
+class RunNames;
 class wxAppProgressIndicator;
 class wxButton;
 class wxCheckBox;
@@ -35,8 +36,9 @@ struct JobListWriter
     std::function<bool(wxOutputStream& stream, int imageIndex)> write;
 };
 
-// Writes the job list that applies to the image beside its input file.
-void saveJobListBeside(const JobListWriter& writer, ProcessorManager* manager, int imageIndex);
+// Writes the job list that applies to the image beside its input file,
+// unless the run wrote a file of that name for another image.
+void saveJobListBeside(const JobListWriter& writer, ProcessorManager* manager, int imageIndex, RunNames* run);
 
 // The overall gauge of a run, mirrored on the taskbar button while a run
 // goes on; updated only when its thousandth changes.
@@ -101,8 +103,12 @@ protected:
     // The Start button (the OK id, the default) and Cancel (the Cancel id).
     wxSizer* createButtonRow(wxWindow* parent, const wxString& startLabel);
 
+    // A run begins: what its writers write is its own, and no writer of it
+    // replaces a file that it wrote for another image.
+    void beginRun();
     // Replaces the Outputter by a new one over the managers (and the queue's
-    // verdicts on their files, one per manager or none) and starts it.
+    // verdicts on their files, one per manager or none) and starts it,
+    // adding to the files of the run begun last.
     bool startOutputter(const std::vector<ProcessorManager*>& managers,
                         const std::vector<std::shared_ptr<const ReadVerdict>>& verdicts = {});
     void startClock();
@@ -112,6 +118,7 @@ protected:
     void showStopped(const wxString& startLabel);
 
     std::unique_ptr<Outputter> m_outputter;
+    std::shared_ptr<RunNames> m_runNames;
     JobListWriter m_jobListWriter;
     long m_startTime = 0;
     wxCheckBox* m_saveJobListCheckBox = nullptr;

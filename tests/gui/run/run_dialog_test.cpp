@@ -111,6 +111,17 @@ std::set<std::string> filesIn(const std::string& folder)
     return names;
 }
 
+// A PNG output job into the folder.
+OutputProcessor runPngOutput(const TempDir& folder, const std::string& filename, bool overwrite)
+{
+    OutputProcessor output;
+    output.type = 3;
+    output.folder = folder.path();
+    output.filename = filename;
+    output.overwrite = overwrite;
+    return output;
+}
+
 } // namespace
 
 TEST(RunElapsedTime, CountsWholeHoursBeyondADay)
@@ -241,11 +252,7 @@ TEST_F(RunDialogTest, AbortInTheMiddleStopsTheImagesUnderWayAndSaysWhatWasWritte
 TEST_F(RunDialogTest, SkippedOutputsShowWhyOnTheirRowAndTheSummaryCountsThem)
 {
     TempDir outputs;
-    OutputProcessor output;
-    output.type = 3;
-    output.folder = outputs.path();
-    output.filename = "[name].png";
-    output.overwrite = false;
+    OutputProcessor output = runPngOutput(outputs, "[name].png", false);
     RunInputs images(3, {&output});
     writeTextFile(outputs.file("img001.png"), "an older file");
     open(images.managers());
@@ -606,4 +613,41 @@ TEST(RunDialogModal, ClosingWhileTheWorkerRunsActsAsAbortAndNeverEndsTheDialog)
     EXPECT_EQ(answers.countWithCaption("Processing images"), 2u);
     EXPECT_EQ(rowTask(list, 0), "Aborted");
     EXPECT_TRUE(dialog->hasProcessedImages());
+}
+
+TEST_F(RunDialogTest, ANameEveryImageSharesKeepsTheFirstImagesFileAndEachStartIsARunOfItsOwn)
+{
+    TempDir outputs;
+    OutputProcessor output = runPngOutput(outputs, "photo.png", true);
+    RunInputs images(7, {&output});
+    // The second image differs from the others, to tell which one a file holds.
+    const std::string second = toUtf8(images.manager(1)->inputFile().GetFullPath());
+    Magick::Image(Magick::Geometry(16, 16), Magick::Color("red")).write(second);
+    setModificationAge(second, std::chrono::hours(1));
+    // There before the run: overwrite replaces it.
+    writeTextFile(outputs.file("photo.png"), "an older file");
+    open(images.managers());
+    // The second start leaves the first image out: the next one replaces
+    // what the first run wrote.
+    for (int first = 0; first < 2; ++first) {
+        SCOPED_TRACE(first);
+        if (first == 1) {
+            tick(0, false);
+        }
+        ASSERT_TRUE(start());
+        ASSERT_TRUE(waitForRunEnd());
+
+        EXPECT_EQ(task(first), "Done");
+        for (int row = first + 1; row < 7; ++row) {
+            EXPECT_EQ(task(row), "Skipped: file written for another image in this run") << row;
+        }
+        EXPECT_EQ(filesIn(outputs.path()), std::set<std::string>{"photo.png"});
+        EXPECT_EQ(Magick::Image(outputs.file("photo.png")).signature(),
+                  Magick::Image(toUtf8(images.manager(static_cast<size_t>(first))->inputFile().GetFullPath()))
+                      .signature());
+        const int count = 7 - first;
+        EXPECT_EQ(m_answers.shown().back().message,
+                  wxString::Format("Finished processing %d images in %s. 1 image was written, %d were skipped.", count,
+                                   formatElapsedTime(dialog()->elapsedMilliseconds() / 1000), count - 1));
+    }
 }

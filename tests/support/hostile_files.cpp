@@ -292,6 +292,20 @@ std::vector<HostileFile> writeHostileFiles(const std::string& folder)
         writeHugeDeclaration(add("unfilled-" + std::to_string(side) + "." + format, text), format, side, side);
     }
 
+    // Files whose first bytes choose readers of formats that no photographer
+    // opens here; some hold an image those readers would take.
+    const std::pair<const char*, std::string> otherReaders[] = {
+        {"pixmap.ppm", "P6 2 1 255\n\xff\0\0\0\xff\0"},
+        {"enumeration.png", "# ImageMagick pixel enumeration: 1,1,255,srgb\n0,0: (255,0,0)\n"},
+        {"native.jpg", "id=ImageMagick\nclass=DirectClass columns=1 rows=1 depth=8\n\f\n:\x1a\xff\0\0"},
+        {"bitmap.gif", "#define a_width 8\n#define a_height 1\nstatic char a_bits[] = {0xff};\n"},
+        {"pixmap.tif", "/* XPM */\nstatic char *a[] = {\"1 1 1 1\", \"a c red\", \"a\"};\n"},
+        {"radiance.bmp", "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 1 +X 1\n\x80\x80\x80\x81"},
+    };
+    for (const auto& other : otherReaders) {
+        writeTextFile(add(std::string("reader-") + other.first, unreadable), other.second);
+    }
+
     // A compressed comment beyond the metadata budget, cut short inside it.
     const std::string bomb = metadataBomb("zTXt", 64 << 20);
     writeTextFile(add("cut-comment.png", unreadable), bomb.substr(0, bomb.size() / 2));

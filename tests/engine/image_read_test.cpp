@@ -243,3 +243,40 @@ TEST(ImageRead, TheLibrarysOwnPixelsAndEveryOutputFormatStayAllowed)
         EXPECT_EQ(written.magick().size(), Magick::Geometry(48, 32)) << type;
     }
 }
+
+TEST(ImageRead, ALargeDeclarationInAFewBytesIsReadOnlyWhenItsDataIsWhole)
+{
+    // Sizes whose working form passes half a gigabyte, in files that hold
+    // over 16 pixels a byte. The readers of the broken ones built the whole
+    // image first: a run-length BMP cut short cost 6 GB, a PSD whose packed
+    // rows are too short 5 GB, before their reads failed; a JPEG cut short
+    // is read whole, its missing blocks grey.
+    TempDir dir;
+    const struct
+    {
+        std::string path;
+        uint32_t columns;
+        uint32_t rows;
+        bool whole;
+    } cases[] = {
+        {writeRunLengthBmp(dir.file("ended.bmp"), 18000, 18000, true), 18000, 18000, true},
+        {writeRunLengthBmp(dir.file("cut.bmp"), 18000, 18000, false), 18000, 18000, false},
+        {writeRunLengthPsd(dir.file("whole.psd"), 6000, 6000, true), 6000, 6000, true},
+        {writeRunLengthPsd(dir.file("short.psd"), 6000, 6000, false), 6000, 6000, false},
+        {writeDecompressionBomb(dir.file("bomb.png"), 15000, 15000), 15000, 15000, true},
+        {writeDecompressionBomb(dir.file("bomb-cut.png"), 15000, 15000, true), 15000, 15000, false},
+        {writeIconOf(dir.file("bomb.ico"), dir.file("bomb.png")), 15000, 15000, true},
+        {writeIconOf(dir.file("bomb-cut.ico"), dir.file("bomb-cut.png")), 15000, 15000, false},
+        {writeFlatJpeg(dir.file("flat.jpg"), 6000, 6000), 6000, 6000, true},
+        {writeFlatJpeg(dir.file("flat-cut.jpg"), 6000, 6000, true), 6000, 6000, false},
+    };
+    for (const auto& c : cases) {
+        const std::string size = std::to_string(c.columns) + " x " + std::to_string(c.rows);
+        const std::string refusal = !imageSizeRefusal(c.columns, c.rows).empty() ? "Image too large (" + size + ")"
+                                    : c.whole                                    ? ""
+                                                                                 : "File too small for an image of " + size;
+        const ImageHeader header = pingImageFile(c.path);
+        EXPECT_EQ(header.error, "") << c.path;
+        EXPECT_EQ(header.refusal, refusal) << c.path;
+    }
+}

@@ -550,7 +550,7 @@ std::vector<HostileFile> writeHostileFiles(const std::string& folder)
     // Files whose first bytes choose readers of formats that no photographer
     // opens here; some hold an image those readers would take.
     const std::pair<const char*, std::string> otherReaders[] = {
-        {"pixmap.ppm", "P6 2 1 255\n\xff\0\0\0\xff\0"},
+        {"pixmap.tga", "P6 2 1 255\n\xff\0\0\0\xff\0"},
         {"enumeration.png", "# ImageMagick pixel enumeration: 1,1,255,srgb\n0,0: (255,0,0)\n"},
         {"native.jpg", "id=ImageMagick\nclass=DirectClass columns=1 rows=1 depth=8\n\f\n:\x1a\xff\0\0"},
         {"bitmap.gif", "#define a_width 8\n#define a_height 1\nstatic char a_bits[] = {0xff};\n"},

@@ -40,6 +40,15 @@ const std::vector<Input>& inputs()
         {"icc-256mib.png", [](const std::string& path) { writeMetadataBomb(path, "iCCP", 256ull << 20); }},
         {"declared-18000.gif", [](const std::string& path) { writeHugeDeclaration(path, "gif", 18000, 18000); }},
         {"declared-18000.tif", [](const std::string& path) { writeHugeDeclaration(path, "tif", 18000, 18000); }},
+        {"late-text-512mib.png", [](const std::string& path) { writeLateMetadataBomb(path, 512ull << 20); }},
+        {"icon-text-512mib.ico",
+         [](const std::string& path) {
+             writeIconOf(path, writeMetadataBomb(path + ".png", "zTXt", 512ull << 20));
+             std::remove((path + ".png").c_str());
+         }},
+        {"rle-cut-18000.bmp", [](const std::string& path) { writeRunLengthBmp(path, 18000, 18000, false); }},
+        {"rle-short-18000.psd", [](const std::string& path) { writeRunLengthPsd(path, 18000, 18000, false); }},
+        {"bomb-cut-15000.png", [](const std::string& path) { writeDecompressionBomb(path, 15000, 15000, true); }},
         {"bomb-15000.png", [](const std::string& path) { writeDecompressionBomb(path, 15000, 15000); }},
         {"flat-16000x12500.png", [](const std::string& path) { writeFlatPng(path, 16000, 12500); }},
     };

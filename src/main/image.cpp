@@ -174,16 +174,6 @@ bool isReadableFile(const std::string& path)
            access(path.c_str(), R_OK) == 0;
 }
 
-bool isCorruptData(const Magick::Exception& e)
-{
-    for (const Magick::Exception* each = &e; each != nullptr; each = each->nested()) {
-        if (dynamic_cast<const Magick::WarningCorruptImage*>(each) != nullptr) {
-            return true;
-        }
-    }
-    return false;
-}
-
 // Reads the first frame of the file into image, its header only or with its
 // pixels; returns why that failed, empty on success. Warnings are thrown to
 // be looked at: corrupt data fails the read, other warnings leave it good. A
@@ -194,6 +184,9 @@ std::string readFirstFrame(Magick::Image& image, const ReadSource& source, bool 
     image.quiet(false);
     image.subImage(0);
     image.subRange(1);
+    if (source.isCopy() && !source.format.empty()) {
+        image.magick(source.format);
+    }
     try {
         if (headerOnly && source.isCopy()) {
             image.ping(source.copy);

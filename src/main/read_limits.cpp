@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <strings.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <wx/intl.h>
 #include <zlib.h>
 
+#include "main/image.h"
 #include "main/platform.h"
 
 namespace {
@@ -32,13 +34,21 @@ public:
     // Up to count bytes from offset on; fewer at the end of the file.
     std::string bytes(std::uint64_t offset, size_t count)
     {
-        if (offset < m_start || offset + count > m_start + m_window.size()) {
-            m_start = offset;
-            m_window.resize(std::max(count, window));
-            m_window.resize(copy(offset, m_window.size(), &m_window[0]));
+        if (!holds(offset, count)) {
+            fill(offset, count);
         }
         const size_t at = static_cast<size_t>(offset - m_start);
         return at < m_window.size() ? m_window.substr(at, count) : std::string();
+    }
+
+    // The byte at offset, or -1 past the end of the file.
+    int byte(std::uint64_t offset)
+    {
+        if (!holds(offset, 1)) {
+            fill(offset, 1);
+        }
+        const size_t at = static_cast<size_t>(offset - m_start);
+        return at < m_window.size() ? static_cast<unsigned char>(m_window[at]) : -1;
     }
 
     // Copies up to count bytes from offset on to out; returns how many.
@@ -58,6 +68,18 @@ public:
 
 private:
     static constexpr size_t window = 1 << 16;
+
+    bool holds(std::uint64_t offset, size_t count) const
+    {
+        return offset >= m_start && offset + count <= m_start + m_window.size();
+    }
+    void fill(std::uint64_t offset, size_t count)
+    {
+        m_start = offset;
+        m_window.resize(std::max(count, window));
+        m_window.resize(copy(offset, m_window.size(), &m_window[0]));
+    }
+
     int m_fd;
     std::uint64_t m_start = 0;
     std::string m_window;
@@ -72,35 +94,95 @@ std::uint32_t bigEndian(const std::string& bytes, size_t at, int size)
     return value;
 }
 
-// Bytes that the zlib stream of length bytes at offset inflates to, counted
-// only until they pass limit.
-std::uint64_t inflatedBytes(FileReader& file, std::uint64_t offset, std::uint64_t length, std::uint64_t limit)
+std::uint32_t littleEndian(const std::string& bytes, size_t at, int size)
 {
-    z_stream zlib{};
-    if (inflateInit(&zlib) != Z_OK) {
-        return 0;
+    std::uint32_t value = 0;
+    for (int i = size - 1; i >= 0; --i) {
+        value = (value << 8) | static_cast<unsigned char>(bytes[at + i]);
     }
-    unsigned char output[1 << 16];
-    std::uint64_t inflated = 0;
-    int status = Z_OK;
-    for (std::uint64_t read = 0; read < length && status == Z_OK && inflated <= limit;) {
-        const size_t piece = static_cast<size_t>(std::min<std::uint64_t>(length - read, 1 << 16));
-        std::string input = file.bytes(offset + read, piece);
-        if (input.empty()) {
-            break;
+    return value;
+}
+
+// A zlib stream fed piece by piece from the file, counting what it inflates
+// to, until that passes its limit.
+class Inflation
+{
+public:
+    explicit Inflation(std::uint64_t limit) : m_limit(limit) { m_ok = inflateInit(&m_zlib) == Z_OK; }
+    ~Inflation() { inflateEnd(&m_zlib); }
+    Inflation(const Inflation&) = delete;
+    Inflation& operator=(const Inflation&) = delete;
+
+    // Inflates the next length bytes of the stream, found at offset.
+    void feed(FileReader& file, std::uint64_t offset, std::uint64_t length)
+    {
+        for (std::uint64_t read = 0; read < length && going();) {
+            const size_t piece = static_cast<size_t>(std::min<std::uint64_t>(length - read, 1 << 16));
+            std::string input = file.bytes(offset + read, piece);
+            if (input.empty()) {
+                m_ok = false;
+                return;
+            }
+            read += input.size();
+            m_zlib.next_in = reinterpret_cast<Bytef*>(&input[0]);
+            m_zlib.avail_in = static_cast<uInt>(input.size());
+            int status = Z_OK;
+            do {
+                m_zlib.next_out = m_output;
+                m_zlib.avail_out = sizeof m_output;
+                status = inflate(&m_zlib, Z_NO_FLUSH);
+                m_inflated += sizeof m_output - m_zlib.avail_out;
+            } while (status == Z_OK && (m_zlib.avail_in > 0 || m_zlib.avail_out == 0) && m_inflated <= m_limit);
+            // Z_BUF_ERROR only says that this piece is used up, also where
+            // the output filled just as it ended.
+            m_ended = status == Z_STREAM_END;
+            m_ok = status == Z_OK || status == Z_BUF_ERROR || m_ended;
         }
-        read += input.size();
-        zlib.next_in = reinterpret_cast<Bytef*>(&input[0]);
-        zlib.avail_in = static_cast<uInt>(input.size());
-        do {
-            zlib.next_out = output;
-            zlib.avail_out = sizeof output;
-            status = inflate(&zlib, Z_NO_FLUSH);
-            inflated += sizeof output - zlib.avail_out;
-        } while (status == Z_OK && zlib.avail_out == 0 && inflated <= limit);
     }
-    inflateEnd(&zlib);
-    return inflated;
+    // Whether more input may inflate to more: the stream is neither ended,
+    // broken nor past the limit.
+    bool going() const { return m_ok && !m_ended && m_inflated <= m_limit; }
+    std::uint64_t inflated() const { return m_inflated; }
+
+private:
+    z_stream m_zlib{};
+    unsigned char m_output[1 << 16];
+    std::uint64_t m_limit;
+    std::uint64_t m_inflated = 0;
+    bool m_ok = false;
+    bool m_ended = false;
+};
+
+// Where a file made of PNG chunks lies: the whole file, or the first entry
+// of an icon, the only one the reader takes; empty for another file.
+struct ChunkFile
+{
+    std::uint64_t start = 0;
+    std::uint64_t end = 0;
+    bool inIcon = false;
+
+    bool isEmpty() const { return end <= start; }
+};
+
+const std::string pngSignature("\x89PNG\r\n\x1a\n", 8);
+
+ChunkFile chunkFileOf(FileReader& file, std::uint64_t fileBytes)
+{
+    if (file.bytes(0, 8) == pngSignature) {
+        return ChunkFile{0, fileBytes, false};
+    }
+    // An icon or cursor: its header, then a directory of 16-byte entries.
+    const std::string head = file.bytes(0, 22);
+    if (head.size() < 22 || littleEndian(head, 0, 2) != 0 || littleEndian(head, 2, 2) < 1 ||
+        littleEndian(head, 2, 2) > 2 || littleEndian(head, 4, 2) == 0) {
+        return ChunkFile{};
+    }
+    const std::uint64_t size = littleEndian(head, 14, 4);
+    const std::uint64_t offset = littleEndian(head, 18, 4);
+    if (file.bytes(offset, 8) != pngSignature) {
+        return ChunkFile{};
+    }
+    return ChunkFile{offset, std::min(fileBytes, offset + size), true};
 }
 
 struct Block
@@ -113,44 +195,61 @@ struct Block
     std::uint64_t length;
 };
 
-// The blocks of texts and profiles in a file made of PNG chunks; none for
-// another file. A compressed block is counted only until it passes the budget.
-std::vector<Block> chunkMetadata(FileReader& file, std::uint64_t fileBytes)
+// What a text brings into memory: a profile held as a text is hex-encoded,
+// two characters for each of its bytes.
+std::uint64_t textBytes(const std::string& keyword, std::uint64_t bytes)
+{
+    return keyword.compare(0, 17, "Raw profile type ") == 0 ? bytes / 2 : bytes;
+}
+
+// The blocks of texts and profiles in the chunks. A compressed block is
+// counted only until it passes the budget.
+std::vector<Block> chunkMetadata(FileReader& file, const ChunkFile& chunks)
 {
     std::vector<Block> blocks;
-    const std::string signature = file.bytes(0, 8);
-    const bool multiple = signature == std::string("\x8aMNG\r\n\x1a\n", 8);
-    if (!multiple && signature != std::string("\x89PNG\r\n\x1a\n", 8) &&
-        signature != std::string("\x8bJNG\r\n\x1a\n", 8)) {
-        return blocks;
-    }
-    // Only the bytes the file had when its size was taken: it may be growing.
-    for (std::uint64_t offset = 8; offset + 8 <= fileBytes;) {
+    for (std::uint64_t offset = chunks.start + 8; offset + 8 <= chunks.end;) {
         const std::string head = file.bytes(offset, 8);
         if (head.size() < 8) {
             break;
         }
         const std::uint64_t length = bigEndian(head, 0, 4);
         const std::string type = head.substr(4);
-        // One image ends at IEND, a sequence of them at MEND.
-        if (length > 0x7fffffff || type == "MEND" || (type == "IEND" && !multiple)) {
+        if (length > 0x7fffffff || type == "IEND") {
             break;
         }
         const std::uint64_t data = offset + 8;
-        if (type == "tEXt" || type == "zTXt" || type == "iCCP" || type == "eXIf") {
-            // A keyword of at most 79 bytes and its end, then a compression method for the compressed ones.
-            const std::string start = file.bytes(data, static_cast<size_t>(std::min<std::uint64_t>(length, 81)));
+        if (type == "tEXt" || type == "zTXt" || type == "iTXt" || type == "iCCP" || type == "eXIf") {
+            // A keyword of at most 79 bytes and its end; then the compressed
+            // ones give their method, and an international text its flag,
+            // method, language and translated keyword.
+            const std::string start = file.bytes(data, static_cast<size_t>(std::min<std::uint64_t>(length, 4096)));
             const size_t keyword = std::min(start.find('\0'), start.size());
+            std::uint64_t content = std::min<std::uint64_t>(keyword + 1, length);
+            bool compressed = type == "zTXt" || type == "iCCP";
+            if (compressed) {
+                content = std::min<std::uint64_t>(keyword + 2, length);
+            } else if (type == "iTXt") {
+                compressed = keyword + 1 < start.size() && start[keyword + 1] != '\0';
+                size_t at = std::min(keyword + 3, start.size());
+                for (int field = 0; field < 2; ++field) {
+                    at = std::min(start.find('\0', at), start.size()) + 1;
+                }
+                content = std::min<std::uint64_t>(at, length);
+            }
             // The reader takes the length the chunk declares before it reads
             // it, also where the file ends first.
             std::uint64_t bytes = length;
-            if (type == "zTXt" || type == "iCCP") {
-                const std::uint64_t content = std::min<std::uint64_t>(keyword + 2, length);
-                bytes = std::max(length, inflatedBytes(file, data + content, length - content, imageMetadataBudget));
+            if (compressed) {
+                Inflation inflation(imageMetadataBudget);
+                inflation.feed(file, data + content, length - content);
+                bytes = std::max(length, inflation.inflated());
             }
             const std::string name = type == "iCCP" ? "icc" : type == "eXIf" ? "exif" : start.substr(0, keyword);
+            if (type == "tEXt" || type == "zTXt" || type == "iTXt") {
+                bytes = textBytes(name, bytes);
+            }
             // A chunk cut short ends with the file.
-            blocks.push_back(Block{name, bytes, offset, std::min<std::uint64_t>(12 + length, fileBytes - offset)});
+            blocks.push_back(Block{name, bytes, offset, std::min<std::uint64_t>(12 + length, chunks.end - offset)});
         }
         offset = data + length + 4;
     }
@@ -227,10 +326,12 @@ double leastImageBytes(const ReadSource& source, const Magick::Image& pinged, do
         // A bit at least for each 8 x 8 block of the first component.
         return isHuffmanJpeg(source.path) ? std::ceil(columns / 8) * std::ceil(rows / 8) / 8 : 0;
     }
-    if (format == "PSD") {
-        return rows * rowBytes / deflated;
+    if (format == "PSD" || format == "PSB") {
+        // Its merged image is stored as it is, or packed by runs: two bytes
+        // at least for each row's length and for each 128 bytes of it.
+        return rows * std::min(rowBytes, 2 + 2 * std::ceil(rowBytes / 128));
     }
-    if (format == "BMP") {
+    if (format.compare(0, 3, "BMP") == 0) {
         // Its run-length codes can skip pixels or end the image early.
         return compression == Magick::NoCompression ? rows * rowBytes : 0;
     }
@@ -264,6 +365,276 @@ double leastImageBytes(const ReadSource& source, const Magick::Image& pinged, do
     }
 }
 
+// A declaration whose working form passes this, in a file compressed beyond
+// what photos are, is read only once a walk over the file's own data has
+// shown that data whole: the readers build the whole working form first,
+// so a broken file would cost as much as a whole one before it fails.
+constexpr std::uint64_t largeDeclarationBytes = std::uint64_t(512) << 20;
+// A photo takes a byte for a few pixels at the most.
+constexpr double photoPixelsPerByte = 16;
+
+// Whether the PNG's compressed pixels inflate to every row its header
+// declares.
+bool pngDataWhole(FileReader& file, const ChunkFile& chunks)
+{
+    const std::string header = file.bytes(chunks.start + 8, 25);
+    if (header.size() < 25 || header.compare(4, 4, "IHDR") != 0) {
+        return false;
+    }
+    const std::uint64_t columns = bigEndian(header, 8, 4);
+    const std::uint64_t rows = bigEndian(header, 12, 4);
+    const unsigned depth = static_cast<unsigned char>(header[16]);
+    const unsigned colourType = static_cast<unsigned char>(header[17]);
+    const unsigned channels[] = {1, 0, 3, 1, 2, 0, 4};
+    if (colourType > 6 || channels[colourType] == 0) {
+        return false;
+    }
+    const std::uint64_t bits = channels[colourType] * depth;
+    // Each row begins with its filter byte; an interlaced image is seven
+    // passes over parts of the grid.
+    struct Pass
+    {
+        std::uint64_t x, y, dx, dy;
+    };
+    const std::vector<Pass> passes = header[20] != 0 ? std::vector<Pass>{{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8},
+                                                                          {2, 0, 4, 4}, {0, 2, 2, 4}, {1, 0, 2, 2},
+                                                                          {0, 1, 1, 2}}
+                                                     : std::vector<Pass>{{0, 0, 1, 1}};
+    std::uint64_t needed = 0;
+    for (const Pass& pass : passes) {
+        const std::uint64_t passColumns = columns > pass.x ? (columns - pass.x + pass.dx - 1) / pass.dx : 0;
+        const std::uint64_t passRows = rows > pass.y ? (rows - pass.y + pass.dy - 1) / pass.dy : 0;
+        if (passColumns > 0) {
+            needed += passRows * (1 + (passColumns * bits + 7) / 8);
+        }
+    }
+    Inflation pixels(needed);
+    for (std::uint64_t offset = chunks.start + 8; offset + 8 <= chunks.end && pixels.going();) {
+        const std::string head = file.bytes(offset, 8);
+        if (head.size() < 8 || bigEndian(head, 0, 4) > 0x7fffffff || head.compare(4, 4, "IEND") == 0) {
+            break;
+        }
+        const std::uint64_t length = bigEndian(head, 0, 4);
+        if (head.compare(4, 4, "IDAT") == 0) {
+            pixels.feed(file, offset + 8, std::min(length, chunks.end - std::min(chunks.end, offset + 8)));
+        }
+        offset += 12 + length;
+    }
+    return pixels.inflated() >= needed;
+}
+
+// Whether the run-length codes of the BMP reach its end-of-bitmap code or
+// its last row before the file ends, as its reader follows them.
+bool bmpRunsWhole(FileReader& file)
+{
+    const std::string header = file.bytes(0, 54);
+    if (header.size() < 54 || header.compare(0, 2, "BM") != 0 || littleEndian(header, 14, 4) < 40) {
+        return false;
+    }
+    const auto magnitude = [](std::uint32_t value) {
+        return static_cast<std::uint64_t>(std::abs(static_cast<std::int64_t>(static_cast<std::int32_t>(value))));
+    };
+    const std::uint64_t columns = magnitude(littleEndian(header, 18, 4));
+    const std::uint64_t rows = magnitude(littleEndian(header, 22, 4));
+    const std::uint32_t compression = littleEndian(header, 30, 4);
+    // Other compressions are held at their size or refused by the reader.
+    if (compression != 1 && compression != 2) {
+        return true;
+    }
+    const bool eightBits = compression == 1;
+    const std::uint64_t total = columns * rows;
+    std::uint64_t at = littleEndian(header, 10, 4);
+    std::uint64_t y = 0;
+    std::uint64_t pixel = 0;
+    while (y < rows && pixel <= total) {
+        int count = file.byte(at++);
+        if (count < 0) {
+            break;
+        }
+        if (count > 0) {
+            // A run of one colour.
+            if (file.byte(at++) < 0) {
+                break;
+            }
+            pixel += std::min<std::uint64_t>(static_cast<std::uint64_t>(count), total - pixel);
+            continue;
+        }
+        count = file.byte(at++);
+        if (count < 0) {
+            break;
+        }
+        if (count == 1) {
+            return true;
+        }
+        if (count == 0) {
+            ++y;
+            pixel = y * columns;
+        } else if (count == 2) {
+            const int right = file.byte(at++);
+            const int down = file.byte(at++);
+            if (right < 0 || down < 0) {
+                break;
+            }
+            y += static_cast<std::uint64_t>(down);
+            pixel += static_cast<std::uint64_t>(down) * columns + static_cast<std::uint64_t>(right);
+        } else {
+            // Pixels given one by one, padded to an even number of bytes.
+            const std::uint64_t pixels = std::min<std::uint64_t>(static_cast<std::uint64_t>(count), total - pixel);
+            const std::uint64_t bytes = eightBits ? pixels : (pixels + 1) / 2;
+            if (file.byte(at + bytes - 1) < 0) {
+                break;
+            }
+            at += bytes + (bytes & 1);
+            pixel += pixels;
+        }
+    }
+    return y >= rows;
+}
+
+// Bytes that a row packed in the PSD's way unpacks to, as its reader
+// counts them, up to wanted.
+std::uint64_t unpackedBytes(FileReader& file, std::uint64_t at, std::uint64_t packets, std::uint64_t wanted)
+{
+    std::uint64_t unpacked = 0;
+    while (packets > 1 && unpacked < wanted) {
+        --packets;
+        std::uint64_t length = static_cast<std::uint64_t>(file.byte(at++));
+        if (length == 128) {
+            continue;
+        }
+        if (length > 128) {
+            // One byte repeated.
+            if (packets == 0) {
+                return unpacked;
+            }
+            --packets;
+            ++at;
+            unpacked = std::min(wanted, unpacked + 257 - length);
+            continue;
+        }
+        // Bytes as they are.
+        const std::uint64_t copied = std::min(std::min(length + 1, packets), wanted - unpacked);
+        unpacked += copied;
+        packets -= copied;
+        at += copied;
+        if (copied < length + 1) {
+            return unpacked;
+        }
+    }
+    return unpacked;
+}
+
+// Whether the PSD's merged image, the one its reader takes, has all its
+// rows: stored as they are, or packed rows that each unpack to a whole row.
+bool psdDataWhole(FileReader& file, std::uint64_t fileBytes)
+{
+    const std::string header = file.bytes(0, 26);
+    if (header.size() < 26 || header.compare(0, 4, "8BPS") != 0) {
+        return false;
+    }
+    const bool large = bigEndian(header, 4, 2) == 2;
+    const std::uint64_t channels = bigEndian(header, 12, 2);
+    const std::uint64_t rows = bigEndian(header, 14, 4);
+    const std::uint64_t columns = bigEndian(header, 18, 4);
+    const unsigned depth = bigEndian(header, 22, 2);
+    const std::uint64_t rowBytes = depth == 1 ? (columns + 7) / 8 : columns * std::max(1u, depth / 8);
+    std::uint64_t at = 26;
+    at += 4 + bigEndian(file.bytes(at, 4), 0, 4);
+    // The resources may say that the file has no merged image: its reader
+    // then builds one from the layers.
+    const std::uint64_t resources = at + 4 + bigEndian(file.bytes(at, 4), 0, 4);
+    for (std::uint64_t block = at + 4; block + 12 <= resources;) {
+        const std::string head = file.bytes(block, 7);
+        if (head.size() < 7 || head.compare(0, 4, "8BIM") != 0) {
+            break;
+        }
+        const std::uint64_t name = static_cast<unsigned char>(head[6]) | 1;
+        const std::uint64_t data = block + 7 + name + 4;
+        const std::uint64_t length = bigEndian(file.bytes(data - 4, 4), 0, 4);
+        if (bigEndian(head, 4, 2) == 0x0421 && length > 4 && file.byte(data + 4) == 0) {
+            return false;
+        }
+        block = data + length + (length & 1);
+    }
+    at = resources;
+    const std::string layers = file.bytes(at, large ? 8 : 4);
+    at += layers.size() + (large ? (std::uint64_t(bigEndian(layers, 0, 4)) << 32) + bigEndian(layers, 4, 4)
+                                 : bigEndian(layers, 0, 4));
+    const std::string compression = file.bytes(at, 2);
+    if (compression.size() < 2) {
+        return false;
+    }
+    at += 2;
+    const std::uint64_t count = channels * rows;
+    if (bigEndian(compression, 0, 2) == 0) {
+        return at + count * rowBytes <= fileBytes;
+    }
+    if (bigEndian(compression, 0, 2) != 1) {
+        return false;
+    }
+    const int countBytes = large ? 4 : 2;
+    std::uint64_t data = at + count * countBytes;
+    for (std::uint64_t row = 0; row < count; ++row) {
+        const std::uint64_t packed = bigEndian(file.bytes(at + row * countBytes, countBytes), 0, countBytes);
+        // The reader refuses a row packed longer than this.
+        if (packed > rowBytes + 2048 || data + packed > fileBytes ||
+            unpackedBytes(file, data, packed, rowBytes) != rowBytes) {
+            return false;
+        }
+        data += packed;
+    }
+    return true;
+}
+
+// Whether the JPEG decodes without corrupt data at an eighth of its size,
+// which its reader does from every block's first coefficient alone.
+bool reducedJpegWhole(const std::string& path, std::uint64_t columns, std::uint64_t rows)
+{
+    Magick::Image reduced;
+    reduced.quiet(false);
+    reduced.subImage(0);
+    reduced.subRange(1);
+    reduced.defineValue("jpeg", "size",
+                        std::to_string(std::max<std::uint64_t>(1, columns / 8)) + "x" +
+                            std::to_string(std::max<std::uint64_t>(1, rows / 8)));
+    try {
+        reduced.read(path);
+    } catch (const Magick::Warning& e) {
+        return !isCorruptData(e);
+    } catch (const Magick::Exception&) {
+        return false;
+    }
+    return reduced.columns() > 0;
+}
+
+// Whether the file's data can be the pixels that the pinged header
+// declares: always for a declaration within photos' compression, else as a
+// walk over its data shows; a format without a walk here cannot show it.
+bool dataHoldsDeclaration(const ReadSource& source, const Magick::Image& pinged, double bytes)
+{
+    const std::uint64_t columns = pinged.columns();
+    const std::uint64_t rows = pinged.rows();
+    if (workingImageBytes(columns, rows) <= largeDeclarationBytes ||
+        static_cast<double>(columns) * static_cast<double>(rows) <= photoPixelsPerByte * bytes) {
+        return true;
+    }
+    FileReader file(source.path);
+    const std::string format = pinged.magick();
+    if (format == "PNG" || format == "ICO") {
+        const ChunkFile chunks = chunkFileOf(file, fileSize(source.path));
+        return !chunks.isEmpty() && pngDataWhole(file, chunks);
+    }
+    if (format.compare(0, 3, "BMP") == 0) {
+        return bmpRunsWhole(file);
+    }
+    if (format == "PSD" || format == "PSB") {
+        return psdDataWhole(file, fileSize(source.path));
+    }
+    if (format == "JPEG") {
+        return reducedJpegWhole(source.path, columns, rows);
+    }
+    return false;
+}
 } // namespace
 
 ReadSource readSourceOf(const std::string& path)
@@ -272,7 +643,11 @@ ReadSource readSourceOf(const std::string& path)
     source.path = path;
     FileReader file(path);
     const std::uint64_t size = fileSize(path);
-    const std::vector<Block> blocks = chunkMetadata(file, size);
+    const ChunkFile chunks = chunkFileOf(file, size);
+    if (chunks.isEmpty()) {
+        return source;
+    }
+    const std::vector<Block> blocks = chunkMetadata(file, chunks);
     std::vector<std::uint64_t> sizes;
     for (const Block& block : blocks) {
         sizes.push_back(block.bytes);
@@ -281,17 +656,28 @@ ReadSource readSourceOf(const std::string& path)
     if (over.empty()) {
         return source;
     }
-    // The file's bytes but those of the chunks left out, in file order.
+    // The chunks but those left out, in file order; an icon keeps only the
+    // entry that is read, behind a directory of that entry alone.
     std::sort(over.begin(), over.end(), [&blocks](size_t a, size_t b) { return blocks[a].offset < blocks[b].offset; });
-    std::uint64_t kept = size;
+    std::uint64_t kept = chunks.end - chunks.start;
     for (size_t i : over) {
         kept -= blocks[i].length;
     }
-    char* bytes = new char[kept];
-    std::uint64_t from = 0;
+    const std::uint64_t directory = chunks.inIcon ? 22 : 0;
+    char* bytes = new char[directory + kept];
     std::uint64_t filled = 0;
+    if (chunks.inIcon) {
+        filled = file.copy(0, directory, bytes);
+        bytes[4] = 1;
+        bytes[5] = 0;
+        for (int i = 0; i < 4; ++i) {
+            bytes[14 + i] = static_cast<char>((kept >> (8 * i)) & 0xff);
+            bytes[18 + i] = static_cast<char>((directory >> (8 * i)) & 0xff);
+        }
+    }
+    std::uint64_t from = chunks.start;
     for (size_t i = 0; i <= over.size(); ++i) {
-        const std::uint64_t to = i < over.size() ? blocks[over[i]].offset : size;
+        const std::uint64_t to = i < over.size() ? blocks[over[i]].offset : chunks.end;
         filled += file.copy(from, to - from, bytes + filled);
         if (i < over.size()) {
             from = blocks[over[i]].offset + blocks[over[i]].length;
@@ -300,29 +686,89 @@ ReadSource readSourceOf(const std::string& path)
     }
     // The copy is the blob's own, without a second one in memory.
     source.copy.updateNoCopy(bytes, static_cast<size_t>(filled));
+    source.format = chunks.inIcon ? "ICO" : "";
     return source;
 }
+
+bool isCorruptData(const Magick::Exception& e)
+{
+    for (const Magick::Exception* each = &e; each != nullptr; each = each->nested()) {
+        if (dynamic_cast<const Magick::WarningCorruptImage*>(each) != nullptr) {
+            return true;
+        }
+    }
+    return false;
+}
+
+namespace {
+
+// The resources of a Photoshop block that the library also holds as
+// profiles of their own, by resource id.
+const std::pair<unsigned, const char*> resourceProfiles[] = {
+    {0x0404, "iptc"}, {0x040f, "icc"}, {0x0422, "exif"}, {0x0424, "xmp"}};
+
+// Bytes of the Photoshop block that are its own: without the resources
+// that the library holds a second time as the image's other profiles.
+std::uint64_t ownPhotoshopBytes(MagickCore::Image* core, const MagickCore::StringInfo* block)
+{
+    const unsigned char* bytes = MagickCore::GetStringInfoDatum(block);
+    const std::uint64_t length = MagickCore::GetStringInfoLength(block);
+    std::uint64_t own = length;
+    for (std::uint64_t at = 0; at + 12 <= length && std::memcmp(bytes + at, "8BIM", 4) == 0;) {
+        const unsigned id = (bytes[at + 4] << 8) | bytes[at + 5];
+        const std::uint64_t data = at + 6 + (bytes[at + 6] | 1) + 1 + 4;
+        if (data > length) {
+            break;
+        }
+        const std::uint64_t size = (std::uint64_t(bytes[data - 4]) << 24) | (bytes[data - 3] << 16) |
+                                   (bytes[data - 2] << 8) | bytes[data - 1];
+        for (const auto& resource : resourceProfiles) {
+            if (resource.first == id && MagickCore::GetImageProfile(core, resource.second) != nullptr) {
+                own -= std::min(own, size);
+            }
+        }
+        at = data + size + (size & 1);
+    }
+    return own;
+}
+
+// Whether a text is one the library reads out of a profile, on demand.
+bool isProfileText(const std::string& name)
+{
+    for (const char* prefix : {"exif:", "iptc:", "8bim:", "xmp:", "icc:"}) {
+        if (strncasecmp(name.c_str(), prefix, std::strlen(prefix)) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
 
 std::vector<std::string> leaveOutMetadata(Magick::Image& image)
 {
     image.modifyImage();
     MagickCore::Image* core = image.image();
-    // Profiles first, then texts: their names, whether each is a profile, and its size.
+    // Profiles first, then texts: their names, whether each is a profile, and
+    // what it brings. Each block counts once: a copy the library holds of
+    // another block adds nothing.
     std::vector<std::string> names;
     std::vector<bool> profiles;
     std::vector<std::uint64_t> sizes;
     MagickCore::ResetImageProfileIterator(core);
     while (const char* name = MagickCore::GetNextImageProfile(core)) {
+        const MagickCore::StringInfo* profile = MagickCore::GetImageProfile(core, name);
         names.push_back(name);
         profiles.push_back(true);
-        sizes.push_back(MagickCore::GetStringInfoLength(MagickCore::GetImageProfile(core, name)));
+        sizes.push_back(strcasecmp(name, "8bim") == 0 ? ownPhotoshopBytes(core, profile)
+                                                      : MagickCore::GetStringInfoLength(profile));
     }
     MagickCore::ResetImagePropertyIterator(core);
     while (const char* name = MagickCore::GetNextImageProperty(core)) {
         const char* value = MagickCore::GetImageProperty(core, name);
         names.push_back(name);
         profiles.push_back(false);
-        sizes.push_back(value != nullptr ? std::strlen(value) : 0);
+        sizes.push_back(value != nullptr && !isProfileText(name) ? std::strlen(value) : 0);
     }
     std::vector<std::string> leftOut;
     for (size_t i : blocksOverBudget(sizes)) {
@@ -354,7 +800,7 @@ std::string implausibleSizeRefusal(const ReadSource& source, const Magick::Image
     const double columns = static_cast<double>(pinged.columns());
     const double rows = static_cast<double>(pinged.rows());
     const double bytes = static_cast<double>(source.isCopy() ? source.copy.length() : fileSize(source.path));
-    if (leastImageBytes(source, pinged, columns, rows) <= bytes) {
+    if (leastImageBytes(source, pinged, columns, rows) <= bytes && dataHoldsDeclaration(source, pinged, bytes)) {
         return std::string();
     }
     return toUtf8(wxString::Format(wxGetTranslation("File too small for an image of %llu x %llu"),

@@ -14,12 +14,16 @@
 constexpr std::uint64_t imageMetadataBudget = std::uint64_t(8) << 20;
 
 // A file as the library is to read it: the path itself, or a copy in memory
-// without the blocks left out, when the file is made of chunks (PNG, MNG,
-// JNG) whose compressed texts and profiles inflate beyond the budget.
+// without the blocks left out, when the file is made of PNG chunks (a PNG,
+// or an icon whose entry is one) whose texts and profiles bring more than
+// the budget.
 struct ReadSource
 {
     std::string path;
     Magick::Blob copy;
+    // The format the copy is read as where its first bytes do not tell it
+    // (an icon); empty otherwise.
+    std::string format;
     // The names of the blocks left out ("comment", "icc").
     std::vector<std::string> leftOut;
 
@@ -36,7 +40,11 @@ std::vector<std::string> leaveOutMetadata(Magick::Image& image);
 std::string metadataNote(const std::vector<std::string>& leftOut);
 
 // Empty when the source's bytes can hold the pixels that its header, pinged
-// into the image, declares at the best compression of its format; otherwise
-// the refusal, "File too small for an image of W x H". Formats whose best
-// compression has no bound known here always pass.
+// into the image, declares at the best compression of its format, and, where
+// the declaration is large and compressed beyond what photos are, a walk
+// over the file's data (or a reduced decode) shows it whole; otherwise the
+// refusal, "File too small for an image of W x H".
 std::string implausibleSizeRefusal(const ReadSource& source, const Magick::Image& pinged);
+
+// Whether the library's exception, or one nested in it, tells of corrupt data.
+bool isCorruptData(const Magick::Exception& e);

@@ -107,6 +107,8 @@ TEST_F(HostileRun, MetadataThatInflatesBeyondTheFileIsLeftOutAndTheRunSaysSo)
     Magick::Image described = gradientImage(64, 48);
     described.comment(std::string(12 << 20, 'c'));
     described.write(m_dir.file("described.tif"));
+    // The same comment compressed in an international text, in the entry of
+    // an icon, and in a stream whose first 64 KiB inflate to exactly 128 KiB.
     const struct
     {
         std::string path;
@@ -115,6 +117,10 @@ TEST_F(HostileRun, MetadataThatInflatesBeyondTheFileIsLeftOutAndTheRunSaysSo)
         {writeMetadataBomb(m_dir.file("comment.png"), "zTXt", inflated), "Comment"},
         {writeMetadataBomb(m_dir.file("profile.png"), "iCCP", inflated), "icc"},
         {m_dir.file("described.tif"), "comment"},
+        {writeMetadataBomb(m_dir.file("international.png"), "iTXt", inflated), "Comment"},
+        {writeIconOf(m_dir.file("icon.ico"), writeMetadataBomb(m_dir.file("entry.dat"), "zTXt", inflated)),
+         "Comment"},
+        {writeLateMetadataBomb(m_dir.file("late.png"), inflated), "Comment"},
     };
     for (const auto& c : cases) {
         const ChildCost cost = costInChild(
@@ -136,6 +142,66 @@ TEST_F(HostileRun, MetadataThatInflatesBeyondTheFileIsLeftOutAndTheRunSaysSo)
         EXPECT_EQ(output.size(), Magick::Geometry(64, 48)) << c.path;
         EXPECT_LT(output.comment().size(), 1024u) << c.path;
         EXPECT_EQ(output.iccColorProfile().length(), 0u) << c.path;
+    }
+}
+
+namespace {
+
+// The packet a JPEG holds as extended XMP, joined from its segments in the
+// order of their offsets.
+std::string extendedXmp(const std::string& jpeg)
+{
+    const std::string extension("http://ns.adobe.com/xmp/extension/\0", 35);
+    std::string xmp;
+    for (size_t at = 2; at + 4 <= jpeg.size() && jpeg[at] == '\xff' && jpeg[at + 1] != '\xda';) {
+        const size_t length = (static_cast<unsigned char>(jpeg[at + 2]) << 8) | static_cast<unsigned char>(jpeg[at + 3]);
+        if (jpeg[at + 1] == '\xe1' && jpeg.compare(at + 4, extension.size(), extension) == 0) {
+            const size_t data = at + 4 + extension.size() + 32;
+            const std::string place = jpeg.substr(data, 8);
+            const size_t offset = (static_cast<unsigned char>(place[4]) << 24) |
+                                  (static_cast<unsigned char>(place[5]) << 16) |
+                                  (static_cast<unsigned char>(place[6]) << 8) | static_cast<unsigned char>(place[7]);
+            const std::string piece = jpeg.substr(data + 8, at + 2 + length - data - 8);
+            xmp.resize(std::max(xmp.size(), offset + piece.size()));
+            xmp.replace(offset, piece.size(), piece);
+        }
+        at += 2 + length;
+    }
+    return xmp;
+}
+
+} // namespace
+
+TEST_F(HostileRun, AnXmpBlockOfFiveMegabytesComesOutWhole)
+{
+    // The budget counts what a read brings into memory, each block once at
+    // its decoded size: the packet in Photoshop's resources of a TIFF or a
+    // PSD was counted with the profile the library takes out of them, a
+    // PNG's at its hex text, and they were left out.
+    const std::string xmp = xmpPacket(5 << 20);
+    const struct
+    {
+        const char* format;
+        int outputType;
+    } cases[] = {{"tif", 1}, {"psd", 8}, {"png", 3}, {"jpg", 2}};
+    for (const auto& c : cases) {
+        const std::string name = std::string("described.") + c.format;
+        const std::string input = writeXmpFile(m_dir.file(name), c.format, xmp);
+        m_output.type = c.outputType;
+        m_output.filename = "[name]-out";
+        ProcessorManager manager(input);
+        EXPECT_EQ(run(manager), "Done") << name;
+        const std::string written = m_dir.file("out/described-out");
+        ASSERT_TRUE(fileExists(written)) << name;
+        if (std::string(c.format) == "jpg") {
+            EXPECT_TRUE(extendedXmp(readFile(written)) == xmp) << name;
+        } else {
+            Magick::Image output;
+            output.read(written);
+            const Magick::Blob kept = output.profile("XMP");
+            EXPECT_TRUE(std::string(static_cast<const char*>(kept.data()), kept.length()) == xmp) << name;
+        }
+        std::remove(written.c_str());
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include "main/image.h"
 #include "main/processor_manager.h"
+#include "processors/output.h"
 #include "support/fixtures.h"
 #include "support/hostile_files.h"
 
@@ -42,7 +43,7 @@ TEST(ImageRead, ReadableFilesGiveThePixelsOfAPlainRead)
     TempDir dir;
     std::vector<std::string> paths = {writeRgbaPng(dir.file("rgba.png")), write16BitPng(dir.file("deep.png")),
                                       writeCmykJpegWithIcc(dir.file("cmyk.jpg"))};
-    for (const std::string format : {"jpg", "gif", "tif", "bmp", "tga", "psd"}) {
+    for (const std::string format : {"jpg", "gif", "tif", "bmp", "tga", "psd", "jp2", "ico"}) {
         paths.push_back(writeGradientFile(dir.file("plain." + format), 48, 32));
     }
     std::list<Magick::Image> frames{gradientImage(48, 32), gradientImage(48, 32)};
@@ -204,5 +205,78 @@ TEST(ImageRead, LibraryTextsLoseTheProgramNameAndTheSourcePlace)
     };
     for (const auto& c : cases) {
         EXPECT_EQ(cleanMagickText(c.first), c.second) << c.first;
+    }
+}
+
+TEST(ImageRead, TheLibrarysOwnPixelsAndEveryOutputFormatStayAllowed)
+{
+    // Every reader the program's policy leaves off is one that a file could
+    // choose; the canvases, gradients and pixel blobs the program and its
+    // tests make, and every format the output job writes, stay on.
+    const Magick::Image canvas(Magick::Geometry(4, 3), Magick::Color("red"));
+    EXPECT_EQ(canvas.size(), Magick::Geometry(4, 3));
+    Magick::Image ramp;
+    ramp.size(Magick::Geometry(4, 3));
+    ramp.read("gradient:#404040-#b0b0b0");
+    EXPECT_EQ(ramp.size(), Magick::Geometry(4, 3));
+    Magick::Blob pixels;
+    Magick::Image source = gradientImage(4, 3);
+    source.depth(8);
+    source.write(&pixels, "RGB");
+    Magick::Image blob(pixels, Magick::Geometry(4, 3), 8, "RGB");
+    EXPECT_EQ(maxChannelDifference(blob, gradientImage(4, 3)), 0.0);
+
+    TempDir dir;
+    const std::string input = writeGradientFile(dir.file("in.png"), 48, 32);
+    // By type, the extension that tells a format without a signature.
+    const char* const extensions[] = {"tif", "jpg", "png", "jp2", "bmp", "gif", "tga", "psd"};
+    for (int type = 1; type <= 8; ++type) {
+        OutputProcessor output;
+        output.type = type;
+        output.folder = dir.file("out");
+        output.filename = std::string("written.") + extensions[type - 1];
+        Image image(input);
+        output.run(&image);
+        ASSERT_EQ(output.errorText(), "") << type;
+        Image written(dir.file("out/" + output.filename));
+        ASSERT_TRUE(written.isLoaded()) << type << ": " << written.errorText();
+        EXPECT_EQ(written.magick().size(), Magick::Geometry(48, 32)) << type;
+    }
+}
+
+TEST(ImageRead, ALargeDeclarationInAFewBytesIsReadOnlyWhenItsDataIsWhole)
+{
+    // Sizes whose working form passes half a gigabyte, in files that hold
+    // over 16 pixels a byte. The readers of the broken ones built the whole
+    // image first: a run-length BMP cut short cost 6 GB, a PSD whose packed
+    // rows are too short 5 GB, before their reads failed; a JPEG cut short
+    // is read whole, its missing blocks grey.
+    TempDir dir;
+    const struct
+    {
+        std::string path;
+        uint32_t columns;
+        uint32_t rows;
+        bool whole;
+    } cases[] = {
+        {writeRunLengthBmp(dir.file("ended.bmp"), 18000, 18000, true), 18000, 18000, true},
+        {writeRunLengthBmp(dir.file("cut.bmp"), 18000, 18000, false), 18000, 18000, false},
+        {writeRunLengthPsd(dir.file("whole.psd"), 6000, 6000, true), 6000, 6000, true},
+        {writeRunLengthPsd(dir.file("short.psd"), 6000, 6000, false), 6000, 6000, false},
+        {writeDecompressionBomb(dir.file("bomb.png"), 15000, 15000), 15000, 15000, true},
+        {writeDecompressionBomb(dir.file("bomb-cut.png"), 15000, 15000, true), 15000, 15000, false},
+        {writeIconOf(dir.file("bomb.ico"), dir.file("bomb.png")), 15000, 15000, true},
+        {writeIconOf(dir.file("bomb-cut.ico"), dir.file("bomb-cut.png")), 15000, 15000, false},
+        {writeFlatJpeg(dir.file("flat.jpg"), 6000, 6000), 6000, 6000, true},
+        {writeFlatJpeg(dir.file("flat-cut.jpg"), 6000, 6000, true), 6000, 6000, false},
+    };
+    for (const auto& c : cases) {
+        const std::string size = std::to_string(c.columns) + " x " + std::to_string(c.rows);
+        const std::string refusal = !imageSizeRefusal(c.columns, c.rows).empty() ? "Image too large (" + size + ")"
+                                    : c.whole                                    ? ""
+                                                                                 : "File too small for an image of " + size;
+        const ImageHeader header = pingImageFile(c.path);
+        EXPECT_EQ(header.error, "") << c.path;
+        EXPECT_EQ(header.refusal, refusal) << c.path;
     }
 }

@@ -274,9 +274,9 @@ TEST(OutputSkips, SkippedOrFailedWritesKeepTheInputFromTheDeleteJob)
          "Skipping output: File already exists"},
         {"format without an output step",
          [](Photos& p, OutputProcessor&) {
-             Magick::Image webp = gradientImage(16, 12);
-             webp.write(p.photos + "/w.webp");
-             p.input = p.photos + "/w.webp";
+             Magick::Image icon = gradientImage(16, 12);
+             icon.write(p.photos + "/w.ico");
+             p.input = p.photos + "/w.ico";
          },
          "Skipping output: Unsupported format"},
         {"write that fails", [](Photos& p, OutputProcessor&) { makeDirs(p.photos + "/a-processed.jpg", 0777); }, ""},

@@ -37,8 +37,8 @@ struct Chain
     explicit Chain(size_t w = 400, size_t h = 300)
     {
         Magick::Image m = gradientImage(w, h);
-        m.write(dir.file("in.ppm"));  // quick to write at any size
-        manager.reset(new ProcessorManager(dir.file("in.ppm")));
+        m.write(dir.file("in.bmp"));  // quick to write at any size
+        manager.reset(new ProcessorManager(dir.file("in.bmp")));
         for (int& r : runs) {
             Step step(&r);
             manager->addProcessor(&step);

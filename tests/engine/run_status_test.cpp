@@ -39,7 +39,7 @@ TEST(RunStatus, SkippedOutputEndsTheRunWithItsReasonAndKeepsTheOriginal)
              return writeGradientFile(dir.file("in.png"), 8, 8);
          }},
         {"no writer for the input's format", "Skipped: unsupported format",
-         [](const TempDir& dir, OutputProcessor&) { return writeGradientFile(dir.file("in.ppm"), 8, 8); }},
+         [](const TempDir& dir, OutputProcessor&) { return writeGradientFile(dir.file("in.ico"), 8, 8); }},
         {"no name", "Skipped: invalid file name",
          [](const TempDir& dir, OutputProcessor& output) {
              output.filename = "[ext]";

@@ -20,7 +20,7 @@
 
 namespace {
 
-const char* const extensions[] = {"png", "jpg", "gif", "tif", "bmp", "tga", "psd", "pnm"};
+const char* const extensions[] = {"png", "jpg", "gif", "tif", "bmp", "tga", "psd", "ico"};
 const char* const writtenFormats[] = {"PNG", "JPEG", "TIFF", "GIF"};
 
 std::string folder;

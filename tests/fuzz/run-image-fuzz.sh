@@ -9,7 +9,7 @@ fuzzer=$1 seconds=$2 work=$3
 mkdir -p "$work/corpus" "$work/seeds"
 cd "$work"
 index=0
-for format in png jpg gif tif bmp tga psd pnm; do
+for format in png jpg gif tif bmp tga psd ico; do
   convert -size 24x16 gradient:red-blue "$work/seeds/image.$format"
   printf "\\$(printf %o $index)" > "$work/seeds/$format.seed"
   cat "$work/seeds/image.$format" >> "$work/seeds/$format.seed"

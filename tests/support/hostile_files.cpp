@@ -1,5 +1,6 @@
 #include "support/hostile_files.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -119,11 +120,15 @@ std::string smallFile(const std::string& format)
     return std::string(static_cast<const char*>(blob.data()), blob.length());
 }
 
-// Deflates what is added to it, as far as deflate goes.
+// Deflates what is added to it, as far as deflate goes: a zlib stream, or a
+// raw one (no header or check sum) to be joined with other blocks.
 class Deflater
 {
 public:
-    Deflater() { deflateInit(&m_zlib, Z_BEST_COMPRESSION); }
+    explicit Deflater(bool raw = false)
+    {
+        deflateInit2(&m_zlib, Z_BEST_COMPRESSION, Z_DEFLATED, raw ? -15 : 15, 9, Z_DEFAULT_STRATEGY);
+    }
     ~Deflater() { deflateEnd(&m_zlib); }
     Deflater(const Deflater&) = delete;
     Deflater& operator=(const Deflater&) = delete;
@@ -138,6 +143,12 @@ public:
     {
         add(std::string(1 << 20, byte), count >> 20);
         add(std::string(count % (1 << 20), byte));
+    }
+    // The blocks so far, ended on a byte boundary.
+    std::string flush()
+    {
+        run(std::string(), Z_SYNC_FLUSH);
+        return m_out;
     }
     std::string finish()
     {
@@ -198,7 +209,9 @@ std::string metadataBomb(const std::string& chunk, uint64_t inflatedBytes)
         head = std::string("icc\0\0", 5);
     } else {
         content.fill('a', inflatedBytes);
-        head = std::string("Comment\0\0", 9);
+        // An international text gives its compression flag and method, a
+        // language and a translated keyword.
+        head = chunk == "iTXt" ? std::string("Comment\0\1\0\0\0", 12) : std::string("Comment\0\0", 9);
     }
     const std::string png = smallFile("png");
     // After the signature and the header chunk, before the pixels.
@@ -225,10 +238,30 @@ std::string writeHugeDeclaration(const std::string& path, const std::string& for
     return path;
 }
 
-std::string writeDecompressionBomb(const std::string& path, uint32_t columns, uint32_t rows)
+std::string writeDecompressionBomb(const std::string& path, uint32_t columns, uint32_t rows, bool cut)
 {
     // One bit of grey per pixel.
-    writeTextFile(path, uniformPng(columns, rows, 1, 0, std::string((columns + 7) / 8, '\0')));
+    const std::string row((columns + 7) / 8, '\0');
+    if (!cut) {
+        writeTextFile(path, uniformPng(columns, rows, 1, 0, row));
+        return path;
+    }
+    // Rows of noise do not compress: a few of them take more bytes than
+    // the whole image would at the best compression.
+    const std::string png = uniformPng(columns, 1, 1, 0, row);
+    Deflater pixels;
+    std::string noise = row;
+    uint32_t state = 54321;
+    for (int y = 0; y < 64; ++y) {
+        for (char& byte : noise) {
+            state = state * 1103515245u + 12345u;
+            byte = static_cast<char>(state >> 24);
+        }
+        pixels.add('\0' + noise);
+    }
+    std::string header = png.substr(0, 33);
+    patchPng(header, columns, rows);
+    writeTextFile(path, header + pngChunk("IDAT", pixels.finish()));
     return path;
 }
 
@@ -245,6 +278,214 @@ std::string writeFlatPng(const std::string& path, uint32_t columns, uint32_t row
 std::string writeMetadataBomb(const std::string& path, const std::string& chunk, uint64_t inflatedBytes)
 {
     writeTextFile(path, metadataBomb(chunk, inflatedBytes));
+    return path;
+}
+
+std::string writeLateMetadataBomb(const std::string& path, uint64_t inflatedBytes)
+{
+    // First the letters deflated up to a byte boundary, then a stored block
+    // of bytes that do not compress, sized so that the stream's first
+    // 65536 bytes end with it at 131072 bytes of output.
+    const uint64_t piece = 65536;
+    const std::string header("\x78\xda", 2);
+    std::string letters;
+    uint64_t lettersOut = piece;
+    for (;; ++lettersOut) {
+        Deflater first(true);
+        first.fill('a', lettersOut);
+        letters = first.flush();
+        const uint64_t stored = 2 * piece - lettersOut;
+        if (header.size() + letters.size() + 5 + stored == piece) {
+            break;
+        }
+        if (header.size() + letters.size() + 5 + stored < piece || stored == 0) {
+            throw std::runtime_error("no layout of the stream ends its first piece with a full output");
+        }
+    }
+    const uint64_t storedBytes = 2 * piece - lettersOut;
+    std::string noise(storedBytes, '\0');
+    uint32_t state = 12345;
+    for (char& byte : noise) {
+        state = state * 1103515245u + 12345u;
+        byte = static_cast<char>(state >> 24);
+    }
+    std::string stored(1, '\0');
+    stored += std::string{static_cast<char>(storedBytes & 0xff), static_cast<char>(storedBytes >> 8),
+                          static_cast<char>(~storedBytes & 0xff), static_cast<char>((~storedBytes >> 8) & 0xff)};
+    Deflater rest(true);
+    rest.fill('a', inflatedBytes);
+    // The stream's check sum over all it inflates to.
+    uLong adler = adler32(0, Z_NULL, 0);
+    const std::string letterPiece(1 << 20, 'a');
+    const auto addLetters = [&](uint64_t count) {
+        for (uint64_t done = 0; done < count; done += letterPiece.size()) {
+            const uint64_t part = std::min<uint64_t>(letterPiece.size(), count - done);
+            adler = adler32(adler, reinterpret_cast<const Bytef*>(letterPiece.data()), static_cast<uInt>(part));
+        }
+    };
+    addLetters(lettersOut);
+    adler = adler32(adler, reinterpret_cast<const Bytef*>(noise.data()), static_cast<uInt>(noise.size()));
+    addLetters(inflatedBytes);
+    const std::string stream =
+        header + letters + stored + noise + rest.finish() + bigEndian32(static_cast<uint32_t>(adler));
+    const std::string png = smallFile("png");
+    const size_t afterHeader = 8 + 12 + 13;
+    writeTextFile(path, png.substr(0, afterHeader) + pngChunk("zTXt", std::string("Comment\0\0", 9) + stream) +
+                            png.substr(afterHeader));
+    return path;
+}
+
+std::string writeIconOf(const std::string& path, const std::string& pngPath)
+{
+    const std::string png = readFile(pngPath);
+    std::string icon("\0\0\1\0\1\0", 6);
+    std::string entry(16, '\0');
+    entry[0] = static_cast<char>(readNumber(png, 16, 4, true) & 0xff);
+    entry[1] = static_cast<char>(readNumber(png, 20, 4, true) & 0xff);
+    writeNumber(entry, 4, 1, 2, false);
+    writeNumber(entry, 6, 32, 2, false);
+    writeNumber(entry, 8, static_cast<uint32_t>(png.size()), 4, false);
+    writeNumber(entry, 12, 22, 4, false);
+    writeTextFile(path, icon + entry + png);
+    return path;
+}
+
+std::string writeRunLengthBmp(const std::string& path, uint32_t columns, uint32_t rows, bool ended)
+{
+    const uint32_t colours = 256;
+    const uint32_t pixelsAt = 14 + 40 + 4 * colours;
+    std::string runs;
+    for (int i = 0; i < 10; ++i) {
+        runs += std::string{'\xff', static_cast<char>(i + 1)};
+    }
+    if (ended) {
+        runs += std::string("\0\1", 2);
+    }
+    std::string bmp = "BM" + std::string(12 + 40, '\0');
+    writeNumber(bmp, 2, static_cast<uint32_t>(pixelsAt + runs.size()), 4, false);
+    writeNumber(bmp, 10, pixelsAt, 4, false);
+    writeNumber(bmp, 14, 40, 4, false);
+    writeNumber(bmp, 18, columns, 4, false);
+    writeNumber(bmp, 22, rows, 4, false);
+    writeNumber(bmp, 26, 1, 2, false);
+    writeNumber(bmp, 28, 8, 2, false);
+    // BI_RLE8.
+    writeNumber(bmp, 30, 1, 4, false);
+    writeNumber(bmp, 34, static_cast<uint32_t>(runs.size()), 4, false);
+    writeNumber(bmp, 46, colours, 4, false);
+    for (uint32_t i = 0; i < colours; ++i) {
+        bmp += std::string{static_cast<char>(i), static_cast<char>(255 - i), static_cast<char>(i / 2), '\0'};
+    }
+    writeTextFile(path, bmp + runs);
+    return path;
+}
+
+std::string writeRunLengthPsd(const std::string& path, uint32_t columns, uint32_t rows, bool whole)
+{
+    // Runs of 128 pixels of one grey, the last one shorter.
+    std::string row;
+    for (uint32_t left = columns; left > 0;) {
+        const uint32_t run = whole ? std::min<uint32_t>(left, 128) : 128;
+        row += run == 1 ? std::string(2, '\0') : std::string{static_cast<char>(257 - run), '\x60'};
+        left = whole ? left - run : 0;
+    }
+    std::string psd = "8BPS" + std::string(22, '\0');
+    writeNumber(psd, 4, 1, 2, true);
+    writeNumber(psd, 12, 1, 2, true);
+    writeNumber(psd, 14, rows, 4, true);
+    writeNumber(psd, 18, columns, 4, true);
+    writeNumber(psd, 22, 8, 2, true);
+    // Grey, with no colour data, resources or layers.
+    writeNumber(psd, 24, 1, 2, true);
+    psd += std::string(12, '\0');
+    psd += std::string("\0\1", 2);
+    std::string counts(2 * size_t(rows), '\0');
+    for (uint32_t y = 0; y < rows; ++y) {
+        writeNumber(counts, 2 * y, static_cast<uint32_t>(row.size()), 2, true);
+    }
+    psd += counts;
+    const uint32_t written = whole ? rows : std::min<uint32_t>(rows, 2000);
+    for (uint32_t y = 0; y < written; ++y) {
+        psd += row;
+    }
+    writeTextFile(path, psd);
+    return path;
+}
+
+std::string writeFlatJpeg(const std::string& path, uint32_t columns, uint32_t rows, bool cut)
+{
+    const auto segment = [](unsigned marker, const std::string& data) {
+        std::string bytes{'\xff', static_cast<char>(marker), '\0', '\0'};
+        writeNumber(bytes, 2, static_cast<uint32_t>(data.size() + 2), 2, true);
+        return bytes + data;
+    };
+    std::string frame("\x08\0\0\0\0\x01\x01\x11\0", 9);
+    writeNumber(frame, 1, rows, 2, true);
+    writeNumber(frame, 3, columns, 2, true);
+    // Table class and index, sixteen counts of codes by length, the symbols:
+    // a difference of 0 for the first coefficient, the end of the block for
+    // the others, each a code of one bit.
+    const std::string oneCode = std::string("\x01", 1) + std::string(15, '\0') + std::string(1, '\0');
+    const uint64_t blocks = uint64_t((columns + 7) / 8) * ((rows + 7) / 8);
+    const uint64_t kept = cut ? blocks * 6 / 10 : blocks;
+    const std::string jpeg = std::string("\xff\xd8", 2) + segment(0xdb, std::string(1, '\0') + std::string(64, '\1')) +
+                             segment(0xc0, frame) + segment(0xc4, std::string(1, '\0') + oneCode) +
+                             segment(0xc4, std::string(1, '\x10') + oneCode) +
+                             segment(0xda, std::string("\x01\x01\0\0\x3f\0", 6)) +
+                             std::string(static_cast<size_t>((2 * kept + 7) / 8), '\0') +
+                             (cut ? std::string() : std::string("\xff\xd9", 2));
+    writeTextFile(path, jpeg);
+    return path;
+}
+
+std::string xmpPacket(size_t bytes)
+{
+    return "<?xpacket begin='' id='W5M0MpCehiHzreSzNTczkc9d'?><x:xmpmeta xmlns:x='adobe:ns:meta/'>"
+           "<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'><rdf:Description rdf:about='' "
+           "xmlns:dc='http://purl.org/dc/elements/1.1/'><dc:description><rdf:Alt><rdf:li xml:lang='x-default'>" +
+           std::string(bytes, 'd') +
+           "</rdf:li></rdf:Alt></dc:description></rdf:Description></rdf:RDF></x:xmpmeta><?xpacket end='w'?>";
+}
+
+std::string writeXmpFile(const std::string& path, const std::string& format, const std::string& xmp)
+{
+    if (format != "jpg") {
+        Magick::Image image = gradientImage(64, 48);
+        if (format != "png") {
+            // Photoshop's resources hold the packet too (resource 0x0424).
+            std::string resources("8BIM\x04\x24\0\0\0\0\0\0", 12);
+            writeNumber(resources, 8, static_cast<uint32_t>(xmp.size()), 4, true);
+            resources += xmp + std::string(xmp.size() & 1, '\0');
+            image.profile("8BIM", Magick::Blob(resources.data(), resources.size()));
+        }
+        if (format != "psd") {
+            image.profile("XMP", Magick::Blob(xmp.data(), xmp.size()));
+        }
+        image.write(path);
+        return path;
+    }
+    const std::string guid = "0123456789ABCDEF0123456789ABCDEF";
+    const auto segment = [](const std::string& data) {
+        std::string bytes("\xff\xe1\0\0", 4);
+        writeNumber(bytes, 2, static_cast<uint32_t>(data.size() + 2), 2, true);
+        return bytes + data;
+    };
+    const std::string main = "<?xpacket begin='' id='W5M0MpCehiHzreSzNTczkc9d'?><x:xmpmeta xmlns:x='adobe:ns:meta/'>"
+                             "<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'><rdf:Description "
+                             "rdf:about='' xmlns:xmpNote='http://ns.adobe.com/xmp/note/' xmpNote:HasExtendedXMP='" +
+                             guid + "'/></rdf:RDF></x:xmpmeta><?xpacket end='w'?>";
+    std::string segments = segment(std::string("http://ns.adobe.com/xap/1.0/\0", 29) + main);
+    const std::string extension = std::string("http://ns.adobe.com/xmp/extension/\0", 35) + guid;
+    // Each segment as long as a segment goes: 65533 bytes after its length.
+    const size_t piece = 65533 - extension.size() - 8;
+    for (size_t at = 0; at < xmp.size(); at += piece) {
+        std::string place(8, '\0');
+        writeNumber(place, 0, static_cast<uint32_t>(xmp.size()), 4, true);
+        writeNumber(place, 4, static_cast<uint32_t>(at), 4, true);
+        segments += segment(extension + place + xmp.substr(at, piece));
+    }
+    const std::string jpeg = smallFile("jpg");
+    writeTextFile(path, jpeg.substr(0, 2) + segments + jpeg.substr(2));
     return path;
 }
 
@@ -290,6 +531,34 @@ std::vector<HostileFile> writeHostileFiles(const std::string& folder)
                                      ? "Error: File too small for an image of " + size
                                      : "Error: Image too large (" + size + ")";
         writeHugeDeclaration(add("unfilled-" + std::to_string(side) + "." + format, text), format, side, side);
+    }
+
+    // Large sizes whose data is broken where the floor of the format cannot
+    // tell: run-length codes that skip pixels, rows packed too short, a
+    // bomb cut halfway, and the same bomb as an icon's entry. Their readers
+    // build the whole image before they fail.
+    const auto tooSmall = [](uint32_t columns, uint32_t rows) {
+        const std::string size = std::to_string(columns) + " x " + std::to_string(rows);
+        return imageSizeRefusal(columns, rows).empty() ? "Error: File too small for an image of " + size
+                                                       : "Error: Image too large (" + size + ")";
+    };
+    writeRunLengthBmp(add("runs-cut-18000.bmp", tooSmall(18000, 18000)), 18000, 18000, false);
+    writeRunLengthPsd(add("rows-short-18000.psd", tooSmall(18000, 18000)), 18000, 18000, false);
+    writeDecompressionBomb(add("bomb-cut-15000.png", tooSmall(15000, 15000)), 15000, 15000, true);
+    writeIconOf(add("bomb-cut-15000.ico", tooSmall(15000, 15000)), folder + "/bomb-cut-15000.png");
+
+    // Files whose first bytes choose readers of formats that no photographer
+    // opens here; some hold an image those readers would take.
+    const std::pair<const char*, std::string> otherReaders[] = {
+        {"pixmap.tga", "P6 2 1 255\n\xff\0\0\0\xff\0"},
+        {"enumeration.png", "# ImageMagick pixel enumeration: 1,1,255,srgb\n0,0: (255,0,0)\n"},
+        {"native.jpg", "id=ImageMagick\nclass=DirectClass columns=1 rows=1 depth=8\n\f\n:\x1a\xff\0\0"},
+        {"bitmap.gif", "#define a_width 8\n#define a_height 1\nstatic char a_bits[] = {0xff};\n"},
+        {"pixmap.tif", "/* XPM */\nstatic char *a[] = {\"1 1 1 1\", \"a c red\", \"a\"};\n"},
+        {"radiance.bmp", "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 1 +X 1\n\x80\x80\x80\x81"},
+    };
+    for (const auto& other : otherReaders) {
+        writeTextFile(add(std::string("reader-") + other.first, unreadable), other.second);
     }
 
     // A compressed comment beyond the metadata budget, cut short inside it.

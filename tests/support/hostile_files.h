@@ -29,17 +29,53 @@ std::string writeHugeDeclaration(const std::string& path, const std::string& for
                                  uint32_t rows);
 
 // A valid PNG of columns x rows black pixels, one bit each: a few tens of
-// kilobytes that would take gigabytes once read.
-std::string writeDecompressionBomb(const std::string& path, uint32_t columns, uint32_t rows);
+// kilobytes that would take gigabytes once read. Cut, its pixel data holds
+// 64 rows of noise, more bytes than the whole bomb, and then the file ends.
+std::string writeDecompressionBomb(const std::string& path, uint32_t columns, uint32_t rows, bool cut = false);
 
 // A valid PNG of columns x rows pixels of one colour, 8 bits a channel: a
 // real image of any size, compressed as far as deflate goes.
 std::string writeFlatPng(const std::string& path, uint32_t columns, uint32_t rows);
 
 // A small good PNG (64 x 48) that carries one more chunk before its pixels:
-// "zTXt" a comment, "iCCP" a colour profile, whose compressed content
-// inflates to inflatedBytes (a kilobyte of file for each megabyte).
+// "zTXt" or "iTXt" a comment, "iCCP" a colour profile, whose compressed
+// content inflates to inflatedBytes (a kilobyte of file for each megabyte).
 std::string writeMetadataBomb(const std::string& path, const std::string& chunk, uint64_t inflatedBytes);
+
+// The same with the comment's stream laid out so that its first 64 KiB
+// inflate to exactly 128 KiB, then the rest to inflatedBytes more: a count
+// that reads the stream in pieces of 64 KiB fills its output just as the
+// first piece ends.
+std::string writeLateMetadataBomb(const std::string& path, uint64_t inflatedBytes);
+
+// An icon (ICO) whose one entry is the PNG file given, as an icon holds it.
+std::string writeIconOf(const std::string& path, const std::string& pngPath);
+
+// An 8-bit run-length BMP of columns x rows with a palette and ten runs of
+// 255 pixels. Ended, the end-of-bitmap code follows, which leaves every
+// other pixel at the first colour: a valid file. Otherwise the file ends
+// after the runs.
+std::string writeRunLengthBmp(const std::string& path, uint32_t columns, uint32_t rows, bool ended);
+
+// A grey 8-bit PSD of columns x rows packed by runs, with no layers. Whole,
+// every row is runs of 128 pixels; otherwise each row holds a single run
+// (too short for its pixels) and the file ends after a few thousand rows.
+std::string writeRunLengthPsd(const std::string& path, uint32_t columns, uint32_t rows, bool whole);
+
+// A grey baseline JPEG of columns x rows pixels of one grey, two bits a
+// block (Huffman tables of a single code each). Cut, it ends after 60% of
+// its blocks: still more bytes than any JPEG of that size needs.
+std::string writeFlatJpeg(const std::string& path, uint32_t columns, uint32_t rows, bool cut = false);
+
+// An XMP packet of about bytes bytes: a description that long.
+std::string xmpPacket(size_t bytes);
+
+// A small good file of the format (tif, psd, png or jpg) that carries the
+// XMP packet, as its format holds a large one: a TIFF tag and the Photoshop
+// resources beside it, a PSD's resources, a PNG text of the packet in hex,
+// or a JPEG's extended XMP (a short packet that names the extension, then
+// the packet in segments of the largest size).
+std::string writeXmpFile(const std::string& path, const std::string& format, const std::string& xmp);
 
 // The whole corpus in the folder, each file with the text a run must show.
 std::vector<HostileFile> writeHostileFiles(const std::string& folder);

@@ -109,7 +109,9 @@ void AutoColorProcessor::process(Image* image)
     for (int c = 0; c < 3; ++c) {
         advance(0.55 + 0.15 * c, ends[c]);
         const StretchLevels levels = stretchLevels(measure, c, clipLow, clipHigh);
-        if (levels.white > levels.black) {
+        // A channel that is black but for its clipped pixels stays black,
+        // as an empty one does.
+        if (levels.white > levels.black && levels.white >= image->maxValue / 255.0) {
             magick.levelChannel(channels[c], levels.black, levels.white, 1.0);
         }
         magick.clampChannel(channels[c]);

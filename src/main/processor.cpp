@@ -1,5 +1,6 @@
 #include "main/processor.h"
 
+#include <algorithm>
 #include <exception>
 #include <opencv2/core.hpp>
 #include <wx/filefn.h>
@@ -143,6 +144,14 @@ void Processor::runPreview(Image* image, double scale)
     run(image);
     m_preview = false;
     m_scale = 1.0;
+}
+
+double Processor::measureFactor() const
+{
+    if (m_manager == nullptr) {
+        return 1.0;
+    }
+    return std::min(1.0, m_manager->measureScale() / m_scale);
 }
 
 void Processor::resetStatus()

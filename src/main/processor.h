@@ -82,6 +82,14 @@ public:
     Image* currentImage() const { return m_currentImage; }
     double scale() const { return m_scale; }
     bool isPreview() const { return m_preview; }
+    // An operation that measures the image (its levels, edges, tilt, faces)
+    // measures it at the scale of the input's preview, so that a run at full
+    // size finds what its preview finds: measureFactor() is the reduction
+    // that brings the image given to that scale (1 in a preview render and
+    // without a manager), measureScale() the factor of the pixel sizes on
+    // the reduced image.
+    double measureFactor() const;
+    double measureScale() const { return m_scale * measureFactor(); }
 
     void writeImage(Image* source, Magick::Image& image, const std::string& path);
     void writeImage(Image* source, const std::string& path);

@@ -92,6 +92,7 @@ ProcessorManager* ProcessorManager::clone() const
     }
     copy->m_result = m_result != nullptr ? m_result->clone() : nullptr;
     copy->m_previewScale = m_previewScale;
+    copy->m_measureScale = m_measureScale;
     copy->m_progressBase = m_progressBase;
     copy->m_progressShare = m_progressShare;
     copy->m_progressStep = m_progressStep;
@@ -159,6 +160,7 @@ void ProcessorManager::process()
     } else {
         working = input->clone();
     }
+    m_measureScale = inputPreviewScale();
     m_progressBase = 0.0;
     m_nextReport = 0.0;
     const double total = totalCost();
@@ -641,6 +643,21 @@ void ProcessorManager::updatePreviewScale()
     m_previewScale = width > 0 ? static_cast<double>(m_preview->magick().columns()) / width : 1.0;
 }
 
+double ProcessorManager::inputPreviewScale()
+{
+    if (m_preview != nullptr) {
+        return m_previewScale;
+    }
+    const int width = inputWidth();
+    const int height = inputHeight();
+    if (width <= 0 || height <= 0) {
+        return 1.0;
+    }
+    const Magick::Geometry size = scaledSize(static_cast<std::uint64_t>(width), static_cast<std::uint64_t>(height),
+                                             m_previewGeometry);
+    return static_cast<double>(size.width()) / width;
+}
+
 void ProcessorManager::setInputImage(Image* image)
 {
     deleteInputImage();
@@ -673,6 +690,7 @@ void ProcessorManager::renderSteps(int k, bool all)
         return;
     }
     m_nextReport = 0.0;
+    m_measureScale = m_previewScale;
     if (all) {
         k = n - 1;
     }

@@ -110,6 +110,9 @@ public:
     void setPreview(Image* image);
     void updatePreviewScale();
     double previewScale() const { return m_previewScale; }
+    // The scale of the input's preview during a run or a render, at which
+    // the operations measure the image (Processor::measureFactor).
+    double measureScale() const { return m_measureScale; }
     void setInputImage(Image* image);
     void renderSteps(int k, bool all);
     bool hasStepResult(int i) const;
@@ -126,6 +129,8 @@ private:
     // The inputs after this one may take their names.
     void passNameTurn();
     void finishSourceDelete();
+    // Of the preview held, else of the one makePreview would make.
+    double inputPreviewScale();
     std::string finalText() const;
 
     std::string m_previewGeometry = "500x500>";
@@ -142,6 +147,7 @@ private:
     std::vector<Image*> m_stepResults;
     Image* m_result = nullptr;
     double m_previewScale = 1.0;
+    double m_measureScale = 1.0;
     double m_progressBase = 0.0;
     double m_progressShare = 0.0;
     double m_progressStep = 0.001;

@@ -5,6 +5,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "main/utils.h"
+#include "processors/support/measured.h"
 
 void AutoRotateProcessor::process(Image* image)
 {
@@ -16,9 +17,11 @@ void AutoRotateProcessor::process(Image* image)
     // The edge map of the lightness, smoothed first so that texture makes
     // no lines, and its edges thickened then thinned to one pixel.
     stage.next(0.05);
-    Magick::Image work = magick;
+    // At the preview's scale, so that the run finds the tilt that its
+    // preview finds: the edges of a larger image make other lines.
+    Magick::Image work = measuredCopy(*this, magick);
     stage.next(0.1);
-    work.kuwahara(3.0 * scale(), 1.0);
+    work.kuwahara(3.0 * measureScale(), 1.0);
     checkAbort();
     stage.next(0.15);
     work.colorSpace(Magick::LabColorspace);

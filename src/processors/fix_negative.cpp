@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "processors/support/magick_core.h"
+#include "processors/support/measured.h"
 
 namespace {
 
@@ -51,7 +52,9 @@ void FixNegativeProcessor::process(Image* image)
     double white[3];
     bool atMaximum = false;
     {
-        Magick::Image measure = magick;
+        // At the preview's scale, so that the run finds the levels that its
+        // preview finds: the margin and the blur are of that scale's pixels.
+        Magick::Image measure = measuredCopy(*this, magick);
         stage.next(0.05);
         // An image too small for the margin is measured whole.
         if (measure.columns() > 2 * margin && measure.rows() > 2 * margin) {
@@ -115,5 +118,10 @@ void FixNegativeProcessor::process(Image* image)
     checkAbort();
     stage.next(1.0);
     evaluate(magick, colourChannels, Magick::SubtractEvaluateOperator, offset);
+    checkAbort();
+    // A pixel denser than the measured black level would invert to beyond
+    // white, and one below the offset to beyond black: a positive holds
+    // neither, and the jobs after this one would measure them.
+    magick.clampChannel(colourChannels);
     checkAbort();
 }

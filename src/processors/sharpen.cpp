@@ -6,6 +6,7 @@
 
 #include "processors/support/kept_alpha.h"
 #include "processors/support/magick_core.h"
+#include "processors/support/measured.h"
 
 namespace {
 
@@ -61,7 +62,10 @@ void SharpenProcessor::process(Image* image)
     double maskThreshold = threshold;
     if (autoDetect) {
         stage.next(0.1);
-        const double softness = detectBlur(image, autoDetectBorder);
+        // Measured at the preview's scale and brought back to the pixels of
+        // the image given, so that the run sharpens as its preview shows.
+        Image measured(measuredCopy(*this, image->magick()));
+        const double softness = detectBlur(&measured, autoDetectBorder) / measureFactor();
         // Nothing to measure, nothing to sharpen: the image stays as it is
         // rather than be blurred with an endless kernel.
         if (!(std::isfinite(softness) && 2.0 * softness <= maxSigma)) {

@@ -103,15 +103,15 @@ class PreviewedEffect : public EffectOperation
 // posterized image once came out grey and opaque).
 TEST_P(ColourEffect, KeepsEachPixelsAlphaAndTreatsItsColourAsInAnOpaqueImage)
 {
-    const std::vector<UnitRgba> pixels = alphaSteps();
+    const std::vector<UnitColour> pixels = alphaSteps();
     TempDir dir;
     std::unique_ptr<Processor> first(GetParam().processor());
-    const std::vector<UnitRgba> result =
+    const std::vector<UnitColour> result =
         pixelsOf(asWritten(processed(*first, pixelImage(pixels, 3, true)), dir.file("alpha.png")));
     const Magick::Image opaque = pixelImage(pixels, 3, false);
     std::unique_ptr<Processor> second(GetParam().processor());
     const Magick::Image opaqueResult = asWritten(processed(*second, opaque), dir.file("opaque.png"));
-    const std::vector<UnitRgba> reference = pixelsOf(opaqueResult);
+    const std::vector<UnitColour> reference = pixelsOf(opaqueResult);
     EXPECT_GT(largestDifference(opaqueResult, opaque), 100.0) << "the settings change the colours";
     ASSERT_EQ(result.size(), pixels.size());
     for (size_t i = 0; i < pixels.size(); ++i) {
@@ -163,7 +163,7 @@ TEST(Pixelate, PreviewMakesAsManyBlocksAsTheRunDownToOnePixelEach)
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "factor " << c.factor << " at scale " << c.scale);
         // A column per pixel, each a colour of its own.
-        std::vector<UnitRgba> pixels;
+        std::vector<UnitColour> pixels;
         for (int x = 0; x < 40; ++x) {
             pixels.push_back({x / 39.0, 0.5, 1.0 - x / 39.0, 1.0});
         }
@@ -172,7 +172,7 @@ TEST(Pixelate, PreviewMakesAsManyBlocksAsTheRunDownToOnePixelEach)
         pixelate.factor = c.factor;
         pixelate.runPreview(&image, c.scale);
         ASSERT_EQ(image.magick().columns(), 40u);
-        const std::vector<UnitRgba> result = pixelsOf(image.magick());
+        const std::vector<UnitColour> result = pixelsOf(image.magick());
         size_t blocks = 1;
         for (size_t x = 1; x < result.size(); ++x) {
             blocks += result[x] != result[x - 1] ? 1 : 0;

@@ -58,7 +58,7 @@ Magick::Image gradient()
 // Greys from 10% to 90%, red, green and blue equal.
 Magick::Image greys()
 {
-    std::vector<UnitRgba> pixels;
+    std::vector<UnitColour> pixels;
     for (int i = 1; i <= 9; ++i) {
         pixels.push_back({i / 10.0, i / 10.0, i / 10.0, 1.0});
     }
@@ -115,7 +115,7 @@ TEST(ToneCorrections, LevelsExposureAndAutoColourByTheirEdgeCases)
     // A channel that is all 0 has the factor g / 65535 instead of a division
     // by zero, and stays 0.
     AutoColorProcessor autoColor;
-    for (const UnitRgba& pixel : pixelsOf(processed(autoColor, noBlue))) {
+    for (const UnitColour& pixel : pixelsOf(processed(autoColor, noBlue))) {
         EXPECT_EQ(pixel[2], 0.0);
     }
     // Without clipping each channel spans the whole range.
@@ -123,9 +123,9 @@ TEST(ToneCorrections, LevelsExposureAndAutoColourByTheirEdgeCases)
     autoColor.clipHigh = 0.0;
     const Magick::Image colours =
         pixelImage({{0.2, 0.5, 0.1, 1}, {0.6, 0.1, 0.3, 1}, {0.9, 0.7, 0.6, 1}, {0.4, 0.3, 0.8, 1}}, 2);
-    const std::vector<UnitRgba> stretched = pixelsOf(processed(autoColor, colours));
+    const std::vector<UnitColour> stretched = pixelsOf(processed(autoColor, colours));
     for (int c = 0; c < 3; ++c) {
-        const auto byChannel = [c](const UnitRgba& a, const UnitRgba& b) { return a[c] < b[c]; };
+        const auto byChannel = [c](const UnitColour& a, const UnitColour& b) { return a[c] < b[c]; };
         const double low = (*std::min_element(stretched.begin(), stretched.end(), byChannel))[c];
         const double high = (*std::max_element(stretched.begin(), stretched.end(), byChannel))[c];
         EXPECT_NEAR(low, 0.0, 1e-6) << c;
@@ -139,8 +139,8 @@ TEST(ColourBalance, ChannelShiftAndToneBalanceByTheirEdgeCases)
     {
         const char* name;
         std::function<void(ColorBalanceProcessor&)> configure;
-        UnitRgba input;
-        UnitRgba expected;
+        UnitColour input;
+        UnitColour expected;
     } cases[] = {
         {"a red shift of 0.3 raises mid-grey red to 0.7", [](auto& p) { p.red = 0.3; }, {0.5, 0.5, 0.5, 1},
          {0.7, 0.5, 0.5, 1}},
@@ -166,7 +166,7 @@ TEST(ColourBalance, ChannelShiftAndToneBalanceByTheirEdgeCases)
     for (const auto& c : cases) {
         ColorBalanceProcessor balance;
         c.configure(balance);
-        const UnitRgba result = pixelsOf(processed(balance, pixelImage(c.input)))[0];
+        const UnitColour result = pixelsOf(processed(balance, pixelImage(c.input)))[0];
         for (int channel = 0; channel < 3; ++channel) {
             EXPECT_NEAR(result[channel], c.expected[channel], 1e-6) << c.name << ", channel " << channel;
         }
@@ -177,7 +177,7 @@ TEST(ColourBalance, PreservingLuminosityKeepsEachPixelsLightness)
 {
     const Magick::Image input =
         pixelImage({{0.2, 0.4, 0.6, 1}, {0.5, 0.5, 0.5, 1}, {0.9, 0.1, 0.3, 1}, {0.05, 0.02, 0.0, 1}}, 2);
-    const auto lightness = [](const UnitRgba& p) {
+    const auto lightness = [](const UnitColour& p) {
         return (std::max({p[0], p[1], p[2]}) + std::min({p[0], p[1], p[2]})) / 2.0;
     };
     for (bool tones : {false, true}) {
@@ -190,8 +190,8 @@ TEST(ColourBalance, PreservingLuminosityKeepsEachPixelsLightness)
             balance.red = 0.6;
             balance.green = -0.3;
         }
-        const std::vector<UnitRgba> before = pixelsOf(input);
-        const std::vector<UnitRgba> after = pixelsOf(processed(balance, input));
+        const std::vector<UnitColour> before = pixelsOf(input);
+        const std::vector<UnitColour> after = pixelsOf(processed(balance, input));
         bool changed = false;
         for (size_t i = 0; i < before.size(); ++i) {
             EXPECT_NEAR(lightness(after[i]), lightness(before[i]), 1e-6) << (tones ? "tones " : "shift ") << i;
@@ -256,9 +256,9 @@ TEST(Temperature, TintedCopyIsLaidOverTheImageByTheStrength)
         Magick::Image tinted(input);
         tinted.fillColor(Magick::ColorRGB(1.0, 166.0 / 255, 87.0 / 255));
         tinted.tint("100");
-        const std::vector<UnitRgba> original = pixelsOf(input);
-        const std::vector<UnitRgba> tint = pixelsOf(tinted);
-        const std::vector<UnitRgba> blended = pixelsOf(result);
+        const std::vector<UnitColour> original = pixelsOf(input);
+        const std::vector<UnitColour> tint = pixelsOf(tinted);
+        const std::vector<UnitColour> blended = pixelsOf(result);
         for (size_t i = 0; i < original.size(); ++i) {
             for (int c = 0; c < 3; ++c) {
                 const double laid = std::min(1.0, std::max(0.0, tint[i][c]));
@@ -288,7 +288,7 @@ TEST(Vibrance, SaturationAloneIsAPlainModulate)
     }
     VibranceProcessor grey;
     grey.saturation = -1.0;
-    for (const UnitRgba& pixel : pixelsOf(processed(grey, gradient()))) {
+    for (const UnitColour& pixel : pixelsOf(processed(grey, gradient()))) {
         EXPECT_NEAR(pixel[0], pixel[1], 1e-6);
         EXPECT_NEAR(pixel[1], pixel[2], 1e-6);
     }
@@ -363,15 +363,15 @@ void PrintTo(const ColourCase& c, std::ostream* out)
 // same image without alpha.
 TEST_P(ColourOperation, KeepsEachPixelsAlphaAndTreatsItsColourAsInAnOpaqueImage)
 {
-    const std::vector<UnitRgba> pixels = alphaSteps();
+    const std::vector<UnitColour> pixels = alphaSteps();
     const Magick::Image withAlpha = pixelImage(pixels, 3, true);
     const Magick::Image opaque = pixelImage(pixels, 3, false);
 
     std::unique_ptr<Processor> first(GetParam().processor());
-    const std::vector<UnitRgba> result = pixelsOf(processed(*first, withAlpha));
+    const std::vector<UnitColour> result = pixelsOf(processed(*first, withAlpha));
     std::unique_ptr<Processor> second(GetParam().processor());
     const Magick::Image opaqueResult = processed(*second, opaque);
-    const std::vector<UnitRgba> reference = pixelsOf(opaqueResult);
+    const std::vector<UnitColour> reference = pixelsOf(opaqueResult);
     EXPECT_GT(largestDifference(opaqueResult, opaque), 100.0) << "the settings change the colours";
     ASSERT_EQ(result.size(), pixels.size());
     for (size_t i = 0; i < pixels.size(); ++i) {

@@ -17,11 +17,11 @@
 #include "support/fixtures.h"
 
 // Red, green, blue and alpha, each 0 to 1.
-typedef std::array<double, 4> UnitRgba;
+typedef std::array<double, 4> UnitColour;
 
 // An image of the given pixels, row after row, with an alpha channel when
 // asked for.
-inline Magick::Image pixelImage(const std::vector<UnitRgba>& pixels, size_t width, bool alpha = false)
+inline Magick::Image pixelImage(const std::vector<UnitColour>& pixels, size_t width, bool alpha = false)
 {
     const size_t height = pixels.size() / width;
     Magick::Image image(Magick::Geometry(width, height), Magick::Color("black"));
@@ -39,17 +39,17 @@ inline Magick::Image pixelImage(const std::vector<UnitRgba>& pixels, size_t widt
     return image;
 }
 
-inline Magick::Image pixelImage(const UnitRgba& pixel)
+inline Magick::Image pixelImage(const UnitColour& pixel)
 {
-    return pixelImage(std::vector<UnitRgba>{pixel}, 1);
+    return pixelImage(std::vector<UnitColour>{pixel}, 1);
 }
 
-inline std::vector<UnitRgba> pixelsOf(const Magick::Image& image)
+inline std::vector<UnitColour> pixelsOf(const Magick::Image& image)
 {
     Magick::Image copy(image);
     Magick::Pixels view(copy);
     const Magick::PixelPacket* p = view.getConst(0, 0, image.columns(), image.rows());
-    std::vector<UnitRgba> pixels;
+    std::vector<UnitColour> pixels;
     for (size_t i = 0; i < image.columns() * image.rows(); ++i) {
         const double alpha = image.matte() ? 1.0 - p[i].opacity / QuantumRange : 1.0;
         pixels.push_back({p[i].red / QuantumRange, p[i].green / QuantumRange, p[i].blue / QuantumRange, alpha});
@@ -59,11 +59,11 @@ inline std::vector<UnitRgba> pixelsOf(const Magick::Image& image)
 
 // A transparent, a half-transparent and an opaque pixel of each of four
 // colours, three to a row.
-inline std::vector<UnitRgba> alphaSteps()
+inline std::vector<UnitColour> alphaSteps()
 {
-    std::vector<UnitRgba> pixels;
-    const UnitRgba colours[] = {{0.9, 0.3, 0.2, 1}, {0.2, 0.6, 0.4, 1}, {0.1, 0.2, 0.8, 1}, {0.5, 0.5, 0.45, 1}};
-    for (const UnitRgba& colour : colours) {
+    std::vector<UnitColour> pixels;
+    const UnitColour colours[] = {{0.9, 0.3, 0.2, 1}, {0.2, 0.6, 0.4, 1}, {0.1, 0.2, 0.8, 1}, {0.5, 0.5, 0.45, 1}};
+    for (const UnitColour& colour : colours) {
         for (double alpha : {0.0, 0.5, 1.0}) {
             pixels.push_back({colour[0], colour[1], colour[2], alpha});
         }
@@ -74,8 +74,8 @@ inline std::vector<UnitRgba> alphaSteps()
 // The largest difference of any channel, in channel units 0 to 65535.
 inline double largestDifference(const Magick::Image& a, const Magick::Image& b)
 {
-    const std::vector<UnitRgba> pa = pixelsOf(a);
-    const std::vector<UnitRgba> pb = pixelsOf(b);
+    const std::vector<UnitColour> pa = pixelsOf(a);
+    const std::vector<UnitColour> pb = pixelsOf(b);
     if (pa.size() != pb.size()) {
         return 1e9;
     }
@@ -92,8 +92,8 @@ inline double largestDifference(const Magick::Image& a, const Magick::Image& b)
 // the 0..255 scale, over two images of one size (a large figure otherwise).
 inline double meanColourDifference(const Magick::Image& a, const Magick::Image& b)
 {
-    const std::vector<UnitRgba> pa = pixelsOf(a);
-    const std::vector<UnitRgba> pb = pixelsOf(b);
+    const std::vector<UnitColour> pa = pixelsOf(a);
+    const std::vector<UnitColour> pb = pixelsOf(b);
     if (pa.size() != pb.size() || pa.empty()) {
         return 1e9;
     }

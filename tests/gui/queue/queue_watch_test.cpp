@@ -12,6 +12,7 @@
 #include <wx/fswatcher.h>
 #include <wx/listctrl.h>
 
+#include "gui/base/ReadVerdict.h"
 #include "gui/controls/Thumbviewer.h"
 #include "gui/queue/InputPanel.h"
 #include "gui/queue/QueueOwner.h"
@@ -81,7 +82,18 @@ protected:
         for (const std::string& path : paths) {
             m_queue->addImagePath(fromUtf8(path));
         }
-        pumpFor(30ms);
+        // The files change once the queue has read them: a file renamed
+        // under its first read is another case.
+        ASSERT_TRUE(pumpUntil(
+            [this] {
+                for (const auto& verdict : m_queue->readVerdicts()) {
+                    if (!verdict || !verdict->isGiven()) {
+                        return false;
+                    }
+                }
+                return true;
+            },
+            30000));
     }
     std::vector<std::string> rows() const
     {

@@ -1,12 +1,14 @@
 // What hostile inputs cost the program's run (brightness/contrast, then a
 // JPEG output), each input in a child process of its own for its own peak:
 // metadata that inflates far beyond the file, sizes that the file's bytes
-// cannot hold, and the largest images the memory budget admits.
+// cannot hold, and the largest images the memory budget admits, in full
+// colour and grey (whose read takes more than its working form).
 //
 //   quorin-hostile-bench [--only TEXT] [folder]
 //       writes the inputs to the folder (by default a temporary one, removed
 //       at the end) and prints, for each, its size, the seconds and peak
 //       memory of its run, the bytes written and the run's final text.
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -32,6 +34,18 @@ struct Input
     std::function<void(const std::string& path)> write;
 };
 
+// The largest grey square whose read the budget admits: the library holds
+// it twice and its colour index while it converts it.
+uint32_t largestGreySide()
+{
+    uint32_t side = static_cast<uint32_t>(std::sqrt(static_cast<double>(imageMemoryBudget()) /
+                                                    static_cast<double>(readPeakBytes(1, 1, true))));
+    while (side > 1 && readPeakBytes(side, side, true) > imageMemoryBudget()) {
+        --side;
+    }
+    return side;
+}
+
 const std::vector<Input>& inputs()
 {
     static const std::vector<Input> all = {
@@ -51,6 +65,8 @@ const std::vector<Input>& inputs()
         {"bomb-cut-15000.png", [](const std::string& path) { writeDecompressionBomb(path, 15000, 15000, true); }},
         {"bomb-15000.png", [](const std::string& path) { writeDecompressionBomb(path, 15000, 15000); }},
         {"flat-16000x12500.png", [](const std::string& path) { writeFlatPng(path, 16000, 12500); }},
+        {"grey-largest-" + std::to_string(largestGreySide()) + ".png",
+         [](const std::string& path) { writeDecompressionBomb(path, largestGreySide(), largestGreySide()); }},
     };
     return all;
 }

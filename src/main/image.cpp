@@ -150,14 +150,28 @@ std::uint64_t workingImageBytes(std::uint64_t columns, std::uint64_t rows)
     return columns * rows * pixel;
 }
 
-std::string imageSizeRefusal(std::uint64_t columns, std::uint64_t rows)
+std::uint64_t readPeakBytes(std::uint64_t columns, std::uint64_t rows, bool converted)
+{
+    const std::uint64_t working = workingImageBytes(columns, rows);
+    if (!converted) {
+        return working;
+    }
+    const std::uint64_t index = sizeof(MagickCore::IndexPacket);
+    if (working > UINT64_MAX / 3 || (columns != 0 && rows > UINT64_MAX / columns / index)) {
+        return UINT64_MAX;
+    }
+    return 2 * working + columns * rows * index;
+}
+
+std::string imageSizeRefusal(std::uint64_t columns, std::uint64_t rows, std::uint64_t readBytes)
 {
     ensureMagickInitialized();
     const std::uint64_t width = MagickCore::GetMagickResourceLimit(MagickCore::WidthResource);
     const std::uint64_t height = MagickCore::GetMagickResourceLimit(MagickCore::HeightResource);
     const std::uint64_t area = MagickCore::GetMagickResourceLimit(MagickCore::AreaResource);
     const bool areaOver = rows != 0 && columns > area / rows;
-    if (columns <= width && rows <= height && !areaOver && workingImageBytes(columns, rows) <= imageMemoryBudget()) {
+    if (columns <= width && rows <= height && !areaOver && workingImageBytes(columns, rows) <= imageMemoryBudget() &&
+        readBytes <= imageMemoryBudget()) {
         return std::string();
     }
     return toUtf8(wxString::Format(wxGetTranslation("Image too large (%llu x %llu)"),
@@ -227,7 +241,13 @@ ImageHeader pingFile(const std::string& path, ReadSource& source)
     header.columns = image.columns();
     header.rows = image.rows();
     if (header.error.empty()) {
-        header.refusal = imageSizeRefusal(header.columns, header.rows);
+        // The header tells the form the reader gives: one other than full
+        // colour in sRGB is converted as it is read. An icon's header does
+        // not tell the form of its entry.
+        const bool converted = image.classType() == Magick::PseudoClass ||
+                               image.colorSpace() != Magick::sRGBColorspace || image.magick() == "ICO";
+        header.refusal =
+            imageSizeRefusal(header.columns, header.rows, readPeakBytes(header.columns, header.rows, converted));
     }
     if (header.error.empty() && header.refusal.empty()) {
         header.refusal = implausibleSizeRefusal(source, image);

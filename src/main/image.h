@@ -49,10 +49,17 @@ std::uint64_t imageMemoryBudget();
 // Bytes of a columns x rows image in the working form.
 std::uint64_t workingImageBytes(std::uint64_t columns, std::uint64_t rows);
 
+// Bytes that reading a columns x rows image from a file holds at its peak.
+// The library gives a grey or palette image (and CMYK) with a colour index
+// beside its pixels, and converts it into the working form while it still
+// holds it: such a read takes two images and an index at once.
+std::uint64_t readPeakBytes(std::uint64_t columns, std::uint64_t rows, bool converted);
+
 // Empty when an image of this size may be read: within the width, height and
 // area limits that the library holds from the program's policy, and within the
-// memory budget. Otherwise the refusal, "Image too large (W x H)".
-std::string imageSizeRefusal(std::uint64_t columns, std::uint64_t rows);
+// memory budget, its working form and the peak of its read (readBytes, 0 for
+// an image made in memory). Otherwise the refusal, "Image too large (W x H)".
+std::string imageSizeRefusal(std::uint64_t columns, std::uint64_t rows, std::uint64_t readBytes = 0);
 
 // What the header of an image file declares, read without its pixels (the
 // first frame of a file of several). The path must name a readable file

@@ -157,6 +157,35 @@ TEST(ImageRead, DeclarationOverTheMemoryBudgetIsRefusedBeforeItsPixels)
     EXPECT_EQ(manager.lastError(), text);
 }
 
+TEST(ImageRead, RefusalCountsTheCopiesThatTheReadOfAGreyImageHolds)
+{
+    // The largest square whose working form the budget admits: read in
+    // full colour it fits, read grey it is converted while the grey pixels
+    // and their index are still held, which the budget cannot.
+    const uint64_t side =
+        static_cast<uint64_t>(std::sqrt(static_cast<double>(imageMemoryBudget()) / workingImageBytes(1, 1)));
+    ASSERT_LE(workingImageBytes(side, side), imageMemoryBudget());
+    ASSERT_GT(readPeakBytes(side, side, true), imageMemoryBudget());
+    if (side > MagickCore::GetMagickResourceLimit(MagickCore::WidthResource) ||
+        side * side > MagickCore::GetMagickResourceLimit(MagickCore::AreaResource)) {
+        GTEST_SKIP() << "the policy's limits refuse this size before the budget does";
+    }
+    TempDir dir;
+    const uint32_t length = static_cast<uint32_t>(side);
+    const std::string size = std::to_string(side) + " x " + std::to_string(side);
+    const std::string grey = writeDecompressionBomb(dir.file("grey.png"), length, length);
+    // Refused at the header: a read would take several times the budget.
+    ASSERT_EQ(pingImageFile(grey).refusal, "Image too large (" + size + ")");
+    Image image(grey);
+    EXPECT_FALSE(image.isLoaded());
+    EXPECT_EQ(image.readFailureText(), "Image too large (" + size + ")");
+
+    // The same size in full colour passes the budget and meets the floor of
+    // what its few bytes can hold.
+    const std::string colour = writeHugeDeclaration(dir.file("colour.png"), "png", length, length);
+    EXPECT_EQ(pingImageFile(colour).refusal, "File too small for an image of " + size);
+}
+
 TEST(ImageRead, TheWorkingFormTakesNoSecondCopyAndItsFailureIsAFailedRead)
 {
     // The library's memory is lowered so that each file is read, with room
@@ -270,9 +299,11 @@ TEST(ImageRead, ALargeDeclarationInAFewBytesIsReadOnlyWhenItsDataIsWhole)
         {writeFlatJpeg(dir.file("flat.jpg"), 6000, 6000), 6000, 6000, true},
         {writeFlatJpeg(dir.file("flat-cut.jpg"), 6000, 6000, true), 6000, 6000, false},
     };
+    // Each is grey or a palette, converted as it is read.
     for (const auto& c : cases) {
         const std::string size = std::to_string(c.columns) + " x " + std::to_string(c.rows);
-        const std::string refusal = !imageSizeRefusal(c.columns, c.rows).empty() ? "Image too large (" + size + ")"
+        const std::string refusal = !imageSizeRefusal(c.columns, c.rows, readPeakBytes(c.columns, c.rows, true)).empty()
+                                        ? "Image too large (" + size + ")"
                                     : c.whole                                    ? ""
                                                                                  : "File too small for an image of " + size;
         const ImageHeader header = pingImageFile(c.path);

@@ -523,11 +523,11 @@ std::vector<HostileFile> writeHostileFiles(const std::string& folder)
 
     // Sizes within the limits that the file's few bytes cannot hold at the
     // best compression of its format. On a machine whose memory budget is
-    // smaller the size is refused first.
+    // smaller the size is refused first (a GIF, read as a palette, sooner).
     for (const std::string format : {"png", "gif", "tif", "jpg"}) {
         const uint32_t side = 12000;
         const std::string size = std::to_string(side) + " x " + std::to_string(side);
-        const std::string text = imageSizeRefusal(side, side).empty()
+        const std::string text = imageSizeRefusal(side, side, readPeakBytes(side, side, format == "gif")).empty()
                                      ? "Error: File too small for an image of " + size
                                      : "Error: Image too large (" + size + ")";
         writeHugeDeclaration(add("unfilled-" + std::to_string(side) + "." + format, text), format, side, side);
@@ -536,10 +536,10 @@ std::vector<HostileFile> writeHostileFiles(const std::string& folder)
     // Large sizes whose data is broken where the floor of the format cannot
     // tell: run-length codes that skip pixels, rows packed too short, a
     // bomb cut halfway, and the same bomb as an icon's entry. Their readers
-    // build the whole image before they fail.
+    // build the whole image before they fail; each is grey or a palette.
     const auto tooSmall = [](uint32_t columns, uint32_t rows) {
         const std::string size = std::to_string(columns) + " x " + std::to_string(rows);
-        return imageSizeRefusal(columns, rows).empty() ? "Error: File too small for an image of " + size
+        return imageSizeRefusal(columns, rows, readPeakBytes(columns, rows, true)).empty() ? "Error: File too small for an image of " + size
                                                        : "Error: Image too large (" + size + ")";
     };
     writeRunLengthBmp(add("runs-cut-18000.bmp", tooSmall(18000, 18000)), 18000, 18000, false);

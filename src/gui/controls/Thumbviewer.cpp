@@ -442,7 +442,9 @@ ThumbnailEvent* Thumbviewer::makeThumbnail(long serial, const std::string& path,
                     2 * static_cast<std::uint64_t>(std::max(height, 0)));
         if (image.isLoaded() && width > 0 && height > 0) {
             const std::string box = std::to_string(width) + "x" + std::to_string(height);
-            Magick::Image thumbnail = image.magick();
+            // Made in place: the whole image is let go as soon as the
+            // thumbnail replaces it, and a copy of it is never wanted.
+            Magick::Image& thumbnail = image.magick();
             thumbnail.thumbnail(scaledSize(image.fileColumns(), image.fileRows(), box));
             event->result().image = magickToWxImage(thumbnail);
             event->result().ok = event->result().image.IsOk() && event->result().image.GetWidth() > 0;

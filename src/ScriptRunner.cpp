@@ -9,6 +9,11 @@
 
 #include <Magick++.h>
 #include <gdk/gdk.h>
+#include <gtk/gtk.h>
+#ifdef GDK_WINDOWING_X11
+#include <X11/Xlib.h>
+#include <gdk/gdkx.h>
+#endif
 #include <wx/bookctrl.h>
 #include <wx/button.h>
 #include <wx/listctrl.h>
@@ -43,6 +48,27 @@ T* findTopLevel()
         }
     }
     return nullptr;
+}
+
+// Shown by the X server, not only asked for: under a window manager a new
+// window is placed and framed before it is mapped, so until then its place
+// on the screen is the one it asked for, not where a click will find it.
+bool mappedOnScreen(wxWindow* top)
+{
+    GtkWidget* widget = top->GetHandle();
+    GdkWindow* window = widget != nullptr ? gtk_widget_get_window(widget) : nullptr;
+    if (window == nullptr || !gdk_window_is_visible(window)) {
+        return false;
+    }
+#ifdef GDK_WINDOWING_X11
+    // The toolkit counts a window mapped once it has asked for it.
+    if (GDK_IS_X11_WINDOW(window)) {
+        XWindowAttributes attributes;
+        return XGetWindowAttributes(GDK_WINDOW_XDISPLAY(window), GDK_WINDOW_XID(window), &attributes) != 0 &&
+               attributes.map_state == IsViewable;
+    }
+#endif
+    return true;
 }
 
 // One line of "where": the window's title, its texts, its place on the screen.
@@ -238,8 +264,9 @@ void ScriptRunner::addCommand(int line, const std::vector<std::string>& words, c
                 if (window == nullptr || findTopLevel<Splash>() != nullptr) {
                     return false;
                 }
-                const wxWindow* start = window->getNewWorkspaceDialog();
-                return window->IsShown() || (start != nullptr && start->IsShown());
+                wxWindow* start = window->getNewWorkspaceDialog();
+                return (window->IsShown() && mappedOnScreen(window)) ||
+                       (start != nullptr && start->IsShown() && mappedOnScreen(start));
             },
             [] {});
     } else if (command == "window") {
@@ -441,7 +468,8 @@ void ScriptRunner::addCommand(int line, const std::vector<std::string>& words, c
         add([title] {
                 for (wxWindow* window : wxTopLevelWindows) {
                     wxTopLevelWindow* top = dynamic_cast<wxTopLevelWindow*>(window);
-                    if (top != nullptr && top->IsShown() && !top->IsBeingDeleted() && top->GetTitle() == title) {
+                    if (top != nullptr && top->IsShown() && !top->IsBeingDeleted() && top->GetTitle() == title &&
+                        mappedOnScreen(top)) {
                         return true;
                     }
                 }

@@ -7,7 +7,8 @@
 // does not end within two minutes, ends the program with exit status 2.
 //
 // Commands, one per line ('#' starts a comment):
-//   wait-window                      until a main window (or its start dialog) is shown and the splash is gone
+//   wait-window                      until a main window (or its start dialog) is on the screen and the
+//                                    splash is gone
 //   window INDEX                     later commands act on this main window (0-based, in order of creation)
 //   new-window                       a window as the application hands out for a new workspace
 //   add-images PATH...               queues the images
@@ -28,7 +29,8 @@
 //                                    text field as "TITLE<tab>[text]<tab>VALUE<tab>X Y W H" and each window's
 //                                    tooltip as "TITLE<tab>[tooltip]<tab>TIP<tab>X Y W H" (line breaks and
 //                                    tabs of the texts as blanks)
-//   wait-shown TITLE                 until a window with the title is shown
+//   wait-shown TITLE                 until a window with the title is on the screen (mapped by the X
+//                                    server, so placed and framed by a window manager)
 //   start-page PAGE                  shows a page of the start dialog (0-based)
 //   touch FILE / wait-file FILE      synchronisation with the test
 //   pid FILE                         writes the process id, for a test that ends the process itself

@@ -77,7 +77,8 @@ configure "$fuzz" -DCMAKE_CXX_COMPILER=clang++ -DQUORIN_FUZZ=ON -DQUORIN_FUZZ_SE
 low_priority cmake --build "$fuzz" --parallel "$jobs"
 fuzzing=0
 phase "fuzzing"
-low_priority ctest --test-dir "$fuzz" --output-on-failure || fuzzing=$?
+# The two fuzzers run for a set time each: side by side, they end together.
+low_priority ctest --test-dir "$fuzz" --output-on-failure --parallel 2 || fuzzing=$?
 finish_tests
 phase "end"
 exit "$fuzzing"

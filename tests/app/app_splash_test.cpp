@@ -2,6 +2,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <wx/app.h>
 #include <wx/generic/statbmpg.h>
 #include <wx/weakref.h>
 
@@ -55,12 +56,13 @@ TEST(Splash, AClickClosesItOnlyOnceItsShownEventWasHandled)
         click.SetEventObject(test.splash->getBitmapCtrl());
         test.splash->getBitmapCtrl()->ProcessWindowEvent(click);
         test.events.push_back(test.splash ? "still there" : "gone");
+        // Comes after the shown event: a close by the click comes before it,
+        // one by the timer long after.
+        wxTheApp->CallAfter([&test] { test.events.push_back("next event"); });
     };
-    const auto shown = std::chrono::steady_clock::now();
     test.splash->Show();
     EXPECT_TRUE(pumpUntil([&] { return !test.splash; }, 10s));
-    EXPECT_LT(std::chrono::steady_clock::now() - shown, std::chrono::milliseconds(Splash::displayMilliseconds));
-    EXPECT_EQ(test.events, (std::vector<std::string>{"shown, pending", "still there", "closed"}));
+    EXPECT_EQ(test.events, (std::vector<std::string>{"shown, pending", "still there", "closed", "next event"}));
 }
 
 TEST(Splash, WithoutInputItClosesWhenItsTimeHasRunOut)

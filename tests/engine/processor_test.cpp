@@ -197,33 +197,60 @@ TEST(Processor, VirtualPixelFillFollowsAlpha)
     EXPECT_EQ(Magick::Color(opaque.magick().backgroundColor()), red);
 }
 
-TEST(Processor, AbortDuringALongLibraryCallReturnsPromptly)
+TEST(Processor, AnAbortStopsALongLibraryCallAndTheJobGoesNoFurther)
 {
+    // The abort is asked from inside the first blur's progress, so the run
+    // is inside the library's call whatever the machine's speed; the second
+    // blur never begins.
     class SlowBlur : public Processor
     {
     public:
-        std::atomic<bool> started{false};
+        int blursBegun = 0;
         void process(Image* image) override
         {
             setForwardMagickProgress(true);
-            started = true;
+            ++blursBegun;
             image->magick().blur(0, 40);
             checkAbort();
+            ++blursBegun;
             image->magick().blur(0, 40);
         }
     };
+    struct Watch {
+        SlowBlur* job = nullptr;
+        bool abortAsked = false;
+        std::chrono::steady_clock::time_point asked;
+    };
     Image image(gradientImage(1500, 1500));
+    Magick::Image whole = image.magick();
+    const auto wholeStart = std::chrono::steady_clock::now();
+    whole.blur(0, 40);
+    const auto wholeTime = std::chrono::steady_clock::now() - wholeStart;
+
     SlowBlur p;
-    std::thread worker([&] { p.run(&image); });
-    while (!p.started) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    const auto asked = std::chrono::steady_clock::now();
-    p.abort();
-    worker.join();
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - asked).count();
-    EXPECT_LT(seconds, 5.0);
+    Watch watch;
+    watch.job = &p;
+    p.setCallback(
+        [](double fraction, std::string text, void* data) {
+            Watch* watch = static_cast<Watch*>(data);
+            if (text.empty() && fraction > 0.0 && !watch->abortAsked) {
+                watch->abortAsked = true;
+                watch->asked = std::chrono::steady_clock::now();
+                watch->job->abort();
+            }
+        },
+        &watch);
+    p.run(&image);
+    const auto stopTime = std::chrono::steady_clock::now() - watch.asked;
+    ASSERT_TRUE(watch.abortAsked);
+    EXPECT_EQ(p.blursBegun, 1);
+    // Against the same blur whole on the same machine, in the same test: the
+    // rows under way may end, the rest are left undone. A blur that ran to
+    // its end would take about the whole time.
+    const double stopped = std::chrono::duration<double>(stopTime).count();
+    const double ranWhole = std::chrono::duration<double>(wholeTime).count();
+    EXPECT_LT(stopped, ranWhole / 2) << "stopped " << stopped << " s after the abort; the whole blur takes " << ranWhole
+                                     << " s";
     EXPECT_TRUE(p.isAborted());
     EXPECT_FALSE(p.isRunning());
     EXPECT_TRUE(p.errorText().empty());

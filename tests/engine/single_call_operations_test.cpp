@@ -224,16 +224,26 @@ TEST(SingleCallOperations, PreviewScalesOnlyTheBlurSigma)
 
 namespace {
 
+// Asks the abort from inside the blur's own progress, the first time the
+// library reports it: the run is then inside the library's call, whatever
+// the machine's speed.
 struct AbortWatch {
-    std::atomic<bool> blurStarted{false};
+    ProcessorManager* manager = nullptr;
+    bool blurStarted = false;
+    bool abortAsked = false;
     std::string lastText;
 };
 
-void watchRun(double, std::string text, void* data)
+void watchRun(double fraction, std::string text, void* data)
 {
     AbortWatch* watch = static_cast<AbortWatch*>(data);
     if (text == "Blur") {
         watch->blurStarted = true;
+    } else if (text.empty() && watch->blurStarted) {
+        if (!watch->abortAsked && fraction > 0.0) {
+            watch->abortAsked = true;
+            watch->manager->abort();
+        }
     }
     if (!text.empty()) {
         watch->lastText = text;
@@ -242,7 +252,7 @@ void watchRun(double, std::string text, void* data)
 
 } // namespace
 
-TEST(SingleCallOperations, AbortDuringLongBlurReturnsWithinASecond)
+TEST(SingleCallOperations, AnAbortInsideALongBlurEndsTheRunAsAbortedWithNoResult)
 {
     // Unaborted, this blur takes several seconds.
     Image input(Magick::Image(Magick::Geometry(2500, 2500), Magick::Color("orange")));
@@ -253,23 +263,12 @@ TEST(SingleCallOperations, AbortDuringLongBlurReturnsWithinASecond)
     blur.setName("Blur");
     manager.addProcessor(&blur);
     AbortWatch watch;
+    watch.manager = &manager;
     manager.setCallback(&watchRun, &watch);
 
-    std::atomic<bool> done{false};
-    std::thread worker([&manager, &done] {
-        manager.process();
-        done = true;
-    });
-    while (!watch.blurStarted && !done) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    const auto start = std::chrono::steady_clock::now();
-    manager.abort();
-    worker.join();
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    manager.process();
 
-    EXPECT_LT(seconds, 5.0);
+    ASSERT_TRUE(watch.abortAsked);
     EXPECT_EQ(watch.lastText, "Aborted");
     EXPECT_FALSE(manager.isRunning());
     EXPECT_FALSE(manager.hasResult());

@@ -32,6 +32,7 @@
 #include "gui/dialogs/NewWorkspaceDialog.h"
 #include "gui/dialogs/Splash.h"
 #include "gui/run/Outputter.h"
+#include "main/image.h"
 #include "main/platform.h"
 
 namespace {
@@ -132,6 +133,7 @@ bool buttonEnabled(wxWindow* dialog, int id)
 bool grabScreen(const wxRect& rect, const std::string& path)
 {
     try {
+        const MagickWork work;
         Magick::Image screen;
         screen.quiet(true);
         screen.read("x:root");

@@ -549,6 +549,7 @@ wxImage magickToWxImage(Magick::Image image)
     if (width == 0 || height == 0) {
         return wxImage();
     }
+    const MagickWork work;
     if (image.colorSpace() != Magick::sRGBColorspace) {
         image.colorSpace(Magick::sRGBColorspace);
     }

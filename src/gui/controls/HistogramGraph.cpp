@@ -121,6 +121,7 @@ HistogramGraph::HistogramGraph(wxWindow* parent)
 
 void HistogramGraph::setImage(const Magick::Image& image)
 {
+    const MagickWork work;
     m_pendingImage.reset(new Magick::Image(image));
     m_pendingImage->modifyImage();
     startRender();
@@ -204,6 +205,7 @@ void HistogramGraph::startRender()
 
 void HistogramGraph::UpdateThread(const Link::Port& port, Job& job)
 {
+    const MagickWork work;
     Bins bins = job.bins;
     if (job.image != nullptr) {
         bool counted = false;
@@ -397,6 +399,7 @@ void HistogramGraph::makeBackground()
         m_backgroundBitmap = wxBitmap();
         return;
     }
+    const MagickWork work;
     m_background = transparentLayer(w, h);
     std::list<Magick::Drawable> drawing;
     drawing.push_back(Magick::DrawableStrokeAntialias(false));

@@ -1,10 +1,13 @@
+#include <atomic>
 #include <cmath>
 #include <limits>
+#include <thread>
 
 #include <gtest/gtest.h>
 #include <wx/tglbtn.h>
 
 #include "gui/preview/HistogramPanel.h"
+#include "main/image.h"
 #include "support/gui_wait.h"
 #include "support/run_support.h"
 
@@ -215,6 +218,29 @@ TEST_F(GraphFixture, ClearingDropsTheRestartThatWaitsForARunningWorker)
     ASSERT_TRUE(pumpUntil([this] { return settled(graph); }));
     EXPECT_FALSE(graph->hasBins());
     EXPECT_EQ(graph->getRenderedSize(), wxSize(-1, -1));
+}
+
+// A run changes the library's thread limit as its images start and end; the
+// graph's drawing, on its worker and on the GUI thread, must never be under
+// way meanwhile, or the library's per-thread buffers are overrun.
+TEST_F(GraphFixture, DrawingsGoOnWhileARunChangesTheLibrarysThreads)
+{
+    const unsigned before = magickThreads();
+    const unsigned most = std::max(4u, std::thread::hardware_concurrency());
+    std::atomic<bool> stop{false};
+    std::thread run([&] {
+        for (unsigned i = 0; !stop; ++i) {
+            setMagickThreads(i % 2 == 0 ? most : 1);
+        }
+    });
+    for (int i = 0; i < 40; ++i) {
+        // A new size draws the grid again on the GUI thread.
+        frame.frame()->SetClientSize(wxSize(300 + i % 7 * 10, 120 + i % 3 * 10));
+        renderAndWait(solid(i * 1500, 65535 - i * 1500, 30000, 64, 48));
+    }
+    stop = true;
+    run.join();
+    setMagickThreads(before);
 }
 
 TEST(HistogramGraphLifetime, DestroyingTheGraphWhileItsWorkerRunsIsSafe)

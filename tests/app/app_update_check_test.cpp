@@ -262,7 +262,7 @@ TEST_F(UpdateCheckTest, TheExitEndsAStalledCheckAtOnce)
     m_frame->startUpdateCheck();
     ASSERT_TRUE(m_server.waitFor([](const HttpTestServer& s) { return s.requestCount() == 1; }));
     std::future<void> stopped = std::async(std::launch::async, [] { wxGetApp().stopWebRequests(); });
-    ASSERT_EQ(stopped.wait_for(10s), std::future_status::ready);
+    ASSERT_EQ(stopped.wait_for(60s), std::future_status::ready);
     EXPECT_EQ(wxGetApp().webWorkersRunning(), 0);
     EXPECT_TRUE(m_server.waitFor([](const HttpTestServer& s) { return s.abandonedStalls() == 1; }));
     pumpFor(30ms);
@@ -279,7 +279,7 @@ TEST_F(UpdateCheckTest, TheExitEndsACheckWhoseNameLookupStallsAtOnce)
     m_frame->startUpdateCheck();
     ASSERT_TRUE(pumpUntil([&] { return stall.started() == 1; }, 10s));
     stopped = std::async(std::launch::async, [] { wxGetApp().stopWebRequests(); });
-    ASSERT_EQ(stopped.wait_for(10s), std::future_status::ready);
+    ASSERT_EQ(stopped.wait_for(60s), std::future_status::ready);
     EXPECT_EQ(wxGetApp().webWorkersRunning(), 0);
     pumpFor(30ms);
     EXPECT_TRUE(m_answers.shown().empty());

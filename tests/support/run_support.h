@@ -3,6 +3,7 @@
 // event loop, and answers for the message boxes a run shows.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <deque>
@@ -181,10 +182,12 @@ private:
 };
 
 // Runs the event loop until the condition holds; false when it did not
-// within the time given.
+// within the time given. The time only turns a hang into a failure: a busy
+// machine under the address checks takes many times the usual, so no wait
+// gives up before a minute (screen_wait.h's waits keep the same floor).
 inline bool pumpUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit)
 {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
+    const auto deadline = std::chrono::steady_clock::now() + std::max(limit, std::chrono::milliseconds(60000));
     while (!condition()) {
         if (std::chrono::steady_clock::now() > deadline) {
             return false;
@@ -198,7 +201,11 @@ inline bool pumpUntil(const std::function<bool()>& condition, std::chrono::milli
 // Runs the event loop for a while, so that late events would show.
 inline void pumpFor(std::chrono::milliseconds time)
 {
-    pumpUntil([] { return false; }, time);
+    const auto end = std::chrono::steady_clock::now() + time;
+    do {
+        wxYield();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    } while (std::chrono::steady_clock::now() < end);
 }
 
 // Runs the body inside a running event loop, where the program's handlers

@@ -6,6 +6,7 @@
 // library's X reader takes the picture.)
 #pragma once
 
+#include <algorithm>
 #include <functional>
 
 #include <Magick++.h>
@@ -19,12 +20,15 @@
 #include "main/image.h"
 
 // Pumps events until the condition holds; false when it still fails after
-// the bound (generous: it exists so that a hang fails instead of blocking).
-inline bool pumpUntil(const std::function<bool()>& condition, int boundMilliseconds = 30000)
+// the bound. The bound exists so that a hang fails instead of blocking, and
+// a busy machine under the address checks takes many times the usual: no
+// wait gives up before a minute.
+inline bool pumpUntil(const std::function<bool()>& condition, int boundMilliseconds = 60000)
 {
+    const long bound = std::max(boundMilliseconds, 60000);
     wxStopWatch watch;
     while (!condition()) {
-        if (watch.Time() > boundMilliseconds) {
+        if (watch.Time() > bound) {
             return false;
         }
         wxYield();

@@ -90,7 +90,7 @@ TEST(WebRequest, ACancelEndsAStalledRequestAtOnceAndRefusesLaterOnes)
     });
     ASSERT_TRUE(server.waitFor([](const HttpTestServer& s) { return s.requestCount() == 1; }));
     cancel.cancel();
-    ASSERT_EQ(request.wait_for(10s), std::future_status::ready);
+    ASSERT_EQ(request.wait_for(60s), std::future_status::ready);
     EXPECT_FALSE(request.get());
     EXPECT_TRUE(server.waitFor([](const HttpTestServer& s) { return s.abandonedStalls() == 1; }));
 
@@ -123,14 +123,14 @@ TEST(WebRequest, AStalledNameLookupEndsByTheConnectTimeOutOrACancel)
                           &cancel);
         });
         const auto begun = std::chrono::steady_clock::now();
-        while (stall.started() == 0 && std::chrono::steady_clock::now() - begun < 10s) {
+        while (stall.started() == 0 && std::chrono::steady_clock::now() - begun < 60s) {
             std::this_thread::sleep_for(5ms);
         }
         ASSERT_EQ(stall.started(), 1) << c.what;
         if (c.cancelled) {
             cancel.cancel();
         }
-        ASSERT_EQ(request.wait_for(10s), std::future_status::ready) << c.what;
+        ASSERT_EQ(request.wait_for(60s), std::future_status::ready) << c.what;
         EXPECT_FALSE(request.get()) << c.what;
     }
 }

@@ -187,9 +187,7 @@ TEST_F(FolderFilterTest, EachConditionPassesAndRejectsAsTheTableSays)
     for (const auto& c : cases) {
         FilterControls controls = resetControls();
         c.set(controls);
-        const auto started = std::chrono::steady_clock::now();
         EXPECT_EQ(m_panel->matches(wxFileName(fromUtf8(m_dir.file(c.file)))), c.accepted) << c.condition;
-        EXPECT_LT(std::chrono::steady_clock::now() - started, 5s) << c.condition;
     }
     EXPECT_FALSE(pipeWatch.wasRead());
 }

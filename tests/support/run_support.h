@@ -3,7 +3,6 @@
 // event loop, and answers for the message boxes a run shows.
 #pragma once
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <deque>
@@ -33,6 +32,7 @@
 #include "main/processor_manager.h"
 #include "gui/run/ProcessDialog.h"
 #include "support/fixtures.h"
+#include "support/screen_wait.h"
 
 // Changes every pixel, like the brightness and contrast job.
 class BrightnessTestProcessor : public Processor
@@ -181,36 +181,9 @@ private:
     std::vector<std::unique_ptr<ProcessorManager>> m_managers;
 };
 
-// Runs the event loop until the condition holds; false when it did not
-// within the time given. The time only turns a hang into a failure: a busy
-// machine under the address checks takes many times the usual, so no wait
-// gives up before a minute (screen_wait.h's waits keep the same floor).
-inline bool pumpUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::max(limit, std::chrono::milliseconds(60000));
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        wxYield();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
-
-// Runs the event loop for a while, so that late events would show.
-inline void pumpFor(std::chrono::milliseconds time)
-{
-    const auto end = std::chrono::steady_clock::now() + time;
-    do {
-        wxYield();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    } while (std::chrono::steady_clock::now() < end);
-}
-
 // Runs the body inside a running event loop, where the program's handlers
 // run: some of the toolkit's objects (the file-system watcher) can only be
-// made there. The body pumps with the functions above.
+// made there. The body pumps with the functions of screen_wait.h.
 inline void runInsideEventLoop(const std::function<void()>& body)
 {
     wxGUIEventLoop loop;

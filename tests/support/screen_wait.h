@@ -7,6 +7,7 @@
 #pragma once
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 
 #include <Magick++.h>
@@ -22,10 +23,10 @@
 // Pumps events until the condition holds; false when it still fails after
 // the bound. The bound exists so that a hang fails instead of blocking, and
 // a busy machine under the address checks takes many times the usual: no
-// wait gives up before a minute.
-inline bool pumpUntil(const std::function<bool()>& condition, int boundMilliseconds = 60000)
+// wait gives up before a minute, whatever bound its caller wrote.
+inline bool pumpUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit)
 {
-    const long bound = std::max(boundMilliseconds, 60000);
+    const long bound = static_cast<long>(std::max(limit, std::chrono::milliseconds(60000)).count());
     wxStopWatch watch;
     while (!condition()) {
         if (watch.Time() > bound) {
@@ -35,6 +36,11 @@ inline bool pumpUntil(const std::function<bool()>& condition, int boundMilliseco
         wxMilliSleep(2);
     }
     return true;
+}
+
+inline bool pumpUntil(const std::function<bool()>& condition, int boundMilliseconds = 60000)
+{
+    return pumpUntil(condition, std::chrono::milliseconds(boundMilliseconds));
 }
 
 // Runs the event loop for a while: queued events and the toolkit's own.
@@ -48,8 +54,14 @@ inline void pumpEvents(int milliseconds = 50)
     wxYield();
 }
 
+inline void pumpFor(std::chrono::milliseconds time)
+{
+    pumpEvents(static_cast<int>(time.count()));
+}
+
 inline wxImage grabScreen(const wxRect& rect)
 {
+    const MagickWork work;
     Magick::Image screen;
     screen.quiet(true);
     screen.read("x:root");

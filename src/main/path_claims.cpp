@@ -20,6 +20,20 @@ std::map<std::string, RunWriter>& heldPaths()
 
 } // namespace
 
+const std::string sequenceMark("\0seq\0", 5);
+
+bool isNumberedPattern(const std::string& pattern)
+{
+    return pattern.find(sequenceMark) != std::string::npos;
+}
+
+std::string numberedPath(const std::string& pattern, long k)
+{
+    std::string path = pattern;
+    replaceAll(path, sequenceMark, std::to_string(k));
+    return path;
+}
+
 bool PathClaim::writtenForAnother(const std::string& path, const RunWriter& writer)
 {
     if (writer.names == nullptr) {
@@ -94,13 +108,12 @@ PathClaim PathClaim::claimNew(const std::string& path, const RunWriter& writer)
 
 PathClaim PathClaim::claimSequence(const std::string& pattern, long start, const RunWriter& writer)
 {
-    if (pattern.find("[seq]") == std::string::npos) {
+    if (!isNumberedPattern(pattern)) {
         return claimNew(pattern, writer);
     }
     std::lock_guard<std::mutex> lock(claimsLock);
     for (long k = start;; ++k) {
-        std::string path = pattern;
-        replaceAll(path, "[seq]", std::to_string(k));
+        const std::string path = numberedPath(pattern, k);
         if (newPathRefusal(path, writer) == NotRefused) {
             heldPaths()[path] = writer;
             return PathClaim(path, writer);

@@ -70,6 +70,15 @@ struct RunWriter
     std::string input;
 };
 
+// What a template's "[seq]" becomes in a name pattern: where the number
+// goes. It holds a NUL, which no path, file name or tag value can hold, so
+// that the text a tag or the input's folder puts in the pattern is never
+// numbered, whatever it reads.
+extern const std::string sequenceMark;
+bool isNumberedPattern(const std::string& pattern);
+// The pattern with each sequence mark replaced by k.
+std::string numberedPath(const std::string& pattern, long k);
+
 class PathClaim
 {
 public:
@@ -87,8 +96,8 @@ public:
     // exists, another writer holds it, or the writer's run wrote it for
     // another input.
     static PathClaim claimNew(const std::string& path, const RunWriter& writer = RunWriter());
-    // The pattern with each "[seq]" replaced by the first number from start
-    // whose name claimNew would hold.
+    // The pattern with each sequence mark replaced by the first number from
+    // start whose name claimNew would hold.
     static PathClaim claimSequence(const std::string& pattern, long start, const RunWriter& writer = RunWriter());
     // The path for a writer that replaces what is there: held unless the
     // writer's run wrote it, or is writing it, for another input. While a

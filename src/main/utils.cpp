@@ -1,5 +1,6 @@
 #include "main/utils.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -100,6 +101,24 @@ void replaceAll(std::string& text, const std::string& from, const std::string& t
         text.replace(pos, from.size(), to);
         pos += to.size();
     }
+}
+
+std::string replaceTags(const std::string& text, const std::vector<std::pair<std::string, std::string>>& tags)
+{
+    std::string out;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        const auto tag = std::find_if(tags.begin(), tags.end(), [&](const std::pair<std::string, std::string>& t) {
+            return !t.first.empty() && text.compare(pos, t.first.size(), t.first) == 0;
+        });
+        if (tag == tags.end()) {
+            out += text[pos++];
+        } else {
+            out += tag->second;
+            pos += tag->first.size();
+        }
+    }
+    return out;
 }
 
 std::string urlEncode(const std::string& text)

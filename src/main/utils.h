@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <wx/string.h>
@@ -25,4 +26,8 @@ std::vector<std::string> split(const std::string& text, char delimiter);
 double clamp(double value, double low, double high);
 double radiansToDegrees(double radians);
 void replaceAll(std::string& text, const std::string& from, const std::string& to);
+// Every tag of the list (its whole text, "[name]") replaced by its value in
+// one pass: the values put in are never searched, so a value that reads as a
+// tag stays as it is.
+std::string replaceTags(const std::string& text, const std::vector<std::pair<std::string, std::string>>& tags);
 std::string urlEncode(const std::string& text);

@@ -5,16 +5,6 @@
 #include "main/processor_manager.h"
 #include "main/utils.h"
 
-namespace {
-
-std::string withNumber(std::string pattern, long k)
-{
-    replaceAll(pattern, "[seq]", std::to_string(k));
-    return pattern;
-}
-
-} // namespace
-
 void MoveProcessor::onRunStart()
 {
     willTakeRunNames(this);
@@ -36,7 +26,7 @@ void MoveProcessor::process(Image* image)
         return;
     }
     const std::string source = realPath(toUtf8(image->root()->file().GetFullPath()));
-    const bool numbered = pattern.find("[seq]") != std::string::npos;
+    const bool numbered = isNumberedPattern(pattern);
     // Other inputs of the run may be moved at the same time: the target is
     // claimed, in the order of the inputs, until the file is there, so that
     // no two take one number and none replaces what the run put there for
@@ -47,7 +37,7 @@ void MoveProcessor::process(Image* image)
     for (long k = sequenceStart;; ++k) {
         PathClaim claim;
         if (numbered) {
-            claim = PathClaim::claimNew(withNumber(pattern, k), writer);
+            claim = PathClaim::claimNew(numberedPath(pattern, k), writer);
             if (!claim.isHeld()) {
                 continue;
             }
@@ -109,8 +99,8 @@ bool MoveProcessor::targetFileName(Image* image, wxFileName& target)
     if (!targetPattern(image, pattern)) {
         return false;
     }
-    const bool numbered = pattern.find("[seq]") != std::string::npos;
-    target = wxFileName(fromUtf8(numbered ? PathClaim::claimSequence(pattern, sequenceStart).path() : pattern));
+    target = wxFileName(
+        fromUtf8(isNumberedPattern(pattern) ? PathClaim::claimSequence(pattern, sequenceStart).path() : pattern));
     return true;
 }
 
@@ -124,13 +114,14 @@ bool MoveProcessor::targetPattern(Image* image, std::string& pattern)
     const std::string inputName = toUtf8(input.GetName());
     const std::string inputExt = input.HasExt() ? "." + toUtf8(input.GetExt()) : std::string();
 
+    // One pass over each template: the input's name may itself read as a
+    // tag. Only the templates' "[seq]" takes a number.
     std::string folderPart = folder;
     folderPart.erase(folderPart.find_last_not_of(" \t\r\n") + 1);
+    folderPart = replaceTags(folderPart, {{"[seq]", sequenceMark}});
 
-    std::string name = filename;
-    replaceAll(name, "[source_name]", inputName);
-    replaceAll(name, "[name]", inputName);
-    replaceAll(name, "[ext]", inputExt);
+    std::string name = replaceTags(
+        filename, {{"[source_name]", inputName}, {"[name]", inputName}, {"[ext]", inputExt}, {"[seq]", sequenceMark}});
     // A folder written inside the template is dropped.
     const size_t slash = name.rfind('/');
     if (slash != std::string::npos) {
@@ -155,7 +146,7 @@ bool MoveProcessor::targetPattern(Image* image, std::string& pattern)
         const size_t nameStart = path.rfind('/') + 1;
         const size_t dot = path.rfind('.');
         const size_t at = dot != std::string::npos && dot > nameStart ? dot : path.size();
-        path.insert(at, "-[seq]");
+        path.insert(at, "-" + sequenceMark);
     }
 
     pattern = path;

@@ -234,7 +234,7 @@ void OutputProcessor::writeOutput(Image* image, Magick::Image& copy)
     const RunWriter writer = takeRunNames(this);
     checkAbort();
     PathClaim claim;
-    if (pattern.find("[seq]") != std::string::npos) {
+    if (isNumberedPattern(pattern)) {
         claim = PathClaim::claimSequence(pattern, sequenceStart, writer);
     } else if (overwrite) {
         claim = PathClaim::claimReplacing(pattern, writer);
@@ -363,11 +363,13 @@ bool OutputProcessor::outputFileName(Image* image, std::string& path)
     replaceAll(name, "/", " ");
     text += name;
 
-    // Only the text a tag puts in is made safe: the template's own folders stand.
+    // Only the text a tag puts in is made safe: the template's own folders
+    // stand. Only the template's "[seq]" takes a number.
     const std::string extension = toUtf8(input.GetExt());
     text = expandPathTags(image, text,
                           {{"[name]", toUtf8(input.GetName())},
-                           {"[ext]", extension.empty() ? std::string() : "." + extension}},
+                           {"[ext]", extension.empty() ? std::string() : "." + extension},
+                           {"[seq]", sequenceMark}},
                           forbiddenInNames);
     if (text.empty()) {
         return false;
@@ -394,7 +396,7 @@ bool OutputProcessor::outputFileName(Image* image, std::string& path)
     }
 
     if (sequenceAppend) {
-        file = insertBeforeExtension(file, "-[seq]");
+        file = insertBeforeExtension(file, "-" + sequenceMark);
     }
     std::string pattern = withSpacesFor(dir + file, forbiddenInNames);
     if (m_hasChildren) {

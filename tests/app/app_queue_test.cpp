@@ -233,6 +233,26 @@ TEST_F(QueueTest, ADropNamesEveryFileItCouldNotOpenOrQueueInOneMessage)
     EXPECT_EQ(queuePaths(m_frame), std::vector<std::string>{realPath(good)});
 }
 
+// The drop stands for every command that opens files by their kind (the
+// command line, the start dialog's templates and recent files): a document
+// the parser would decode from UTF-16 is refused unread, saying why.
+TEST_F(QueueTest, ADroppedWorkspaceOrJobListNotInUtf8IsRefusedSayingSo)
+{
+    const std::string workspace = m_dir.file("nested.qrs");
+    const std::string jobList = m_dir.file("wide.qrj");
+    writeTextFile(workspace, compress(hiddenlyNestedUtf16("workspace", 300000, true)));
+    writeTextFile(jobList, compress(encodeText(U"\uFEFF<preset><jobs><job type=\"resize\"/></jobs></preset>",
+                                               TextEncoding::utf16le)));
+    InputFileDropTarget target(m_frame);
+    EXPECT_TRUE(target.OnDropFiles(0, 0, pathArray({workspace, jobList})));
+    ASSERT_TRUE(pumpUntil([this] { return m_answers.countWithCaption("Error") > 0; }, 30s));
+    pumpFor(100ms);
+    const wxString message = onlyMessage();
+    EXPECT_TRUE(message.Contains("\n" + fromUtf8(jobList) + ": The file is not in UTF-8")) << message;
+    EXPECT_TRUE(message.Contains("\n" + fromUtf8(workspace) + ": The file is not in UTF-8")) << message;
+    EXPECT_EQ(jobTypes(m_frame), std::vector<std::string>{"output"});
+}
+
 TEST_F(QueueTest, AThousandUnreadableImagesMakeOneShortMessage)
 {
     wxArrayString paths;

@@ -13,6 +13,7 @@
 #include "gui/documents/RecoveryFile.h"
 #include "gui/documents/WorkspaceDocument.h"
 #include "support/app_test_support.h"
+#include "support/encoded_documents.h"
 
 using namespace std::chrono_literals;
 
@@ -214,16 +215,19 @@ TEST_F(RecoveryTest, OkRestoresEachReadableFileInAWindowOfItsOwnAndRefusesTheOth
     pumpFor(50ms);
     const std::string savedText = workspaceOf(saved);
     const std::string leftSaved = leaveBehind(saved, "-202-4000-1-2.quorinrecovery");
-    // A damaged file, and a job-list file that is no workspace.
+    // A damaged file, a job-list file that is no workspace, and a workspace
+    // in UTF-16 nested beyond what the parser survives.
     const std::string folder = RecoveryFile::folderPath();
     writeTextFile(folder + "/-203-4000-1-3.quorinrecovery", "not compressed, not XML");
     MainFrame* lists = wxGetApp().getOrCreateMainFrame();
     lists->appendJob(findJobType("grayscale"), true);
     ASSERT_TRUE(lists->saveJobListFile(folder + "/-204-4000-1-4.quorinrecovery", false));
     delete lists;
+    writeTextFile(folder + "/-205-4000-1-5.quorinrecovery", compress(hiddenlyNestedUtf16("workspace", 300000, false)));
     m_answers.queueAnswer(wxID_OK);
     const std::set<std::string> refused = {folder + "/-203-4000-1-3.quorinrecovery",
-                                           folder + "/-204-4000-1-4.quorinrecovery"};
+                                           folder + "/-204-4000-1-4.quorinrecovery",
+                                           folder + "/-205-4000-1-5.quorinrecovery"};
 
     EXPECT_EQ(MainFrame::recoverSessions(true), 2);
     ASSERT_EQ(m_answers.shown().size(), 1u) << "one question for all files";

@@ -19,6 +19,7 @@
 #include "e2e/program_run.h"
 #include "e2e/window_places.h"
 #include "main/platform.h"
+#include "support/encoded_documents.h"
 #include "support/fixtures.h"
 #include "support/x_input.h"
 
@@ -78,6 +79,37 @@ protected:
         }
         writeTextFile(m_dir.file("dismissed"), "\n");
         return run.finish();
+    }
+
+    // A photo and the job list on the command line: the program refuses the
+    // list with its "Error" message, which the user dismisses with Return.
+    // The run's end; what the window then held is dumped to after.
+    ProgramRun refuseJobList(const std::string& list, const std::string& after)
+    {
+        const std::string good = writeInput(m_dir.file("good.png"), 32, 24);
+        BackgroundRun run(m_dir, "refusedlist",
+                          "answer user\n"
+                          "wait-window\n"
+                          "wait-file " + m_dir.file("dismissed") + "\n"
+                          "dump " + after + "\n"
+                          "answer no\n"
+                          "exit\n",
+                          "'" + good + "' '" + list + "'");
+        return dismissTheRefusal(run);
+    }
+
+    // A job list in UTF-16, nested beyond what the parser survives, is
+    // refused saying so, and the window goes on with its image and its jobs.
+    void refuseAJobListNotInUtf8()
+    {
+        const std::string list = m_dir.file("nested.qrj");
+        writeTextFile(list, compress(hiddenlyNestedUtf16("preset", 300000, false)));
+        const std::string after = m_dir.file("after.txt");
+        const ProgramRun ended = refuseJobList(list, after);
+        EXPECT_EQ(ended.status, 0) << ended.errors;
+        EXPECT_EQ(occurrences(ended.errors, list + ": The file is not in UTF-8"), 1u) << ended.errors;
+        EXPECT_EQ(occurrences(readFile(after), "image: "), 1u) << readFile(after);
+        EXPECT_EQ(occurrences(readFile(after), "job: "), 1u) << readFile(after);
     }
 
     XInput m_x;
@@ -325,7 +357,6 @@ TEST_F(RealInput, AFileTheQueueRefusedHasGoneWhileItsMessageWaitsForTheUser)
 // dismisses the message with Return and the window's jobs stay as they were.
 TEST_F(RealInput, AJobListOfMoreJobsThanAListHoldsSaysTheLimitAndReturnDismissesIt)
 {
-    const std::string good = writeInput(m_dir.file("good.png"), 32, 24);
     std::string xml = "<preset><jobs>";
     for (int i = 0; i < 65; ++i) {
         xml += "<job type=\"resize\"/>";
@@ -334,19 +365,16 @@ TEST_F(RealInput, AJobListOfMoreJobsThanAListHoldsSaysTheLimitAndReturnDismisses
     const std::string list = m_dir.file("long.qrj");
     ASSERT_EQ(runCommand("gzip -c '" + m_dir.file("long.xml") + "' > '" + list + "'"), 0);
     const std::string after = m_dir.file("after.txt");
-    BackgroundRun run(m_dir, "longlist",
-                      "answer user\n"
-                      "wait-window\n"
-                      "wait-file " + m_dir.file("dismissed") + "\n"
-                      "dump " + after + "\n"
-                      "answer no\n"
-                      "exit\n",
-                      "'" + good + "' '" + list + "'");
-    const ProgramRun ended = dismissTheRefusal(run);
+    const ProgramRun ended = refuseJobList(list, after);
     EXPECT_EQ(ended.status, 0) << ended.errors;
     EXPECT_EQ(occurrences(ended.errors, list + ": A job list holds at most 64 jobs."), 1u) << ended.errors;
     EXPECT_EQ(occurrences(ended.errors, "Not a job list file"), 0u) << ended.errors;
     EXPECT_EQ(occurrences(readFile(after), "job: resize"), 0u) << readFile(after);
+}
+
+TEST_F(RealInput, AJobListNotInUtf8IsRefusedSayingSoAndReturnDismissesIt)
+{
+    refuseAJobListNotInUtf8();
 }
 
 // The text job's field takes what the job draws and no more: typed keys
@@ -459,6 +487,11 @@ TEST_F(RealInputUnderOpenbox, AFolderOnTheCommandLineIsAskedAboutOverItsWindowAn
     m_x.key(welcome, "Return");
     EXPECT_TRUE(m_x.waitUntilGone("Welcome"));
     expectCleanEnd(m_dir, run);
+}
+
+TEST_F(RealInputUnderOpenbox, AJobListNotInUtf8IsRefusedSayingSoAndReturnDismissesIt)
+{
+    refuseAJobListNotInUtf8();
 }
 
 // Two workspace windows: Add folder in the newer one asks "Folder import" as

@@ -1,16 +1,15 @@
 // What the tests of the file layer build files from: settings written as a
-// list, and bytes compressed as the program's files are.
+// list, and the bytes of encoded_documents.h.
 #pragma once
 
 #include <initializer_list>
 #include <string>
 #include <utility>
 
-#include <wx/mstream.h>
 #include <wx/string.h>
-#include <wx/zstream.h>
 
 #include "gui/documents/JobSettings.h"
+#include "support/encoded_documents.h"
 
 inline JobSettings settingsOf(std::initializer_list<std::pair<const char*, wxString>> entries)
 {
@@ -19,18 +18,4 @@ inline JobSettings settingsOf(std::initializer_list<std::pair<const char*, wxStr
         settings.add(entry.first, entry.second);
     }
     return settings;
-}
-
-// The text compressed as zlib (or, with wxZLIB_GZIP, gzip) data.
-inline std::string compress(const std::string& text, int flags = wxZLIB_ZLIB)
-{
-    wxMemoryOutputStream out;
-    {
-        wxZlibOutputStream zlib(out, -1, flags);
-        zlib.Write(text.data(), text.size());
-        zlib.Close();
-    }
-    std::string bytes(out.GetLength(), '\0');
-    out.CopyTo(&bytes[0], bytes.size());
-    return bytes;
 }

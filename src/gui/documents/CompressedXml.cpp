@@ -1,5 +1,6 @@
 #include "gui/documents/CompressedXml.h"
 
+#include <cctype>
 #include <memory>
 
 #include <wx/log.h>
@@ -32,6 +33,67 @@ bool readAtMost(wxInputStream& in, size_t limit, std::string& bytes)
 bool startsWith(const std::string& text, size_t pos, const char* prefix)
 {
     return text.compare(pos, std::char_traits<char>::length(prefix), prefix) == 0;
+}
+
+bool isXmlSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+bool sameLettersIgnoringCase(const std::string& text, const char* ascii)
+{
+    const size_t length = std::char_traits<char>::length(ascii);
+    if (text.size() != length) {
+        return false;
+    }
+    for (size_t i = 0; i < length; ++i) {
+        if (std::tolower(static_cast<unsigned char>(text[i])) != std::tolower(static_cast<unsigned char>(ascii[i]))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Whether the parser reads the text as UTF-8, the encoding every file of
+// ours is written in. It honours a byte-order mark and a declared encoding,
+// and in another encoding other bytes make the markup than those the tree's
+// cost is measured on: UTF-16 text can hide a million levels of nesting, or a
+// DOCTYPE, from that measure. So any other encoding is refused unread.
+bool readsAsUtf8(const std::string& xml)
+{
+    // No character of a document is NUL, and every other encoding the
+    // parser knows without a declaration (UTF-16, UTF-32, with or without a
+    // byte-order mark) writes the markup with NUL bytes.
+    if (xml.find('\0') != std::string::npos || startsWith(xml, 0, "\xFE\xFF") || startsWith(xml, 0, "\xFF\xFE")) {
+        return false;
+    }
+    const size_t start = startsWith(xml, 0, "\xEF\xBB\xBF") ? 3 : 0;
+    if (!startsWith(xml, start, "<?xml") || xml.size() <= start + 5 || !isXmlSpace(xml[start + 5])) {
+        return true;
+    }
+    // The declaration may name no encoding, or UTF-8 in any case; a mark of
+    // UTF-8 before a declaration of another gives way to the declaration.
+    const std::string declaration = xml.substr(start, xml.find("?>", start) - start);
+    for (size_t at = declaration.find("encoding"); at != std::string::npos;
+         at = declaration.find("encoding", at + 1)) {
+        size_t i = at + 8;
+        while (i < declaration.size() && isXmlSpace(declaration[i])) {
+            ++i;
+        }
+        if (i >= declaration.size() || declaration[i] != '=') {
+            return false;
+        }
+        ++i;
+        while (i < declaration.size() && isXmlSpace(declaration[i])) {
+            ++i;
+        }
+        const char quote = i < declaration.size() ? declaration[i] : '\0';
+        const size_t close = quote == '"' || quote == '\'' ? declaration.find(quote, i + 1) : std::string::npos;
+        if (close == std::string::npos || !sameLettersIgnoringCase(declaration.substr(i + 1, close - i - 1), "UTF-8")) {
+            return false;
+        }
+    }
+    return true;
 }
 
 // What parsing the text will cost, measured on the text before the toolkit's
@@ -194,6 +256,9 @@ bool loadCompressedXml(const std::string& bytes, wxXmlDocument& document, Docume
         if (!readAtMost(zlib, maxInflatedXmlBytes, xml)) {
             return fail(xml.size() > maxInflatedXmlBytes ? DocumentError::tooLarge : DocumentError::damaged);
         }
+    }
+    if (!readsAsUtf8(xml)) {
+        return fail(DocumentError::notUtf8);
     }
     const DocumentError cost = TreeCost().measure(xml);
     if (cost != DocumentError::none) {

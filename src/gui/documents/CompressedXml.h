@@ -26,6 +26,9 @@ enum class DocumentError
     none,
     // Not a file of its kind, cut short, not well formed, or nested too deep.
     damaged,
+    // Text in another encoding than UTF-8 (a byte-order mark or a declaration
+    // of another): the limits are judged on UTF-8 alone.
+    notUtf8,
     // More bytes, more nodes or more text than the limits above.
     tooLarge,
     // More jobs, or more sets of job settings, than a file may hold (JobListFile.h).
@@ -40,10 +43,10 @@ enum class DocumentError
 bool saveCompressedXml(const wxXmlDocument& document, wxOutputStream& out);
 bool saveCompressedXmlFile(const wxXmlDocument& document, const std::string& path, std::string* error = nullptr);
 
-// Accepts zlib or gzip data within the limits. Whitespace-only text nodes are
-// kept, so readers take element children only. Logs nothing; the document is
-// touched only when the whole file was read, and error (when given) tells
-// why it was not.
+// Accepts zlib or gzip data of a UTF-8 document within the limits.
+// Whitespace-only text nodes are kept, so readers take element children only.
+// Logs nothing; the document is touched only when the whole file was read,
+// and error (when given) tells why it was not.
 bool loadCompressedXml(const std::string& bytes, wxXmlDocument& document, DocumentError* error = nullptr);
 bool loadCompressedXml(wxInputStream& in, wxXmlDocument& document, DocumentError* error = nullptr);
 bool loadCompressedXmlFile(const std::string& path, wxXmlDocument& document, DocumentError* error = nullptr);

@@ -158,6 +158,8 @@ wxString documentErrorText(DocumentError error, const wxString& damaged)
                                 static_cast<int>(maxStatesInFile));
     case DocumentError::noJobs:
         return _("The job list holds no jobs");
+    case DocumentError::notUtf8:
+        return _("The file is not in UTF-8");
     case DocumentError::none:
     case DocumentError::damaged:
         break;

@@ -347,6 +347,21 @@ TEST_F(PresetManagerTest, ADamagedPresetIsListedAsUnreadableAndCanOnlyBeRenamedO
     EXPECT_EQ(entries(), (std::vector<wxString>{"empty (unreadable)", "good", "long (more than 64 jobs)", "mended"}));
 }
 
+// The manager reads every preset each time it opens: one that the parser
+// would nest beyond its stack is listed, never read.
+TEST_F(PresetManagerTest, APresetNotInUtf8IsListedAsUnreadableEachTimeTheManagerOpens)
+{
+    fillJobs();
+    writePreset("good.qrj");
+    writeTextFile(presetFolderPath() + "/nested.qrj", compress(hiddenlyNestedUtf16("preset", 300000, false)));
+    for (int opening = 0; opening < 2; ++opening) {
+        open();
+        EXPECT_EQ(entries(), (std::vector<wxString>{"good", "nested (unreadable)"}));
+        select("nested (unreadable)");
+        EXPECT_FALSE(m_manager->getLoadButton()->IsEnabled());
+    }
+}
+
 TEST_F(PresetManagerTest, LoadingReadsThePresetIntoTheJobListAndEndsTheDialog)
 {
     fillJobs();

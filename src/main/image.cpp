@@ -14,6 +14,7 @@
 
 #include "main/platform.h"
 #include "main/read_limits.h"
+#include "main/utils.h"
 
 namespace {
 std::once_flag magickOnce;
@@ -24,11 +25,10 @@ void initializeMagick()
 {
     magickInitialized = true;
     // Our own policy raises Debian's tight resource limits (a 24 MP photo
-    // would otherwise go to a disk cache); the system's coder denials stay.
-    const std::string policyDir = resourcesDir() + "/magick";
-    if (isRegularFile(policyDir + "/policy.xml")) {
-        setenv("MAGICK_CONFIGURE_PATH", policyDir.c_str(), 1);
-    }
+    // would otherwise go to a disk cache) and leaves on only the readers we
+    // bound; the system's coder denials stay. Without it no read is safe.
+    const std::string policy = resourcePath("magick/policy.xml");
+    setenv("MAGICK_CONFIGURE_PATH", policy.substr(0, policy.rfind('/')).c_str(), 1);
     Magick::InitializeMagick("");
     const MagickCore::MagickSizeType unlimited = 0xFFFFFFFF80000000ULL;
     Magick::ResourceLimits::map(unlimited);

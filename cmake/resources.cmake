@@ -62,4 +62,6 @@ add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/joblists.stamp
 list(APPEND QUORIN_RESOURCE_OUTPUTS ${CMAKE_BINARY_DIR}/joblists.stamp)
 
 add_custom_target(quorin_resources ALL DEPENDS ${QUORIN_RESOURCE_OUTPUTS})
+# The program is not whole without them: building it builds them.
+add_dependencies(quorin quorin_resources)
 

@@ -201,7 +201,9 @@ int main(int argc, char** argv)
         return 1;
     }
     GuiApp& app = wxGetApp();
-    app.initServices();
+    if (!app.initServices()) {
+        return 1;
+    }
 
     for (int images : sizes) {
         const std::string folder = std::string(scratch) + "/images" + std::to_string(images);

@@ -30,7 +30,10 @@ foreach(res ${QUORIN_STATIC_RESOURCES})
   list(APPEND QUORIN_RESOURCE_OUTPUTS ${QUORIN_BIN_DIR}/${res})
 endforeach()
 
-# The GUI pictures are drawn at build time; the stamp stands for the whole set.
+# The GUI pictures are drawn at build time, with the program's icon for the
+# desktop's icon theme (installed, not used from the build); the stamp
+# stands for the whole set.
+set(QUORIN_ICON_THEME_DIR ${CMAKE_BINARY_DIR}/icons/hicolor)
 file(GLOB QUORIN_BITMAP_TOOL_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/make_bitmaps*.cpp)
 add_executable(quorin-make-bitmaps ${QUORIN_BITMAP_TOOL_SOURCES})
 target_link_libraries(quorin-make-bitmaps PRIVATE PkgConfig::MAGICK)
@@ -38,7 +41,7 @@ target_include_directories(quorin-make-bitmaps PRIVATE ${CMAKE_SOURCE_DIR}/tools
 set_target_properties(quorin-make-bitmaps PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
 add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/bitmaps.stamp
   COMMAND ${CMAKE_COMMAND} -E env MAGICK_CONFIGURE_PATH=${CMAKE_SOURCE_DIR}/resources/magick
-          $<TARGET_FILE:quorin-make-bitmaps> ${QUORIN_BIN_DIR}/bitmaps
+          $<TARGET_FILE:quorin-make-bitmaps> ${QUORIN_BIN_DIR}/bitmaps ${QUORIN_ICON_THEME_DIR}
   COMMAND ${CMAKE_COMMAND} -E touch ${CMAKE_BINARY_DIR}/bitmaps.stamp
   DEPENDS quorin-make-bitmaps)
 list(APPEND QUORIN_RESOURCE_OUTPUTS ${CMAKE_BINARY_DIR}/bitmaps.stamp)
@@ -59,4 +62,6 @@ add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/joblists.stamp
 list(APPEND QUORIN_RESOURCE_OUTPUTS ${CMAKE_BINARY_DIR}/joblists.stamp)
 
 add_custom_target(quorin_resources ALL DEPENDS ${QUORIN_RESOURCE_OUTPUTS})
+# The program is not whole without them: building it builds them.
+add_dependencies(quorin quorin_resources)
 

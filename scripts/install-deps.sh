@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that the build, the tests and the program need.
-# Idempotent: when everything is present it only checks and returns.
+# Installs the Debian packages that the build, the tests and the program need
+# (scripts/check-outside-programs.sh lists what each outside program and
+# system file comes from). Idempotent: when everything is present it only
+# checks and returns.
 set -euo pipefail
 
 packages=(
@@ -14,6 +16,7 @@ packages=(
   libgtest-dev libgmock-dev
   xvfb xauth xdotool libxtst-dev openbox
   imagemagick libimage-exiftool-perl
+  xdg-utils desktop-file-utils shared-mime-info imagemagick-6-common
 )
 
 missing=()

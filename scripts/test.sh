@@ -53,6 +53,7 @@ phase() {
 "$here/scripts/install-deps.sh"
 "$here/scripts/fetch-test-photos.sh"
 "$here/scripts/check-includes.sh"
+"$here/scripts/check-outside-programs.sh"
 phase "normal build"
 "$here/scripts/build.sh"
 phase "normal build's tests begin"

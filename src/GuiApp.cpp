@@ -7,6 +7,8 @@
 #include <curl/curl.h>
 #include <wx/cmdline.h>
 #include <wx/config.h>
+#include <wx/fileconf.h>
+#include <wx/filename.h>
 #include <wx/image.h>
 #include <wx/intl.h>
 #include <wx/log.h>
@@ -56,10 +58,12 @@ GuiApp::~GuiApp() = default;
 
 bool GuiApp::OnInit()
 {
-    // A scripted run reads every message on its standard error instead of in boxes.
+    // Messages go to standard error and, now that there is a display, also
+    // to boxes; a scripted run reads them all on standard error instead.
     const char* script = std::getenv("QUORIN_TEST_SCRIPT");
-    if (script != nullptr) {
-        delete wxLog::SetActiveTarget(new wxLogStderr);
+    delete wxLog::SetActiveTarget(new wxLogStderr);
+    if (script == nullptr) {
+        new wxLogChain(new wxLogGui);
     }
     if (!wxApp::OnInit()) {
         return false;
@@ -72,7 +76,9 @@ bool GuiApp::OnInit()
         m_checker.reset();
         return false;
     }
-    initServices();
+    if (!initServices()) {
+        return false;
+    }
 
     Splash* splash = new Splash(nullptr);
     splash->Bind(EVT_SPLASH_SHOWN, &GuiApp::onSplashShown, this);
@@ -89,7 +95,7 @@ bool GuiApp::OnInit()
     return true;
 }
 
-void GuiApp::initServices()
+bool GuiApp::initServices()
 {
     ModalDialogs::track();
     initFonts();
@@ -105,8 +111,62 @@ void GuiApp::initServices()
     // Saves killed half-way leave their temporary files behind.
     removeStaleTemporaryFiles(userDataDir());
     wxStandardPaths::Get().SetFileLayout(wxStandardPaths::FileLayout_XDG);
-    wxConfigBase::Get();
+    if (!openConfiguration()) {
+        return false;
+    }
     initInstallationId();
+    return true;
+}
+
+namespace {
+
+// The first warning or error logged while it lives.
+class FirstProblem : public wxLog
+{
+public:
+    FirstProblem() : m_previous(wxLog::SetActiveTarget(this)) {}
+    ~FirstProblem() override { wxLog::SetActiveTarget(m_previous); }
+    FirstProblem(const FirstProblem&) = delete;
+    FirstProblem& operator=(const FirstProblem&) = delete;
+
+    const wxString& text() const { return m_text; }
+
+protected:
+    void DoLogRecord(wxLogLevel level, const wxString& message, const wxLogRecordInfo&) override
+    {
+        if (level <= wxLOG_Warning && m_text.empty()) {
+            m_text = message;
+        }
+    }
+
+private:
+    wxLog* m_previous;
+    wxString m_text;
+};
+
+} // namespace
+
+bool GuiApp::openConfiguration()
+{
+    // The toolkit reads what it can of a damaged file and later writes that
+    // much back over it: a start that cannot read the whole file stops
+    // before it changes anything.
+    const wxString path = wxFileConfig::GetLocalFileName(GetAppName());
+    wxString problem;
+    if (wxFileName::Exists(path) && !wxFileName::FileExists(path)) {
+        problem = "it is not a file";
+    } else {
+        FirstProblem problems;
+        wxConfigBase::Set(wxConfigBase::Create());
+        problem = problems.text();
+    }
+    if (problem.empty()) {
+        return true;
+    }
+    delete wxConfigBase::Set(nullptr);
+    wxLogError("The configuration file %s cannot be read (%s); move it away to start with the default settings.",
+               path, problem);
+    return false;
 }
 
 int GuiApp::OnExit()

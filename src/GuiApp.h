@@ -34,7 +34,8 @@ public:
 
     // Start-up without the single-instance check and the splash: fonts,
     // image handlers, HTTP library, names, configuration, installation id.
-    void initServices();
+    // False, with the error logged, when the configuration cannot be read.
+    bool initServices();
 
     FontCatalogue* getFontCatalogue();
 
@@ -94,6 +95,9 @@ public:
     void onSplashClosed(wxCloseEvent& event);
 
 private:
+    // Installs the configuration object; false, with the error logged, when
+    // its file cannot be read whole.
+    bool openConfiguration();
     static bool fetchVersion(const std::string& url, std::string& version, WebCancel* cancel);
 
     bool m_exiting = false;

@@ -17,6 +17,10 @@ struct RegisterBitmapGenerator
     explicit RegisterBitmapGenerator(BitmapGenerator generator) { bitmapGenerators().push_back(generator); }
 };
 
+// The program's icon for the desktop, in the layout of an icon theme
+// (<size>x<size>/apps/quorin.png under the theme folder).
+void makeThemeIcons(const std::string& themeRoot);
+
 // Writes the image as a PNG under the root (relative path with folders,
 // created as needed), with an alpha channel.
 void saveBitmap(Magick::Image& image, const std::string& root, const std::string& relativePath);

@@ -108,8 +108,8 @@ Magick::CoordinateList GridCanvas::scaled(const GridPoints& points) const
 
 int main(int argc, char** argv)
 {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s <bitmaps folder>\n", argv[0]);
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: %s <bitmaps folder> <icon theme folder>\n", argv[0]);
         return 2;
     }
     Magick::InitializeMagick(argv[0]);
@@ -119,6 +119,7 @@ int main(int argc, char** argv)
         for (BitmapGenerator generator : bitmapGenerators()) {
             generator(root);
         }
+        makeThemeIcons(argv[2]);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "drawing the bitmaps failed: %s\n", e.what());
         return 1;

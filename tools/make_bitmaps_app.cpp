@@ -1,5 +1,5 @@
-// The pictures of the application shell: the splash, the window icon and the
-// About logo, the toolbar's tools (bitmaps/toolbar-32/), the empty queue,
+// The pictures of the application shell: the splash, the window icon, the
+// desktop's icon and the About logo, the toolbar's tools (bitmaps/toolbar-32/), the empty queue,
 // the queue's arrows and the file tiles of workspaces and job lists.
 #include <cmath>
 #include <list>
@@ -189,3 +189,12 @@ void makeAppBitmaps(const std::string& root)
 RegisterBitmapGenerator reg(&makeAppBitmaps);
 
 } // namespace
+
+void makeThemeIcons(const std::string& themeRoot)
+{
+    for (size_t size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        Magick::Image icon = logo(size);
+        const std::string folder = std::to_string(size) + "x" + std::to_string(size);
+        saveBitmap(icon, themeRoot, folder + "/apps/quorin.png");
+    }
+}

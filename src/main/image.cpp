@@ -4,6 +4,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstdlib>
+#include <fstream>
 #include <mutex>
 #include <stdexcept>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 
 #include "main/platform.h"
 #include "main/read_limits.h"
+#include "main/utils.h"
 
 namespace {
 std::once_flag magickOnce;
@@ -24,11 +26,10 @@ void initializeMagick()
 {
     magickInitialized = true;
     // Our own policy raises Debian's tight resource limits (a 24 MP photo
-    // would otherwise go to a disk cache); the system's coder denials stay.
-    const std::string policyDir = resourcesDir() + "/magick";
-    if (isRegularFile(policyDir + "/policy.xml")) {
-        setenv("MAGICK_CONFIGURE_PATH", policyDir.c_str(), 1);
-    }
+    // would otherwise go to a disk cache) and leaves on only the readers we
+    // bound; the system's coder denials stay. Without it no read is safe.
+    const std::string policy = resourcePath("magick/policy.xml");
+    setenv("MAGICK_CONFIGURE_PATH", policy.substr(0, policy.rfind('/')).c_str(), 1);
     Magick::InitializeMagick("");
     const MagickCore::MagickSizeType unlimited = 0xFFFFFFFF80000000ULL;
     Magick::ResourceLimits::map(unlimited);
@@ -225,6 +226,36 @@ std::string readFirstFrame(Magick::Image& image, const ReadSource& source, bool 
     return std::string();
 }
 
+// The refusal of a file whose content (or, where its content tells nothing,
+// its name) chooses a format that the program does not read, which the
+// library names only in its text: "Format not supported (WEBP)". Empty for
+// every other failure.
+std::string unsupportedFormatRefusal(const std::string& path, const std::string& error)
+{
+    std::string format;
+    for (const std::string told : {"not allowed by the security policy `", "no decode delegate for this image format `"}) {
+        const size_t at = error.find(told);
+        const size_t end = at == std::string::npos ? at : error.find('\'', at + told.size());
+        if (end != std::string::npos) {
+            format = error.substr(at + told.size(), end - at - told.size());
+        }
+    }
+    if (format.empty()) {
+        return std::string();
+    }
+    if (format == "HEIC") {
+        // One reader serves HEIF and AVIF files, whose type box tells them apart.
+        char box[12] = {};
+        std::ifstream file(path, std::ios::binary);
+        const std::string brand =
+            file.read(box, sizeof box) && std::string(box + 4, 4) == "ftyp" ? std::string(box + 8, 4) : "";
+        if (brand == "avif" || brand == "avis") {
+            format = "AVIF";
+        }
+    }
+    return toUtf8(wxString::Format(wxGetTranslation("Format not supported (%s)"), fromUtf8(format)));
+}
+
 // The header of the file as the library is to read it from source: a file
 // whose size is refused is never read further.
 ImageHeader pingFile(const std::string& path, ReadSource& source)
@@ -238,6 +269,7 @@ ImageHeader pingFile(const std::string& path, ReadSource& source)
     source = readSourceOf(path);
     Magick::Image image;
     header.error = readFirstFrame(image, source, true);
+    header.refusal = unsupportedFormatRefusal(path, header.error);
     header.columns = image.columns();
     header.rows = image.rows();
     if (header.error.empty()) {
@@ -338,11 +370,8 @@ void Image::read()
     ReadSource source;
     const ImageHeader header = pingFile(path, source);
     Magick::Image image;
-    std::string refusal;
+    std::string refusal = header.refusal;
     m_errorText = header.error;
-    if (m_errorText.empty()) {
-        refusal = header.refusal;
-    }
     if (m_errorText.empty() && refusal.empty()) {
         // Only a reduction by half or more is asked for: the reader would
         // enlarge an image smaller than the size given.

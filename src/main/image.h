@@ -65,7 +65,9 @@ std::string imageSizeRefusal(std::uint64_t columns, std::uint64_t rows, std::uin
 // first frame of a file of several). The path must name a readable file
 // (absolute, normalised, regular); error is empty when the header was read.
 // A header that was read may still be refused, as the user is told: a size
-// imageSizeRefusal refuses, or one that the file's bytes cannot hold.
+// imageSizeRefusal refuses, or one that the file's bytes cannot hold; a file
+// whose header cannot be read because the program does not read its format
+// is refused with "Format not supported (WEBP)".
 struct ImageHeader
 {
     std::uint64_t columns = 0;
@@ -108,8 +110,8 @@ public:
     bool isLoaded() const { return m_loaded; }
     std::string errorText() const { return m_errorText; }
     // Why the file gives no image, as the user is told: "Unable to read image",
-    // "Image too large (W x H)" or "File too small for an image of W x H";
-    // empty once loaded.
+    // "Image too large (W x H)", "File too small for an image of W x H" or
+    // "Format not supported (WEBP)"; empty once loaded.
     std::string readFailureText() const { return m_readFailure; }
     // What the read left out of the file, as the status of a run tells it:
     // "metadata over 8 MiB left out: comment"; empty when it left out nothing.

@@ -36,13 +36,25 @@ std::string executableDir()
     return slash == std::string::npos ? std::string(".") : exe.substr(0, slash);
 }
 
-std::string resourcesDir()
+std::vector<std::string> resourceFolders()
 {
     const char* env = std::getenv("QUORIN_RESOURCES");
     if (env != nullptr && *env != '\0') {
-        return env;
+        return {env};
     }
-    return executableDir();
+    const std::string executable = executableDir();
+    return {executable, normalizePath(executable + "/" QUORIN_INSTALLED_RESOURCES)};
+}
+
+std::string resourcesDir()
+{
+    const std::vector<std::string> folders = resourceFolders();
+    for (const std::string& folder : folders) {
+        if (isRegularFile(folder + "/magick/policy.xml")) {
+            return folder;
+        }
+    }
+    return folders.back();
 }
 
 static std::string homeDir()

@@ -16,7 +16,13 @@ wxString fromUtf8(const std::string& text);
 // The folder that holds the running executable.
 std::string executableDir();
 
-// The resources folder: $QUORIN_RESOURCES when set, else the executable's folder.
+// The folders that may hold the resources, in the order they are tried:
+// $QUORIN_RESOURCES alone when set, else the executable's folder (a build)
+// and the installed folder relative to it (../share/quorin).
+std::vector<std::string> resourceFolders();
+
+// The resources folder: the first of those that holds our ImageMagick policy
+// (magick/policy.xml, which every program of ours reads), else the last.
 std::string resourcesDir();
 
 // $XDG_DATA_HOME/Quorin (default ~/.local/share/Quorin), created with mode 0700.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <locale>
@@ -9,17 +11,53 @@
 
 #include <wx/filename.h>
 #include <wx/log.h>
+#include <wx/thread.h>
 
 #include "main/platform.h"
 #include "main/sha256.h"
+
+namespace {
+
+// Where a missing resource was looked for: the resources folder, or every
+// folder tried when none of them holds the resources.
+std::string resourceSearchText(const std::string& name)
+{
+    const std::string folder = resourcesDir();
+    if (isRegularFile(folder + "/magick/policy.xml")) {
+        return "no " + name + " in " + folder;
+    }
+    std::string tried;
+    for (const std::string& each : resourceFolders()) {
+        tried += (tried.empty() ? "" : " or ") + each;
+    }
+    return "no " + name + ": no resources folder at " + tried + " (QUORIN_RESOURCES names one)";
+}
+
+} // namespace
 
 std::string resourcePath(const std::string& name, bool check, const std::string& expectedDigest)
 {
     const std::string path = resourcesDir() + "/" + name;
     if (check && !isIntactResource(path, expectedDigest)) {
-        wxLogFatalError("Invalid resource");
+        fatalError("Invalid resource: " +
+                   (pathExists(path) ? path + " is not the file installed" : resourceSearchText(name)));
     }
     return path;
+}
+
+void fatalError(const std::string& text)
+{
+    // On the GUI thread the log shows the text (on standard error, and in a
+    // box once the windows can show one) before the process ends; a worker's
+    // log would wait for the GUI thread, so a worker writes it itself.
+    if (wxThread::IsMain()) {
+        wxLog::EnableLogging(true);
+        wxLogError("%s", fromUtf8(text));
+        wxLog::FlushActive();
+    } else {
+        std::fprintf(stderr, "Error: %s\n", text.c_str());
+    }
+    std::_Exit(3);
 }
 
 bool isIntactResource(const std::string& path, const std::string& expectedDigest)

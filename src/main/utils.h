@@ -10,9 +10,12 @@
 
 // Full path of a file of the resources folder. With check, a missing file, or
 // one whose SHA-256 digest differs from the expected one, ends the program
-// with the fatal error "Invalid resource".
+// with the fatal error "Invalid resource", which tells where it looked.
 std::string resourcePath(const std::string& name, bool check = true,
                          const std::string& expectedDigest = std::string());
+// Reports the error as the log shows errors and ends the process at once
+// with exit status 3.
+[[noreturn]] void fatalError(const std::string& text);
 // Whether a file exists at the path and, with a digest given, has it.
 bool isIntactResource(const std::string& path, const std::string& expectedDigest);
 

@@ -201,6 +201,7 @@ TEST_F(QueueTest, ADropNamesEveryFileItCouldNotOpenOrQueueInOneMessage)
 {
     const std::string good = writePhoto(m_dir, "good.png");
     writeTextFile(m_dir.file("notes.jpg"), "not an image");
+    writeTextFile(m_dir.file("photo.webp"), std::string("RIFF\x1a\0\0\0WEBPVP8 ", 16));
     writeTextFile(m_dir.file("README"), "no extension");
     writeTextFile(m_dir.file("broken.qrs"), "not a workspace");
     writeTextFile(m_dir.file("broken.qrj"), "not a job list");
@@ -210,7 +211,8 @@ TEST_F(QueueTest, ADropNamesEveryFileItCouldNotOpenOrQueueInOneMessage)
     m_answers.queueAnswer(wxID_NO);
     InputFileDropTarget target(m_frame);
     EXPECT_TRUE(target.OnDropFiles(0, 0,
-                                   pathArray({good, m_dir.file("notes.jpg"), m_dir.file("README"), missing,
+                                   pathArray({good, m_dir.file("notes.jpg"), m_dir.file("photo.webp"),
+                                              m_dir.file("README"), missing,
                                               m_dir.file("broken.qrs"), m_dir.file("broken.qrj"),
                                               m_dir.file("long.qrj")})));
     ASSERT_TRUE(pumpUntil([this] { return m_answers.countWithCaption("Error") > 0; }, 30s));
@@ -220,13 +222,14 @@ TEST_F(QueueTest, ADropNamesEveryFileItCouldNotOpenOrQueueInOneMessage)
     EXPECT_EQ(m_answers.shown()[0].caption, "Save changes?");
     const wxString expectedLines[] = {
         fromUtf8(realPath(m_dir.file("notes.jpg"))) + ": Unable to read image",
+        fromUtf8(realPath(m_dir.file("photo.webp"))) + ": Format not supported (WEBP)",
         fromUtf8(m_dir.file("README")) + ": Not an image: the file has no extension",
         fromUtf8(missing) + ": File not found",
         fromUtf8(m_dir.file("broken.qrs")) + ": Not a workspace file, or damaged",
         fromUtf8(m_dir.file("broken.qrj")) + ": Not a job list file, or damaged",
         fromUtf8(m_dir.file("long.qrj")) + ": A job list holds at most 64 jobs."};
     const wxString message = m_answers.shown()[1].message;
-    EXPECT_TRUE(message.StartsWith("These 6 files could not be opened or added to the queue:")) << message;
+    EXPECT_TRUE(message.StartsWith("These 7 files could not be opened or added to the queue:")) << message;
     for (const wxString& line : expectedLines) {
         EXPECT_TRUE(message.Contains("\n" + line)) << line << "\nin\n" << message;
     }

@@ -50,12 +50,18 @@ std::string programEnvironment(const TempDir& dir)
 ProgramRun runProgram(const TempDir& dir, const std::string& name, const std::string& script,
                       const std::string& arguments, const std::string& environment)
 {
+    return runProgramAt(programPath(), dir, name, script, arguments, environment);
+}
+
+ProgramRun runProgramAt(const std::string& program, const TempDir& dir, const std::string& name,
+                        const std::string& script, const std::string& arguments, const std::string& environment)
+{
     const std::string scriptPath = dir.file(name + ".script");
     const std::string errorPath = dir.file(name + ".stderr");
     writeTextFile(scriptPath, script);
     ProgramRun run;
     run.status = runCommand(programEnvironment(dir) + " " + environment + " QUORIN_TEST_SCRIPT='" + scriptPath +
-                            "' timeout 300 '" + programPath() + "' " + arguments + " > /dev/null 2> '" + errorPath +
+                            "' timeout 300 '" + program + "' " + arguments + " > /dev/null 2> '" + errorPath +
                             "'");
     run.errors = readFile(errorPath);
     return run;

@@ -36,6 +36,10 @@ std::string programConfigPath(const TempDir& dir);
 // home), and waits until it ends.
 ProgramRun runProgram(const TempDir& dir, const std::string& name, const std::string& script,
                       const std::string& arguments, const std::string& environment = std::string());
+// The same with another copy of the program (an installed one).
+ProgramRun runProgramAt(const std::string& program, const TempDir& dir, const std::string& name,
+                        const std::string& script, const std::string& arguments,
+                        const std::string& environment = std::string());
 
 // The toolkit's complaints among the program's messages (criticals and
 // warnings: a window laid out with less room than its controls need, a

@@ -80,6 +80,40 @@ TEST(ImageRead, CorruptDataIsAFailedReadWithTheLibrarysTextCleaned)
     EXPECT_FALSE(manager.hasResult());
 }
 
+TEST(ImageRead, AFileOfAFormatTheProgramDoesNotReadIsRefusedNamingTheFormat)
+{
+    // The first bytes that choose a reader are enough: the library refuses
+    // the format before it reads further.
+    auto bytes = [](const char* text, size_t size) { return std::string(text, size); };
+    const struct
+    {
+        const char* name;
+        std::string content;
+        const char* format;
+    } cases[] = {
+        {"photo.webp", bytes("RIFF\x1a\0\0\0WEBPVP8 ", 16), "WEBP"},
+        {"photo.heic", bytes("\0\0\0\x18" "ftypheic\0\0\0\0mif1heic", 24), "HEIC"},
+        {"photo.avif", bytes("\0\0\0\x18" "ftypavif\0\0\0\0avifmif1", 24), "AVIF"},
+        // Whatever the name says, the content chooses.
+        {"pixmap.jpg", bytes("P6 2 1 255\n\xff\0\0\0\xff\0", 17), "PPM"},
+        // Offered by the file dialogs, refused by the reads.
+        {"camera.cr2", bytes("II*\0\x10\0\0\0CR\x02\0\0\0\0\0", 16), "CR2"},
+    };
+    TempDir dir;
+    for (const auto& c : cases) {
+        const std::string path = dir.file(c.name);
+        writeTextFile(path, c.content);
+        const std::string refusal = std::string("Format not supported (") + c.format + ")";
+        EXPECT_EQ(pingImageFile(path).refusal, refusal) << c.name;
+        ProcessorManager manager(path);
+        TextLog log;
+        manager.setCallback(&TextLog::record, &log);
+        manager.process();
+        EXPECT_EQ(log.texts().back(), "Error: " + refusal) << c.name;
+        EXPECT_FALSE(manager.hasResult()) << c.name;
+    }
+}
+
 TEST(ImageRead, WarningsThatAreNotCorruptionLeaveTheReadGood)
 {
     // Cut inside the trailing tag data, after every pixel: the library warns

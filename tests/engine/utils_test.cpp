@@ -77,14 +77,31 @@ TEST(Resources, InstalledCascadesMatchTheirPinnedDigests)
     }
 }
 
-TEST(ResourcesDeathTest, MissingOrAlteredResourceEndsTheProgram)
+TEST(ResourcesDeathTest, MissingOrAlteredResourceEndsTheProgramByItsStatusSayingWhereItLooked)
 {
     testing::FLAGS_gtest_death_test_style = "threadsafe";
     TempDir dir;
-    writeTextFile(dir.file("cascade.xml"), "<altered/>");
-    setenv("QUORIN_RESOURCES", dir.path().c_str(), 1);
-    EXPECT_DEATH(resourcePath("missing.png"), "Invalid resource");
-    EXPECT_DEATH(resourcePath("cascade.xml", true, kCascadeFiles[0].sha256), "Invalid resource");
-    EXPECT_EQ(resourcePath("missing.png", false), dir.path() + "/missing.png");
+    makeDirs(dir.file("resources/magick"), 0755);
+    writeTextFile(dir.file("resources/magick/policy.xml"), "<policymap/>");
+    writeTextFile(dir.file("resources/cascade.xml"), "<altered/>");
+    const struct
+    {
+        std::string folder;
+        std::string name;
+        std::string digest;
+        std::string says;
+    } cases[] = {
+        // The child that dies runs the test again in a folder of its own.
+        {dir.file("resources"), "missing.png", "", "no missing.png in /[^ ]+/resources"},
+        {dir.file("resources"), "cascade.xml", kCascadeFiles[0].sha256,
+         "/[^ ]+/resources/cascade.xml is not the file installed"},
+        {dir.file("elsewhere"), "missing.png", "", "no resources folder at /[^ ]+/elsewhere "},
+    };
+    for (const auto& c : cases) {
+        setenv("QUORIN_RESOURCES", c.folder.c_str(), 1);
+        EXPECT_EXIT(resourcePath(c.name, true, c.digest), testing::ExitedWithCode(3), "Invalid resource: .*" + c.says)
+            << c.name;
+        EXPECT_EQ(resourcePath(c.name, false), c.folder + "/" + c.name);
+    }
     unsetenv("QUORIN_RESOURCES");
 }

@@ -19,7 +19,9 @@ int main(int argc, char** argv)
     }
     wxSetAssertHandler(failOnAssert);
     delete wxLog::SetActiveTarget(new wxLogStderr);
-    wxGetApp().initServices();
+    if (!wxGetApp().initServices()) {
+        return 1;
+    }
     const int result = RUN_ALL_TESTS();
     wxTheApp->OnExit();
     wxEntryCleanup();

@@ -548,17 +548,25 @@ std::vector<HostileFile> writeHostileFiles(const std::string& folder)
     writeIconOf(add("bomb-cut-15000.ico", tooSmall(15000, 15000)), folder + "/bomb-cut-15000.png");
 
     // Files whose first bytes choose readers of formats that no photographer
-    // opens here; some hold an image those readers would take.
-    const std::pair<const char*, std::string> otherReaders[] = {
-        {"pixmap.tga", "P6 2 1 255\n\xff\0\0\0\xff\0"},
-        {"enumeration.png", "# ImageMagick pixel enumeration: 1,1,255,srgb\n0,0: (255,0,0)\n"},
-        {"native.jpg", "id=ImageMagick\nclass=DirectClass columns=1 rows=1 depth=8\n\f\n:\x1a\xff\0\0"},
-        {"bitmap.gif", "#define a_width 8\n#define a_height 1\nstatic char a_bits[] = {0xff};\n"},
-        {"pixmap.tif", "/* XPM */\nstatic char *a[] = {\"1 1 1 1\", \"a c red\", \"a\"};\n"},
-        {"radiance.bmp", "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 1 +X 1\n\x80\x80\x80\x81"},
+    // opens here, refused by the name of the format they chose; some hold an
+    // image those readers would take.
+    const struct
+    {
+        const char* name;
+        std::string content;
+        const char* format;
+    } otherReaders[] = {
+        {"pixmap.tga", "P6 2 1 255\n\xff\0\0\0\xff\0", "PPM"},
+        {"enumeration.png", "# ImageMagick pixel enumeration: 1,1,255,srgb\n0,0: (255,0,0)\n", "TXT"},
+        {"native.jpg", "id=ImageMagick\nclass=DirectClass columns=1 rows=1 depth=8\n\f\n:\x1a\xff\0\0", "MIFF"},
+        {"bitmap.gif", "#define a_width 8\n#define a_height 1\nstatic char a_bits[] = {0xff};\n", "XBM"},
+        {"pixmap.tif", "/* XPM */\nstatic char *a[] = {\"1 1 1 1\", \"a c red\", \"a\"};\n", "XPM"},
+        {"radiance.bmp", "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 1 +X 1\n\x80\x80\x80\x81", "HDR"},
     };
     for (const auto& other : otherReaders) {
-        writeTextFile(add(std::string("reader-") + other.first, unreadable), other.second);
+        writeTextFile(add(std::string("reader-") + other.name,
+                          std::string("Error: Format not supported (") + other.format + ")"),
+                      other.content);
     }
 
     // A compressed comment beyond the metadata budget, cut short inside it.
@@ -587,7 +595,7 @@ std::vector<HostileFile> writeHostileFiles(const std::string& folder)
     }
 
     writeTextFile(add("text.jpg", unreadable), "this is not a picture\n");
-    writeTextFile(add("text.png", unreadable), "<svg xmlns='http://www.w3.org/2000/svg'/>\n");
+    writeTextFile(add("text.png", "Error: Format not supported (SVG)"), "<svg xmlns='http://www.w3.org/2000/svg'/>\n");
     if (mkfifo(add("pipe.jpg", unreadable, false).c_str(), 0600) != 0 ||
         symlink("loop-b.jpg", add("loop-a.jpg", unreadable, false).c_str()) != 0 ||
         symlink("loop-a.jpg", add("loop-b.jpg", unreadable, false).c_str()) != 0 ||

@@ -16,8 +16,8 @@ struct HostileFile
 {
     std::string path;
     // What a run shows for it: "Error: Unable to read image",
-    // "Error: Image too large (W x H)" or "Error: File too small for an image
-    // of W x H".
+    // "Error: Image too large (W x H)", "Error: File too small for an image
+    // of W x H" or "Error: Format not supported (PPM)".
     std::string runText;
     // A regular file that exists (the delete job must leave it in place).
     bool isFile = true;

@@ -1,0 +1,127 @@
+// The program's start as a user meets it: every way it can fail before its
+// first window ends in one line on standard error and a failure status of
+// its own, never a signal; and the tree that `cmake --install` puts in a
+// folder starts from there, with its desktop entry, file types and icon.
+#include <cstdio>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <Magick++.h>
+#include <gtest/gtest.h>
+
+#include "e2e/program_run.h"
+#include "main/platform.h"
+#include "support/fixtures.h"
+
+namespace {
+
+std::vector<std::string> nonEmptyLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty()) {
+            lines.push_back(line);
+        }
+    }
+    return lines;
+}
+
+// The status the program ended with by itself, not 0: the shell reports a
+// death by a signal as 128 plus its number, and the run's timeout as 124.
+bool isOwnFailure(int status)
+{
+    return status > 0 && status != 124 && !(status > 128 && status <= 128 + 64);
+}
+
+// The run ended with a failure of its own and the one line, which holds the text.
+void expectOneLineFailure(const ProgramRun& run, const std::string& text, const std::string& what)
+{
+    EXPECT_TRUE(isOwnFailure(run.status)) << what << ": status " << run.status;
+    const std::vector<std::string> lines = nonEmptyLines(run.errors);
+    ASSERT_EQ(lines.size(), 1u) << what << ":\n" << run.errors;
+    EXPECT_NE(lines[0].find(text), std::string::npos) << what << ": " << lines[0];
+}
+
+} // namespace
+
+TEST(ProgramStart, EachFailureBeforeTheFirstWindowIsOneLineOnStandardErrorAndAStatusOfItsOwn)
+{
+    const struct
+    {
+        const char* what;
+        std::function<void(const TempDir&)> prepare;
+        std::function<std::string(const TempDir&)> environment;
+        std::function<std::string(const TempDir&)> says;
+    } cases[] = {
+        {"no display", nullptr, [](const TempDir&) { return std::string("DISPLAY='' WAYLAND_DISPLAY=''"); },
+         [](const TempDir&) { return std::string("Unable to initialize GTK+, is DISPLAY set properly?"); }},
+        {"no resources", [](const TempDir& dir) { makeDirs(dir.file("empty"), 0700); },
+         [](const TempDir& dir) { return "QUORIN_RESOURCES='" + dir.file("empty") + "'"; },
+         [](const TempDir& dir) { return "Invalid resource: no magick/policy.xml: no resources folder at " + dir.file("empty"); }},
+        {"a damaged configuration file",
+         [](const TempDir& dir) { writeTextFile(programConfigPath(dir), "[Web]\nBaseUrl=http://127.0.0.1:9/\n[Recent\n"); },
+         nullptr,
+         [](const TempDir& dir) { return "The configuration file " + programConfigPath(dir) + " cannot be read"; }},
+        {"a folder in place of the configuration file",
+         [](const TempDir& dir) {
+             const std::string config = programConfigPath(dir);
+             std::remove(config.c_str());
+             makeDirs(config, 0700);
+         },
+         nullptr,
+         [](const TempDir& dir) { return "The configuration file " + programConfigPath(dir) + " cannot be read"; }},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        if (c.prepare) {
+            c.prepare(dir);
+        }
+        const ProgramRun run =
+            runProgram(dir, "start", "wait-window\nexit\n", "", c.environment ? c.environment(dir) : std::string());
+        expectOneLineFailure(run, c.says(dir), c.what);
+    }
+}
+
+TEST(Installed, TheInstalledTreeStartsFromItsFolderWithItsDesktopEntryTypesAndIcon)
+{
+    TempDir dir;
+    const std::string prefix = dir.file("prefix");
+    const std::string share = prefix + "/share";
+    const std::string log = dir.file("install.log");
+    ASSERT_EQ(runCommand("cmake --install '" + normalizePath(executableDir() + "/..") + "' --prefix '" + prefix +
+                         "' > '" + log + "' 2>&1"),
+              0)
+        << readFile(log);
+
+    const std::string entry = share + "/applications/quorin.desktop";
+    EXPECT_EQ(runCommand("desktop-file-validate '" + entry + "' > '" + log + "' 2>&1"), 0);
+    EXPECT_EQ(readFile(log), "");
+    const std::string entryText = readFile(entry);
+    for (const char* type : {"image/jpeg", "image/png", "image/tiff", "application/x-quorin-workspace",
+                             "application/x-quorin-joblist"}) {
+        EXPECT_NE(entryText.find(std::string(type) + ";"), std::string::npos) << type;
+    }
+    // The install told the type database of the program's own files.
+    const std::string globs = readFile(share + "/mime/globs2");
+    EXPECT_NE(globs.find("application/x-quorin-workspace:*.qrs:cs"), std::string::npos) << globs;
+    EXPECT_NE(globs.find("application/x-quorin-joblist:*.qrj:cs"), std::string::npos) << globs;
+    for (const size_t size : {16, 32, 48, 256}) {
+        const std::string side = std::to_string(size);
+        Magick::Image icon;
+        icon.ping(share + "/icons/hicolor/" + side + "x" + side + "/apps/quorin.png");
+        EXPECT_EQ(icon.size(), Magick::Geometry(size, size)) << side;
+    }
+
+    const std::string program = prefix + "/bin/quorin";
+    const ProgramRun run = runProgramAt(program, dir, "installed", "wait-window\nexit\n", "");
+    EXPECT_EQ(run.status, 0) << run.errors;
+    // What it shows comes from the installed tree, not from the build.
+    ASSERT_EQ(std::remove((share + "/quorin/bitmaps/splash.png").c_str()), 0);
+    const ProgramRun without = runProgramAt(program, dir, "without-splash", "wait-window\nexit\n", "");
+    expectOneLineFailure(without, "Invalid resource: no bitmaps/splash.png in " + share + "/quorin",
+                         "the installed tree without its splash");
+}

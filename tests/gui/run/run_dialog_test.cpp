@@ -700,6 +700,7 @@ TEST_F(RunDialogTest, TheJobListBesideAnImageNeverReplacesAResultOfTheRun)
 
     EXPECT_EQ(task(0), "Done");
     EXPECT_EQ(task(1), "Skipped: file written for another image in this run");
+    ASSERT_NE(readFile(images.inputs().file("img000.png.qrj")), "settings of image 0");
     const Magick::Image result(images.inputs().file("img000.png.qrj"));
     EXPECT_LE(maxChannelDifference(result, Magick::Image(images.manager(0)->inputPath())), 1.0);
     EXPECT_EQ(readFile(images.inputs().file("img001.png.qrj")), "settings of image 1");

@@ -1,6 +1,7 @@
 #include "main/path_claims.h"
 
 #include <algorithm>
+#include <tuple>
 
 #include "main/platform.h"
 #include "main/utils.h"
@@ -11,11 +12,36 @@ std::mutex claimsLock;
 // Notified whenever a claim ends.
 std::condition_variable claimsReleased;
 
-// The writer of each held path.
+// The writer of each held path, by its key.
 std::map<std::string, RunWriter>& heldPaths()
 {
     static std::map<std::string, RunWriter> held;
     return held;
+}
+
+// The path with the folders that exist resolved (links, "..") and the rest
+// as written: one text for every way of naming a file that is or will be
+// there. The last name is kept, since a rename onto it replaces that name.
+std::string resolvedFolders(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        return path;
+    }
+    std::string folder = slash == 0 ? std::string("/") : path.substr(0, slash);
+    std::string rest = path.substr(slash);
+    for (;;) {
+        const std::string real = realPath(folder);
+        if (!real.empty()) {
+            return real == "/" ? rest : real + rest;
+        }
+        const size_t up = folder.rfind('/');
+        if (up == std::string::npos || folder == "/") {
+            return path;
+        }
+        rest = folder.substr(up) + rest;
+        folder = up == 0 ? std::string("/") : folder.substr(0, up);
+    }
 }
 
 } // namespace
@@ -34,21 +60,168 @@ std::string numberedPath(const std::string& pattern, long k)
     return path;
 }
 
-bool PathClaim::writtenForAnother(const std::string& path, const RunWriter& writer)
+bool RunNames::FileKey::operator<(const FileKey& other) const
+{
+    return std::tie(device, inode, born) < std::tie(other.device, other.inode, other.born);
+}
+
+bool RunNames::FileKey::operator==(const FileKey& other) const
+{
+    return device == other.device && inode == other.inode && born == other.born;
+}
+
+bool RunNames::keyOf(const FileIdentity& identity, FileKey& key)
+{
+    if (identity.empty()) {
+        return false;
+    }
+    key = {identity.device, identity.inode, identity.bornNanoseconds};
+    return true;
+}
+
+void RunNames::addInput(const std::string& input)
+{
+    FileKey key;
+    if (keyOf(fileIdentity(input), key)) {
+        std::lock_guard<std::mutex> lock(claimsLock);
+        m_originals[key].insert(input);
+    }
+}
+
+bool RunNames::isOriginalOf(const std::string& path, const std::string& input) const
+{
+    return belongsTo(path, input, false);
+}
+
+bool RunNames::isOwnFile(const std::string& path, const std::string& input) const
+{
+    return belongsTo(path, input, true);
+}
+
+bool RunNames::belongsTo(const std::string& path, const std::string& input, bool orWritten) const
+{
+    FileKey key;
+    if (!keyOf(fileIdentity(path), key)) {
+        return false;
+    }
+    std::lock_guard<std::mutex> lock(claimsLock);
+    const auto original = m_originals.find(key);
+    if (original != m_originals.end() || !orWritten) {
+        return original != m_originals.end() && original->second.count(input) != 0;
+    }
+    const auto file = m_files.find(key);
+    return file != m_files.end() && file->second.input == input;
+}
+
+bool RunNames::hasResultBeside(const std::string& path, const std::string& input,
+                               const std::vector<std::string>& results) const
+{
+    FileKey removed;
+    keyOf(fileIdentity(path), removed);
+    std::vector<FileKey> keys;
+    for (const std::string& result : results) {
+        FileKey key;
+        if (keyOf(entryIdentity(result), key) && !(key == removed)) {
+            keys.push_back(key);
+        }
+    }
+    std::lock_guard<std::mutex> lock(claimsLock);
+    return std::any_of(keys.begin(), keys.end(), [&](const FileKey& key) {
+        const auto file = m_files.find(key);
+        return file != m_files.end() && file->second.input == input &&
+               (file->second.what == RunWrite::Image || file->second.what == RunWrite::Copy);
+    });
+}
+
+const char* PathClaim::reasonOf(Refusal refusal)
+{
+    switch (refusal) {
+    case NotRefused:
+        return "";
+    case Exists:
+        return "file already exists";
+    case WrittenForAnother:
+        return "file written for another image in this run";
+    case OriginalOfAnother:
+        return "file is the original of another image in this run";
+    case WrittenForThis:
+        return "file written for this image in this run";
+    case OriginalOfThis:
+        return "file is the original of this image";
+    case OriginalDeleted:
+        return "file is the original, and the job list deletes it";
+    }
+    return "";
+}
+
+bool PathClaim::writtenForAnother(const std::string& key, const RunWriter& writer)
 {
     if (writer.names == nullptr) {
         return false;
     }
-    const auto written = writer.names->m_written.find(path);
+    const auto written = writer.names->m_written.find(key);
     return written != writer.names->m_written.end() && written->second != writer.input;
 }
 
-PathClaim::Refusal PathClaim::newPathRefusal(const std::string& path, const RunWriter& writer)
+PathClaim::Refusal PathClaim::newPathRefusal(const std::string& path, const std::string& key,
+                                             const RunWriter& writer)
 {
-    if (heldPaths().count(path) != 0 || pathExists(path)) {
+    if (heldPaths().count(key) != 0 || pathExists(path)) {
         return Exists;
     }
-    return writtenForAnother(path, writer) ? WrittenForAnother : NotRefused;
+    return writtenForAnother(key, writer) ? WrittenForAnother : NotRefused;
+}
+
+PathClaim::Refusal PathClaim::replacingRefusal(const RunWriter& writer)
+{
+    m_replacesOriginal = false;
+    if (writer.names == nullptr) {
+        return NotRefused;
+    }
+    const FileIdentity entry = entryIdentity(m_path);
+    RunNames::FileKey key;
+    if (!RunNames::keyOf(entry, key)) {
+        return NotRefused;
+    }
+    const RunNames& run = *writer.names;
+    const auto file = run.m_files.find(key);
+    if (file != run.m_files.end()) {
+        if (file->second.input != writer.input) {
+            return WrittenForAnother;
+        }
+        // The output job's later result takes the place of an earlier one,
+        // as a second output job of the same name does; nothing else of the
+        // image replaces a file it wrote.
+        const bool sameKind = file->second.what == writer.what &&
+                              (writer.what == RunWrite::Image || writer.what == RunWrite::JobList);
+        return sameKind ? NotRefused : WrittenForThis;
+    }
+    const auto original = run.m_originals.find(key);
+    if (original == run.m_originals.end()) {
+        return NotRefused;
+    }
+    if (original->second.size() > 1 || original->second.count(writer.input) == 0) {
+        return OriginalOfAnother;
+    }
+    switch (writer.what) {
+    case RunWrite::JobList:
+        return OriginalOfThis;
+    case RunWrite::Image:
+        // Written over in place, the original is gone: a delete job after
+        // would take the result with it.
+        if (writer.deletesOriginal) {
+            return OriginalDeleted;
+        }
+        // Under another name (a hard link) the original stays.
+        m_replacesOriginal = entry.links == 1;
+        m_original = key;
+        return NotRefused;
+    case RunWrite::Copy:
+    case RunWrite::Original:
+        // The original already where it is meant to be: the caller leaves it.
+        return NotRefused;
+    }
+    return NotRefused;
 }
 
 NameTurns::NameTurns(size_t count) : m_passed(count, 0)
@@ -75,7 +248,12 @@ void NameTurns::pass(size_t i)
 }
 
 PathClaim::PathClaim(PathClaim&& other) noexcept
-    : m_path(std::move(other.m_path)), m_writer(std::move(other.m_writer)), m_refusal(other.m_refusal)
+    : m_path(std::move(other.m_path)),
+      m_key(std::move(other.m_key)),
+      m_writer(std::move(other.m_writer)),
+      m_refusal(other.m_refusal),
+      m_replacesOriginal(other.m_replacesOriginal),
+      m_original(other.m_original)
 {
     other.m_path.clear();
 }
@@ -85,8 +263,11 @@ PathClaim& PathClaim::operator=(PathClaim&& other) noexcept
     if (this != &other) {
         release();
         m_path = std::move(other.m_path);
+        m_key = std::move(other.m_key);
         m_writer = std::move(other.m_writer);
         m_refusal = other.m_refusal;
+        m_replacesOriginal = other.m_replacesOriginal;
+        m_original = other.m_original;
         other.m_path.clear();
     }
     return *this;
@@ -94,16 +275,17 @@ PathClaim& PathClaim::operator=(PathClaim&& other) noexcept
 
 PathClaim PathClaim::claimNew(const std::string& path, const RunWriter& writer)
 {
-    std::lock_guard<std::mutex> lock(claimsLock);
     if (path.empty()) {
         return PathClaim(Exists);
     }
-    const Refusal refusal = newPathRefusal(path, writer);
+    const std::string key = resolvedFolders(path);
+    std::lock_guard<std::mutex> lock(claimsLock);
+    const Refusal refusal = newPathRefusal(path, key, writer);
     if (refusal != NotRefused) {
         return PathClaim(refusal);
     }
-    heldPaths()[path] = writer;
-    return PathClaim(path, writer);
+    heldPaths()[key] = writer;
+    return PathClaim(path, key, writer);
 }
 
 PathClaim PathClaim::claimSequence(const std::string& pattern, long start, const RunWriter& writer)
@@ -111,39 +293,56 @@ PathClaim PathClaim::claimSequence(const std::string& pattern, long start, const
     if (!isNumberedPattern(pattern)) {
         return claimNew(pattern, writer);
     }
+    // Mostly only the name takes the number: its folder is resolved once.
+    const size_t slash = pattern.rfind('/');
+    const bool numberedFolder = slash != std::string::npos && pattern.rfind(sequenceMark, slash) != std::string::npos;
+    const std::string folderKey =
+        numberedFolder || slash == std::string::npos ? std::string() : resolvedFolders(pattern.substr(0, slash + 1));
     std::lock_guard<std::mutex> lock(claimsLock);
     for (long k = start;; ++k) {
         const std::string path = numberedPath(pattern, k);
-        if (newPathRefusal(path, writer) == NotRefused) {
-            heldPaths()[path] = writer;
-            return PathClaim(path, writer);
+        const std::string key = folderKey.empty() ? resolvedFolders(path)
+                                                  : folderKey.substr(0, folderKey.size() - 1) + path.substr(slash);
+        if (newPathRefusal(path, key, writer) == NotRefused) {
+            heldPaths()[key] = writer;
+            return PathClaim(path, key, writer);
         }
     }
 }
 
 PathClaim PathClaim::claimReplacing(const std::string& path, const RunWriter& writer)
 {
-    std::unique_lock<std::mutex> lock(claimsLock);
     if (path.empty()) {
         return PathClaim(Exists);
     }
+    PathClaim claim(path, resolvedFolders(path), writer);
+    std::unique_lock<std::mutex> lock(claimsLock);
+    Refusal refusal = NotRefused;
     for (;;) {
-        if (writtenForAnother(path, writer)) {
-            return PathClaim(WrittenForAnother);
-        }
-        const auto held = heldPaths().find(path);
-        if (held == heldPaths().end()) {
+        if (writtenForAnother(claim.m_key, writer)) {
+            refusal = WrittenForAnother;
             break;
         }
-        // A writer of the same run holds it only for another input: waiting
-        // for a claim of one's own would never end.
+        const auto held = heldPaths().find(claim.m_key);
+        if (held == heldPaths().end()) {
+            // What the file there is to the run, once no writer is at it.
+            refusal = claim.replacingRefusal(writer);
+            break;
+        }
+        // A writer of the same run holds it for another input, whose file it
+        // will be; waiting for a claim of one's own would never end.
         if (writer.names != nullptr && held->second.names == writer.names) {
-            return PathClaim(held->second.input != writer.input ? WrittenForAnother : Exists);
+            refusal = held->second.input != writer.input ? WrittenForAnother : Exists;
+            break;
         }
         claimsReleased.wait(lock);
     }
-    heldPaths()[path] = writer;
-    return PathClaim(path, writer);
+    if (refusal != NotRefused) {
+        claim.m_path.clear();
+        return PathClaim(refusal);
+    }
+    heldPaths()[claim.m_key] = writer;
+    return claim;
 }
 
 void PathClaim::keep()
@@ -161,11 +360,25 @@ void PathClaim::end(bool written)
     if (m_path.empty()) {
         return;
     }
+    RunNames* run = written ? m_writer.names : nullptr;
+    RunNames::FileKey key;
+    const bool found = run != nullptr && RunNames::keyOf(entryIdentity(m_path), key);
     std::lock_guard<std::mutex> lock(claimsLock);
-    if (written && m_writer.names != nullptr) {
-        m_writer.names->m_written[m_path] = m_writer.input;
+    if (run != nullptr) {
+        run->m_written[m_key] = m_writer.input;
+        if (m_replacesOriginal) {
+            const auto original = run->m_originals.find(m_original);
+            if (original != run->m_originals.end() && original->second.erase(m_writer.input) != 0 &&
+                original->second.empty()) {
+                run->m_originals.erase(original);
+            }
+        }
+        // An original left or moved where it is meant to be stays an original.
+        if (found && run->m_originals.count(key) == 0) {
+            run->m_files[key] = RunNames::WrittenFile{m_writer.input, m_writer.what};
+        }
     }
-    heldPaths().erase(m_path);
+    heldPaths().erase(m_key);
     m_path.clear();
     claimsReleased.notify_all();
 }

@@ -1,23 +1,45 @@
-// Names that the writers of this process are about to write, and the names
-// each run has written. Several inputs of a run are processed at once, and a
-// name chosen by looking at the disk alone could be chosen twice before
-// either file exists: a writer claims its name first and holds it until its
-// file is in place. A run never replaces a file that it wrote for another of
-// its inputs, and its inputs take their names in list order, whatever order
-// they are processed in, so that numbers and the one file that a shared name
+// Names that the writers of this process are about to write, and what each
+// run holds: the originals of its inputs and the files it has written.
+// Several inputs of a run are processed at once, and a name chosen by looking
+// at the disk alone could be chosen twice before either file exists: a writer
+// claims its name first and holds it until its file is in place. Names are
+// compared with their folders resolved, and a run knows its files by their
+// identity on the disk, so that a link to a folder, "..", a hard link or
+// another spelling of a path all reach the same file. A run never replaces
+// an original of another of its inputs, nor a file that it wrote for another
+// input, and its inputs take their names in list order, whatever order they
+// are processed in, so that numbers and the one file that a shared name
 // keeps follow the list.
 #pragma once
 
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
-// The files a run (a start of the run dialog, a monitoring of a folder) has
-// written, each with the input it was written for.
+struct FileIdentity;
+
+// What a writer puts at a path, which decides what it may replace there.
+enum class RunWrite
+{
+    // A result of the output job.
+    Image,
+    // A copy of the original.
+    Copy,
+    // The original itself, moved there.
+    Original,
+    // The job list written beside an image.
+    JobList,
+};
+
+// The files of a run (a start of the run dialog, a monitoring of a folder):
+// the originals of its inputs and the files it has written, each with the
+// input it belongs to. An input is named by its path when its run began.
 class RunNames
 {
 public:
@@ -25,10 +47,50 @@ public:
     RunNames(const RunNames&) = delete;
     RunNames& operator=(const RunNames&) = delete;
 
+    // The input's file (a link followed) is one of the run's originals from
+    // now on, under whichever name it is reached.
+    void addInput(const std::string& input);
+    // Whether the file at the path is the input's original.
+    bool isOriginalOf(const std::string& path, const std::string& input) const;
+    // Whether the file at the path is the input's original or a file the run
+    // wrote for it: what the input may move away or remove.
+    bool isOwnFile(const std::string& path, const std::string& input) const;
+    // Whether one of the results holds an image or a copy that the run wrote
+    // for the input, in another file than the one at the path.
+    bool hasResultBeside(const std::string& path, const std::string& input,
+                         const std::vector<std::string>& results) const;
+
 private:
     friend class PathClaim;
-    // Under the claims' lock.
+    // A file on the disk, under any of its names: its device, inode and,
+    // where the file system keeps it, birth time (an inode number can be
+    // taken over by a new file).
+    struct FileKey
+    {
+        std::uint64_t device = 0;
+        std::uint64_t inode = 0;
+        std::int64_t born = 0;
+        bool operator<(const FileKey& other) const;
+        bool operator==(const FileKey& other) const;
+    };
+    struct WrittenFile
+    {
+        std::string input;
+        RunWrite what;
+    };
+    // False when the identity is empty (no regular file).
+    static bool keyOf(const FileIdentity& identity, FileKey& key);
+    // The input's original, or with orWritten also a file written for it.
+    bool belongsTo(const std::string& path, const std::string& input, bool orWritten) const;
+
+    // All under the claims' lock. The input each name was written for, by
+    // the name with its folders resolved.
     std::map<std::string, std::string> m_written;
+    // The inputs whose original each file is (hard links make one file the
+    // original of several).
+    std::map<FileKey, std::set<std::string>> m_originals;
+    // The files written, but for an original moved.
+    std::map<FileKey, WrittenFile> m_files;
 };
 
 // The order in which the inputs of a batch take their names: input i takes
@@ -68,6 +130,10 @@ struct RunWriter
 {
     RunNames* names = nullptr;
     std::string input;
+    RunWrite what = RunWrite::Image;
+    // The input's job list deletes its original at the end: no result may
+    // take the original's place before.
+    bool deletesOriginal = false;
 };
 
 // What a template's "[seq]" becomes in a name pattern: where the number
@@ -83,7 +149,21 @@ class PathClaim
 {
 public:
     // Why nothing is held.
-    enum Refusal { NotRefused, Exists, WrittenForAnother };
+    enum Refusal
+    {
+        NotRefused,
+        Exists,
+        WrittenForAnother,
+        OriginalOfAnother,
+        // Only a later result of the output job may replace one of the
+        // image's results.
+        WrittenForThis,
+        OriginalOfThis,
+        // The result would replace the original that the job list deletes.
+        OriginalDeleted,
+    };
+    // Why, as the run's row tells it ("file already exists").
+    static const char* reasonOf(Refusal refusal);
 
     PathClaim() = default;
     ~PathClaim() { release(); }
@@ -100,8 +180,10 @@ public:
     // start whose name claimNew would hold.
     static PathClaim claimSequence(const std::string& pattern, long start, const RunWriter& writer = RunWriter());
     // The path for a writer that replaces what is there: held unless the
-    // writer's run wrote it, or is writing it, for another input. While a
-    // writer of another run holds it, waits until that one is done.
+    // file there is one that the writer's run holds and the writer may not
+    // replace (an original of another input, a file written for another
+    // input), or another writer of the run holds the name for another input.
+    // While a writer of another run holds it, waits until that one is done.
     static PathClaim claimReplacing(const std::string& path, const RunWriter& writer);
 
     bool isHeld() const { return !m_path.empty(); }
@@ -109,19 +191,28 @@ public:
     // Empty when nothing is held.
     const std::string& path() const { return m_path; }
     // The file is in place: the name stays its input's for the rest of the
-    // run. Releases the claim.
+    // run, and the run knows the file as written for it. Releases the claim.
     void keep();
     void release();
 
 private:
-    PathClaim(std::string path, RunWriter writer) : m_path(std::move(path)), m_writer(std::move(writer)) {}
+    PathClaim(std::string path, std::string key, RunWriter writer)
+        : m_path(std::move(path)), m_key(std::move(key)), m_writer(std::move(writer))
+    {
+    }
     explicit PathClaim(Refusal refusal) : m_refusal(refusal) {}
     void end(bool written);
     // Under the claims' lock.
-    static bool writtenForAnother(const std::string& path, const RunWriter& writer);
-    static Refusal newPathRefusal(const std::string& path, const RunWriter& writer);
+    static bool writtenForAnother(const std::string& key, const RunWriter& writer);
+    static Refusal newPathRefusal(const std::string& path, const std::string& key, const RunWriter& writer);
+    Refusal replacingRefusal(const RunWriter& writer);
 
     std::string m_path;
+    // The path with its folders resolved, by which claims and the run know it.
+    std::string m_key;
     RunWriter m_writer;
     Refusal m_refusal = NotRefused;
+    // The writer's own original, which the file written replaces.
+    bool m_replacesOriginal = false;
+    RunNames::FileKey m_original;
 };

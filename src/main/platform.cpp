@@ -128,10 +128,10 @@ bool isRegularFile(const std::string& path)
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-FileIdentity fileIdentity(const std::string& path)
+static FileIdentity identityAt(const std::string& path, int flags)
 {
     struct statx status;
-    if (statx(AT_FDCWD, path.c_str(), 0, STATX_BASIC_STATS | STATX_BTIME, &status) != 0 ||
+    if (statx(AT_FDCWD, path.c_str(), flags, STATX_BASIC_STATS | STATX_BTIME, &status) != 0 ||
         !S_ISREG(status.stx_mode)) {
         return FileIdentity();
     }
@@ -144,7 +144,25 @@ FileIdentity fileIdentity(const std::string& path)
     identity.size = static_cast<std::int64_t>(status.stx_size);
     identity.modifiedNanoseconds = nanoseconds(status.stx_mtime);
     identity.bornNanoseconds = (status.stx_mask & STATX_BTIME) != 0 ? nanoseconds(status.stx_btime) : 0;
+    identity.links = status.stx_nlink;
     return identity;
+}
+
+FileIdentity fileIdentity(const std::string& path)
+{
+    return identityAt(path, 0);
+}
+
+FileIdentity entryIdentity(const std::string& path)
+{
+    return identityAt(path, AT_SYMLINK_NOFOLLOW);
+}
+
+bool isSameFile(const std::string& a, const std::string& b)
+{
+    const FileIdentity first = fileIdentity(a);
+    const FileIdentity second = fileIdentity(b);
+    return !first.empty() && first.device == second.device && first.inode == second.inode;
 }
 
 bool isDirectory(const std::string& path)

@@ -59,6 +59,8 @@ struct FileIdentity
     std::int64_t size = 0;
     std::int64_t modifiedNanoseconds = 0;
     std::int64_t bornNanoseconds = 0;
+    // Names the file has (hard links); not part of what makes it the same.
+    std::uint64_t links = 0;
 
     bool empty() const { return device == 0 && inode == 0; }
     bool operator==(const FileIdentity& other) const
@@ -68,6 +70,12 @@ struct FileIdentity
     }
 };
 FileIdentity fileIdentity(const std::string& path);
+// The same for the path's last name itself, a symbolic link not followed:
+// the file that a rename onto the path replaces, or an unlink removes.
+FileIdentity entryIdentity(const std::string& path);
+// Whether two paths (links followed) name one regular file, as the same
+// name, hard links or names through linked folders do.
+bool isSameFile(const std::string& a, const std::string& b);
 
 // Whether a process of this machine holds the file open for writing, as a
 // copy under way does however long it pauses. Only processes whose open

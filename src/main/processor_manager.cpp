@@ -24,6 +24,8 @@ static wxFileName normalizedFile(const std::string& path)
     return wxFileName(fromUtf8(normalized.empty() ? path : normalized));
 }
 
+const char* const originalReplacedReason = "the original was replaced during the run";
+
 ProcessorManager::ProcessorManager() = default;
 
 ProcessorManager::ProcessorManager(const std::string& path)
@@ -111,6 +113,7 @@ ProcessorManager* ProcessorManager::clone() const
     copy->m_readFailure = m_readFailure;
     copy->m_readNote = m_readNote;
     copy->m_writtenCount = m_writtenCount;
+    copy->m_copiedCount = m_copiedCount;
     copy->m_skippedCount = m_skippedCount;
     copy->m_skipReason = m_skipReason;
     return copy;
@@ -125,8 +128,10 @@ void ProcessorManager::process()
     m_running = true;
     m_aborted = false;
     m_deleteRequested = false;
+    m_deletesOriginal = false;
     m_outputIncomplete = false;
     m_writtenCount = 0;
+    m_copiedCount = 0;
     m_skippedCount = 0;
     m_skipReason.clear();
     m_run = std::move(m_nextRun);
@@ -135,6 +140,10 @@ void ProcessorManager::process()
         m_run.names = std::make_shared<RunNames>();
     }
     m_runInput = toUtf8(m_inputFile.GetFullPath());
+    // Known as it is now, should it have been replaced since the run began.
+    if (!m_previewMode) {
+        m_run.names->addInput(m_runInput);
+    }
     m_lastNameTaker = nullptr;
     m_hasNameTurn = false;
     report(0.0, m_startText);
@@ -242,7 +251,7 @@ RunWriter ProcessorManager::takeNames()
         m_run.turns->await(m_run.position);
         m_hasNameTurn = true;
     }
-    return RunWriter{m_run.names.get(), m_runInput};
+    return RunWriter{m_run.names.get(), m_runInput, RunWrite::Image, m_deletesOriginal};
 }
 
 void ProcessorManager::tookNames(const Processor* writer)
@@ -256,6 +265,13 @@ void ProcessorManager::passNameTurn()
 {
     if (m_run.turns) {
         m_run.turns->pass(m_run.position);
+    }
+}
+
+void enrolRunInputs(RunNames& names, const std::vector<ProcessorManager*>& managers)
+{
+    for (ProcessorManager* manager : managers) {
+        names.addInput(toUtf8(manager->inputFile().GetFullPath()));
     }
 }
 
@@ -289,8 +305,19 @@ void ProcessorManager::outputSkipped(const std::string& reason)
 void ProcessorManager::finishSourceDelete()
 {
     // The original goes only once the whole chain has run and every result
-    // meant to be written was written.
+    // meant to be written was written, and only while a result of it is
+    // kept in another file: an original that was written over, moved, or
+    // never written anywhere would be gone for good.
     if (!m_deleteRequested || m_outputIncomplete) {
+        return;
+    }
+    const std::string path = toUtf8(m_inputFile.GetFullPath());
+    if (!m_run.names->isOriginalOf(path, m_runInput)) {
+        outputSkipped(originalReplacedReason);
+        return;
+    }
+    if (!m_run.names->hasResultBeside(path, m_runInput, m_outputFiles)) {
+        outputSkipped("no result of the image was written to another file");
         return;
     }
     wxLogNull quiet;
@@ -530,6 +557,7 @@ bool ProcessorManager::copySourceFile(Processor*, Image* image, const std::strin
     }
     m_outputFiles.push_back(path);
     ++m_writtenCount;
+    ++m_copiedCount;
     return true;
 }
 

@@ -83,9 +83,13 @@ public:
     // instead of the done text. Counts as an incomplete output.
     void outputSkipped(const std::string& reason);
     // Of the last run: the files written (outputs and copies of the input),
-    // and the results an output job skipped.
+    // the copies among them, and the results an output job skipped.
     int writtenCount() const { return m_writtenCount; }
+    int copiedCount() const { return m_copiedCount; }
     int skippedCount() const { return m_skippedCount; }
+    // A delete job of the chain will ask for the original to go: told from
+    // its onRunStart, so that no result takes the original's place first.
+    void willDeleteOriginal() { m_deletesOriginal = true; }
 
     // The run that the next process belongs to, set by whoever runs several
     // inputs together; without one, the input is a run of its own.
@@ -93,7 +97,8 @@ public:
     // The input's path when its last run began: whom that run's files were
     // written for.
     std::string runInput() const { return m_runInput; }
-    // The jobs that write files, through the functions below.
+    // The jobs that write files, through the functions below. The writer
+    // taken writes images; its caller says when it writes something else.
     void willTakeNames(const Processor* writer) { m_lastNameTaker = writer; }
     RunWriter takeNames();
     void tookNames(const Processor* writer);
@@ -165,12 +170,14 @@ private:
     std::string m_doneText;
     // The delete job's request waits for the end of the chain.
     bool m_deleteRequested = false;
+    bool m_deletesOriginal = false;
     bool m_outputIncomplete = false;
     // Why the input file gave no image, as the run shows it.
     std::string m_readFailure;
     // What the read of the input left out (Image::readNote).
     std::string m_readNote;
     int m_writtenCount = 0;
+    int m_copiedCount = 0;
     int m_skippedCount = 0;
     std::string m_skipReason;
     RunPlace m_nextRun;
@@ -182,6 +189,14 @@ private:
     const Processor* m_lastNameTaker = nullptr;
     bool m_hasNameTurn = false;
 };
+
+// Why a delete or a move leaves the file at the input's place: it is no
+// longer the original the run took in.
+extern const char* const originalReplacedReason;
+
+// The inputs of a run, before any of them is processed: from then on the
+// run keeps every writer of it from replacing their originals.
+void enrolRunInputs(RunNames& names, const std::vector<ProcessorManager*>& managers);
 
 // A job that writes files (or moves its input) names them in its input's run,
 // with or without a manager: it tells from its onRunStart that it will take

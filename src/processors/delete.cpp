@@ -1,5 +1,14 @@
 #include "processors/delete.h"
 
+#include "main/processor_manager.h"
+
+void DeleteProcessor::onRunStart()
+{
+    if (enabled && manager() != nullptr) {
+        manager()->willDeleteOriginal();
+    }
+}
+
 void DeleteProcessor::process(Image* image)
 {
     if (isPreview()) {

@@ -1,5 +1,5 @@
 // Deletes the input file; in a managed run only once the whole chain wrote
-// what it was meant to.
+// what it was meant to, and only while a result of it is kept elsewhere.
 #pragma once
 
 #include "main/processor.h"
@@ -8,5 +8,6 @@ class DeleteProcessor : public Operation<DeleteProcessor>
 {
 public:
     double weight() const override { return 1.0; }
+    void onRunStart() override;
     void process(Image* image) override;
 };

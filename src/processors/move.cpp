@@ -25,15 +25,31 @@ void MoveProcessor::process(Image* image)
         fail("Unable to move/copy original image: invalid target file name", "invalid target file name");
         return;
     }
-    const std::string source = realPath(toUtf8(image->root()->file().GetFullPath()));
+    const std::string source = toUtf8(image->root()->file().GetFullPath());
     const bool numbered = isNumberedPattern(pattern);
+    const std::string unable = copy ? "Unable to copy original image to " : "Unable to move original image to ";
     // Other inputs of the run may be moved at the same time: the target is
     // claimed, in the order of the inputs, until the file is there, so that
-    // no two take one number and none replaces what the run put there for
-    // another. A numbered name never replaces a file, not even one that took
-    // the number after it was found free: the next number is tried then.
-    const RunWriter writer = takeRunNames(this);
+    // no two take one number and none replaces another's original or what
+    // the run put there for another. A numbered name never replaces a file,
+    // not even one that took the number after it was found free: the next
+    // number is tried then.
+    RunWriter writer = takeRunNames(this);
+    writer.what = copy ? RunWrite::Copy : RunWrite::Original;
     checkAbort();
+    // Only the input's own file leaves its place, never a file that took it.
+    if (!copy && writer.names != nullptr && pathExists(source) && !writer.names->isOwnFile(source, writer.input)) {
+        tookRunNames(this);
+        skip(unable + pattern + ": " + originalReplacedReason, originalReplacedReason);
+        return;
+    }
+    // The file is already where it is meant to be, under this name or
+    // another: nothing is written, and the run knows it as the original.
+    if (!numbered && isSameFile(pattern, source)) {
+        tookRunNames(this);
+        stage.update(1.0);
+        return;
+    }
     for (long k = sequenceStart;; ++k) {
         PathClaim claim;
         if (numbered) {
@@ -41,24 +57,17 @@ void MoveProcessor::process(Image* image)
             if (!claim.isHeld()) {
                 continue;
             }
-        } else if (overwrite || (!source.empty() && realPath(pattern) == source)) {
-            // An input that stays where it is keeps that place for itself.
+        } else if (overwrite) {
             claim = PathClaim::claimReplacing(pattern, writer);
         } else {
             claim = PathClaim::claimNew(pattern, writer);
         }
         tookRunNames(this);
         const std::string path = numbered ? claim.path() : pattern;
-        if (claim.refusal() == PathClaim::WrittenForAnother) {
-            skip((copy ? "Unable to copy original image to " : "Unable to move original image to ") + path +
-                     ": file written for another image in this run",
-                 "file written for another image in this run");
+        if (claim.refusal() != PathClaim::NotRefused && claim.refusal() != PathClaim::Exists) {
+            const std::string reason = PathClaim::reasonOf(claim.refusal());
+            skip(unable + path + ": " + reason, reason);
             return;
-        }
-        // The file is already where it is meant to be.
-        if (!source.empty() && realPath(path) == source) {
-            claim.keep();
-            break;
         }
         const bool replace = overwrite && !numbered;
         if (claim.isHeld() && (copy ? copySourceFile(image, path, replace) : moveSourceFile(image, path, replace))) {
@@ -67,9 +76,9 @@ void MoveProcessor::process(Image* image)
         }
         if (!numbered || !pathExists(path)) {
             if (copy) {
-                fail("Unable to copy original image to " + path, "the original could not be copied");
+                fail(unable + path, "the original could not be copied");
             } else {
-                fail("Unable to move original image to " + path, "the original could not be moved");
+                fail(unable + path, "the original could not be moved");
             }
             return;
         }
@@ -77,7 +86,7 @@ void MoveProcessor::process(Image* image)
     stage.update(1.0);
 }
 
-void MoveProcessor::fail(const std::string& text, const char* reason)
+void MoveProcessor::fail(const std::string& text, const std::string& reason)
 {
     // The run goes on, but its row tells the failure, and the original
     // then survives a delete job.
@@ -85,7 +94,7 @@ void MoveProcessor::fail(const std::string& text, const char* reason)
     skip(text, reason);
 }
 
-void MoveProcessor::skip(const std::string& text, const char* reason)
+void MoveProcessor::skip(const std::string& text, const std::string& reason)
 {
     if (manager() != nullptr) {
         manager()->outputSkipped(reason);

@@ -28,6 +28,6 @@ private:
     bool targetPattern(Image* image, std::string& pattern);
     // The status text, and the reason the run's row shows: a failure is an
     // error of the job, a skip is not.
-    void fail(const std::string& text, const char* reason);
-    void skip(const std::string& text, const char* reason);
+    void fail(const std::string& text, const std::string& reason);
+    void skip(const std::string& text, const std::string& reason);
 };

@@ -1,6 +1,7 @@
 #include "processors/output.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 
@@ -229,8 +230,8 @@ void OutputProcessor::writeOutput(Image* image, Magick::Image& copy)
     // Other inputs of the run are written at the same time: the name is
     // claimed, in the order of the inputs, and held until the file is in
     // place, so that no two take one sequence number, a name that must not
-    // be overwritten is written once, and no input replaces what the run
-    // wrote for another.
+    // be overwritten is written once, and no input replaces another's
+    // original or what the run wrote for another.
     const RunWriter writer = takeRunNames(this);
     checkAbort();
     PathClaim claim;
@@ -251,9 +252,11 @@ void OutputProcessor::writeOutput(Image* image, Magick::Image& copy)
         skipOutput("Skipping output: Invalid location", "the folder cannot be created");
         return;
     }
-    if (claim.refusal() == PathClaim::WrittenForAnother) {
-        skipOutput("Skipping output: File written for another image in this run",
-                   "file written for another image in this run");
+    if (claim.refusal() != PathClaim::NotRefused && claim.refusal() != PathClaim::Exists) {
+        std::string reason = PathClaim::reasonOf(claim.refusal());
+        std::string text = reason;
+        text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+        skipOutput("Skipping output: " + text, reason);
         return;
     }
     if (!claim.isHeld()) {
@@ -419,7 +422,7 @@ void OutputProcessor::markOutputIncomplete()
     }
 }
 
-void OutputProcessor::skipOutput(const char* text, const char* reason)
+void OutputProcessor::skipOutput(const std::string& text, const std::string& reason)
 {
     m_progress->update(1.0, text);
     if (manager() != nullptr) {

@@ -48,7 +48,7 @@ private:
     // A leaf that should have been written was not: the input must survive a delete job.
     void markOutputIncomplete();
     // The progress text, and the reason the run shows for the input.
-    void skipOutput(const char* text, const char* reason);
+    void skipOutput(const std::string& text, const std::string& reason);
 
     int m_outputCount = 0;
     bool m_hasChildren = false;

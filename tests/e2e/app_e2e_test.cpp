@@ -222,6 +222,47 @@ TEST(ProgramEndToEnd, StrippedResultIsWrittenAndTheOriginalMovesToItsFolder)
         << readFile(dir.file("after.txt"));
 }
 
+// "Convert to JPEG and delete the originals" over a folder that holds a
+// JPEG and a PNG of one name: neither original is lost, not to the result
+// written in place of the JPEG, nor to the other image's result, and the
+// run counts both as skipped.
+TEST(ProgramEndToEnd, ConvertingAndDeletingNeverLosesAnOriginalToAResultOfTheRun)
+{
+    TempDir dir;
+    const std::string photos = dir.file("photos");
+    makeDirs(photos, 0755);
+    const std::string jpeg = writeInput(photos + "/a.jpg", 24, 16);
+    const std::string png = writeInput(photos + "/a.png", 20, 12);
+    const std::string other = writeInput(photos + "/b.png", 16, 10);
+    const std::string jpegBytes = readFile(jpeg);
+    const std::string pngBytes = readFile(png);
+
+    const ProgramRun run = runProgram(dir, "convert",
+                               "wait-window\n"
+                               "add-job delete\n"
+                               "set 1 type JPEG\n"
+                               "set 1 filename [name].jpg\n"
+                               "set 1 overwrite 1\n"
+                               "process\n"
+                               "answer no\n"
+                               "exit\n",
+                               "'" + jpeg + "' '" + png + "' '" + other + "'");
+    ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_NE(run.errors.find("message: Finished processing: Finished processing 3 images in "), std::string::npos)
+        << run.errors;
+    EXPECT_NE(run.errors.find(". 1 image was written, 2 were skipped."), std::string::npos) << run.errors;
+
+    EXPECT_EQ(readFile(jpeg), jpegBytes);
+    EXPECT_EQ(readFile(png), pngBytes);
+    // The image without a clash is converted, and only then its original goes.
+    const Magick::Image converted(photos + "/b.jpg");
+    EXPECT_EQ(converted.magick(), "JPEG");
+    EXPECT_EQ(converted.size(), Magick::Geometry(16, 10));
+    std::vector<std::string> left = folderEntries(photos);
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"a.jpg", "a.png", "b.jpg"}));
+}
+
 TEST(ProgramEndToEnd, ASecondStartWhileTheFirstRunsIsRefused)
 {
     TempDir dir;

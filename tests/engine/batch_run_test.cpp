@@ -3,14 +3,19 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
+#include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 #include "main/batch_scheduler.h"
 #include "main/image.h"
@@ -93,12 +98,14 @@ private:
 
 // The managers through the scheduler as a run takes them: admitted by
 // their memory, processed, their images freed. Returns each one's last text.
-// The managers make one run, whose inputs name their files in list order.
+// The managers make one run, which knows their originals before any is
+// processed, and whose inputs name their files in list order.
 std::vector<std::string> runBatch(const std::vector<ProcessorManager*>& managers, const BatchLimits& limits)
 {
     std::vector<TextLog> logs(managers.size());
     const std::shared_ptr<RunNames> names = std::make_shared<RunNames>();
     const std::shared_ptr<NameTurns> turns = std::make_shared<NameTurns>(managers.size());
+    enrolRunInputs(*names, managers);
     BatchScheduler scheduler(limits);
     BatchScheduler::Steps steps;
     steps.prepare = [](size_t) { return true; };
@@ -593,5 +600,264 @@ TEST(BatchRun, ANameThatEveryInputSharesKeepsTheFirstInputsFileAndSkipsTheOthers
             EXPECT_TRUE(holdsPixelsOf(out.file(name), inputs[0])) << name;
         }
         EXPECT_EQ(folderEntries(out.path()).size(), names.size());
+    }
+}
+
+namespace {
+
+// Flat colours, so that a file tells whose pixels it holds in any format.
+const Magick::ColorRGB colourOfA(0.8, 0.15, 0.15);
+const Magick::ColorRGB colourOfB(0.15, 0.15, 0.8);
+
+void writeFlatImage(const std::string& path, char whose)
+{
+    makeDirs(path.substr(0, path.rfind('/')), 0700);
+    Magick::Image(Magick::Geometry(4, 3), whose == 'a' ? colourOfA : colourOfB).write(path);
+}
+
+// Whose pixels the file holds: "a", "b", or one of them negated ("-a", "-b").
+std::string whosePixels(const std::string& path)
+{
+    const Magick::ColorRGB pixel = Magick::Image(path).pixelColor(1, 1);
+    const auto near = [&pixel](const Magick::ColorRGB& colour, bool negated) {
+        const auto close = [negated](double found, double expected) {
+            return std::abs(found - (negated ? 1.0 - expected : expected)) < 0.08;
+        };
+        return close(pixel.red(), colour.red()) && close(pixel.green(), colour.green()) &&
+               close(pixel.blue(), colour.blue());
+    };
+    for (bool negated : {false, true}) {
+        if (near(colourOfA, negated)) {
+            return negated ? "-a" : "a";
+        }
+        if (near(colourOfB, negated)) {
+            return negated ? "-b" : "b";
+        }
+    }
+    return "?";
+}
+
+// Every regular file below the folder (links are not followed), by its path
+// below it, with whose pixels it holds.
+std::map<std::string, std::string> imageFilesBelow(const std::string& folder)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        if (entry.symlink_status().type() == std::filesystem::file_type::regular) {
+            const std::string path = entry.path().string();
+            files[path.substr(folder.size() + 1)] = whosePixels(path);
+        }
+    }
+    return files;
+}
+
+NegateProcessor* negated()
+{
+    return new NegateProcessor;
+}
+
+OutputProcessor* outputOf(const std::string& folder, const std::string& filename, bool overwrite, int type = 3)
+{
+    OutputProcessor* output = new OutputProcessor;
+    output->type = type;
+    output->folder = folder;
+    output->filename = filename;
+    output->overwrite = overwrite;
+    return output;
+}
+
+MoveProcessor* moveInto(const std::string& folder, bool copy, bool overwrite)
+{
+    MoveProcessor* move = moveOrCopy(copy, folder, "[name][ext]");
+    move->overwrite = overwrite;
+    return move;
+}
+
+// A run's job list and inputs, and what must be there afterwards.
+struct LossCase
+{
+    std::string label;
+    // Below the run's folder, with whose pixels each is written.
+    std::vector<std::pair<std::string, char>> inputs;
+    // Links and folders the case needs.
+    std::function<void(const std::string& folder)> prepare;
+    std::function<std::vector<Processor*>(const std::string& folder, bool overwrite)> chain;
+    // With overwrite on and off: every file afterwards, and each input's row.
+    struct Outcome
+    {
+        std::map<std::string, std::string> files;
+        std::map<std::string, std::string> texts;
+        // The rows that read otherwise when the inputs are listed the other way round.
+        std::map<std::string, std::string> textsReversed;
+    };
+    Outcome on;
+    Outcome off;
+};
+
+// Where a job list of input a/x.png reaches b/x.png, the original of the other input.
+struct Route
+{
+    const char* label;
+    std::function<std::string(const std::string& folder)> target;
+    std::function<void(const std::string& folder)> prepare;
+    // The second name of b's original, when the route makes one.
+    const char* alias;
+};
+
+std::vector<LossCase> lossCases()
+{
+    const char* ofAnother = "Skipped: file is the original of another image in this run";
+    const char* deletedOriginal = "Skipped: file is the original, and the job list deletes it";
+    const char* exists = "Skipped: file already exists";
+    std::vector<LossCase> cases = {
+        {"output in place, then delete",
+         {{"a.png", 'a'}, {"b.png", 'b'}},
+         nullptr,
+         [](const std::string&, bool overwrite) {
+             return std::vector<Processor*>{negated(), new DeleteProcessor, outputOf("", "[name][ext]", overwrite)};
+         },
+         {{{"a.png", "a"}, {"b.png", "b"}}, {{"a.png", deletedOriginal}, {"b.png", deletedOriginal}}, {}},
+         {{{"a.png", "a"}, {"b.png", "b"}}, {{"a.png", exists}, {"b.png", exists}}, {}}},
+        {"convert to JPEG and delete the originals",
+         {{"a.jpg", 'a'}, {"a.png", 'b'}},
+         nullptr,
+         [](const std::string&, bool overwrite) {
+             return std::vector<Processor*>{new DeleteProcessor, outputOf("", "[name].jpg", overwrite, 2)};
+         },
+         {{{"a.jpg", "a"}, {"a.png", "b"}}, {{"a.jpg", deletedOriginal}, {"a.png", ofAnother}}, {}},
+         {{{"a.jpg", "a"}, {"a.png", "b"}}, {{"a.jpg", exists}, {"a.png", exists}}, {}}},
+        {"move, then delete: the moved original is all there is",
+         {{"a/x.png", 'a'}},
+         [](const std::string& folder) { makeDirs(folder + "/sorted", 0700); },
+         [](const std::string& folder, bool overwrite) {
+             return std::vector<Processor*>{moveInto(folder + "/sorted", false, overwrite), new DeleteProcessor};
+         },
+         {{{"sorted/x.png", "a"}}, {{"a/x.png", "Skipped: no result of the image was written to another file"}}, {}},
+         {{{"sorted/x.png", "a"}}, {{"a/x.png", "Skipped: no result of the image was written to another file"}}, {}}},
+        {"a copy onto the image's own result, then delete",
+         {{"a/x.png", 'a'}},
+         nullptr,
+         [](const std::string& folder, bool overwrite) {
+             return std::vector<Processor*>{negated(), outputOf(folder + "/out", "[name][ext]", true),
+                                            moveInto(folder + "/out", true, overwrite), new DeleteProcessor};
+         },
+         {{{"a/x.png", "a"}, {"out/x.png", "-a"}},
+          {{"a/x.png", "Done, 1 of 2 skipped: file written for this image in this run"}},
+          {}},
+         {{{"a/x.png", "a"}, {"out/x.png", "-a"}},
+          {{"a/x.png", "Done, 1 of 2 skipped: the original could not be copied"}},
+          {}}},
+    };
+
+    const Route routes[] = {
+        {"the same name", [](const std::string& folder) { return folder + "/b"; }, nullptr, nullptr},
+        {"a folder above", [](const std::string&) { return std::string("../b"); }, nullptr, nullptr},
+        {"a link to the folder", [](const std::string& folder) { return folder + "/link"; },
+         [](const std::string& folder) { ASSERT_EQ(symlink((folder + "/b").c_str(), (folder + "/link").c_str()), 0); },
+         nullptr},
+        {"another spelling", [](const std::string& folder) { return folder + "//b/./"; }, nullptr, nullptr},
+        {"a hard link", [](const std::string& folder) { return folder + "/c"; },
+         [](const std::string& folder) {
+             makeDirs(folder + "/c", 0700);
+             ASSERT_EQ(link((folder + "/b/x.png").c_str(), (folder + "/c/x.png").c_str()), 0);
+         },
+         "c/x.png"},
+    };
+    for (const Route& route : routes) {
+        const std::vector<std::pair<std::string, char>> inputs = {{"a/x.png", 'a'}, {"b/x.png", 'b'}};
+        const auto untouched = [&route] {
+            std::map<std::string, std::string> files = {{"a/x.png", "a"}, {"b/x.png", "b"}};
+            if (route.alias != nullptr) {
+                files[route.alias] = "b";
+            }
+            return files;
+        };
+        for (bool copy : {false, true}) {
+            LossCase c{std::string(copy ? "copy" : "move") + " onto another queued original, through " + route.label,
+                       inputs,
+                       route.prepare,
+                       [route, copy](const std::string& folder, bool overwrite) {
+                           return std::vector<Processor*>{moveInto(route.target(folder), copy, overwrite)};
+                       },
+                       {untouched(), {{"a/x.png", ofAnother}, {"b/x.png", "Done"}}, {}},
+                       {untouched(),
+                        {{"a/x.png", copy ? "Skipped: the original could not be copied"
+                                          : "Skipped: the original could not be moved"},
+                         {"b/x.png", "Done"}},
+                        {}}};
+            cases.push_back(c);
+        }
+        // The other input writes over its own original, as asked.
+        std::map<std::string, std::string> written = untouched();
+        written[route.alias != nullptr ? route.alias : "b/x.png"] = "-b";
+        cases.push_back({std::string("output onto another queued original, through ") + route.label,
+                         inputs,
+                         route.prepare,
+                         [route](const std::string& folder, bool overwrite) {
+                             return std::vector<Processor*>{negated(),
+                                                            outputOf(route.target(folder), "[name][ext]", overwrite)};
+                         },
+                         {written,
+                          {{"a/x.png", ofAnother}, {"b/x.png", "Done"}},
+                          {{"a/x.png", "Skipped: file written for another image in this run"}}},
+                         {untouched(), {{"a/x.png", exists}, {"b/x.png", exists}}, {}}});
+    }
+    return cases;
+}
+
+} // namespace
+
+// Whichever job writes or removes, however its path reaches the file, and in
+// either order of the list, no input loses its original to the run and no
+// result of the run is destroyed; what is refused is told on the row.
+TEST(BatchRun, NoJobListLosesAnOriginalOrAResultOfTheRun)
+{
+    for (const LossCase& c : lossCases()) {
+        for (bool overwrite : {true, false}) {
+            for (bool reversed : {false, true}) {
+                if (reversed && c.inputs.size() < 2) {
+                    continue;
+                }
+                SCOPED_TRACE(c.label + (overwrite ? ", overwrite on" : ", overwrite off") +
+                             (reversed ? ", listed the other way round" : ""));
+                TempDir dir;
+                const std::string folder = realPath(dir.path());
+                for (const auto& input : c.inputs) {
+                    writeFlatImage(folder + "/" + input.first, input.second);
+                }
+                if (c.prepare) {
+                    c.prepare(folder);
+                }
+                std::vector<std::unique_ptr<Processor>> chain;
+                std::vector<Processor*> jobs;
+                for (Processor* job : c.chain(folder, overwrite)) {
+                    chain.emplace_back(job);
+                    jobs.push_back(job);
+                }
+                std::vector<std::string> names;
+                for (const auto& input : c.inputs) {
+                    names.push_back(input.first);
+                }
+                if (reversed) {
+                    std::reverse(names.begin(), names.end());
+                }
+                std::vector<std::unique_ptr<ProcessorManager>> managers;
+                std::vector<ProcessorManager*> run;
+                for (const std::string& name : names) {
+                    managers.emplace_back(new ProcessorManager(folder + "/" + name));
+                    managers.back()->addProcessors(jobs);
+                    run.push_back(managers.back().get());
+                }
+                const std::vector<std::string> texts = runBatch(run, limitsOf(2));
+
+                const LossCase::Outcome& outcome = overwrite ? c.on : c.off;
+                EXPECT_EQ(imageFilesBelow(folder), outcome.files);
+                for (size_t i = 0; i < names.size(); ++i) {
+                    const auto other = outcome.textsReversed.find(names[i]);
+                    const bool differs = reversed && other != outcome.textsReversed.end();
+                    EXPECT_EQ(texts[i], differs ? other->second : outcome.texts.at(names[i])) << names[i];
+                }
+            }
+        }
     }
 }

@@ -88,17 +88,18 @@ TEST(DeleteJob, OriginalGoesOnlyWhenTheWholeChainSucceeded)
         bool kept;
         const char* finalText;
     } cases[] = {
-        {"clean chain deletes", [] { return std::vector<Processor*>{new DeleteProcessor}; }, RunMode::Run, false,
-         "Done"},
+        // A result of the image must be kept in another file, here a copy.
+        {"chain that keeps no result elsewhere keeps", [] { return std::vector<Processor*>{new DeleteProcessor}; },
+         RunMode::Run, true, "Skipped: no result of the image was written to another file"},
         {"failure after the delete job keeps",
-         [] { return std::vector<Processor*>{new DeleteProcessor, new FailingProcessor}; }, RunMode::Run, true,
-         "Error: broken"},
+         [] { return std::vector<Processor*>{moveTo("backup", true), new DeleteProcessor, new FailingProcessor}; },
+         RunMode::Run, true, "Error: broken"},
         {"failure before the delete job keeps",
-         [] { return std::vector<Processor*>{new FailingProcessor, new DeleteProcessor}; }, RunMode::Run, true,
-         "Error: broken"},
+         [] { return std::vector<Processor*>{moveTo("backup", true), new FailingProcessor, new DeleteProcessor}; },
+         RunMode::Run, true, "Error: broken"},
         {"abort after the delete job keeps",
-         [] { return std::vector<Processor*>{new DeleteProcessor, new AbortingProcessor}; }, RunMode::Run, true,
-         "Aborted"},
+         [] { return std::vector<Processor*>{moveTo("backup", true), new DeleteProcessor, new AbortingProcessor}; },
+         RunMode::Run, true, "Aborted"},
         {"failed copy before the delete job keeps",
          [] { return std::vector<Processor*>{moveTo("missing", true), new DeleteProcessor}; }, RunMode::Run, true,
          "Skipped: the original could not be copied"},

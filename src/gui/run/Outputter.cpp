@@ -142,6 +142,8 @@ void Outputter::ProcessThread()
         const auto share = [&](size_t i) { return m_total > 0.0 ? costs[i] / m_total : 0.0; };
         m_wasProcessed.assign(managers.size(), 0);
         const std::shared_ptr<RunNames> names = m_runNames ? m_runNames : std::make_shared<RunNames>();
+        // Before any input writes, each one's original is known to the run.
+        enrolRunInputs(*names, managers);
         // The inputs name their files in list order, whatever order they end in.
         const std::shared_ptr<NameTurns> turns = std::make_shared<NameTurns>(managers.size());
         BatchScheduler::Steps steps;

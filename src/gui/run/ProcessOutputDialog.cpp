@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 #include <wx/button.h>
 #include <wx/listctrl.h>
@@ -112,14 +113,29 @@ wxListView* ProcessOutputDialog::createInputList()
 
 namespace {
 
-// The files the run wrote, and the outputs it skipped.
-wxString writtenText(int written, int skipped)
+// What the run did with the files: the images written, the originals
+// copied and moved, and the outputs skipped.
+wxString writtenText(int written, int copied, int moved, int skipped)
 {
-    wxString text = written == 0 ? _("No image was written")
-                                 : wxString::Format(wxPLURAL("%d image was written", "%d images were written", written),
-                                                    written);
+    std::vector<wxString> parts;
+    if (written > 0) {
+        parts.push_back(wxString::Format(wxPLURAL("%d image was written", "%d images were written", written), written));
+    }
+    if (copied > 0) {
+        parts.push_back(wxString::Format(wxPLURAL("%d image was copied", "%d images were copied", copied), copied));
+    }
+    if (moved > 0) {
+        parts.push_back(wxString::Format(wxPLURAL("%d image was moved", "%d images were moved", moved), moved));
+    }
+    if (parts.empty()) {
+        parts.push_back(_("No image was written"));
+    }
     if (skipped > 0) {
-        text += ", " + wxString::Format(wxPLURAL("%d was skipped", "%d were skipped", skipped), skipped);
+        parts.push_back(wxString::Format(wxPLURAL("%d was skipped", "%d were skipped", skipped), skipped));
+    }
+    wxString text;
+    for (const wxString& part : parts) {
+        text += (text.empty() ? wxString() : wxString(", ")) + part;
     }
     return text + ".";
 }
@@ -130,10 +146,14 @@ void ProcessOutputDialog::showSummary()
 {
     bool errors = false;
     int written = 0;
+    int copied = 0;
+    int moved = 0;
     int skipped = 0;
     for (ProcessorManager* manager : m_managers) {
         errors = errors || !manager->lastError().empty();
-        written += manager->writtenCount();
+        written += manager->writtenCount() - manager->copiedCount();
+        copied += manager->copiedCount();
+        moved += manager->sourceMoved() ? 1 : 0;
         skipped += manager->skippedCount();
     }
     const int n = static_cast<int>(m_managers.size());
@@ -157,9 +177,10 @@ void ProcessOutputDialog::showSummary()
                                           : _("Finished processing %d images in %s, but with one or more errors."),
                                    n, time);
     }
-    // The images processed stand for the files written only when each wrote one.
-    if (aborted || written != n || skipped > 0) {
-        message += " " + writtenText(written, skipped);
+    // The images processed stand for the files written only when each wrote
+    // one and the run did nothing else with the files.
+    if (aborted || written != n || copied > 0 || moved > 0 || skipped > 0) {
+        message += " " + writtenText(written, copied, moved, skipped);
     }
     wxMessageBox(message, title, wxOK | wxCENTRE | wxSTAY_ON_TOP | wxICON_INFORMATION, this);
 }

@@ -26,10 +26,11 @@ void saveJobListBeside(const JobListWriter& writer, ProcessorManager* manager, i
         return;
     }
     const std::string path = toUtf8(manager->inputFile().GetFullPath()) + "." + writer.extension;
-    PathClaim claim = PathClaim::claimReplacing(path, RunWriter{run, manager->runInput()});
+    // Never in place of a file that the run holds: an original, an image written.
+    PathClaim claim = PathClaim::claimReplacing(path, RunWriter{run, manager->runInput(), RunWrite::JobList});
     if (!claim.isHeld()) {
         wxLogError(_("Unable to write the job list file \"%s\": %s"), fromUtf8(path),
-                   _("file written for another image in this run"));
+                   wxGetTranslation(PathClaim::reasonOf(claim.refusal())));
         return;
     }
     std::string error;

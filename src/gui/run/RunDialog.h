@@ -37,7 +37,7 @@ struct JobListWriter
 };
 
 // Writes the job list that applies to the image beside its input file,
-// unless the run wrote a file of that name for another image.
+// unless a file of the run is there: an original, or a file it wrote.
 void saveJobListBeside(const JobListWriter& writer, ProcessorManager* manager, int imageIndex, RunNames* run);
 
 // The overall gauge of a run, mirrored on the taskbar button while a run

@@ -469,7 +469,8 @@ const std::vector<PanelRow>& panelRows()
           {"stripPngChunks", "0"}},
          smallPhoto,
          true},
-        {"delete", {{"enabled", "0"}}},
+        // A delete takes the original only beside a result written elsewhere.
+        {"delete", {{"enabled", "0"}}, smallPhoto, true},
         {"move",
          {{"filename", "[source_name]-kopie[ext]"},
           {"folder", "."},

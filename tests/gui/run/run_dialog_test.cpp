@@ -19,6 +19,7 @@
 #include "gui/run/ProcessOutputDialog.h"
 #include "processors/brightness_contrast.h"
 #include "processors/delete.h"
+#include "processors/move.h"
 #include "processors/output.h"
 #include "support/hostile_files.h"
 #include "support/output_dialog_support.h"
@@ -650,4 +651,57 @@ TEST_F(RunDialogTest, ANameEveryImageSharesKeepsTheFirstImagesFileAndEachStartIs
                   wxString::Format("Finished processing %d images in %s. 1 image was written, %d were skipped.", count,
                                    formatElapsedTime(dialog()->elapsedMilliseconds() / 1000), count - 1));
     }
+}
+
+TEST_F(RunDialogTest, ARunThatOnlyMovedOrCopiedSaysSoInItsSummary)
+{
+    const struct {
+        bool copy;
+        const char* told;
+    } cases[] = {{false, "2 images were moved."}, {true, "2 images were copied."}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.told);
+        TempDir sorted;
+        MoveProcessor move;
+        move.folder = sorted.path();
+        move.copy = c.copy;
+        RunInputs images(2, {&move});
+        ProcessDialog* run = open(images.managers());
+        ASSERT_TRUE(start());
+        ASSERT_TRUE(waitForRunEnd());
+
+        EXPECT_EQ(filesIn(sorted.path()), (std::set<std::string>{"img000.png", "img001.png"}));
+        EXPECT_EQ(m_answers.shown().back().message,
+                  wxString::Format("Finished processing 2 images in %s. %s",
+                                   formatElapsedTime(dialog()->elapsedMilliseconds() / 1000), c.told));
+        run->Destroy();
+        pumpUntil([this] { return !m_dialog; }, 10s);
+    }
+}
+
+// The job list beside an image takes the place of no file of the run: here
+// a result that the output job wrote under that name.
+TEST_F(RunDialogTest, TheJobListBesideAnImageNeverReplacesAResultOfTheRun)
+{
+    RunInputs images(2);
+    OutputProcessor output = runPngOutput(images.inputs(), "img000.png.qrj", true);
+    for (ProcessorManager* manager : images.managers()) {
+        manager->addProcessor(&output);
+    }
+    JobListWriter writer{"qrj", [](wxOutputStream& stream, int imageIndex) {
+                             const std::string text = "settings of image " + std::to_string(imageIndex);
+                             stream.Write(text.data(), text.size());
+                             return true;
+                         }};
+    open(images.managers(), writer);
+    saveJobListBox()->SetValue(true);
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(waitForRunEnd());
+
+    EXPECT_EQ(task(0), "Done");
+    EXPECT_EQ(task(1), "Skipped: file written for another image in this run");
+    ASSERT_NE(readFile(images.inputs().file("img000.png.qrj")), "settings of image 0");
+    const Magick::Image result(images.inputs().file("img000.png.qrj"));
+    EXPECT_LE(maxChannelDifference(result, Magick::Image(images.manager(0)->inputPath())), 1.0);
+    EXPECT_EQ(readFile(images.inputs().file("img001.png.qrj")), "settings of image 1");
 }

@@ -14,6 +14,7 @@ packages=(
   libgtest-dev libgmock-dev
   xvfb xauth xdotool libxtst-dev openbox
   imagemagick libimage-exiftool-perl
+  locales
 )
 
 missing=()

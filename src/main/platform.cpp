@@ -9,6 +9,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <iterator>
+#include <langinfo.h>
 #include <locale.h>
 #include <set>
 #include <sys/stat.h>
@@ -470,4 +471,20 @@ std::vector<std::string> regularFilesIn(const std::string& folder)
         std::copy_if(files.begin(), files.end(), std::back_inserter(regular), isRegularFile);
     }
     return regular;
+}
+
+std::string localeDecimalSeparator()
+{
+    static const std::string separator = [] {
+        // Read as setlocale(LC_NUMERIC, "") would read it, but into a locale of its own.
+        const locale_t numeric = newlocale(LC_NUMERIC_MASK, "", static_cast<locale_t>(0));
+        if (numeric == static_cast<locale_t>(0)) {
+            return std::string(".");
+        }
+        const std::string radix = nl_langinfo_l(RADIXCHAR, numeric);
+        freelocale(numeric);
+        // One character, in UTF-8: a legacy locale's own encoding of a wider one is not.
+        return fromUtf8(radix).length() == 1 ? radix : std::string(".");
+    }();
+    return separator;
 }

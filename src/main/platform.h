@@ -104,3 +104,9 @@ void walkFolder(const std::string& folder, bool recursive, const FolderVisit& vi
 // normalised absolute paths (the only paths the guarded read takes, also
 // for a folder given relative); none when the folder cannot be read.
 std::vector<std::string> regularFilesIn(const std::string& folder);
+
+// The decimal separator of the user's numbers: that of the locale the
+// environment names for them (LC_ALL, else LC_NUMERIC, else LANG), read
+// without changing the program's own locale, whose LC_NUMERIC stays "C".
+// "." when that locale is not installed.
+std::string localeDecimalSeparator();

@@ -52,10 +52,12 @@ program nproc coreutils
 program gzip gzip                                   # tests: compressed recovery files and job lists
 program grep grep
 program sh dash
+program localedef libc-bin                          # tests: the German locale, made from the sources of locales
+file /usr/share/i18n/locales/de_DE locales
 "
 
 # The packages of every Debian machine (essential or required).
-essential=" apt base-files bash coreutils dash debianutils diffutils dpkg findutils grep gzip hostname login ncurses-bin perl-base sed sysvinit-utils tar util-linux "
+essential=" apt base-files bash coreutils dash debianutils diffutils dpkg findutils grep gzip hostname libc-bin login ncurses-bin perl-base sed sysvinit-utils tar util-linux "
 installed=" $(sed -n '/^packages=(/,/^)/p' scripts/install-deps.sh | sed '1d;$d') "
 installed=$(echo "$installed" | tr -s ' \n' ' ')
 

@@ -17,6 +17,7 @@ packages=(
   xvfb xauth xdotool libxtst-dev openbox
   imagemagick libimage-exiftool-perl
   xdg-utils desktop-file-utils shared-mime-info imagemagick-6-common
+  locales
 )
 
 missing=()

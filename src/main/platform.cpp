@@ -8,10 +8,15 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <iterator>
+#include <langinfo.h>
+#include <locale.h>
+#include <set>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 #include <vector>
+#include <wctype.h>
 
 std::string toUtf8(const wxString& text)
 {
@@ -310,21 +315,206 @@ std::string normalizePath(const std::string& path)
     return result.empty() ? std::string("/") : result;
 }
 
-std::vector<std::string> regularFilesIn(const std::string& folder)
+namespace {
+
+bool isAsciiDigit(char c)
 {
-    std::vector<std::string> files;
-    const std::string root = normalizePath(folder);
-    DIR* dir = root.empty() ? nullptr : opendir(root.c_str());
-    if (dir == nullptr) {
-        return files;
+    return c >= '0' && c <= '9';
+}
+
+// The code point that starts at text[at], at moved past it; a byte that
+// begins no valid UTF-8 sequence stands for itself, beyond every code point.
+std::uint32_t nextCodePoint(const std::string& text, size_t& at)
+{
+    const unsigned char first = static_cast<unsigned char>(text[at]);
+    size_t length = 0;
+    std::uint32_t code = 0;
+    if (first < 0x80) {
+        length = 1;
+        code = first;
+    } else if ((first >> 5) == 0x6) {
+        length = 2;
+        code = first & 0x1F;
+    } else if ((first >> 4) == 0xE) {
+        length = 3;
+        code = first & 0x0F;
+    } else if ((first >> 3) == 0x1E) {
+        length = 4;
+        code = first & 0x07;
     }
+    bool valid = length != 0 && at + length <= text.size();
+    for (size_t i = 1; valid && i < length; ++i) {
+        const unsigned char next = static_cast<unsigned char>(text[at + i]);
+        valid = (next >> 6) == 0x2;
+        code = (code << 6) | (next & 0x3F);
+    }
+    if (!valid) {
+        ++at;
+        return 0x110000 + first;
+    }
+    at += length;
+    return code;
+}
+
+// Lower case of every script: the program's own character locale is "C",
+// whose case tables know only ASCII.
+std::uint32_t folded(std::uint32_t code)
+{
+    static const locale_t unicode = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
+    if (code >= 0x110000) {
+        return code;
+    }
+    if (unicode == static_cast<locale_t>(0)) {
+        return code >= 'A' && code <= 'Z' ? code + ('a' - 'A') : code;
+    }
+    return static_cast<std::uint32_t>(towlower_l(static_cast<wint_t>(code), unicode));
+}
+
+size_t digitsEnd(const std::string& text, size_t at)
+{
+    while (at < text.size() && isAsciiDigit(text[at])) {
+        ++at;
+    }
+    return at;
+}
+
+// Below, equal or above 0 as a comes before, with or after b, before the
+// bytes decide.
+int compareAsNames(const std::string& a, const std::string& b)
+{
+    size_t i = 0;
+    size_t j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (isAsciiDigit(a[i]) && isAsciiDigit(b[j])) {
+            const size_t aEnd = digitsEnd(a, i);
+            const size_t bEnd = digitsEnd(b, j);
+            // Leading zeros add nothing to a number.
+            while (i + 1 < aEnd && a[i] == '0') {
+                ++i;
+            }
+            while (j + 1 < bEnd && b[j] == '0') {
+                ++j;
+            }
+            if (aEnd - i != bEnd - j) {
+                return aEnd - i < bEnd - j ? -1 : 1;
+            }
+            const int digits = a.compare(i, aEnd - i, b, j, bEnd - j);
+            if (digits != 0) {
+                return digits;
+            }
+            i = aEnd;
+            j = bEnd;
+            continue;
+        }
+        const std::uint32_t x = folded(nextCodePoint(a, i));
+        const std::uint32_t y = folded(nextCodePoint(b, j));
+        if (x != y) {
+            return x < y ? -1 : 1;
+        }
+    }
+    return (i < a.size() ? 1 : 0) - (j < b.size() ? 1 : 0);
+}
+
+// The real path of the folder a walk began in, and the folders it entered.
+class FolderWalk
+{
+public:
+    FolderWalk(const std::string& root, const FolderVisit& visit) : m_visit(visit)
+    {
+        const std::string real = realPath(root);
+        m_inside = real.empty() || real.back() == '/' ? real : real + "/";
+    }
+
+    // False once the visit has ended the walk.
+    bool walk(const std::string& folder, bool recursive)
+    {
+        const std::string real = realPath(folder);
+        const bool inside = !real.empty() && (real + "/").compare(0, m_inside.size(), m_inside) == 0;
+        if (!inside || !m_entered.insert(real).second) {
+            return true;
+        }
+        std::vector<std::string> files;
+        std::vector<std::string> folders;
+        if (!listFolder(folder, files, folders)) {
+            return true;
+        }
+        if (!m_visit(folder, files)) {
+            return false;
+        }
+        for (size_t i = 0; recursive && i < folders.size(); ++i) {
+            if (!walk(folders[i], true)) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+private:
+    const FolderVisit& m_visit;
+    std::string m_inside;
+    std::set<std::string> m_entered;
+};
+
+} // namespace
+
+bool nameOrderLess(const std::string& a, const std::string& b)
+{
+    const int order = compareAsNames(a, b);
+    return order != 0 ? order < 0 : a < b;
+}
+
+bool listFolder(const std::string& folder, std::vector<std::string>& files, std::vector<std::string>& folders)
+{
+    DIR* dir = opendir(folder.c_str());
+    if (dir == nullptr) {
+        return false;
+    }
+    std::vector<std::string> names;
     while (const dirent* entry = readdir(dir)) {
-        const std::string path = normalizePath(root + "/" + entry->d_name);
-        if (entry->d_name[0] != '.' && isRegularFile(path)) {
-            files.push_back(path);
+        if (entry->d_name[0] != '.') {
+            names.emplace_back(entry->d_name);
         }
     }
     closedir(dir);
-    std::sort(files.begin(), files.end());
-    return files;
+    // The file system's own order is that of its hashes.
+    std::sort(names.begin(), names.end(), nameOrderLess);
+    const std::string prefix = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+    for (const std::string& name : names) {
+        const std::string path = prefix + name;
+        (isDirectory(path) ? folders : files).push_back(path);
+    }
+    return true;
+}
+
+void walkFolder(const std::string& folder, bool recursive, const FolderVisit& visit)
+{
+    FolderWalk(folder, visit).walk(folder, recursive);
+}
+
+std::vector<std::string> regularFilesIn(const std::string& folder)
+{
+    std::vector<std::string> regular;
+    const std::string root = normalizePath(folder);
+    std::vector<std::string> files;
+    std::vector<std::string> folders;
+    if (!root.empty() && listFolder(root, files, folders)) {
+        std::copy_if(files.begin(), files.end(), std::back_inserter(regular), isRegularFile);
+    }
+    return regular;
+}
+
+std::string localeDecimalSeparator()
+{
+    static const std::string separator = [] {
+        // Read as setlocale(LC_NUMERIC, "") would read it, but into a locale of its own.
+        const locale_t numeric = newlocale(LC_NUMERIC_MASK, "", static_cast<locale_t>(0));
+        if (numeric == static_cast<locale_t>(0)) {
+            return std::string(".");
+        }
+        const std::string radix = nl_langinfo_l(RADIXCHAR, numeric);
+        freelocale(numeric);
+        // One character, in UTF-8: a legacy locale's own encoding of a wider one is not.
+        return fromUtf8(radix).length() == 1 ? radix : std::string(".");
+    }();
+    return separator;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -90,7 +91,36 @@ std::string realPath(const std::string& path);
 // resolved and a leading "~" expanded; empty when ".." climbs above the root.
 std::string normalizePath(const std::string& path);
 
+// The order of names in every listing of folders the program makes, as file
+// managers show them: a run of digits counts as its number (img_9 before
+// img_10), letters compare without regard to case; names alike in both are
+// ordered byte by byte, so that no two names tie.
+bool nameOrderLess(const std::string& a, const std::string& b);
+
+// The visible entries of a folder (names beginning with a dot left out), each
+// as the folder, "/" and the name, in name order: the folders (also those a
+// link leads to) apart from everything else. False when the folder cannot be
+// read.
+bool listFolder(const std::string& folder, std::vector<std::string>& files, std::vector<std::string>& folders);
+
+// What a walk is told of each folder it enters: the folder's path as walked
+// and its files as listFolder gives them; false ends the walk.
+using FolderVisit = std::function<bool(const std::string& folder, const std::vector<std::string>& files)>;
+
+// Walks the folder and, when recursive, its subfolders at any depth, depth
+// first, in name order: each folder is visited before its subfolders are
+// walked. A folder is entered once, known by its real path, so that a link
+// back up ends there; and a link is followed only to a folder inside the one
+// the walk began in, never out into the rest of the disk.
+void walkFolder(const std::string& folder, bool recursive, const FolderVisit& visit);
+
 // The regular files of a folder, hidden ones left out, in name order, as
 // normalised absolute paths (the only paths the guarded read takes, also
 // for a folder given relative); none when the folder cannot be read.
 std::vector<std::string> regularFilesIn(const std::string& folder);
+
+// The decimal separator of the user's numbers: that of the locale the
+// environment names for them (LC_ALL, else LC_NUMERIC, else LANG), read
+// without changing the program's own locale, whose LC_NUMERIC stays "C".
+// "." when that locale is not installed.
+std::string localeDecimalSeparator();

@@ -113,6 +113,11 @@ std::vector<std::string> split(const std::string& text, char delimiter)
     return pieces;
 }
 
+bool endsWith(const std::string& text, const std::string& ending)
+{
+    return text.size() >= ending.size() && text.compare(text.size() - ending.size(), ending.size(), ending) == 0;
+}
+
 double clamp(double value, double low, double high)
 {
     if (low > value) {

@@ -25,6 +25,7 @@ double toDouble(const std::string& text);
 
 // Pieces of the text between delimiters; empty pieces are dropped.
 std::vector<std::string> split(const std::string& text, char delimiter);
+bool endsWith(const std::string& text, const std::string& ending);
 
 double clamp(double value, double low, double high);
 double radiansToDegrees(double radians);

@@ -87,3 +87,25 @@ TEST_F(RecentFilesTest, TheTwoListsAreKeptApartAndClearedApart)
     store(RecentList::Workspaces, ";;/a;;/b;");
     EXPECT_EQ(workspaces.read(), (std::vector<std::string>{"/a", "/b"}));
 }
+
+// A ";" or a backslash in a name is kept whole, also through the file; a
+// list stored before, where neither was escaped, reads as it always did.
+TEST_F(RecentFilesTest, AnyNameComesBackWholeAndAListStoredBeforeStillReads)
+{
+    const std::vector<std::string> paths = {
+        "/trips/trip;day1.qrs", "/a\\b.qrs", "/odd\\;name.qrs", "/ends\\", "/x;;y.qrs", ";lead.qrs", "/plain.qrs",
+    };
+    RecentFiles jobLists(*m_config, RecentList::JobLists);
+    for (const std::string& path : paths) {
+        jobLists.add(path);
+    }
+    EXPECT_EQ(stored(RecentList::JobLists).substr(0, 28), "/plain.qrs;\\;lead.qrs;/x\\;\\;");
+    m_config->Flush();
+    wxFileConfig reread(wxString(), wxString(), fromUtf8(m_dir.file("test.conf")), wxString(), wxCONFIG_USE_LOCAL_FILE);
+    const std::vector<std::string> newestFirst(paths.rbegin(), paths.rend());
+    EXPECT_EQ(RecentFiles(reread, RecentList::JobLists).read(), newestFirst);
+
+    store(RecentList::Workspaces, "/a.qrs;/b c.qrs;/d\\e.qrs;/f\\");
+    EXPECT_EQ(RecentFiles(*m_config, RecentList::Workspaces).read(),
+              (std::vector<std::string>{"/a.qrs", "/b c.qrs", "/d\\e.qrs", "/f\\"}));
+}

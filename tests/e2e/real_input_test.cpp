@@ -112,6 +112,52 @@ protected:
         EXPECT_EQ(occurrences(readFile(after), "job: "), 1u) << readFile(after);
     }
 
+    // The user writes numbers the German way: a number field of the program
+    // takes "12,5" as twelve and a half and shows it so, and refuses the
+    // "." that is no decimal mark there, key by key.
+    void typeDecimalsUnderAGermanLocale()
+    {
+        // The locale is made for the test where the system has not installed it.
+        const std::string locales = m_dir.file("locales");
+        if (!makeDirs(locales, 0700) ||
+            runCommand("localedef -i de_DE -f UTF-8 '" + locales + "/de_DE.UTF-8' >/dev/null 2>&1") != 0) {
+            GTEST_SKIP() << "localedef cannot make de_DE.UTF-8 (the locales package holds its sources)";
+        }
+        const std::string photo = writeInput(m_dir.file("photo.png"), 32, 24);
+        BackgroundRun run(m_dir, "decimals",
+                          "wait-window\n"
+                          "add-job aspectCrop\n"
+                          "where " + m_dir.file("shown.txt") + "\n"
+                          "wait-file " + m_dir.file("acted") + "\n"
+                          "where " + m_dir.file("acted.txt") + "\n"
+                          "dump " + m_dir.file("dump.txt") + "\n"
+                          "answer no\n"
+                          "exit\n",
+                          "'" + photo + "'", "LANG='de_DE.UTF-8' LOCPATH='" + locales + "'");
+        const unsigned long window = m_x.waitForWindow(untitled);
+        ASSERT_NE(window, 0u) << run.finish().errors;
+        // The ratio's first term, 1 for a new job.
+        const Placed field = findPlaced(m_dir.file("shown.txt"), untitled, "[text]", "1");
+        ASSERT_TRUE(field.found) << readFile(m_dir.file("shown.txt")).substr(0, 4000) << run.finish().errors;
+        clickMiddle(m_x, field);
+        m_x.key(window, "ctrl+a");
+        m_x.type(window, "12,5");
+        // On to the second term, whose text the focus selects.
+        m_x.key(window, "Tab");
+        m_x.type(window, "7.5");
+        m_x.key(window, "Tab");
+        writeTextFile(m_dir.file("acted"), "\n");
+        ASSERT_TRUE(waitForFile(m_dir.file("dump.txt"))) << run.finish().errors;
+        const std::string acted = readFile(m_dir.file("acted.txt"));
+        EXPECT_TRUE(findPlaced(m_dir.file("acted.txt"), untitled, "[text]", "12,5").found) << acted.substr(0, 4000);
+        EXPECT_TRUE(findPlaced(m_dir.file("acted.txt"), untitled, "[text]", "75").found) << acted.substr(0, 4000);
+        const std::string dump = readFile(m_dir.file("dump.txt"));
+        EXPECT_NE(dump.find("  width = 12.500000\n"), std::string::npos) << dump;
+        EXPECT_NE(dump.find("  height = 75.000000\n"), std::string::npos) << dump;
+        const ProgramRun ended = run.finish();
+        EXPECT_EQ(ended.status, 0) << ended.errors;
+    }
+
     XInput m_x;
     TempDir m_dir;
 };
@@ -411,6 +457,11 @@ TEST_F(RealInput, TheTextJobsFieldRefusesKeysAndAPasteBeyondWhatTheJobDraws)
     EXPECT_EQ(ended.status, 0) << ended.errors;
 }
 
+TEST_F(RealInput, UnderAGermanLocaleANumberFieldTakesTheDecimalCommaAndRefusesThePoint)
+{
+    typeDecimalsUnderAGermanLocale();
+}
+
 // The session or a script ends the program while the welcome dialog is
 // open: the dialog ends first and the unsaved changes are asked about.
 TEST_F(RealInput, AnExitWhileTheWelcomeDialogIsOpenEndsItAndAsksAboutTheChanges)
@@ -576,4 +627,9 @@ TEST_F(RealInputUnderOpenbox, TheFirstMonitorDialogOpensLaidOutOverItsWindow)
     m_x.key(dialog, "Escape");
     EXPECT_TRUE(m_x.waitUntilGone(title));
     expectCleanEnd(m_dir, run);
+}
+
+TEST_F(RealInputUnderOpenbox, UnderAGermanLocaleANumberFieldTakesTheDecimalCommaAndRefusesThePoint)
+{
+    typeDecimalsUnderAGermanLocale();
 }

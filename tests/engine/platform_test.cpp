@@ -48,3 +48,22 @@ TEST(RegularFilesIn, AFolderGivenRelativeListsItsFilesAsTheReadTakesThem)
     }
     EXPECT_EQ(regularFilesIn(dir.file("missing")), std::vector<std::string>());
 }
+
+// Name order is a strict order over every name, so a sort by it is sound:
+// numbers by their value (fewer leading zeros after), letters without regard
+// to case (capitals first where that is all that differs), beyond ASCII
+// too, and a byte that is no UTF-8 last.
+TEST(NameOrder, NamesSortAsFileManagersShowThemAndNeverTie)
+{
+    const std::vector<std::string> ordered = {
+        "01", "1", "2", "010", "10", "A", "a", "a01", "a1", "a2", "a10", "a10.jpg", "a10b", "B",
+        "\xc3\x89t\xc3\xa9", "\xc3\xa9t\xc3\xa9", "\xff",
+    };
+    for (size_t i = 0; i < ordered.size(); ++i) {
+        EXPECT_FALSE(nameOrderLess(ordered[i], ordered[i])) << ordered[i];
+        for (size_t j = i + 1; j < ordered.size(); ++j) {
+            EXPECT_TRUE(nameOrderLess(ordered[i], ordered[j])) << ordered[i] << " before " << ordered[j];
+            EXPECT_FALSE(nameOrderLess(ordered[j], ordered[i])) << ordered[j] << " after " << ordered[i];
+        }
+    }
+}

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <dirent.h>
 #include <iconv.h>
 #include <sys/stat.h>
 
@@ -224,35 +223,17 @@ std::vector<std::string> FontCatalogue::fontFilesInFolder(const std::string& fol
     if (stat(folder.c_str(), &self) != 0 || !entered.insert({self.st_dev, self.st_ino}).second) {
         return files;
     }
-    DIR* dir = opendir(folder.c_str());
-    if (dir == nullptr) {
+    // In name order: "the first file found wins" stays the same from run to run.
+    std::vector<std::string> entries;
+    if (!listFolder(folder, entries, subfolders)) {
         return files;
     }
-    std::vector<std::string> names;
-    while (dirent* entry = readdir(dir)) {
-        if (entry->d_name[0] != '.') {
-            names.push_back(entry->d_name);
-        }
-    }
-    closedir(dir);
-    // Listing order of a Linux folder is arbitrary; sorting keeps "the first
-    // file found wins" the same from run to run.
-    std::sort(names.begin(), names.end());
-    for (const std::string& name : names) {
-        const std::string path = folder + "/" + name;
-        struct stat st;
-        if (stat(path.c_str(), &st) != 0) {
+    for (const std::string& path : entries) {
+        const size_t dot = path.rfind('.');
+        if (!isRegularFile(path) || dot == std::string::npos || path.find('/', dot) != std::string::npos) {
             continue;
         }
-        if (S_ISDIR(st.st_mode)) {
-            subfolders.push_back(path);
-            continue;
-        }
-        const size_t dot = name.rfind('.');
-        if (!S_ISREG(st.st_mode) || dot == std::string::npos) {
-            continue;
-        }
-        std::string extension = name.substr(dot + 1);
+        std::string extension = path.substr(dot + 1);
         std::transform(extension.begin(), extension.end(), extension.begin(),
                        [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
         if (extension == "otf" || extension == "ttf") {

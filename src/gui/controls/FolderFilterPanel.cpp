@@ -4,9 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
-#include <set>
 
-#include <dirent.h>
 #include <wx/checkbox.h>
 #include <wx/filepicker.h>
 #include <wx/intl.h>
@@ -271,99 +269,31 @@ bool FolderFilter::acceptsFile(const wxFileName& file) const
     return acceptsFileName(file) && acceptsImageSize(file);
 }
 
-namespace {
-
-// One walk over a tree of folders; the folders already walked are known by
-// their real paths, so a link back to an ancestor ends there.
-class FolderWalk
-{
-public:
-    FolderWalk(const FolderFilter& filter, const std::atomic<bool>* stop, const FolderFilter::Progress& progress)
-        : m_filter(filter), m_stop(stop), m_progress(progress)
-    {
-    }
-
-    void walk(const std::string& folder, bool recursive)
-    {
-        if (stopped() || !m_visited.insert(realPath(folder)).second) {
-            return;
-        }
-        std::vector<std::string> files;
-        std::vector<std::string> subfolders;
-        if (!list(folder, files, subfolders)) {
-            return;
-        }
-        for (const std::string& path : files) {
-            if (stopped()) {
-                return;
-            }
-            ++m_looked;
-            // Only regular files are images; a FIFO would block whoever reads it.
-            const wxFileName file(fromUtf8(path));
-            if (isRegularFile(path) && m_filter.acceptsFile(file)) {
-                m_found.push_back(file);
-            }
-            tell();
-        }
-        if (recursive) {
-            for (const std::string& subfolder : subfolders) {
-                walk(subfolder, true);
-            }
-        }
-    }
-
-    std::vector<wxFileName> found() { return std::move(m_found); }
-
-private:
-    bool stopped() const { return m_stop != nullptr && m_stop->load(); }
-
-    // The folder's visible entries in the system's order, files and folders
-    // apart; false when the folder cannot be read.
-    static bool list(const std::string& folder, std::vector<std::string>& files, std::vector<std::string>& subfolders)
-    {
-        DIR* dir = opendir(folder.c_str());
-        if (dir == nullptr) {
-            return false;
-        }
-        const std::string prefix = folder.empty() || folder.back() == '/' ? folder : folder + "/";
-        while (const dirent* entry = readdir(dir)) {
-            if (entry->d_name[0] == '.') {
-                continue;
-            }
-            const std::string path = prefix + entry->d_name;
-            (isDirectory(path) ? subfolders : files).push_back(path);
-        }
-        closedir(dir);
-        return true;
-    }
-
-    void tell()
-    {
-        if (!m_progress) {
-            return;
-        }
-        const auto now = std::chrono::steady_clock::now();
-        if (now - m_lastTold >= std::chrono::milliseconds(100)) {
-            m_lastTold = now;
-            m_progress(m_looked, m_found.size());
-        }
-    }
-
-    const FolderFilter& m_filter;
-    const std::atomic<bool>* m_stop;
-    const FolderFilter::Progress& m_progress;
-    std::set<std::string> m_visited;
-    std::vector<wxFileName> m_found;
-    size_t m_looked = 0;
-    std::chrono::steady_clock::time_point m_lastTold = std::chrono::steady_clock::now();
-};
-
-} // namespace
-
 std::vector<wxFileName> FolderFilter::scan(const wxString& folder, bool recursive, const std::atomic<bool>* stop,
                                            const Progress& progress) const
 {
-    FolderWalk walk(*this, stop, progress);
-    walk.walk(toUtf8(folder), recursive);
-    return walk.found();
+    std::vector<wxFileName> found;
+    size_t looked = 0;
+    auto lastTold = std::chrono::steady_clock::now();
+    const auto stopped = [stop] { return stop != nullptr && stop->load(); };
+    walkFolder(toUtf8(folder), recursive, [&](const std::string&, const std::vector<std::string>& files) {
+        for (const std::string& path : files) {
+            if (stopped()) {
+                return false;
+            }
+            ++looked;
+            // Only regular files are images; a FIFO would block whoever reads it.
+            const wxFileName file(fromUtf8(path));
+            if (isRegularFile(path) && acceptsFile(file)) {
+                found.push_back(file);
+            }
+            const auto now = std::chrono::steady_clock::now();
+            if (progress && now - lastTold >= std::chrono::milliseconds(100)) {
+                lastTold = now;
+                progress(looked, found.size());
+            }
+        }
+        return !stopped();
+    });
+    return found;
 }

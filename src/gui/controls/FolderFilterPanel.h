@@ -42,10 +42,11 @@ struct FolderFilter
     // How far a walk has come: the files looked at and those that passed.
     using Progress = std::function<void(size_t looked, size_t found)>;
     // Every regular file under the folder that passes: the folder's own
-    // files first, then each subfolder's in turn, depth first, in the order
-    // the system lists them; hidden entries, and folders met again through a
-    // link, are left out. A set stop flag ends the walk early with what was
-    // found so far; progress is told at most every tenth of a second.
+    // files first, then each subfolder's in turn, depth first, in name order
+    // (walkFolder); hidden entries, folders met again through a link and
+    // links out of the folder are left out. A set stop flag ends the walk
+    // early with what was found so far; progress is told at most every
+    // tenth of a second.
     std::vector<wxFileName> scan(const wxString& folder, bool recursive, const std::atomic<bool>* stop = nullptr,
                                  const Progress& progress = Progress()) const;
 

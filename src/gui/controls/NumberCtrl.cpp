@@ -1,7 +1,6 @@
 #include "gui/controls/NumberCtrl.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <iomanip>
 #include <locale>
@@ -26,63 +25,6 @@ double effectiveIncrement(double increment, double minimum, double maximum, bool
         return (maximum - minimum) / (large ? 10.0 : 100.0);
     }
     return large ? 10.0 : 1.0;
-}
-
-static bool isDigit(char c)
-{
-    return std::isdigit(static_cast<unsigned char>(c)) != 0;
-}
-
-static size_t skipDigits(const std::string& text, size_t pos)
-{
-    while (pos < text.size() && isDigit(text[pos])) {
-        ++pos;
-    }
-    return pos;
-}
-
-double parseNumber(const wxString& text)
-{
-    // Only plain decimal notation counts: the library's readers would also
-    // take "nan", "inf" and hexadecimal numbers.
-    const std::string s = toUtf8(text);
-    size_t pos = 0;
-    while (pos < s.size() && std::isspace(static_cast<unsigned char>(s[pos]))) {
-        ++pos;
-    }
-    const size_t start = pos;
-    if (pos < s.size() && (s[pos] == '+' || s[pos] == '-')) {
-        ++pos;
-    }
-    const size_t integerStart = pos;
-    pos = skipDigits(s, pos);
-    bool hasDigits = pos > integerStart;
-    if (pos < s.size() && s[pos] == '.') {
-        const size_t fractionStart = pos + 1;
-        pos = skipDigits(s, fractionStart);
-        hasDigits = hasDigits || pos > fractionStart;
-    }
-    if (!hasDigits) {
-        return 0.0;
-    }
-    if (pos < s.size() && (s[pos] == 'e' || s[pos] == 'E')) {
-        size_t exponent = pos + 1;
-        if (exponent < s.size() && (s[exponent] == '+' || s[exponent] == '-')) {
-            ++exponent;
-        }
-        const size_t exponentEnd = skipDigits(s, exponent);
-        if (exponentEnd > exponent) {
-            pos = exponentEnd;
-        }
-    }
-    std::istringstream in(s.substr(start, pos - start));
-    in.imbue(std::locale::classic());
-    double value = 0.0;
-    in >> value;
-    if (in.fail() || !std::isfinite(value)) {
-        return 0.0;
-    }
-    return value;
 }
 
 // Repeating starts after this long a press, then goes on at the interval.
@@ -197,13 +139,22 @@ NumberCtrl::NumberCtrl(wxWindow* parent, wxWindowID id, const wxPoint& pos, cons
 {
     wxBoxSizer* sizer = new wxBoxSizer(wxHORIZONTAL);
 
+    // Keys that can be no part of a number in the user's notation are
+    // refused as they are pressed; what comes past them (a paste, a drop, a
+    // deletion that leaves no number) is refused whole by the hold.
+    wxTextValidator keys(wxFILTER_INCLUDE_CHAR_LIST);
+    keys.SetCharIncludes(wxString("0123456789+-eE") + m_separator);
     m_text = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxTE_PROCESS_ENTER,
-                            wxTextValidator(wxFILTER_NUMERIC), "text");
+                            keys, "text");
     m_text->Bind(wxEVT_TEXT, &NumberCtrl::onText, this);
     m_text->Bind(wxEVT_TEXT_ENTER, &NumberCtrl::onTextEnter, this);
     m_text->Bind(wxEVT_KILL_FOCUS, &NumberCtrl::onKillFocus, this);
     m_text->Bind(wxEVT_KEY_DOWN, &NumberCtrl::onKeyDown, this);
     m_text->Bind(wxEVT_MOUSEWHEEL, &NumberCtrl::onMouseWheel, this);
+    const wxUniChar separator = m_separator;
+    m_hold = TextHold(m_text, m_text, [separator](const wxString& text, const wxString&) {
+        return readTypedNumber(text, separator).form != TypedNumber::other;
+    });
 
     int textTopMargin = 0;
     if ((m_options & SPIN_BUTTON) != 0) {
@@ -224,7 +175,10 @@ NumberCtrl::NumberCtrl(wxWindow* parent, wxWindowID id, const wxPoint& pos, cons
 
 double NumberCtrl::getValue() const
 {
-    return parseNumber(m_text->GetValue());
+    // A text on its way to being refused holds no number: the one it
+    // replaced still counts, as it will show again.
+    const TypedNumber typed = readTypedNumber(m_text->GetValue(), m_separator);
+    return typed.form != TypedNumber::other ? typed.value : readTypedNumber(m_hold.allowed(), m_separator).value;
 }
 
 void NumberCtrl::setValue(double value)
@@ -235,6 +189,7 @@ void NumberCtrl::setValue(double value)
 void NumberCtrl::changeValue(double value)
 {
     m_text->ChangeValue(formatValue(value));
+    m_hold.allow(m_text->GetValue());
 }
 
 void NumberCtrl::setValueKeepCaret(double value)
@@ -330,7 +285,7 @@ wxString NumberCtrl::formatValue(double value) const
             text.pop_back();
         }
     }
-    return fromUtf8(text);
+    return inUserNotation(text, m_separator);
 }
 
 int NumberCtrl::getFittingWidth() const
@@ -354,8 +309,9 @@ void NumberCtrl::sendNumberEntryEvent()
 
 void NumberCtrl::onText(wxCommandEvent&)
 {
-    const double value = getValue();
-    if (hasRange() && (value < m_minimum || value > m_maximum)) {
+    // A text the hold refuses reports nothing: it is on its way back.
+    const TypedNumber typed = readTypedNumber(m_text->GetValue(), m_separator);
+    if (typed.form == TypedNumber::other || (hasRange() && (typed.value < m_minimum || typed.value > m_maximum))) {
         return;
     }
     sendNumberEntryEvent();

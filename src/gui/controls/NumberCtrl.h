@@ -1,7 +1,10 @@
 // Numeric entry of the settings panels: a text field holding one number, with
 // an optional spin button. The value lives in the text: every read parses it,
-// every write formats into it. Each change to a number inside the range is
-// reported by a queued EVT_NUMBER_ENTRY.
+// every write formats into it, in the user's notation (NumberText.h). The
+// field holds a number or the beginning of one: a change to any other text
+// is refused whole, so the field never keeps another number than it shows.
+// Each change to a number inside the range is reported by a queued
+// EVT_NUMBER_ENTRY.
 #pragma once
 
 #include <wx/event.h>
@@ -10,6 +13,9 @@
 #include <wx/spinbutt.h>
 #include <wx/timer.h>
 #include <wx/textctrl.h>
+
+#include "gui/controls/NumberText.h"
+#include "gui/controls/TextHold.h"
 
 class NumberEntryEvent : public wxCommandEvent
 {
@@ -62,10 +68,6 @@ private:
 // The step of keys, wheel and spin button: a stored increment above 0, else a
 // hundredth (small) or a tenth (large) of the range, else 1 or 10.
 double effectiveIncrement(double increment, double minimum, double maximum, bool large);
-
-// The number at the start of the text in C notation ("12abc" gives 12); 0 for
-// an empty text, one that begins with no number, or a number that is not finite.
-double parseNumber(const wxString& text);
 
 class NumberCtrl : public wxPanel
 {
@@ -122,7 +124,10 @@ private:
     void onSpinDown(wxSpinEvent& event);
 
     int m_options;
+    // The notation of the user's numbers, as the field reads and writes them.
+    wxUniChar m_separator = userDecimalSeparator();
     wxTextCtrl* m_text = nullptr;
+    TextHold m_hold;
     NoTabSpinButton* m_spinButton = nullptr;
     double m_minimum = 0.0;
     double m_maximum = 0.0;

@@ -110,7 +110,7 @@ std::vector<std::string> NewWorkspaceDialog::presetFiles()
 {
     std::vector<std::string> files = listPresetFiles();
     std::sort(files.begin(), files.end(), [](const std::string& a, const std::string& b) {
-        return presetName(a).CmpNoCase(presetName(b)) < 0;
+        return nameOrderLess(toUtf8(presetName(a)), toUtf8(presetName(b)));
     });
     return files;
 }

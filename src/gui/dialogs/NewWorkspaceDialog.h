@@ -31,7 +31,7 @@ public:
     // and their display names.
     static std::vector<std::string> builtInTemplatePaths();
     static std::vector<wxString> builtInTemplateNames();
-    // The user's presets, sorted by name without regard to case.
+    // The user's presets, sorted by name (nameOrderLess).
     static std::vector<std::string> presetFiles();
 
     // The file of the current page's selected tile; empty without one.

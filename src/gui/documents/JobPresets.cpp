@@ -1,10 +1,8 @@
 #include "gui/documents/JobPresets.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-
 #include "gui/documents/Product.h"
 #include "main/platform.h"
+#include "main/utils.h"
 
 std::string presetFolderPath()
 {
@@ -18,38 +16,18 @@ bool ensurePresetFolder()
 
 std::vector<std::string> findJobListFiles(const std::string& folder, bool recursive)
 {
-    std::vector<std::string> files;
-    std::vector<std::string> folders;
-    DIR* dir = opendir(folder.c_str());
-    if (dir == nullptr) {
-        return files;
-    }
+    std::vector<std::string> found;
     const std::string ending = "." + jobListExtension();
-    while (const dirent* entry = readdir(dir)) {
-        const std::string name = entry->d_name;
-        if (name[0] == '.') {
-            continue;
+    walkFolder(folder, recursive, [&](const std::string&, const std::vector<std::string>& files) {
+        // A name that is the ending alone is hidden, so never listed.
+        for (const std::string& path : files) {
+            if (endsWith(path, ending) && isRegularFile(path)) {
+                found.push_back(path);
+            }
         }
-        const std::string path = folder + "/" + name;
-        struct stat st;
-        if (lstat(path.c_str(), &st) != 0) {
-            continue;
-        }
-        if (S_ISDIR(st.st_mode)) {
-            folders.push_back(path);
-        } else if (name.size() > ending.size() && name.compare(name.size() - ending.size(), ending.size(), ending) == 0 &&
-                   isRegularFile(path)) {
-            files.push_back(path);
-        }
-    }
-    closedir(dir);
-    if (recursive) {
-        for (const std::string& sub : folders) {
-            const std::vector<std::string> found = findJobListFiles(sub, true);
-            files.insert(files.end(), found.begin(), found.end());
-        }
-    }
-    return files;
+        return true;
+    });
+    return found;
 }
 
 std::vector<std::string> listPresetFiles()

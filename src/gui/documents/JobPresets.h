@@ -14,9 +14,9 @@ std::string presetFolderPath();
 bool ensurePresetFolder();
 
 // Every job-list file of the folder, then, when recursive, those of each of
-// its subfolders in turn; hidden files and folders are skipped, and so are
-// folders reached through a link (no link can make the walk go round). In
-// the order the file system lists them; a missing folder gives none.
+// its subfolders in turn, in name order; hidden files and folders are
+// skipped, and a link is followed only to a folder inside the one given,
+// once (walkFolder). A missing folder gives none.
 std::vector<std::string> findJobListFiles(const std::string& folder, bool recursive);
 // The preset folder and its subfolders.
 std::vector<std::string> listPresetFiles();

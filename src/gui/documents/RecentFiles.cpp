@@ -5,7 +5,6 @@
 #include <wx/config.h>
 
 #include "main/platform.h"
-#include "main/utils.h"
 
 RecentFiles::RecentFiles(wxConfigBase& config, RecentList list) : m_config(config), m_list(list) {}
 
@@ -20,9 +19,30 @@ std::string RecentFiles::configKey(RecentList list)
     return std::string();
 }
 
+// A path may hold the separator itself: in the stored value a backslash keeps
+// the character after it within the path (\; stands for a ";" of the path,
+// \\ for a backslash). Paths without either are stored as they are, so a
+// list stored before escapes existed reads as it always did.
 std::vector<std::string> RecentFiles::read() const
 {
-    return split(toUtf8(m_config.Read(fromUtf8(configKey(m_list)), wxString())), ';');
+    const std::string stored = toUtf8(m_config.Read(fromUtf8(configKey(m_list)), wxString()));
+    std::vector<std::string> paths;
+    std::string path;
+    for (size_t i = 0; i < stored.size(); ++i) {
+        const bool escaped = stored[i] == '\\' && i + 1 < stored.size() && (stored[i + 1] == ';' || stored[i + 1] == '\\');
+        if (escaped) {
+            path += stored[++i];
+        } else if (stored[i] != ';') {
+            path += stored[i];
+        } else if (!path.empty()) {
+            paths.push_back(path);
+            path.clear();
+        }
+    }
+    if (!path.empty()) {
+        paths.push_back(path);
+    }
+    return paths;
 }
 
 void RecentFiles::add(const std::string& path)
@@ -38,7 +58,13 @@ void RecentFiles::add(const std::string& path)
     }
     std::string joined;
     for (const std::string& each : paths) {
-        joined += (joined.empty() ? "" : ";") + each;
+        joined += joined.empty() ? "" : ";";
+        for (char c : each) {
+            if (c == ';' || c == '\\') {
+                joined += '\\';
+            }
+            joined += c;
+        }
     }
     m_config.Write(fromUtf8(configKey(m_list)), fromUtf8(joined));
 }

@@ -1,5 +1,6 @@
 // The two lists of recently used files, kept in the configuration and shared
-// by every window: the paths joined by ";", newest first, each path once
+// by every window: the paths joined by ";" (a ";" or a backslash within a
+// path kept whole by a backslash before it), newest first, each path once
 // (compared exactly), at most maxRecentFiles of them.
 #pragma once
 

@@ -5,12 +5,12 @@
 #include <cstdio>
 #include <ctime>
 
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "gui/documents/WorkspaceDocument.h"
 #include "main/platform.h"
+#include "main/utils.h"
 
 namespace {
 
@@ -38,27 +38,18 @@ bool RecoveryFile::createFolder()
 
 std::vector<std::string> RecoveryFile::listFiles()
 {
+    std::vector<std::string> found;
     std::vector<std::string> files;
-    const std::string folder = folderPath();
-    DIR* dir = opendir(folder.c_str());
-    if (dir == nullptr) {
-        return files;
-    }
-    while (const dirent* entry = readdir(dir)) {
-        const std::string name = entry->d_name;
-        if (name[0] == '.' || name.size() <= extension.size() ||
-            name.compare(name.size() - extension.size(), extension.size(), extension) != 0) {
-            continue;
-        }
+    std::vector<std::string> folders;
+    listFolder(folderPath(), files, folders);
+    for (const std::string& path : files) {
         // Not through a link: a file planted as one is nobody's workspace.
-        const std::string path = folder + "/" + name;
         struct stat st;
-        if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-            files.push_back(path);
+        if (endsWith(path, extension) && lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+            found.push_back(path);
         }
     }
-    closedir(dir);
-    return files;
+    return found;
 }
 
 bool RecoveryFile::takeChange(bool force)

@@ -22,7 +22,7 @@ public:
     static bool createFolder();
     // What a start offers to restore: the regular files directly in the
     // folder named "*.quorinrecovery", hidden ones (our temporary files)
-    // skipped, in the order the file system lists them.
+    // skipped, in name order.
     static std::vector<std::string> listFiles();
 
     // "<window id>-<process id>-<process start>-<number>.quorinrecovery" in the folder.

@@ -56,7 +56,7 @@ JobPresetManager::JobPresetManager(JobsPanel* jobsPanel)
         SetFont(*fontNormal);
     }
 
-    m_listBox = new wxListBox(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, nullptr, wxLB_SINGLE | wxLB_SORT);
+    m_listBox = new wxListBox(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, nullptr, wxLB_SINGLE);
     for (const std::string& path : listPresetFiles()) {
         showPreset(path);
     }
@@ -145,11 +145,17 @@ int JobPresetManager::showPreset(const std::string& path)
                            : error == DocumentError::tooManyJobs
                                ? wxString::Format(_("%s (more than %d jobs)"), name, static_cast<int>(maxJobsInFile))
                                : wxString::Format(_("%s (unreadable)"), name);
-    const int index = m_listBox->Append(label, new PresetEntry(path, readable));
-    if (selected) {
-        m_listBox->SetSelection(index);
+    // At its place in name order, as every listing of files shows them.
+    unsigned index = 0;
+    while (index < m_listBox->GetCount() &&
+           !nameOrderLess(toUtf8(name), toUtf8(presetName(presetPath(static_cast<int>(index)))))) {
+        ++index;
     }
-    return index;
+    m_listBox->Insert(label, index, new PresetEntry(path, readable));
+    if (selected) {
+        m_listBox->SetSelection(static_cast<int>(index));
+    }
+    return static_cast<int>(index);
 }
 
 bool JobPresetManager::savePreset(const wxString& name)

@@ -2,18 +2,19 @@
 
 #include <algorithm>
 #include <cmath>
-#include <locale>
-#include <sstream>
+#include <optional>
 
 #include <wx/button.h>
 #include <wx/config.h>
 #include <wx/intl.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
+#include <wx/utils.h>
 
 #include "gui/base/ThemeColours.h"
 #include "gui/base/fonts.h"
 #include "gui/controls/AutoComboBox.h"
+#include "gui/controls/NumberText.h"
 #include "gui/preview/HistogramPanel.h"
 #include "gui/preview/PreviewerModeSelector.h"
 #include "gui/preview/PreviewerPage.h"
@@ -27,19 +28,24 @@ const char* const sizeXKey = "/PreviewerZoomDialog/Geometry/SizeX";
 const char* const sizeYKey = "/PreviewerZoomDialog/Geometry/SizeY";
 
 // What the zoom box's text asks for, in percent: the number in front once
-// the "%" signs at the end are gone, trailing characters ignored; 100 when
-// there is no number or it is out of range.
-double percentOf(wxString text)
+// the "%" signs at the end are gone, read in the user's notation, trailing
+// characters ignored; 100 when there is no number or it is out of range.
+// None when the number is followed by a decimal mark, as "12,5" where the
+// separator is ".": that text is refused, never cut to 12.
+std::optional<double> percentOf(wxString text)
 {
     text.Trim(true).Trim(false);
     while (text.EndsWith("%")) {
         text.RemoveLast();
     }
-    std::istringstream in(toUtf8(text));
-    in.imbue(std::locale::classic());
-    double value = 0.0;
-    in >> value;
-    return in.fail() || !std::isfinite(value) ? 100.0 : value;
+    const TypedNumber typed = readTypedNumber(text);
+    if (typed.length == 0) {
+        return 100.0;
+    }
+    if (typed.length < text.length() && isDecimalMark(text[typed.length])) {
+        return std::nullopt;
+    }
+    return typed.value;
 }
 
 } // namespace
@@ -242,7 +248,7 @@ void PreviewerZoomDialog::reapplyZoomMode()
 void PreviewerZoomDialog::updateZoomText()
 {
     const double percent = std::lround(m_view->getZoom() * 10000.0) / 100.0;
-    m_zoomBox->SetValue(fromUtf8(toString(percent)) + "%");
+    m_zoomBox->SetValue(inUserNotation(toString(percent)) + "%");
 }
 
 void PreviewerZoomDialog::zoomIn()
@@ -335,6 +341,12 @@ void PreviewerZoomDialog::onModeChanged(wxCommandEvent& event)
 
 void PreviewerZoomDialog::onZoomBox(wxCommandEvent& event)
 {
-    setZoom(percentOf(m_zoomBox->GetValue()) / 100.0);
+    const std::optional<double> percent = percentOf(m_zoomBox->GetValue());
+    if (percent) {
+        setZoom(*percent / 100.0);
+    } else {
+        updateZoomText();
+        wxBell();
+    }
     event.Skip();
 }

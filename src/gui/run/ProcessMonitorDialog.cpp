@@ -49,6 +49,23 @@ std::string canonicalPath(const std::string& path)
     return real.empty() ? normalizePath(path) : real;
 }
 
+// Watches the folder and every folder inside it, at any depth, as the folder
+// import walks them: no link is followed out of it, so that a link to "/"
+// never watches the whole disk. Each by its real path, so that two ways into
+// one folder make one watch. Whether the folder itself is watched.
+bool watchTree(wxFileSystemWatcher& watcher, const std::string& folder)
+{
+    bool watched = false;
+    bool top = true;
+    walkFolder(folder, true, [&](const std::string& each, const std::vector<std::string>&) {
+        const bool added = watcher.Add(wxFileName::DirName(fromUtf8(canonicalPath(each))), watchedEvents);
+        watched = watched || (top && added);
+        top = false;
+        return true;
+    });
+    return watched;
+}
+
 // The same file on disk, its contents or times changed since.
 bool isWrittenInPlace(const FileIdentity& before, const FileIdentity& now)
 {
@@ -194,7 +211,7 @@ bool ProcessMonitorDialog::startMonitoring()
         m_watcher.reset(new wxFileSystemWatcher());
         m_watcher->SetOwner(this);
     }
-    const bool watched = m_includeSubfolders ? m_watcher->AddTree(directory, watchedEvents)
+    const bool watched = m_includeSubfolders ? watchTree(*m_watcher, toUtf8(directory.GetFullPath()))
                                              : m_watcher->Add(directory, watchedEvents);
     // Monitoring that could never see a file would only seem to work.
     if (!watched) {
@@ -359,7 +376,7 @@ void ProcessMonitorDialog::arriveFolder(const wxString& folder)
     }
     // A folder moved in is not watched yet, and files created in a new one
     // before its watch was set send no event: both are looked at now.
-    m_watcher->AddTree(wxFileName::DirName(folder), watchedEvents);
+    watchTree(*m_watcher, toUtf8(folder));
     for (const wxFileName& file : m_filterPanel->scanFolder(folder, true)) {
         queueFile(canonicalPath(toUtf8(file.GetFullPath())));
     }

@@ -2,23 +2,43 @@
 #include <wx/uiaction.h>
 
 #include "gui/controls/NumberCtrl.h"
+#include "gui/controls/NumberText.h"
 #include "support/control_test_support.h"
 
-TEST(NumberParsing, ReadsTheLongestDecimalBeginningAndRejectsWhatIsNotAFiniteNumber)
+// A typed text is one number, the beginning of one, or neither; what it
+// begins with counts only where the rest is still to come.
+TEST(NumberParsing, ATextIsOneFiniteNumberInTheUsersNotationTheBeginningOfOneOrNeither)
 {
+    const TypedNumber::Form whole = TypedNumber::whole;
+    const TypedNumber::Form beginning = TypedNumber::beginning;
+    const TypedNumber::Form other = TypedNumber::other;
     const struct
     {
         const char* text;
+        char separator;
+        TypedNumber::Form form;
         double value;
     } cases[] = {
-        {"12abc", 12.0}, {"-3.5", -3.5}, {".5", 0.5},   {"1e3", 1000.0}, {"2e", 2.0},    {" 7", 7.0},
-        {"", 0.0},       {"abc", 0.0},   {"-", 0.0},    {".", 0.0},      {"nan", 0.0},   {"NaN", 0.0},
-        {"inf", 0.0},    {"-inf", 0.0},  {"infinity", 0.0}, {"0x10", 0.0}, {"1e999", 0.0}, {"-1e999", 0.0},
+        {"12abc", '.', other, 12.0},   {"-3.5", '.', whole, -3.5},     {".5", '.', whole, 0.5},
+        {"1e3", '.', whole, 1000.0},   {"2e", '.', beginning, 2.0},    {" 7", '.', whole, 7.0},
+        {"7 ", '.', whole, 7.0},       {"", '.', whole, 0.0},          {"abc", '.', other, 0.0},
+        {"-", '.', beginning, 0.0},    {".", '.', beginning, 0.0},     {"1e-", '.', beginning, 1.0},
+        {"nan", '.', other, 0.0},      {"NaN", '.', other, 0.0},       {"inf", '.', other, 0.0},
+        {"-inf", '.', other, 0.0},     {"infinity", '.', other, 0.0},  {"0x10", '.', other, 0.0},
+        {"1e999", '.', other, 0.0},    {"-1e999", '.', other, 0.0},    {"7 8", '.', other, 7.0},
+        // The other notation's separator ends the number, and the text is none.
+        {"12,5", '.', other, 12.0},    {"12,5", ',', whole, 12.5},     {"12.5", ',', other, 12.0},
+        {",5", ',', whole, 0.5},       {"-,", ',', beginning, 0.0},    {"1,2,3", ',', other, 1.2},
+        {"1,5e2", ',', whole, 150.0},  {"1.000", ',', other, 1.0},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.text);
-        EXPECT_DOUBLE_EQ(parseNumber(c.text), c.value);
+        SCOPED_TRACE(std::string(c.text) + " with " + c.separator);
+        const TypedNumber typed = readTypedNumber(c.text, c.separator);
+        EXPECT_EQ(typed.form, c.form);
+        EXPECT_DOUBLE_EQ(typed.value, c.value);
     }
+    EXPECT_EQ(inUserNotation("-12.50", ','), "-12,50");
+    EXPECT_EQ(inUserNotation("3", ','), "3");
 }
 
 class NumberCtrlTest : public ControlTest
@@ -189,17 +209,32 @@ TEST_F(NumberCtrlTest, ClearedFieldReadsZeroAndPostsOnlyWhenZeroIsInRange)
     EXPECT_DOUBLE_EQ(m_entries[0], 0.0);
 }
 
-TEST_F(NumberCtrlTest, TextThatIsNoFiniteNumberReadsAsZero)
+// Whatever brings it (a paste, a drop, the program), a text that is no
+// number in the user's notation goes back to the number it replaced and
+// reports nothing; that number counts meanwhile. A beginning stands.
+TEST_F(NumberCtrlTest, TextThatIsNoNumberGoesBackToTheNumberBeforeAndReportsNothing)
 {
-    NumberCtrl* ctrl = make(-10, 10, 5);
-    for (const char* bad : {"nan", "inf", "-inf", "1e999"}) {
+    NumberCtrl* ctrl = make(-10, 10, 5, 1);
+    const wxString foreign = userDecimalSeparator() == '.' ? "," : ".";
+    for (const wxString& bad : {wxString("nan"), wxString("inf"), wxString("-inf"), wxString("1e999"),
+                                "7" + foreign + "5", wxString("1e5e")}) {
         SCOPED_TRACE(bad);
         ctrl->getTextCtrl()->SetValue(bad);
-        EXPECT_DOUBLE_EQ(ctrl->getValue(), 0.0);
+        EXPECT_DOUBLE_EQ(ctrl->getValue(), 5.0);
+        pumpEvents();
+        EXPECT_EQ(text(ctrl), inUserNotation("5.0"));
     }
+    EXPECT_TRUE(m_entries.empty());
+
+    // A number written without a report is the one a refusal goes back to.
+    ctrl->changeValue(8);
+    ctrl->getTextCtrl()->SetValue("nan");
     pumpEvents();
-    // Zero lies inside the range: each of the four texts reports it.
-    EXPECT_EQ(m_entries, std::vector<double>(4, 0.0));
+    EXPECT_EQ(text(ctrl), inUserNotation("8.0"));
+    ctrl->getTextCtrl()->SetValue("-");
+    pumpEvents();
+    EXPECT_EQ(text(ctrl), "-");
+    EXPECT_EQ(m_entries, (std::vector<double>{0.0}));
 }
 
 TEST_F(NumberCtrlTest, ArrowKeysStepByTheSmallAndWithShiftTheLargeIncrement)

@@ -172,6 +172,22 @@ TEST(PresetFiles, ListingWalksSubfoldersSkipsHiddenOnesAndNeverGoesRound)
     EXPECT_TRUE(findJobListFiles(dir.file("missing"), true).empty());
 }
 
+// As every listing of files: by name, numbers as numbers, case aside; a
+// preset renamed takes its place among the others.
+TEST_F(PresetManagerTest, PresetsAreListedInNameOrderAndARenamedOneMovesToItsPlace)
+{
+    fillJobs();
+    for (const char* name : {"trip 10", "Trip 9", "alpha", "trip 100"}) {
+        writePreset(std::string(name) + ".qrj");
+    }
+    open();
+    EXPECT_EQ(entries(), (std::vector<wxString>{"alpha", "Trip 9", "trip 10", "trip 100"}));
+    select("alpha");
+    m_answers.queueText("trip 50");
+    m_manager->askRename(wxString());
+    EXPECT_EQ(entries(), (std::vector<wxString>{"Trip 9", "trip 10", "trip 50", "trip 100"}));
+}
+
 TEST_F(PresetManagerTest, WithoutPresetsTheListIsEmptyAndOnlySavingAndCancelAreOffered)
 {
     open();

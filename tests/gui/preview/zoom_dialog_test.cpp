@@ -8,6 +8,7 @@
 
 #include "gui/controls/AutoComboBox.h"
 #include "gui/controls/HistogramGraph.h"
+#include "gui/controls/NumberText.h"
 #include "gui/preview/HistogramPanel.h"
 #include "gui/preview/PreviewerModeSelector.h"
 #include "gui/preview/PreviewerZoomDialog.h"
@@ -237,6 +238,25 @@ TEST_F(ZoomDialogTest, TypedZoomsReadTheNumberInFrontAndAreRewrittenFromTheZoomI
     chosen.SetEventObject(box);
     box->ProcessWindowEvent(chosen);
     EXPECT_DOUBLE_EQ(zoom(), 3.0);
+}
+
+// A number cut short by a decimal mark of another notation ("12,5" where
+// the user writes "12.5", or the other way round) is refused whole: the
+// zoom stays and the box shows it again, in the user's notation.
+TEST_F(ZoomDialogTest, ANumberCutShortByADecimalMarkIsRefusedAndTheZoomStays)
+{
+    open();
+    const wxString own(userDecimalSeparator());
+    const wxString foreign = own == "." ? "," : ".";
+    m_dialog->setZoom(0.125);
+    EXPECT_EQ(zoomText(), "12" + own + "5%");
+    for (const wxString& typed : {"33" + foreign + "5%", "33" + own + "5" + own + "1", "1" + foreign + "000"}) {
+        type(typed);
+        EXPECT_DOUBLE_EQ(zoom(), 0.125) << typed;
+        EXPECT_EQ(zoomText(), "12" + own + "5%") << typed;
+    }
+    type("33" + own + "5%");
+    EXPECT_DOUBLE_EQ(zoom(), 0.335);
 }
 
 TEST_F(ZoomDialogTest, KeysZoomAndStillReachTheFocusedControl)

@@ -811,3 +811,23 @@ TEST_F(MonitorDialogTest, HostileFilesEndInTheirTextsAndNoOriginalIsDeleted)
         EXPECT_TRUE(fileExists(m_outputs.file("good-out.png")));
     });
 }
+
+// With its subfolders the monitor watches every folder inside the chosen
+// one, also through a link, but no link out of it: what arrives elsewhere
+// is never processed. Arrivals are told in order, so the file out there,
+// made first, would be the first row.
+TEST_F(MonitorDialogTest, WithSubfoldersNoLinkOutOfTheChosenFolderIsWatched)
+{
+    makeDirs(m_watched.file("sub"), 0700);
+    makeDirs(m_outside.file("elsewhere"), 0700);
+    ASSERT_EQ(symlink(m_outside.file("elsewhere").c_str(), m_watched.file("away").c_str()), 0);
+    ASSERT_EQ(symlink(m_watched.file("sub").c_str(), m_watched.file("again").c_str()), 0);
+    runInsideEventLoop([&] {
+        open();
+        ASSERT_TRUE(start(m_watched.path(), true));
+        writeTextFile(m_outside.file("elsewhere/out.png"), pngBytes(16, 16));
+        drop("sub/in.png");
+        ASSERT_TRUE(waitForTask(0, "Done")) << shownRows();
+        EXPECT_EQ(inputs(), std::vector<std::string>{watched("sub/in.png")});
+    });
+}

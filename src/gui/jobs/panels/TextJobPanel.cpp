@@ -11,6 +11,7 @@
 #include "gui/controls/AutoComboBox.h"
 #include "gui/controls/NumberCtrl.h"
 #include "gui/controls/SliderNumberCtrl.h"
+#include "gui/controls/TextHold.h"
 #include "gui/controls/TextLengthLimit.h"
 #include "gui/jobs/JobPanelControls.h"
 #include "main/platform.h"
@@ -118,6 +119,11 @@ wxStaticBoxSizer* TextJobPanel::createFontBox()
                                       wxArrayString(), wxTE_PROCESS_ENTER);
     m_fontSizeBox = new wxComboBox(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(0, -1),
                                    FontCatalogue::fontSizes(), wxTE_PROCESS_ENTER);
+    // A size is a whole number: any other text (a decimal comma, a letter,
+    // typed or pasted) is refused, so that the size shown is the size drawn.
+    TextHold(m_fontSizeBox, m_fontSizeBox, [](const wxString& text, const wxString&) {
+        return text.find_first_not_of("0123456789") == wxString::npos;
+    });
     // Its share of the row, but never too narrow for the largest size.
     m_fontSizeBox->SetMinSize(wxSize(m_fontSizeBox->GetSizeFromText(wxString::Format("%ld", maxFontSize)).x, -1));
     m_underlineBox = new wxCheckBox(this, wxID_ANY, _("Underline"));

@@ -313,6 +313,24 @@ TEST_F(OverlayPanelTest, FontSizeAppliesOnlyWholeNumbersHeldToAUsableSize)
     }
 }
 
+// The size drawn is the size shown: a decimal mark, a sign or a letter,
+// typed or pasted into the box, is refused whole.
+TEST_F(OverlayPanelTest, TheFontSizeBoxRefusesWhatWouldMakeItNoWholeNumber)
+{
+    TextJobPanel* panel = create<TextJobPanel>("text");
+    wxComboBox* box = panel->getFontSizeBox();
+    box->SetValue("13");
+    for (const char* inserted : {",5", ".5", "pt", "-"}) {
+        box->SetInsertionPointEnd();
+        box->WriteText(inserted);
+        pumpEvents(20);
+        EXPECT_EQ(box->GetValue(), "13") << inserted;
+    }
+    box->WriteText("5");
+    pumpEvents(20);
+    EXPECT_EQ(box->GetValue(), "135");
+}
+
 TEST_F(OverlayPanelTest, ColourBoxesSwitchTheirPickersAndChannelsLoadAsWholeNumbers)
 {
     TextJobPanel* panel = create<TextJobPanel>("text");

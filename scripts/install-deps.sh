@@ -13,6 +13,7 @@ packages=(
   libfreetype-dev fonts-dejavu-core
   libgtest-dev libgmock-dev
   xvfb xauth xdotool libxtst-dev openbox
+  e2fsprogs mount
   imagemagick libimage-exiftool-perl
 )
 

@@ -411,9 +411,14 @@ void Thumbviewer::requestThumbnail(const Item& item)
     const std::string path = toUtf8(item.path);
     const int width = m_pixelWidth;
     const int height = m_pixelHeight;
+    const bool identify = static_cast<bool>(m_readListener);
     const std::shared_ptr<VerdictOfDroppedLoad> dropped(new VerdictOfDroppedLoad{item.verdict});
-    m_loads.add(serial, [serial, path, width, height, dropped](const LoaderQueue::Port& port) {
+    m_loads.add(serial, [serial, path, width, height, identify, dropped](const LoaderQueue::Port& port) {
+        // Taken before the read: a file written after it is told of, and
+        // read again.
+        const FileIdentity identity = identify ? fileIdentity(path) : FileIdentity();
         ThumbnailEvent* made = makeThumbnail(serial, path, width, height);
+        made->result().identity = identity;
         if (!made->result().ok) {
             made->result().failure = unreadableReason(path);
         }
@@ -476,7 +481,7 @@ void Thumbviewer::onThumbnail(ThumbnailEvent& event)
         }
     }
     if (m_readListener) {
-        m_readListener(data, result.ok ? std::string() : result.failure);
+        m_readListener(data, result.ok ? std::string() : result.failure, result.identity);
     }
     // The listener may have let the event loop run, and the row go with it.
     if (m_itemsBySerial.count(result.serial) == 0) {

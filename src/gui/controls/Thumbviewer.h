@@ -23,6 +23,7 @@
 
 #include "gui/base/LoaderPool.h"
 #include "gui/base/ReadVerdict.h"
+#include "main/platform.h"
 
 class wxScrolledWindow;
 
@@ -35,6 +36,8 @@ struct ThumbnailResult
     bool ok = false;
     // Why there is no thumbnail, as the user is told.
     std::string failure;
+    // The file read, for a viewer whose reads are listened to.
+    FileIdentity identity;
 };
 
 class ThumbnailEvent : public wxCommandEvent
@@ -63,9 +66,11 @@ public:
 
     void setRemoveUnreadable(bool remove) { m_removeUnreadable = remove; }
     // Told of every row's thumbnail attempt, by the row's item data, with
-    // the failure (empty when the thumbnail was made); an unreadable row is
-    // removed after its listener has heard of it.
-    using ReadListener = std::function<void(wxUIntPtr rowData, const std::string& failure)>;
+    // the failure (empty when the thumbnail was made) and the identity of
+    // the file read, content included (see fileIdentity); an unreadable row
+    // is removed after its listener has heard of it.
+    using ReadListener =
+        std::function<void(wxUIntPtr rowData, const std::string& failure, const FileIdentity& identity)>;
     void setReadListener(ReadListener listener) { m_readListener = std::move(listener); }
     // While a run locks the queue, unreadable rows wait: they are removed
     // when the hold ends.

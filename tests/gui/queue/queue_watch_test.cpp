@@ -20,6 +20,7 @@
 #include "support/fixtures.h"
 #include "support/gui_wait.h"
 #include "support/run_support.h"
+#include "support/small_inode_fs.h"
 
 using namespace std::chrono_literals;
 
@@ -283,6 +284,47 @@ TEST_F(QueueWatchTest, ARenameToldInTwoHalvesIsFollowedLockedOrNot)
         m_queue->setProcessing(false);
         waitForRows({to, folder + "last.png"});
         ASSERT_EQ(rows(), (std::vector<std::string>{to, folder + "last.png"}));
+    }
+}
+
+// Where the file system keeps no birth times, a row whose file went takes
+// the name its own file came under, never that of a newcomer which took
+// its inode with its size and its second, as a copy that keeps times can.
+TEST_F(QueueWatchTest, ARowFollowsItsOwnFileButNoNewcomerOnItsInodeWhereNoBirthTimeTells)
+{
+    SmallInodeFileSystem disk;
+    if (!disk.isMounted()) {
+        GTEST_SKIP() << disk.skipReason();
+    }
+    makeQueue();
+    for (const bool locked : {false, true}) {
+        SCOPED_TRACE(locked ? "locked" : "not locked");
+        const std::string tag = locked ? "-locked" : "";
+        const std::string kept = disk.copyInPhoto("kept" + tag + ".bmp", false);
+        const std::string gone = disk.copyInPhoto("gone" + tag + ".bmp", false);
+        add({kept, gone});
+        // The content is read with the thumbnails.
+        ASSERT_TRUE(pumpUntil([&] {
+            return m_queue->getThumbviewer()->getThumbnail(0).IsOk() && m_queue->getThumbviewer()->getThumbnail(1).IsOk();
+        }));
+        const std::string renamed = disk.file("renamed" + tag + ".bmp");
+        ASSERT_EQ(std::rename(kept.c_str(), renamed.c_str()), 0);
+        const FileIdentity deleted = fileIdentity(gone);
+        ASSERT_EQ(std::remove(gone.c_str()), 0);
+        const std::string newcomer = disk.copyInPhoto("newcomer" + tag + ".bmp", true);
+        ASSERT_EQ(fileIdentity(newcomer).inode, deleted.inode) << "the newcomer took the deleted file's inode";
+
+        m_queue->setProcessing(locked);
+        tellRenameInHalves(kept, renamed);
+        tellRenameInHalves(gone, newcomer);
+        m_queue->setProcessing(false);
+        // Once locked, a row whose file went is the window's to remove.
+        if (locked) {
+            EXPECT_EQ(rows(), (std::vector<std::string>{renamed, gone}));
+        } else {
+            EXPECT_TRUE(waitForRows({renamed})) << rows().back();
+        }
+        m_queue->clearImages();
     }
 }
 

@@ -36,14 +36,22 @@ void dropOpaqueAlpha(wxImage& image)
     }
 }
 
-// Why a file gives no thumbnail, in the words the user is told.
-std::string unreadableReason(const std::string& path)
+// Why nothing can be read at the path, in the words the user is told;
+// empty for a regular file.
+std::string absenceReason(const std::string& path)
 {
     if (!pathExists(path)) {
         return toUtf8(_("File not found"));
     }
-    if (!isRegularFile(path)) {
-        return toUtf8(_("Not a file"));
+    return isRegularFile(path) ? std::string() : toUtf8(_("Not a file"));
+}
+
+// Why a file gives no thumbnail, in the words the user is told.
+std::string unreadableReason(const std::string& path)
+{
+    const std::string absence = absenceReason(path);
+    if (!absence.empty()) {
+        return absence;
     }
     const ImageHeader header = pingImageFile(path);
     return header.refusal.empty() ? toUtf8(_("Unable to read image")) : header.refusal;
@@ -339,8 +347,13 @@ void Thumbviewer::insertItem(int index, bool read)
     std::unique_ptr<Item> item(new Item{++m_lastSerial, data, file != nullptr ? file->GetFullPath() : wxString(),
                                         file != nullptr ? file->GetFullName() : wxString(), wxImage()});
     const size_t at = std::min(static_cast<size_t>(std::max(0, index)), m_items.size());
-    if (read) {
+    // A run may wait for the verdict of any row: one not read is given at
+    // once what the disk tells, unless its file is back.
+    const std::string absence = read ? std::string() : absenceReason(toUtf8(item->path));
+    if (absence.empty()) {
         requestThumbnail(*item);
+    } else {
+        item->verdict->give(absence);
     }
     m_itemsBySerial[item->serial] = item.get();
     m_items.insert(m_items.begin() + static_cast<long>(at), std::move(item));

@@ -79,7 +79,8 @@ public:
     static const int removalDelayMilliseconds = 50;
 
     // Takes the row's file name again and makes a new thumbnail of it.
-    // Without a read, the item waits for its file's next reload.
+    // Without a read (the file has just left the name), the item waits for
+    // its file's next reload, its verdict the file's absence.
     void reloadItem(int index, bool read = true);
 
     // What the read for the row's thumbnail found, given by its worker as

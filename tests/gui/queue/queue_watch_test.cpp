@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -16,9 +18,11 @@
 #include "gui/controls/Thumbviewer.h"
 #include "gui/queue/InputPanel.h"
 #include "gui/queue/QueueOwner.h"
+#include "gui/run/ProcessDialog.h"
 #include "main/platform.h"
 #include "support/fixtures.h"
 #include "support/gui_wait.h"
+#include "support/output_dialog_support.h"
 #include "support/run_support.h"
 #include "support/small_inode_fs.h"
 
@@ -325,6 +329,62 @@ TEST_F(QueueWatchTest, ARowFollowsItsOwnFileButNoNewcomerOnItsInodeWhereNoBirthT
             EXPECT_TRUE(waitForRows({renamed})) << rows().back();
         }
         m_queue->clearImages();
+    }
+}
+
+// Told of a rename whose new name has been left again, the queue gives the
+// row that name without reading it: a run over the queue then ends that row
+// with the file's absence, and never waits for a verdict no read will give.
+TEST_F(QueueWatchTest, ARowRenamedToANameAlreadyLeftHasItsVerdictAndARunOverItEnds)
+{
+    TempDir elsewhere;
+    const std::string folder = realPath(m_dir.path()) + "/";
+    const struct {
+        const char* left;
+        bool locked;
+        std::function<void(const std::string& path)> leave;
+    } cases[] = {
+        {"deleted", false, [](const std::string& path) { std::remove(path.c_str()); }},
+        {"moved out", false,
+         [&](const std::string& path) { std::rename(path.c_str(), elsewhere.file("out.png").c_str()); }},
+        {"renamed on", false, [&](const std::string& path) { std::rename(path.c_str(), (folder + "on.png").c_str()); }},
+        {"deleted while the queue was locked", true, [](const std::string& path) { std::remove(path.c_str()); }},
+    };
+    makeQueue();
+    MessageBoxAnswers answers;
+    OutputDialogCloser outputs;
+    BrightnessTestProcessor tone;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.left);
+        const std::string a = write("a.png"), b = folder + "b.png";
+        add({a});
+        ASSERT_EQ(std::rename(a.c_str(), b.c_str()), 0);
+        c.leave(b);
+        m_queue->setProcessing(c.locked);
+        tellRename(a, b);
+        m_queue->setProcessing(false);
+        ASSERT_EQ(rows(), std::vector<std::string>{b});
+        const std::shared_ptr<const ReadVerdict> verdict = m_queue->readVerdicts().at(0);
+        ASSERT_TRUE(verdict && verdict->isGiven());
+        EXPECT_EQ(verdict->refusal(), "File not found");
+
+        // The run over the queue, as the window starts it within the time
+        // the queue gives a change to settle.
+        ProcessorManager manager(b);
+        manager.addProcessor(&tone);
+        ProcessDialog* dialog = new ProcessDialog(nullptr, {}, "Process", {&manager});
+        dialog->setReadVerdicts(m_queue->readVerdicts());
+        m_queue->setProcessing(true);
+        dialog->Show();
+        const int shown = outputs.closed();
+        ASSERT_TRUE(click(buttonOf(dialog, wxID_OK)));
+        ASSERT_TRUE(pumpUntil([&] { return !dialog->isProcessing() && outputs.closed() > shown; }));
+        EXPECT_EQ(rowTask(findChild<wxDataViewListCtrl>(dialog), 0), "Error: File not found");
+        dialog->Destroy();
+        m_queue->setProcessing(false);
+        m_queue->clearImages();
+        std::remove((folder + "on.png").c_str());
+        pumpFor(30ms);
     }
 }
 

@@ -69,7 +69,7 @@ struct VerdictOfDroppedLoad
 
 Thumbviewer::Thumbviewer(wxWindow* parent, wxWindowID id, wxListCtrl* list, const wxPoint& position,
                          const wxSize& size, int thumbWidth, int thumbHeight, bool fixedCellHeight, long scrollStyle,
-                         bool showLabels)
+                         bool showLabels, KnownRefusal knownRefusal)
     : wxPanel(parent, id, position, size, wxTAB_TRAVERSAL | wxNO_BORDER),
       m_mirroredList(list),
       m_thumbWidth(thumbWidth),
@@ -77,6 +77,7 @@ Thumbviewer::Thumbviewer(wxWindow* parent, wxWindowID id, wxListCtrl* list, cons
       m_fixedCellHeight(fixedCellHeight),
       m_scrollStyle(scrollStyle),
       m_showLabels(showLabels),
+      m_knownRefusal(std::move(knownRefusal)),
       m_removalTimer(this),
       m_pixelWidth(static_cast<int>(std::floor(thumbWidth * GetContentScaleFactor()))),
       m_pixelHeight(static_cast<int>(std::floor(thumbHeight * GetContentScaleFactor()))),
@@ -348,12 +349,16 @@ void Thumbviewer::insertItem(int index, bool read)
                                         file != nullptr ? file->GetFullName() : wxString(), wxImage()});
     const size_t at = std::min(static_cast<size_t>(std::max(0, index)), m_items.size());
     // A run may wait for the verdict of any row: one not read is given at
-    // once what the disk tells, unless its file is back.
-    const std::string absence = read ? std::string() : absenceReason(toUtf8(item->path));
-    if (absence.empty()) {
+    // once what is known of its file, or what the disk tells unless its
+    // file is back.
+    std::string refusal = m_knownRefusal ? m_knownRefusal(index) : std::string();
+    if (refusal.empty() && !read) {
+        refusal = absenceReason(toUtf8(item->path));
+    }
+    if (refusal.empty()) {
         requestThumbnail(*item);
     } else {
-        item->verdict->give(absence);
+        item->verdict->give(refusal);
     }
     m_itemsBySerial[item->serial] = item.get();
     m_items.insert(m_items.begin() + static_cast<long>(at), std::move(item));

@@ -57,11 +57,16 @@ wxDECLARE_EVENT(EVT_THUMBVIEWER_ITEM_RIGHT_CLICK, wxListEvent);
 class Thumbviewer : public wxPanel
 {
 public:
+    // Why the file of the row at the index is known not to read (empty when
+    // it is not known so).
+    using KnownRefusal = std::function<std::string(int index)>;
     // The list's rows carry pointers to the wxFileName of their image as
     // item data. Sizes are DIP; the scroll style is wxHSCROLL (a strip) or
-    // wxVSCROLL (a grid).
+    // wxVSCROLL (a grid). A row whose file is known not to read is not read
+    // again: it keeps the placeholder.
     Thumbviewer(wxWindow* parent, wxWindowID id, wxListCtrl* list, const wxPoint& position, const wxSize& size,
-                int thumbWidth, int thumbHeight, bool fixedCellHeight, long scrollStyle, bool showLabels);
+                int thumbWidth, int thumbHeight, bool fixedCellHeight, long scrollStyle, bool showLabels,
+                KnownRefusal knownRefusal = {});
     ~Thumbviewer() override;
 
     void setRemoveUnreadable(bool remove) { m_removeUnreadable = remove; }
@@ -171,6 +176,7 @@ private:
     bool m_showLabels;
     bool m_removeUnreadable = false;
     ReadListener m_readListener;
+    KnownRefusal m_knownRefusal;
     bool m_removalsHeld = false;
     wxBitmap m_placeholder;
     // The cells, at their rows' indexes, and the same items by serial.

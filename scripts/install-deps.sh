@@ -15,6 +15,7 @@ packages=(
   libfreetype-dev fonts-dejavu-core
   libgtest-dev libgmock-dev
   xvfb xauth xdotool libxtst-dev openbox
+  e2fsprogs mount
   imagemagick libimage-exiftool-perl
   xdg-utils desktop-file-utils shared-mime-info imagemagick-6-common
   locales

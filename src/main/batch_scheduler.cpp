@@ -147,6 +147,9 @@ void BatchScheduler::work(const Steps& steps)
         if (!m_aborting) {
             runStep([&] { prepared = steps.prepare(i); });
         }
+        if (prepared) {
+            runStep([&] { m_costs[i] = steps.memoryCost(i); });
+        }
         bool alone = false;
         if (admit(i, prepared && !m_aborting, alone)) {
             // Nothing else runs while it does: it gets all the cores.

@@ -30,11 +30,13 @@ class BatchScheduler
 {
 public:
     // What is done for input i. memoryCost is asked for every input before
-    // the first begins; the others run on the workers. Inputs begin in list
-    // order, input i only once every earlier one has begun or been skipped,
-    // and end in any order; so an input at work may wait for an earlier one
-    // to get somewhere. finish is called for every input, whether it was
-    // processed or skipped (an abort, or prepare returning false).
+    // the first begins, and again for an input once it is prepared (some
+    // costs are known only then); the others run on the workers. Inputs
+    // begin in list order, input i only once every earlier one has begun or
+    // been skipped, and end in any order; so an input at work may wait for
+    // an earlier one to get somewhere. finish is called for every input,
+    // whether it was processed or skipped (an abort, or prepare returning
+    // false).
     struct Steps
     {
         std::function<bool(size_t i)> prepare;

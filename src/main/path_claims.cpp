@@ -82,7 +82,7 @@ bool RunNames::keyOf(const FileIdentity& identity, FileKey& key)
 void RunNames::addInput(const std::string& input)
 {
     FileKey key;
-    if (keyOf(fileIdentity(input), key)) {
+    if (keyOf(fileIdentity(input, false), key)) {
         std::lock_guard<std::mutex> lock(claimsLock);
         m_originals[key].insert(input);
     }
@@ -101,7 +101,7 @@ bool RunNames::isOwnFile(const std::string& path, const std::string& input) cons
 bool RunNames::belongsTo(const std::string& path, const std::string& input, bool orWritten) const
 {
     FileKey key;
-    if (!keyOf(fileIdentity(path), key)) {
+    if (!keyOf(fileIdentity(path, false), key)) {
         return false;
     }
     std::lock_guard<std::mutex> lock(claimsLock);
@@ -117,7 +117,7 @@ bool RunNames::hasResultBeside(const std::string& path, const std::string& input
                                const std::vector<std::string>& results) const
 {
     FileKey removed;
-    keyOf(fileIdentity(path), removed);
+    keyOf(fileIdentity(path, false), removed);
     std::vector<FileKey> keys;
     for (const std::string& result : results) {
         FileKey key;

@@ -18,6 +18,8 @@
 #include <vector>
 #include <wctype.h>
 
+#include <zlib.h>
+
 std::string toUtf8(const wxString& text)
 {
     const wxScopedCharBuffer buf = text.utf8_str();
@@ -133,41 +135,105 @@ bool isRegularFile(const std::string& path)
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-static FileIdentity identityAt(const std::string& path, int flags)
+namespace {
+
+std::int64_t nanosecondsOf(const statx_timestamp& time)
+{
+    return static_cast<std::int64_t>(time.tv_sec) * 1000000000 + time.tv_nsec;
+}
+
+FileIdentity identityOf(const struct statx& status)
+{
+    FileIdentity identity;
+    identity.device = makedev(status.stx_dev_major, status.stx_dev_minor);
+    identity.inode = status.stx_ino;
+    identity.size = static_cast<std::int64_t>(status.stx_size);
+    identity.modifiedNanoseconds = nanosecondsOf(status.stx_mtime);
+    identity.hasBirthTime = (status.stx_mask & STATX_BTIME) != 0;
+    identity.bornNanoseconds = identity.hasBirthTime ? nanosecondsOf(status.stx_btime) : 0;
+    identity.links = status.stx_nlink;
+    return identity;
+}
+
+// The content's digest (two checksums of every byte) into the identity,
+// read from the file the identity was taken of. A file written meanwhile
+// is left unread: its content tells nothing yet.
+void digestContent(const std::string& path, FileIdentity& identity)
+{
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        identity.contentRead = true;
+        return;
+    }
+    struct statx before;
+    if (statx(fd, "", AT_EMPTY_PATH, STATX_BASIC_STATS | STATX_BTIME, &before) != 0 ||
+        !identityOf(before).sameStatus(identity)) {
+        close(fd);
+        return;
+    }
+    uLong crc = crc32(0L, Z_NULL, 0);
+    uLong sum = adler32(0L, Z_NULL, 0);
+    std::vector<unsigned char> buffer(1 << 20);
+    bool whole = true;
+    for (;;) {
+        const ssize_t got = read(fd, buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            whole = got == 0;
+            break;
+        }
+        crc = crc32(crc, buffer.data(), static_cast<uInt>(got));
+        sum = adler32(sum, buffer.data(), static_cast<uInt>(got));
+    }
+    struct statx after;
+    const bool unchanged = statx(fd, "", AT_EMPTY_PATH, STATX_BASIC_STATS | STATX_BTIME, &after) == 0 &&
+                           identityOf(after).sameStatus(identity);
+    close(fd);
+    if (unchanged) {
+        identity.contentRead = true;
+        identity.contentDigest = whole ? (static_cast<std::uint64_t>(crc) << 32) | (sum & 0xffffffffu) : 0;
+    }
+}
+
+FileIdentity identityAt(const std::string& path, int flags, bool readContent)
 {
     struct statx status;
     if (statx(AT_FDCWD, path.c_str(), flags, STATX_BASIC_STATS | STATX_BTIME, &status) != 0 ||
         !S_ISREG(status.stx_mode)) {
         return FileIdentity();
     }
-    auto nanoseconds = [](const statx_timestamp& time) {
-        return static_cast<std::int64_t>(time.tv_sec) * 1000000000 + time.tv_nsec;
-    };
-    FileIdentity identity;
-    identity.device = makedev(status.stx_dev_major, status.stx_dev_minor);
-    identity.inode = status.stx_ino;
-    identity.size = static_cast<std::int64_t>(status.stx_size);
-    identity.modifiedNanoseconds = nanoseconds(status.stx_mtime);
-    identity.bornNanoseconds = (status.stx_mask & STATX_BTIME) != 0 ? nanoseconds(status.stx_btime) : 0;
-    identity.links = status.stx_nlink;
+    FileIdentity identity = identityOf(status);
+    if (readContent && !identity.hasBirthTime) {
+        digestContent(path, identity);
+    }
     return identity;
 }
 
-FileIdentity fileIdentity(const std::string& path)
+} // namespace
+
+FileIdentity fileIdentity(const std::string& path, bool readContent)
 {
-    return identityAt(path, 0);
+    return identityAt(path, 0, readContent);
 }
 
 FileIdentity entryIdentity(const std::string& path)
 {
-    return identityAt(path, AT_SYMLINK_NOFOLLOW);
+    return identityAt(path, AT_SYMLINK_NOFOLLOW, false);
 }
 
 bool isSameFile(const std::string& a, const std::string& b)
 {
-    const FileIdentity first = fileIdentity(a);
-    const FileIdentity second = fileIdentity(b);
+    const FileIdentity first = fileIdentity(a, false);
+    const FileIdentity second = fileIdentity(b, false);
     return !first.empty() && first.device == second.device && first.inode == second.inode;
+}
+
+bool isFileOf(const std::string& path, const FileIdentity& identity)
+{
+    const FileIdentity status = fileIdentity(path, false);
+    return !status.empty() && status.sameStatus(identity) && (identity.hasBirthTime || fileIdentity(path) == identity);
 }
 
 bool isDirectory(const std::string& path)

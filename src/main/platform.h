@@ -50,9 +50,13 @@ bool pathExists(const std::string& path);
 
 // Which file a path names, so that a file can be known again under another
 // name: device and inode, which a new file may take over from a deleted one,
-// with the file's size, modification and (where the file system keeps it)
-// birth times, which a rename keeps and a new file does not. Empty for what
-// is no regular file.
+// with the file's size and modification time, which a rename keeps. A new
+// file on an old inode has a birth time of its own where the file system
+// keeps one. Where it keeps none (ext2 and ext3, ext4 with small inodes,
+// NFS), a copy that keeps times (a camera card's, cp -p, rsync, unzip) can
+// have the old file's size and times too: only the content tells the two
+// apart, so there the identity holds a digest of it. Empty for what is no
+// regular file.
 struct FileIdentity
 {
     std::uint64_t device = 0;
@@ -62,21 +66,42 @@ struct FileIdentity
     std::int64_t bornNanoseconds = 0;
     // Names the file has (hard links); not part of what makes it the same.
     std::uint64_t links = 0;
+    bool hasBirthTime = false;
+    // Without a birth time: whether the content was looked at, and its
+    // digest (that of no content for a file that could not be read).
+    bool contentRead = false;
+    std::uint64_t contentDigest = 0;
 
     bool empty() const { return device == 0 && inode == 0; }
-    bool operator==(const FileIdentity& other) const
+    // Everything the file system tells of the file, which a rename keeps.
+    bool sameStatus(const FileIdentity& other) const
     {
         return device == other.device && inode == other.inode && size == other.size &&
-               modifiedNanoseconds == other.modifiedNanoseconds && bornNanoseconds == other.bornNanoseconds;
+               modifiedNanoseconds == other.modifiedNanoseconds && bornNanoseconds == other.bornNanoseconds &&
+               hasBirthTime == other.hasBirthTime;
+    }
+    // The same file, unchanged. Without a birth time only identities whose
+    // content was looked at can tell it.
+    bool operator==(const FileIdentity& other) const
+    {
+        return sameStatus(other) &&
+               (hasBirthTime || (contentRead && other.contentRead && contentDigest == other.contentDigest));
     }
 };
-FileIdentity fileIdentity(const std::string& path);
-// The same for the path's last name itself, a symbolic link not followed:
-// the file that a rename onto the path replaces, or an unlink removes.
+// Reads the whole file where the file system keeps no birth time, unless
+// told to leave the content: that identity tells a file only where the
+// file system keeps birth times.
+FileIdentity fileIdentity(const std::string& path, bool readContent = true);
+// The file system's part of it for the path's last name itself, a symbolic
+// link not followed: the file that a rename onto the path replaces, or an
+// unlink removes.
 FileIdentity entryIdentity(const std::string& path);
 // Whether two paths (links followed) name one regular file, as the same
 // name, hard links or names through linked folders do.
 bool isSameFile(const std::string& a, const std::string& b);
+// Whether the file at the path is the one identified: its content is read
+// only where everything else agrees and it is needed.
+bool isFileOf(const std::string& path, const FileIdentity& identity);
 
 // Whether a process of this machine holds the file open for writing, as a
 // copy under way does however long it pauses. Only processes whose open

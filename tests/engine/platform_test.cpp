@@ -4,11 +4,14 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "main/image.h"
 #include "main/platform.h"
 #include "support/fixtures.h"
+#include "support/small_inode_fs.h"
 
 namespace {
 
@@ -66,4 +69,31 @@ TEST(NameOrder, NamesSortAsFileManagersShowThemAndNeverTie)
             EXPECT_FALSE(nameOrderLess(ordered[j], ordered[i])) << ordered[j] << " after " << ordered[i];
         }
     }
+}
+
+// Where the file system keeps no birth time, a new file that takes over the
+// inode of a file deleted, with its size and its modification time, is
+// still another file; the file renamed is the same one.
+TEST(FileIdentity, WithoutBirthTimesTheContentTellsANewcomerOnAnOldInodeFromTheFileRenamed)
+{
+    SmallInodeFileSystem disk;
+    if (!disk.isMounted()) {
+        GTEST_SKIP() << disk.skipReason();
+    }
+    writeTextFile(disk.file("old.jpg"), std::string(5000, 'a'));
+    stampAsCardCopy(disk.file("old.jpg"));
+    const FileIdentity old = fileIdentity(disk.file("old.jpg"));
+    ASSERT_FALSE(old.empty());
+    ASSERT_EQ(std::rename(disk.file("old.jpg").c_str(), disk.file("renamed.jpg").c_str()), 0);
+    EXPECT_TRUE(fileIdentity(disk.file("renamed.jpg")) == old);
+
+    ASSERT_EQ(std::remove(disk.file("renamed.jpg").c_str()), 0);
+    writeTextFile(disk.file("new.jpg"), std::string(5000, 'b'));
+    stampAsCardCopy(disk.file("new.jpg"));
+    const FileIdentity newcomer = fileIdentity(disk.file("new.jpg"));
+    ASSERT_EQ(newcomer.inode, old.inode) << "the new file took the deleted one's inode";
+    ASSERT_EQ(newcomer.size, old.size);
+    ASSERT_EQ(newcomer.modifiedNanoseconds, old.modifiedNanoseconds);
+    ASSERT_EQ(newcomer.bornNanoseconds, old.bornNanoseconds);
+    EXPECT_FALSE(newcomer == old);
 }

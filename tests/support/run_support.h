@@ -27,6 +27,7 @@
 #include <wx/timer.h>
 #include <wx/window.h>
 
+#include "gui/base/ReadVerdict.h"
 #include "main/platform.h"
 #include "main/processor.h"
 #include "main/processor_manager.h"
@@ -129,6 +130,17 @@ public:
     Processor* clone() const override { return new ThrowingTestProcessor(*this); }
     void onRunStart() override { throw std::runtime_error("set-up failed"); }
 };
+
+// A verdict of the queue's read: given with the refusal ("" for a file that
+// reads), or, for none, still to come.
+inline std::shared_ptr<ReadVerdict> readVerdict(const char* refusal)
+{
+    std::shared_ptr<ReadVerdict> verdict = std::make_shared<ReadVerdict>();
+    if (refusal != nullptr) {
+        verdict->give(refusal);
+    }
+    return verdict;
+}
 
 inline void setModificationAge(const std::string& path, std::chrono::seconds age)
 {

@@ -36,14 +36,22 @@ void dropOpaqueAlpha(wxImage& image)
     }
 }
 
-// Why a file gives no thumbnail, in the words the user is told.
-std::string unreadableReason(const std::string& path)
+// Why nothing can be read at the path, in the words the user is told;
+// empty for a regular file.
+std::string absenceReason(const std::string& path)
 {
     if (!pathExists(path)) {
         return toUtf8(_("File not found"));
     }
-    if (!isRegularFile(path)) {
-        return toUtf8(_("Not a file"));
+    return isRegularFile(path) ? std::string() : toUtf8(_("Not a file"));
+}
+
+// Why a file gives no thumbnail, in the words the user is told.
+std::string unreadableReason(const std::string& path)
+{
+    const std::string absence = absenceReason(path);
+    if (!absence.empty()) {
+        return absence;
     }
     const ImageHeader header = pingImageFile(path);
     return header.refusal.empty() ? toUtf8(_("Unable to read image")) : header.refusal;
@@ -61,7 +69,7 @@ struct VerdictOfDroppedLoad
 
 Thumbviewer::Thumbviewer(wxWindow* parent, wxWindowID id, wxListCtrl* list, const wxPoint& position,
                          const wxSize& size, int thumbWidth, int thumbHeight, bool fixedCellHeight, long scrollStyle,
-                         bool showLabels)
+                         bool showLabels, KnownRefusal knownRefusal)
     : wxPanel(parent, id, position, size, wxTAB_TRAVERSAL | wxNO_BORDER),
       m_mirroredList(list),
       m_thumbWidth(thumbWidth),
@@ -69,6 +77,7 @@ Thumbviewer::Thumbviewer(wxWindow* parent, wxWindowID id, wxListCtrl* list, cons
       m_fixedCellHeight(fixedCellHeight),
       m_scrollStyle(scrollStyle),
       m_showLabels(showLabels),
+      m_knownRefusal(std::move(knownRefusal)),
       m_removalTimer(this),
       m_pixelWidth(static_cast<int>(std::floor(thumbWidth * GetContentScaleFactor()))),
       m_pixelHeight(static_cast<int>(std::floor(thumbHeight * GetContentScaleFactor()))),
@@ -339,8 +348,17 @@ void Thumbviewer::insertItem(int index, bool read)
     std::unique_ptr<Item> item(new Item{++m_lastSerial, data, file != nullptr ? file->GetFullPath() : wxString(),
                                         file != nullptr ? file->GetFullName() : wxString(), wxImage()});
     const size_t at = std::min(static_cast<size_t>(std::max(0, index)), m_items.size());
-    if (read) {
+    // A run may wait for the verdict of any row: one not read is given at
+    // once what is known of its file, or what the disk tells unless its
+    // file is back.
+    std::string refusal = m_knownRefusal ? m_knownRefusal(index) : std::string();
+    if (refusal.empty() && !read) {
+        refusal = absenceReason(toUtf8(item->path));
+    }
+    if (refusal.empty()) {
         requestThumbnail(*item);
+    } else {
+        item->verdict->give(refusal);
     }
     m_itemsBySerial[item->serial] = item.get();
     m_items.insert(m_items.begin() + static_cast<long>(at), std::move(item));
@@ -411,9 +429,14 @@ void Thumbviewer::requestThumbnail(const Item& item)
     const std::string path = toUtf8(item.path);
     const int width = m_pixelWidth;
     const int height = m_pixelHeight;
+    const bool identify = static_cast<bool>(m_readListener);
     const std::shared_ptr<VerdictOfDroppedLoad> dropped(new VerdictOfDroppedLoad{item.verdict});
-    m_loads.add(serial, [serial, path, width, height, dropped](const LoaderQueue::Port& port) {
+    m_loads.add(serial, [serial, path, width, height, identify, dropped](const LoaderQueue::Port& port) {
+        // Taken before the read: a file written after it is told of, and
+        // read again.
+        const FileIdentity identity = identify ? fileIdentity(path) : FileIdentity();
         ThumbnailEvent* made = makeThumbnail(serial, path, width, height);
+        made->result().identity = identity;
         if (!made->result().ok) {
             made->result().failure = unreadableReason(path);
         }
@@ -476,7 +499,7 @@ void Thumbviewer::onThumbnail(ThumbnailEvent& event)
         }
     }
     if (m_readListener) {
-        m_readListener(data, result.ok ? std::string() : result.failure);
+        m_readListener(data, result.ok ? std::string() : result.failure, result.identity);
     }
     // The listener may have let the event loop run, and the row go with it.
     if (m_itemsBySerial.count(result.serial) == 0) {

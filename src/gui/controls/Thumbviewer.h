@@ -23,6 +23,7 @@
 
 #include "gui/base/LoaderPool.h"
 #include "gui/base/ReadVerdict.h"
+#include "main/platform.h"
 
 class wxScrolledWindow;
 
@@ -35,6 +36,8 @@ struct ThumbnailResult
     bool ok = false;
     // Why there is no thumbnail, as the user is told.
     std::string failure;
+    // The file read, for a viewer whose reads are listened to.
+    FileIdentity identity;
 };
 
 class ThumbnailEvent : public wxCommandEvent
@@ -54,18 +57,25 @@ wxDECLARE_EVENT(EVT_THUMBVIEWER_ITEM_RIGHT_CLICK, wxListEvent);
 class Thumbviewer : public wxPanel
 {
 public:
+    // Why the file of the row at the index is known not to read (empty when
+    // it is not known so).
+    using KnownRefusal = std::function<std::string(int index)>;
     // The list's rows carry pointers to the wxFileName of their image as
     // item data. Sizes are DIP; the scroll style is wxHSCROLL (a strip) or
-    // wxVSCROLL (a grid).
+    // wxVSCROLL (a grid). A row whose file is known not to read is not read
+    // again: it keeps the placeholder.
     Thumbviewer(wxWindow* parent, wxWindowID id, wxListCtrl* list, const wxPoint& position, const wxSize& size,
-                int thumbWidth, int thumbHeight, bool fixedCellHeight, long scrollStyle, bool showLabels);
+                int thumbWidth, int thumbHeight, bool fixedCellHeight, long scrollStyle, bool showLabels,
+                KnownRefusal knownRefusal = {});
     ~Thumbviewer() override;
 
     void setRemoveUnreadable(bool remove) { m_removeUnreadable = remove; }
     // Told of every row's thumbnail attempt, by the row's item data, with
-    // the failure (empty when the thumbnail was made); an unreadable row is
-    // removed after its listener has heard of it.
-    using ReadListener = std::function<void(wxUIntPtr rowData, const std::string& failure)>;
+    // the failure (empty when the thumbnail was made) and the identity of
+    // the file read, content included (see fileIdentity); an unreadable row
+    // is removed after its listener has heard of it.
+    using ReadListener =
+        std::function<void(wxUIntPtr rowData, const std::string& failure, const FileIdentity& identity)>;
     void setReadListener(ReadListener listener) { m_readListener = std::move(listener); }
     // While a run locks the queue, unreadable rows wait: they are removed
     // when the hold ends.
@@ -74,7 +84,8 @@ public:
     static const int removalDelayMilliseconds = 50;
 
     // Takes the row's file name again and makes a new thumbnail of it.
-    // Without a read, the item waits for its file's next reload.
+    // Without a read (the file has just left the name), the item waits for
+    // its file's next reload, its verdict the file's absence.
     void reloadItem(int index, bool read = true);
 
     // What the read for the row's thumbnail found, given by its worker as
@@ -165,6 +176,7 @@ private:
     bool m_showLabels;
     bool m_removeUnreadable = false;
     ReadListener m_readListener;
+    KnownRefusal m_knownRefusal;
     bool m_removalsHeld = false;
     wxBitmap m_placeholder;
     // The cells, at their rows' indexes, and the same items by serial.

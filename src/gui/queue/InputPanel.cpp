@@ -67,8 +67,9 @@ InputPanel::InputPanel(wxWindow* parent, QueueOwner* owner, wxWindowID id, long 
                                     true, m_style, true);
     m_thumbviewer->Bind(EVT_THUMBVIEWER_ITEM_RIGHT_CLICK, &InputPanel::onContextMenu, this);
     m_thumbviewer->setRemoveUnreadable(true);
-    m_thumbviewer->setReadListener(
-        [this](wxUIntPtr rowData, const std::string& failure) { onThumbnailRead(rowData, failure); });
+    m_thumbviewer->setReadListener([this](wxUIntPtr rowData, const std::string& failure, const FileIdentity& identity) {
+        onThumbnailRead(rowData, failure, identity);
+    });
     m_thumbviewer->Hide();
 
     wxBoxSizer* sizer = new wxBoxSizer(wxVERTICAL);
@@ -245,7 +246,8 @@ bool InputPanel::AddImage(const wxFileName& file, long position)
     }
     std::unique_ptr<wxFileName>& data = m_files[key];
     data.reset(new wxFileName(stored));
-    m_identities[key] = fileIdentity(key);
+    // The content, where the identity needs it, is read with the thumbnail.
+    m_identities[key] = fileIdentity(key, false);
     if (m_additionDepth > 0) {
         m_additionRows.insert(data.get());
     }
@@ -347,12 +349,14 @@ void InputPanel::renameImage(const wxFileName& oldFile, const wxFileName& newFil
         watchFolder(*data, true);
         listCtrl->SetItemText(row, data->GetName());
     }
-    // A save through a temporary file gives the name another file; a file
-    // renamed on again since is still the file it was.
-    FileIdentity identity = fileIdentity(newKey);
+    // A file renamed is still the file the row knew (whose content may have
+    // been read), also when it has been renamed on again since; a save
+    // through a temporary file gives the name another file.
+    const FileIdentity known = m_identities[oldKey];
+    FileIdentity identity = fileIdentity(newKey, false);
     const bool movedOn = identity.empty() && newKey != oldKey;
-    if (movedOn) {
-        identity = m_identities[oldKey];
+    if (movedOn || (newKey != oldKey && identity.sameStatus(known))) {
+        identity = known;
     }
     m_identities.erase(oldKey);
     m_identities[newKey] = identity;
@@ -507,7 +511,7 @@ bool InputPanel::followMovedFile(const std::string& key)
     // The latest name is the file's name now; a name taken since by another
     // file no longer holds it.
     for (auto arrival = m_arrivals.rbegin(); arrival != m_arrivals.rend(); ++arrival) {
-        if (m_files.count(*arrival) == 0 && fileIdentity(*arrival) == identity) {
+        if (m_files.count(*arrival) == 0 && isFileOf(*arrival, identity)) {
             renameImage(wxFileName(fromUtf8(key)), wxFileName(fromUtf8(*arrival)));
             return true;
         }
@@ -594,9 +598,14 @@ void InputPanel::endAddition()
     finishAddition();
 }
 
-void InputPanel::onThumbnailRead(wxUIntPtr rowData, const std::string& failure)
+void InputPanel::onThumbnailRead(wxUIntPtr rowData, const std::string& failure, const FileIdentity& identity)
 {
     const wxFileName* file = reinterpret_cast<const wxFileName*>(rowData);
+    // Only the read's identity holds the content that tells this file from
+    // a newcomer on its inode.
+    if (!identity.empty()) {
+        m_identities[rowKey(*file)] = identity;
+    }
     rowResolved(file, failure.empty() ? wxString() : fromUtf8(failure));
 }
 

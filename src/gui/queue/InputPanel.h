@@ -159,7 +159,7 @@ private:
     void noteArrival(const wxFileName& file);
     bool followMovedFile(const std::string& key);
 
-    void onThumbnailRead(wxUIntPtr rowData, const std::string& failure);
+    void onThumbnailRead(wxUIntPtr rowData, const std::string& failure, const FileIdentity& identity);
     void rowResolved(const wxFileName* file, const wxString& failure);
     void finishAddition();
 
@@ -199,9 +199,9 @@ private:
     std::unordered_map<std::string, std::chrono::steady_clock::time_point> m_changed;
     wxTimer m_settleTimer;
     std::vector<std::pair<wxFileName, wxFileName>> m_heldRenames;
-    // The files of the rows as they were queued or last reloaded, the
-    // files come while a row's file may have gone, and the rows whose files
-    // went while the queue was locked.
+    // The files of the rows as their last reads found them (as queued or
+    // renamed until a read is done), the files come while a row's file may
+    // have gone, and the rows whose files went while the queue was locked.
     std::unordered_map<std::string, FileIdentity> m_identities;
     std::vector<std::string> m_arrivals;
     std::vector<std::string> m_heldDepartures;

@@ -1,5 +1,6 @@
 #include "gui/run/Outputter.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <thread>
@@ -128,16 +129,30 @@ void Outputter::ProcessThread()
         m_doneTotal = 0.0;
         m_runningTotal = 0.0;
         m_total = 0.0;
-        // Measuring reads the file's header: not one the queue refused.
+        // Measuring reads the file's header: not one the queue refused, nor
+        // one whose read by the queue goes on. Such an input is measured in
+        // its turn, once its verdict is given; until then it counts for the
+        // run's progress as much as the inputs measured do on average.
         std::vector<double> costs(managers.size(), 0.0);
+        std::vector<size_t> unmeasured;
+        double measured = 0.0;
         for (size_t i = 0; i < managers.size(); ++i) {
             if (m_aborting) {
                 break;
             }
-            if (refusalOf(i).empty()) {
+            if (!isJudged(i)) {
+                unmeasured.push_back(i);
+            } else if (refusalOf(i).empty()) {
                 costs[i] = managers[i]->totalCost();
+                measured += costs[i];
             }
-            m_total += costs[i];
+        }
+        const size_t measuredCount = managers.size() - unmeasured.size();
+        for (size_t i : unmeasured) {
+            costs[i] = measuredCount > 0 && measured > 0.0 ? measured / static_cast<double>(measuredCount) : 1.0;
+        }
+        for (double cost : costs) {
+            m_total += cost;
         }
         const auto share = [&](size_t i) { return m_total > 0.0 ? costs[i] / m_total : 0.0; };
         m_wasProcessed.assign(managers.size(), 0);
@@ -158,7 +173,9 @@ void Outputter::ProcessThread()
             }
             return waitForStableSize(managers[i]);
         };
-        steps.memoryCost = [&](size_t i) { return refusalOf(i).empty() ? managers[i]->memoryCost() : 0; };
+        steps.memoryCost = [&](size_t i) {
+            return isJudged(i) && refusalOf(i).empty() ? managers[i]->memoryCost() : 0;
+        };
         steps.process = [&](size_t i) {
             RunningInput input{this, static_cast<int>(i), share(i), 0.0};
             managers[i]->setRunPlace({names, turns, i});
@@ -213,6 +230,17 @@ bool Outputter::waitForVerdict(size_t index) const
         return true;
     }
     return m_verdicts[index]->waitFor([this] { return m_aborting.load(); });
+}
+
+std::string Outputter::refusalFor(const ProcessorManager* manager) const
+{
+    const auto found = std::find(m_managers.begin(), m_managers.end(), manager);
+    return found != m_managers.end() ? refusalOf(static_cast<size_t>(found - m_managers.begin())) : std::string();
+}
+
+bool Outputter::isJudged(size_t index) const
+{
+    return index >= m_verdicts.size() || !m_verdicts[index] || m_verdicts[index]->isGiven();
 }
 
 std::string Outputter::refusalOf(size_t index) const

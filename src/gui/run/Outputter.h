@@ -64,6 +64,9 @@ public:
     // refused is neither measured nor read; it ends with an error at once.
     // Set before start.
     void setReadVerdicts(const std::vector<std::shared_ptr<const ReadVerdict>>& verdicts) { m_verdicts = verdicts; }
+    // Why the queue refused the input's file; empty when it read it or had
+    // no say.
+    std::string refusalFor(const ProcessorManager* manager) const;
     // The run whose files these inputs add to, set before start; by default
     // a run of their own.
     void setRunNames(std::shared_ptr<RunNames> names) { m_runNames = std::move(names); }
@@ -85,6 +88,8 @@ private:
     bool waitForStableSize(ProcessorManager* manager);
     // False when the run was aborted first.
     bool waitForVerdict(size_t index) const;
+    // Whether the queue's read of the input has ended, or there is none.
+    bool isJudged(size_t index) const;
     std::string refusalOf(size_t index) const;
     void endRefused(size_t index, const std::string& refusal, double share);
     // The one way the workers report: queued on this object while it lives.

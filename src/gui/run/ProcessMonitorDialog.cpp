@@ -347,9 +347,8 @@ void ProcessMonitorDialog::onChange(const wxFileName& file)
         // Written into in place, the file is known as it is now, so that a
         // later rename in two halves still finds it; a new file under its
         // name is not the one known.
-        const FileIdentity now = fileIdentity(path);
-        if (isWrittenInPlace(known->second.identity, now)) {
-            known->second.identity = now;
+        if (isWrittenInPlace(known->second.identity, fileIdentity(path, false))) {
+            known->second.identity = fileIdentity(path);
         }
     }
 }

@@ -57,8 +57,14 @@ ProcessOutputDialog::ProcessOutputDialog(ProcessDialog* processDialog)
     SetDoubleBuffered(true);
 
     m_inputList = createInputList();
+    // An input the queue refused is not read again for its thumbnail.
+    Outputter* run = processDialog->outputter();
     m_thumbviewer = new Thumbviewer(this, wxID_ANY, m_inputList, wxDefaultPosition, wxDefaultSize, 180, 140, true,
-                                    wxVSCROLL, true);
+                                    wxVSCROLL, true, [this, run](int input) {
+                                        return input >= 0 && input < static_cast<int>(m_managers.size())
+                                                   ? run->refusalFor(m_managers[static_cast<size_t>(input)])
+                                                   : std::string();
+                                    });
     m_bookPanel = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER);
     m_book = new Flatbook(m_bookPanel, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxNO_BORDER);
     m_book->SetBackgroundColour(*colourBackground);

@@ -258,7 +258,7 @@ TEST_F(ThumbFixture, EachRowsReadGivesItsVerdictBeforeTheListenerHearsOfIt)
     ASSERT_TRUE(good && notes);
     EXPECT_EQ(viewer->getReadVerdict(2), nullptr);
     std::map<std::string, std::string> heard;
-    viewer->setReadListener([&](wxUIntPtr data, const std::string& failure) {
+    viewer->setReadListener([&](wxUIntPtr data, const std::string& failure, const FileIdentity&) {
         const std::shared_ptr<const ReadVerdict>& verdict = reinterpret_cast<wxFileName*>(data) == rows.files[0].get()
                                                                  ? good
                                                                  : notes;

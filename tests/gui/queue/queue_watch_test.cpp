@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -16,10 +18,13 @@
 #include "gui/controls/Thumbviewer.h"
 #include "gui/queue/InputPanel.h"
 #include "gui/queue/QueueOwner.h"
+#include "gui/run/ProcessDialog.h"
 #include "main/platform.h"
 #include "support/fixtures.h"
 #include "support/gui_wait.h"
+#include "support/output_dialog_support.h"
 #include "support/run_support.h"
+#include "support/small_inode_fs.h"
 
 using namespace std::chrono_literals;
 
@@ -283,6 +288,103 @@ TEST_F(QueueWatchTest, ARenameToldInTwoHalvesIsFollowedLockedOrNot)
         m_queue->setProcessing(false);
         waitForRows({to, folder + "last.png"});
         ASSERT_EQ(rows(), (std::vector<std::string>{to, folder + "last.png"}));
+    }
+}
+
+// Where the file system keeps no birth times, a row whose file went takes
+// the name its own file came under, never that of a newcomer which took
+// its inode with its size and its second, as a copy that keeps times can.
+TEST_F(QueueWatchTest, ARowFollowsItsOwnFileButNoNewcomerOnItsInodeWhereNoBirthTimeTells)
+{
+    SmallInodeFileSystem disk;
+    if (!disk.isMounted()) {
+        GTEST_SKIP() << disk.skipReason();
+    }
+    makeQueue();
+    for (const bool locked : {false, true}) {
+        SCOPED_TRACE(locked ? "locked" : "not locked");
+        const std::string tag = locked ? "-locked" : "";
+        const std::string kept = disk.copyInPhoto("kept" + tag + ".bmp", false);
+        const std::string gone = disk.copyInPhoto("gone" + tag + ".bmp", false);
+        add({kept, gone});
+        // The content is read with the thumbnails.
+        ASSERT_TRUE(pumpUntil([&] {
+            return m_queue->getThumbviewer()->getThumbnail(0).IsOk() && m_queue->getThumbviewer()->getThumbnail(1).IsOk();
+        }));
+        const std::string renamed = disk.file("renamed" + tag + ".bmp");
+        ASSERT_EQ(std::rename(kept.c_str(), renamed.c_str()), 0);
+        const FileIdentity deleted = fileIdentity(gone);
+        ASSERT_EQ(std::remove(gone.c_str()), 0);
+        const std::string newcomer = disk.copyInPhoto("newcomer" + tag + ".bmp", true);
+        ASSERT_EQ(fileIdentity(newcomer).inode, deleted.inode) << "the newcomer took the deleted file's inode";
+
+        m_queue->setProcessing(locked);
+        tellRenameInHalves(kept, renamed);
+        tellRenameInHalves(gone, newcomer);
+        m_queue->setProcessing(false);
+        // Once locked, a row whose file went is the window's to remove.
+        if (locked) {
+            EXPECT_EQ(rows(), (std::vector<std::string>{renamed, gone}));
+        } else {
+            EXPECT_TRUE(waitForRows({renamed})) << rows().back();
+        }
+        m_queue->clearImages();
+    }
+}
+
+// Told of a rename whose new name has been left again, the queue gives the
+// row that name without reading it: a run over the queue then ends that row
+// with the file's absence, and never waits for a verdict no read will give.
+TEST_F(QueueWatchTest, ARowRenamedToANameAlreadyLeftHasItsVerdictAndARunOverItEnds)
+{
+    TempDir elsewhere;
+    const std::string folder = realPath(m_dir.path()) + "/";
+    const struct {
+        const char* left;
+        bool locked;
+        std::function<void(const std::string& path)> leave;
+    } cases[] = {
+        {"deleted", false, [](const std::string& path) { std::remove(path.c_str()); }},
+        {"moved out", false,
+         [&](const std::string& path) { std::rename(path.c_str(), elsewhere.file("out.png").c_str()); }},
+        {"renamed on", false, [&](const std::string& path) { std::rename(path.c_str(), (folder + "on.png").c_str()); }},
+        {"deleted while the queue was locked", true, [](const std::string& path) { std::remove(path.c_str()); }},
+    };
+    makeQueue();
+    MessageBoxAnswers answers;
+    OutputDialogCloser outputs;
+    BrightnessTestProcessor tone;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.left);
+        const std::string a = write("a.png"), b = folder + "b.png";
+        add({a});
+        ASSERT_EQ(std::rename(a.c_str(), b.c_str()), 0);
+        c.leave(b);
+        m_queue->setProcessing(c.locked);
+        tellRename(a, b);
+        m_queue->setProcessing(false);
+        ASSERT_EQ(rows(), std::vector<std::string>{b});
+        const std::shared_ptr<const ReadVerdict> verdict = m_queue->readVerdicts().at(0);
+        ASSERT_TRUE(verdict && verdict->isGiven());
+        EXPECT_EQ(verdict->refusal(), "File not found");
+
+        // The run over the queue, as the window starts it within the time
+        // the queue gives a change to settle.
+        ProcessorManager manager(b);
+        manager.addProcessor(&tone);
+        ProcessDialog* dialog = new ProcessDialog(nullptr, {}, "Process", {&manager});
+        dialog->setReadVerdicts(m_queue->readVerdicts());
+        m_queue->setProcessing(true);
+        dialog->Show();
+        const int shown = outputs.closed();
+        ASSERT_TRUE(click(buttonOf(dialog, wxID_OK)));
+        ASSERT_TRUE(pumpUntil([&] { return !dialog->isProcessing() && outputs.closed() > shown; }));
+        EXPECT_EQ(rowTask(findChild<wxDataViewListCtrl>(dialog), 0), "Error: File not found");
+        dialog->Destroy();
+        m_queue->setProcessing(false);
+        m_queue->clearImages();
+        std::remove((folder + "on.png").c_str());
+        pumpFor(30ms);
     }
 }
 

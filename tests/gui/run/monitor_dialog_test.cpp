@@ -31,6 +31,7 @@
 #include "processors/output.h"
 #include "support/hostile_files.h"
 #include "support/run_support.h"
+#include "support/small_inode_fs.h"
 
 using namespace std::chrono_literals;
 
@@ -501,6 +502,46 @@ TEST_F(MonitorDialogTest, WhatTheMonitorKnowsOfAFileFollowsItsRenames)
         ASSERT_TRUE(waitForTask(3, "Done"));
         EXPECT_EQ(inputs(), (std::vector<std::string>{watched("a.png"), watched("renamed.png"), watched("broken.png"),
                                                       watched("still-broken.png")}));
+    });
+}
+
+// Where the file system keeps no birth times, a new photo copied with its
+// times kept can take over the inode of one deleted, with its size and its
+// second: it is a new image all the same, under a name of its own or under
+// the old one.
+TEST_F(MonitorDialogTest, ANewPhotoOnTheInodeOfADeletedOneIsProcessedWhereNoBirthTimeTellsThemApart)
+{
+    SmallInodeFileSystem disk;
+    if (!disk.isMounted()) {
+        GTEST_SKIP() << disk.skipReason();
+    }
+    const struct {
+        const char* name;
+        const char* replacement;
+    } cases[] = {{"a.bmp", "b.bmp"}, {"c.bmp", "c.bmp"}};
+    runInsideEventLoop([&] {
+        open();
+        ASSERT_TRUE(start(disk.folder()));
+        int marker = 0;
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.replacement);
+            const FileIdentity original = fileIdentity(disk.copyInPhoto(c.name, false));
+            ASSERT_TRUE(pumpUntil([&] { return !finishedRowsOf(disk.file(c.name)).empty(); }, 30s)) << shownRows();
+            ASSERT_EQ(std::remove(disk.file(c.name).c_str()), 0);
+            const FileIdentity replacement = fileIdentity(disk.copyInPhoto(c.replacement, true));
+            ASSERT_EQ(replacement.inode, original.inode) << "the new photo took the deleted one's inode";
+            ASSERT_EQ(replacement.size, original.size);
+            ASSERT_EQ(replacement.modifiedNanoseconds, original.modifiedNanoseconds);
+            // Files take their turns in the order they came: once a file
+            // copied after it is done, the new photo was decided.
+            const std::string next = "next" + std::to_string(marker++) + ".png";
+            writeTextFile(disk.file(next), pngBytes(12, 12));
+            setModificationAge(disk.file(next), 1h);
+            ASSERT_TRUE(pumpUntil([&] { return !finishedRowsOf(disk.file(next)).empty(); }, 30s)) << shownRows();
+            const size_t before = std::string(c.name) == c.replacement ? 1 : 0;
+            ASSERT_EQ(finishedRowsOf(disk.file(c.replacement)).size(), before + 1) << shownRows();
+            EXPECT_EQ(finishedRowsOf(disk.file(c.replacement)).back(), (std::pair<std::string, long>("Done", 100)));
+        }
     });
 }
 

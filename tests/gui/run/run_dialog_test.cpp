@@ -14,6 +14,8 @@
 #include <wx/weakref.h>
 #include <wx/windowptr.h>
 
+#include "gui/base/ReadVerdict.h"
+#include "gui/controls/Thumbviewer.h"
 #include "gui/run/Outputter.h"
 #include "gui/run/ProcessDialog.h"
 #include "gui/run/ProcessOutputDialog.h"
@@ -21,6 +23,7 @@
 #include "processors/delete.h"
 #include "processors/move.h"
 #include "processors/output.h"
+#include "support/file_opens.h"
 #include "support/hostile_files.h"
 #include "support/output_dialog_support.h"
 #include "support/run_support.h"
@@ -504,6 +507,42 @@ TEST_F(RunDialogTest, ASecondRunAfterTheOutputsWereClosedRestartsTheRowsAndShows
     EXPECT_EQ(m_answers.shown().back().message,
               wxString::Format("Finished processing 1 image in %s. No image was written.",
                                formatElapsedTime(dialog()->elapsedMilliseconds() / 1000)));
+}
+
+// The queue's verdicts hold through the run and what follows it: a file the
+// queue refused, whether known when the run starts or told once it is under
+// way (a row just added or reloaded), is read neither by the run nor for the
+// thumbnails of its output dialog. The files are good images here, so that
+// any read would succeed.
+TEST_F(RunDialogTest, AFileTheQueueRefusedIsReadNeitherByTheRunNorByItsOutputDialog)
+{
+    WriterTestProcessor writer;
+    TempDir outputs;
+    writer.folder = outputs.path();
+    RunInputs images(3, {&writer});
+    const std::shared_ptr<ReadVerdict> late = readVerdict(nullptr);
+    FileOpens knownOpens(images.manager(1)->inputPath()), lateOpens(images.manager(2)->inputPath());
+    ASSERT_TRUE(knownOpens.isWatching() && lateOpens.isWatching());
+    m_outputs.setLook([](ProcessOutputDialog* shown) {
+        pumpUntil([&] {
+            return shown->getThumbviewer()->getThumbnail(0).IsOk() && Thumbviewer::runningWorkers() == 0;
+        });
+    });
+    open(images.managers());
+    dialog()->setReadVerdicts({readVerdict(""), readVerdict("Unable to read image"), late});
+
+    ASSERT_TRUE(start());
+    // Done, the first input was measured with every input readable then.
+    ASSERT_TRUE(pumpUntil([&] { return task(0) == "Done"; }));
+    EXPECT_EQ(lateOpens.takeCount(), 0) << "measured while the queue was reading it";
+    late->give("Image too large (40000 x 40000)");
+    ASSERT_TRUE(waitForRunEnd());
+
+    EXPECT_EQ(task(1), "Error: Unable to read image");
+    EXPECT_EQ(task(2), "Error: Image too large (40000 x 40000)");
+    EXPECT_EQ(filesIn(outputs.path()), std::set<std::string>{"img000-processed.png"});
+    EXPECT_EQ(knownOpens.takeCount(), 0);
+    EXPECT_EQ(lateOpens.takeCount(), 0);
 }
 
 TEST_F(RunDialogTest, TheOutputDialogRunsModalOverTheRunDialogAndClosedGoesAway)

@@ -444,16 +444,9 @@ TEST(Outputter, AnInputIsReadOnlyOnceTheQueueReadItAndNeverWhenTheQueueRefusedIt
     WriterTestProcessor writer;
     writer.folder = out.path();
     RunInputs inputs(3, {&writer});
-    const auto verdict = [](const char* refusal) {
-        std::shared_ptr<ReadVerdict> given = std::make_shared<ReadVerdict>();
-        if (refusal != nullptr) {
-            given->give(refusal);
-        }
-        return given;
-    };
-    const std::shared_ptr<ReadVerdict> pending = verdict(nullptr);
+    const std::shared_ptr<ReadVerdict> pending = readVerdict(nullptr);
     LoggedRun run(inputs.managers(), workers(1));
-    run.outputter.setReadVerdicts({verdict(""), verdict("Unable to read image"), pending});
+    run.outputter.setReadVerdicts({readVerdict(""), readVerdict("Unable to read image"), pending});
     ASSERT_TRUE(run.outputter.start());
     ASSERT_TRUE(pumpUntil([&] { return !run.log.finalText(1).empty(); }, 30s));
     EXPECT_FALSE(run.log.finished());

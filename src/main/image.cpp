@@ -437,6 +437,11 @@ void Image::prepareLoaded()
     if (m.resolutionUnits() == Magick::PixelsPerCentimeterResolution) {
         xResolution *= 2.54;
     }
+    // A density without a unit (a JPEG's or PNG's aspect ratio, a TIFF's
+    // "no absolute unit") tells only the shape of the pixels, not their size.
+    if (m.resolutionUnits() == Magick::UndefinedResolution) {
+        xResolution = 0;
+    }
     density = xResolution > 0 ? static_cast<int>(std::floor(xResolution + 0.5)) : 72;
     m_sourceColorspace = m.colorSpace();
     m_iccProfile = m.iccColorProfile();

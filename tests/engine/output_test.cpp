@@ -10,6 +10,7 @@
 #include "main/platform.h"
 #include "main/processor_manager.h"
 #include "processors/output.h"
+#include "processors/resize.h"
 #include "processors/vignette.h"
 #include "support/fixtures.h"
 
@@ -449,6 +450,50 @@ TEST(OutputFormats, DensityPerCentimetreIsCountedInDotsPerInch)
         const Magick::Image back = readBack(dir.file(std::string("a-processed.") + c.extension));
         const double perInch = back.resolutionUnits() == Magick::PixelsPerCentimeterResolution ? 2.54 : 1.0;
         EXPECT_NEAR(back.xResolution() * perInch, 72.0, 0.1);
+    }
+}
+
+// A density without a unit (a JPEG's or a PNG's aspect ratio, a TIFF's "no
+// absolute unit") is no density: such a photo is 72 dpi, read and written
+// in every format that holds one, and the resize job's dots per inch start
+// there, not at 2.
+TEST(OutputFormats, ADensityWithoutAUnitIsNoDensity)
+{
+    const struct
+    {
+        int type;
+        const char* extension;
+    } outputs[] = {{1, "tif"}, {2, "jpg"}, {3, "png"}, {5, "bmp"}, {8, "psd"}};
+    for (const char* input : {"jpg", "png", "tif"}) {
+        TempDir dir;
+        Magick::Image fixture(Magick::Geometry(8, 6), white);
+        fixture.resolutionUnits(Magick::UndefinedResolution);
+        fixture.density(Magick::Geometry(2, 2));
+        const std::string path = dir.file(std::string("a.") + input);
+        fixture.write(path);
+        Image image(path);
+        EXPECT_EQ(image.density, 72) << input;
+        for (const auto& output : outputs) {
+            SCOPED_TRACE(std::string(input) + " to " + output.extension);
+            OutputProcessor job;
+            job.type = output.type;
+            job.filename = std::string("[name]-out.") + output.extension;
+            runOutput(job, image);
+            const std::string written = dir.file(std::string("a-out.") + output.extension);
+            const Magick::Image back = readBack(written);
+            ASSERT_NE(back.resolutionUnits(), Magick::UndefinedResolution);
+            const double perInch = back.resolutionUnits() == Magick::PixelsPerCentimeterResolution ? 2.54 : 1.0;
+            EXPECT_NEAR(back.xResolution() * perInch, 72.0, 0.1);
+        }
+        EXPECT_EQ(runCommand("exiftool -q -q -if '$ResolutionUnit eq \"inches\" and $XResolution == 72' '" +
+                             dir.file("a-out.tif") + "' > /dev/null"),
+                  0)
+            << input;
+
+        ResizeProcessor resize;
+        resize.targetDpi = 144;
+        resize.run(&image);
+        EXPECT_EQ(image.magick().columns(), 16u) << input;
     }
 }
 

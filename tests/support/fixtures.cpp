@@ -118,6 +118,7 @@ std::string writeExifJpeg(const std::string& path, const std::string& dateTimeOr
 {
     Magick::Image image = gradientImage(64, 48);
     image.profile("EXIF", exifBlob(dateTimeOriginal));
+    image.resolutionUnits(Magick::PixelsPerInchResolution);
     image.density(Magick::Geometry(300, 300));
     image.quality(95);
     image.write(path);

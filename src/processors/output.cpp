@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "main/path_claims.h"
 #include "main/platform.h"
@@ -17,18 +18,40 @@ struct OutputProcessor::Format
     // Bits per channel the format takes; 0 leaves the depth alone.
     int lowestDepth;
     int highestDepth;
+    // The extension a name without one of the format's gets, and the
+    // extensions that name the format, in any case.
+    const char* extension;
+    std::vector<std::string> names;
 };
 
 const OutputProcessor::Format OutputProcessor::formats[] = {
-    {1, "Outputting image as TIFF", "TIFF", 1, 16},
-    {2, "Outputting image as JPEG", "JPEG", 1, 8},
-    {3, "Outputting image as PNG", "PNG", 1, 8},
-    {4, "Outputting image as JPEG 2000", "JP2", 1, 16},
-    {5, "Outputting image as BMP", "BMP", 1, 16},
-    {6, "Outputting image as GIF", "GIF", 0, 0},
-    {7, "Outputting image as Targa", "TGA", 1, 16},
-    {8, "Outputting image as Photoshop PSD", "PSD", 1, 16},
+    {1, "Outputting image as TIFF", "TIFF", 1, 16, ".tiff", {"tif", "tiff"}},
+    {2, "Outputting image as JPEG", "JPEG", 1, 8, ".jpg", {"jpg", "jpeg", "jpe"}},
+    {3, "Outputting image as PNG", "PNG", 1, 8, ".png", {"png"}},
+    {4, "Outputting image as JPEG 2000", "JP2", 1, 16, ".jp2", {"jp2"}},
+    {5, "Outputting image as BMP", "BMP", 1, 16, ".bmp", {"bmp"}},
+    {6, "Outputting image as GIF", "GIF", 0, 0, ".gif", {"gif"}},
+    {7, "Outputting image as Targa", "TGA", 1, 16, ".tga", {"tga"}},
+    {8, "Outputting image as Photoshop PSD", "PSD", 1, 16, ".psd", {"psd"}},
 };
+
+// The format that the extension of the path's file names; null for none.
+const OutputProcessor::Format* OutputProcessor::formatNamedBy(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    const size_t dot = path.rfind('.');
+    // A leading dot marks a hidden file, not an extension.
+    if (dot == std::string::npos || (slash != std::string::npos && dot <= slash + 1) || dot == 0) {
+        return nullptr;
+    }
+    const std::string extension = toUtf8(fromUtf8(path.substr(dot + 1)).Lower());
+    for (const Format& format : formats) {
+        if (std::find(format.names.begin(), format.names.end(), extension) != format.names.end()) {
+            return &format;
+        }
+    }
+    return nullptr;
+}
 
 namespace {
 
@@ -185,6 +208,11 @@ void OutputProcessor::process(Image* image)
 void OutputProcessor::outputFormat(Image* image, Magick::Image& copy, const Format& format)
 {
     m_progress->update(0.0, format.status);
+    writeOutput(image, copy, &format, true);
+}
+
+void OutputProcessor::applyFormat(Magick::Image& copy, const Format& format)
+{
     copy.magick(format.magick);
     if (format.type == 2) {
         copy.compressType(Magick::JPEGCompression);
@@ -197,20 +225,19 @@ void OutputProcessor::outputFormat(Image* image, Magick::Image& copy, const Form
     if (format.highestDepth > 0) {
         applyDepth(copy, format.lowestDepth, format.highestDepth);
     }
-    writeOutput(image, copy);
 }
 
 void OutputProcessor::outputSameAsSource(Image* image, Magick::Image& copy)
 {
     m_progress->update(0.0, "Outputting image the same as source");
     const std::string name = copy.magick();
+    const Format* source = nullptr;
     for (const Format& format : formats) {
         if (name == format.magick) {
-            outputFormat(image, copy, format);
-            return;
+            source = &format;
         }
     }
-    skipOutput("Skipping output: Unsupported format", "unsupported format");
+    writeOutput(image, copy, source, false);
 }
 
 void OutputProcessor::applyDepth(Magick::Image& copy, int lowest, int highest)
@@ -219,13 +246,29 @@ void OutputProcessor::applyDepth(Magick::Image& copy, int lowest, int highest)
     copy.depth(static_cast<size_t>(clamp(bits, lowest, highest)));
 }
 
-void OutputProcessor::writeOutput(Image* image, Magick::Image& copy)
+void OutputProcessor::writeOutput(Image* image, Magick::Image& copy, const Format* format, bool announced)
 {
     std::string pattern;
     if (!outputFileName(image, pattern)) {
         skipOutput("Skipping output: Invalid filename", "invalid file name");
         return;
     }
+    // A file's extension names its format: the one the name gives, when the
+    // job writes it, else the format's own is added to the name.
+    const Format* named = formatNamedBy(pattern);
+    if (named != nullptr) {
+        announced = announced && named == format;
+        format = named;
+    } else if (format == nullptr) {
+        skipOutput("Skipping output: Unsupported format", "unsupported format");
+        return;
+    } else {
+        pattern += format->extension;
+    }
+    if (!announced) {
+        m_progress->update(0.0, format->status);
+    }
+    applyFormat(copy, *format);
     // Other inputs of the run are written at the same time: the name is
     // claimed, in the order of the inputs, and held until the file is in
     // place, so that no two take one sequence number, a name that must not

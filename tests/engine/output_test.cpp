@@ -106,7 +106,7 @@ TEST(OutputNaming, PathsFollowFolderAndFileTemplates)
         {"absolute folder with a tag", date, "@/export/[name]", "[name]-processed[ext]", false, 1, {},
          "export/a/a-processed.jpg"},
         {"home folder", date, "~/out", "[name][ext]", false, 1, {}, "~/out/a.jpg"},
-        {"separator in the file template", date, "", "a/b", false, 1, {}, "photos/a b"},
+        {"separator in the file template", date, "", "a/b", false, 1, {}, "photos/a b.jpg"},
         {"forbidden characters", date, "", "x*y?[ext]", false, 1, {}, "photos/x y .jpg"},
         {"sequence skips present files", date, "", "[name]_[seq][ext]", false, 1,
          {"photos/a_1.jpg", "photos/a_2.jpg"}, "photos/a_3.jpg"},
@@ -145,7 +145,7 @@ TEST(OutputNaming, PathsFollowFolderAndFileTemplates)
          "photos/out/..x/a.jpg"},
         {"EXIF home folder", "~", "[exifDateTime]/x", "[name][ext]", false, 1, {}, "photos/ /x/a.jpg"},
         {"EXIF root folder", "/", "[exifDateTime]x", "[name][ext]", false, 1, {}, "photos/ x/a.jpg"},
-        {"EXIF parent folder as the name", "..", "out", "[exifDateTime]", false, 1, {}, "photos/out/  "},
+        {"EXIF parent folder as the name", "..", "out", "[exifDateTime]", false, 1, {}, "photos/out/  .jpg"},
         {"a tag's text is not expanded again", "[name]", "[exifDateTime]", "[name][ext]", false, 1, {},
          "photos/[name]/a.jpg"},
     };
@@ -382,6 +382,55 @@ TEST(OutputFormats, FormatAndClampedDepthOfTheWrittenFile)
         const Magick::Image back = readBack(written);
         EXPECT_EQ(back.magick(), c.magick);
         EXPECT_EQ(back.depth(), c.writtenDepth);
+    }
+}
+
+// The format follows the extension that the name ends with, in any spelling,
+// when it names a format the job writes; otherwise the name gets the
+// extension of the format written. The name recorded is the file's.
+TEST(OutputFormats, AWrittenFilesExtensionNamesItsFormat)
+{
+    const struct
+    {
+        int type;
+        const char* input;  // a PNG, JPEG or icon by its extension; "x.jpg" holds a PNG
+        const char* filename;
+        const char* written;
+        const char* magick;
+    } cases[] = {
+        {0, "a.png", "[name].jpg", "a.jpg", "JPEG"},
+        {0, "a.png", "[name].JPEG", "a.JPEG", "JPEG"},
+        {0, "a.jpg", "[name].tif", "a.tif", "TIFF"},
+        {0, "a.jpg", "[name]-out.Tiff", "a-out.Tiff", "TIFF"},
+        {0, "a.png", "[name]-out[ext]", "a-out.png", "PNG"},
+        {0, "x.jpg", "[name]-out[ext]", "x-out.jpg", "JPEG"},
+        {0, "a.png", "[name]-out", "a-out.png", "PNG"},
+        {0, "w.ico", "[name].gif", "w.gif", "GIF"},
+        {3, "a.jpg", "[name].jpe", "a.jpe", "JPEG"},
+        {2, "a.jpg", "[name].PSD", "a.PSD", "PSD"},
+        {2, "a.png", "[name].v2", "a.v2.jpg", "JPEG"},
+        {1, "a.png", "[name]", "a.tiff", "TIFF"},
+        {5, "a.png", "[name].Bmp", "a.Bmp", "BMP"},
+        {7, "a.png", "[name]-out", "a-out.tga", "TGA"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.type) + " " + c.input + " " + c.filename);
+        TempDir dir;
+        const std::string input = dir.file(c.input);
+        Magick::Image fixture = gradientImage(16, 12);
+        const std::string name = c.input;
+        fixture.magick(name == "w.ico" ? "ICO" : name == "a.jpg" ? "JPEG" : "PNG");
+        fixture.write(input);
+        ProcessorManager manager(input);
+        OutputProcessor output;
+        output.type = c.type;
+        output.filename = c.filename;
+        manager.addProcessor(&output);
+        manager.process();
+
+        ASSERT_EQ(manager.outputFiles(), std::vector<std::string>{dir.file(c.written)});
+        EXPECT_EQ(readBack(dir.file(c.written)).magick(), c.magick);
+        EXPECT_EQ(folderEntries(dir.path()).size(), 2u);
     }
 }
 

@@ -35,13 +35,26 @@ const OutputProcessor::Format OutputProcessor::formats[] = {
     {8, "Outputting image as Photoshop PSD", "PSD", 1, 16, ".psd", {"psd"}},
 };
 
-// The format that the extension of the path's file names; null for none.
-const OutputProcessor::Format* OutputProcessor::formatNamedBy(const std::string& path)
+namespace {
+
+// Where the extension of the path's file begins, at its dot; npos for none.
+size_t extensionDot(const std::string& path)
 {
     const size_t slash = path.rfind('/');
     const size_t dot = path.rfind('.');
     // A leading dot marks a hidden file, not an extension.
     if (dot == std::string::npos || (slash != std::string::npos && dot <= slash + 1) || dot == 0) {
+        return std::string::npos;
+    }
+    return dot;
+}
+
+} // namespace
+
+const OutputProcessor::Format* OutputProcessor::formatNamedBy(const std::string& path)
+{
+    const size_t dot = extensionDot(path);
+    if (dot == std::string::npos) {
         return nullptr;
     }
     const std::string extension = toUtf8(fromUtf8(path.substr(dot + 1)).Lower());
@@ -253,17 +266,22 @@ void OutputProcessor::writeOutput(Image* image, Magick::Image& copy, const Forma
         skipOutput("Skipping output: Invalid filename", "invalid file name");
         return;
     }
-    // A file's extension names its format: the one the name gives, when the
-    // job writes it, else the format's own is added to the name.
+    // A file's extension names its format: one that the template writes
+    // decides the format, when the job writes that one; otherwise the
+    // format's own extension takes the place of the input's ("[ext]") or is
+    // added to the name.
     const Format* named = formatNamedBy(pattern);
-    if (named != nullptr) {
+    const std::string written = trimmed(filename);
+    const bool inputsExtension = written.size() >= 5 && written.compare(written.size() - 5, 5, "[ext]") == 0 &&
+                                 !image->root()->file().GetExt().empty();
+    if (named != nullptr && !inputsExtension) {
         announced = announced && named == format;
         format = named;
     } else if (format == nullptr) {
         skipOutput("Skipping output: Unsupported format", "unsupported format");
         return;
-    } else {
-        pattern += format->extension;
+    } else if (named != format) {
+        pattern = (inputsExtension ? pattern.substr(0, extensionDot(pattern)) : pattern) + format->extension;
     }
     if (!announced) {
         m_progress->update(0.0, format->status);

@@ -385,41 +385,45 @@ TEST(OutputFormats, FormatAndClampedDepthOfTheWrittenFile)
     }
 }
 
-// The format follows the extension that the name ends with, in any spelling,
-// when it names a format the job writes; otherwise the name gets the
-// extension of the format written. The name recorded is the file's.
+// The format follows the extension that the file template writes, in any
+// spelling, when it names a format the job writes; otherwise the format is
+// the type's (or the input's), and its extension takes the place of the
+// input's one ("[ext]") or is added to the name. The name recorded is the
+// file's.
 TEST(OutputFormats, AWrittenFilesExtensionNamesItsFormat)
 {
     const struct
     {
         int type;
-        const char* input;  // a PNG, JPEG or icon by its extension; "x.jpg" holds a PNG
+        const char* input;
+        const char* inputFormat;
         const char* filename;
         const char* written;
         const char* magick;
     } cases[] = {
-        {0, "a.png", "[name].jpg", "a.jpg", "JPEG"},
-        {0, "a.png", "[name].JPEG", "a.JPEG", "JPEG"},
-        {0, "a.jpg", "[name].tif", "a.tif", "TIFF"},
-        {0, "a.jpg", "[name]-out.Tiff", "a-out.Tiff", "TIFF"},
-        {0, "a.png", "[name]-out[ext]", "a-out.png", "PNG"},
-        {0, "x.jpg", "[name]-out[ext]", "x-out.jpg", "JPEG"},
-        {0, "a.png", "[name]-out", "a-out.png", "PNG"},
-        {0, "w.ico", "[name].gif", "w.gif", "GIF"},
-        {3, "a.jpg", "[name].jpe", "a.jpe", "JPEG"},
-        {2, "a.jpg", "[name].PSD", "a.PSD", "PSD"},
-        {2, "a.png", "[name].v2", "a.v2.jpg", "JPEG"},
-        {1, "a.png", "[name]", "a.tiff", "TIFF"},
-        {5, "a.png", "[name].Bmp", "a.Bmp", "BMP"},
-        {7, "a.png", "[name]-out", "a-out.tga", "TGA"},
+        {0, "a.png", "PNG", "[name].jpg", "a.jpg", "JPEG"},
+        {0, "a.png", "PNG", "[name].JPEG", "a.JPEG", "JPEG"},
+        {0, "a.jpg", "JPEG", "[name].tif", "a.tif", "TIFF"},
+        {0, "a.jpg", "JPEG", "[name]-out.Tiff", "a-out.Tiff", "TIFF"},
+        {0, "a.png", "PNG", "[name]-out[ext]", "a-out.png", "PNG"},
+        {0, "b.JPG", "JPEG", "[name]-out[ext]", "b-out.JPG", "JPEG"},
+        // A PNG that its name calls a JPEG is written as what it is.
+        {0, "x.jpg", "PNG", "[name]-out[ext]", "x-out.png", "PNG"},
+        {0, "a.png", "PNG", "[name]-out", "a-out.png", "PNG"},
+        {0, "w.ico", "ICO", "[name].gif", "w.gif", "GIF"},
+        {3, "a.jpg", "JPEG", "[name].jpe", "a.jpe", "JPEG"},
+        {2, "a.jpg", "JPEG", "[name].PSD", "a.PSD", "PSD"},
+        {2, "a.png", "PNG", "[name].v2", "a.v2.jpg", "JPEG"},
+        {1, "a.png", "PNG", "[name]", "a.tiff", "TIFF"},
+        {7, "a.jpg", "JPEG", "[name]-out[ext]", "a-out.tga", "TGA"},
+        {5, "a.png", "PNG", "[name].Bmp", "a.Bmp", "BMP"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.type) + " " + c.input + " " + c.filename);
         TempDir dir;
         const std::string input = dir.file(c.input);
         Magick::Image fixture = gradientImage(16, 12);
-        const std::string name = c.input;
-        fixture.magick(name == "w.ico" ? "ICO" : name == "a.jpg" ? "JPEG" : "PNG");
+        fixture.magick(c.inputFormat);
         fixture.write(input);
         ProcessorManager manager(input);
         OutputProcessor output;

@@ -12,6 +12,7 @@
 #include <wx/intl.h>
 #include <wx/log.h>
 
+#include "main/colour_profiles.h"
 #include "main/platform.h"
 #include "main/read_limits.h"
 
@@ -448,6 +449,14 @@ void Image::prepareLoaded()
     m_exifProfile = m.profile("EXIF");
     m_iptcProfile = m.profile("IPTC");
     if (m_iccProfile.length() > 0) {
+        // Every use of the profile turns the numbers it describes into sRGB
+        // or writes it with them: one that cannot do that (malformed, a
+        // device link, of another colour space) is left out, as the run says.
+        if (!hasUsableProfile(m)) {
+            m_iccProfile = Magick::Blob();
+            const std::string note = toUtf8(wxGetTranslation("unusable colour profile left out"));
+            m_readNote = m_readNote.empty() ? note : m_readNote + "; " + note;
+        }
         m.profile("ICC", Magick::Blob());
     }
     if (m.colorSpace() != Magick::sRGBColorspace) {

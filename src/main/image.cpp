@@ -365,15 +365,15 @@ void Image::read()
         wxLogVerbose("%s: %s", fromUtf8(path), fromUtf8(m_errorText));
         return;
     }
+    // Operations on the image stay quiet about the library's warnings, and
+    // its writes are not restricted to a frame.
+    image.quiet(true);
+    image.subRange(0);
     std::vector<std::string> leftOut = source.leftOut;
     for (const std::string& name : leaveOutMetadata(image)) {
         leftOut.push_back(name);
     }
     m_readNote = metadataNote(leftOut);
-    // Operations on the image stay quiet about the library's warnings, and
-    // its writes are not restricted to a frame.
-    image.quiet(true);
-    image.subRange(0);
     // A reduced decode brings less than the header declares, a header that
     // understates brings more.
     m_fileColumns = std::max<std::uint64_t>(header.columns, image.columns());

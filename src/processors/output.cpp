@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "main/colour_profiles.h"
 #include "main/path_claims.h"
 #include "main/platform.h"
 #include "main/processor_manager.h"
@@ -159,6 +160,14 @@ void layOverPreviewBackground(Magick::Image& image, bool keepClear)
         image.matte(true);
         image.composite(clear, 0, 0, Magick::CopyOpacityCompositeOp);
     }
+}
+
+// Whether files of the format keep an ICC profile for their readers: the
+// library writes none into a Targa or JPEG 2000 file, and a GIF's is seldom
+// read.
+bool carriesProfile(const std::string& format)
+{
+    return format == "JPEG" || format == "PNG" || format == "TIFF" || format == "BMP" || format == "PSD";
 }
 
 std::string trimmed(const std::string& text)
@@ -347,23 +356,6 @@ void OutputProcessor::beforeWrite(Processor* writer, Image* source, Magick::Imag
         }
     }
 
-    Magick::ColorspaceType space = colorSpaceOfCode(colorSpace);
-    const bool sameAsInput = space == Magick::UndefinedColorspace;
-    if (sameAsInput) {
-        space = source->sourceColorspace();
-    }
-    if (optimizeForWeb) {
-        if (sameAsInput && space != Magick::RGBColorspace) {
-            space = Magick::sRGBColorspace;
-        }
-        out->strip();
-    }
-    out->colorSpace(space);
-    checkAbort();
-    if (!optimizeForWeb && sameAsInput) {
-        out->iccColorProfile(source->iccProfile());
-    }
-
     if (!interlace) {
         out->interlaceType(Magick::NoInterlace);
     } else if (out->interlaceType() == Magick::UndefinedInterlace || out->interlaceType() == Magick::NoInterlace) {
@@ -402,8 +394,40 @@ void OutputProcessor::beforeWrite(Processor* writer, Image* source, Magick::Imag
         }
     }
 
+    // After the resize: a turn by a profile takes the library a second for
+    // every few megapixels.
+    applyColourSpace(source, *out);
+
     if (m_writing != nullptr) {
         m_writing->next(1.0);
+    }
+}
+
+void OutputProcessor::applyColourSpace(Image* source, Magick::Image& out)
+{
+    Magick::ColorspaceType space = colorSpaceOfCode(colorSpace);
+    const bool sameAsInput = space == Magick::UndefinedColorspace;
+    if (sameAsInput) {
+        space = source->sourceColorspace();
+    }
+    if (optimizeForWeb) {
+        if (sameAsInput && space != Magick::RGBColorspace) {
+            space = Magick::sRGBColorspace;
+        }
+        out.strip();
+    }
+    // The input's profile describes the image's numbers: a file that is not
+    // to carry it gets them turned into sRGB, which its readers take them as.
+    const Magick::Blob profile = source->iccProfile();
+    const bool keepsProfile = !optimizeForWeb && sameAsInput && carriesProfile(out.magick());
+    if (!keepsProfile) {
+        convertToSrgb(out, source->sourceColorspace(), profile);
+        checkAbort();
+    }
+    out.colorSpace(space);
+    checkAbort();
+    if (keepsProfile) {
+        out.iccColorProfile(profile);
     }
 }
 

@@ -51,6 +51,8 @@ private:
     // given one (null: none) under a name that gets that format's extension;
     // tells the format written unless it was announced.
     void writeOutput(Image* image, Magick::Image& copy, const Format* format, bool announced);
+    // The colour space and the profile of the file to be written.
+    void applyColourSpace(Image* source, Magick::Image& out);
     bool outputFileName(Image* image, std::string& path);
     // A leaf that should have been written was not: the input must survive a delete job.
     void markOutputIncomplete();

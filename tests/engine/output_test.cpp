@@ -517,14 +517,15 @@ TEST(OutputFormats, ADensityWithoutAUnitIsNoDensity)
         int type;
         const char* extension;
     } outputs[] = {{1, "tif"}, {2, "jpg"}, {3, "png"}, {5, "bmp"}, {8, "psd"}};
+    TempDir dir;
+    std::string tiffs;
     for (const char* input : {"jpg", "png", "tif"}) {
-        TempDir dir;
         Magick::Image fixture(Magick::Geometry(8, 6), white);
         fixture.resolutionUnits(Magick::UndefinedResolution);
         fixture.density(Magick::Geometry(2, 2));
-        const std::string path = dir.file(std::string("a.") + input);
-        fixture.write(path);
-        Image image(path);
+        const std::string name = std::string("in-") + input;
+        fixture.write(dir.file(name + "." + input));
+        Image image(dir.file(name + "." + input));
         EXPECT_EQ(image.density, 72) << input;
         for (const auto& output : outputs) {
             SCOPED_TRACE(std::string(input) + " to " + output.extension);
@@ -532,22 +533,20 @@ TEST(OutputFormats, ADensityWithoutAUnitIsNoDensity)
             job.type = output.type;
             job.filename = std::string("[name]-out.") + output.extension;
             runOutput(job, image);
-            const std::string written = dir.file(std::string("a-out.") + output.extension);
-            const Magick::Image back = readBack(written);
+            const Magick::Image back = readBack(dir.file(name + "-out." + output.extension));
             ASSERT_NE(back.resolutionUnits(), Magick::UndefinedResolution);
             const double perInch = back.resolutionUnits() == Magick::PixelsPerCentimeterResolution ? 2.54 : 1.0;
             EXPECT_NEAR(back.xResolution() * perInch, 72.0, 0.1);
         }
-        EXPECT_EQ(runCommand("exiftool -q -q -if '$ResolutionUnit eq \"inches\" and $XResolution == 72' '" +
-                             dir.file("a-out.tif") + "' > /dev/null"),
-                  0)
-            << input;
+        tiffs += " '" + dir.file(name + "-out.tif") + "'";
 
         ResizeProcessor resize;
         resize.targetDpi = 144;
         resize.run(&image);
         EXPECT_EQ(image.magick().columns(), 16u) << input;
     }
+    ASSERT_EQ(runCommand("exiftool -q -q -T -ResolutionUnit -XResolution" + tiffs + " > '" + dir.file("tags") + "'"), 0);
+    EXPECT_EQ(readFile(dir.file("tags")), "inches\t72\ninches\t72\ninches\t72\n");
 }
 
 struct ColourCase

@@ -9,7 +9,7 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config
   clang libclang-rt-14-dev
   libwxgtk3.2-dev libgtk-3-dev
-  libmagick++-6.q16hdri-dev
+  libmagick++-6.q16hdri-dev liblcms2-dev
   libopencv-dev opencv-data
   libcurl4-openssl-dev
   libfreetype-dev fonts-dejavu-core

@@ -52,8 +52,11 @@ std::vector<Template> templates()
         {"resize",
          {job("resize", {{"width", "1920"}, {"height", "1920"}, {"keepAspectRatio", "1"}, {"onlyShrink", "1"}}),
           output()}},
+        // The mark is placed on the photo as it is seen: a phone's portrait
+        // is stored turned, with its EXIF orientation telling the turn.
         {"watermark",
-         {job("text", {{"content", "\xc2\xa9 [dateTimeNow:%Y]"},
+         {job("orientAuto"),
+          job("text", {{"content", "\xc2\xa9 [dateTimeNow:%Y]"},
                        {"fontSize", "48"},
                        {"fillColorEnabled", "1"},
                        {"fillColorRed", "255"},

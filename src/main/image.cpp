@@ -13,6 +13,7 @@
 #include <wx/intl.h>
 #include <wx/log.h>
 
+#include "main/colour_profiles.h"
 #include "main/platform.h"
 #include "main/read_limits.h"
 #include "main/utils.h"
@@ -393,15 +394,15 @@ void Image::read()
         wxLogVerbose("%s: %s", fromUtf8(path), fromUtf8(m_errorText));
         return;
     }
+    // Operations on the image stay quiet about the library's warnings, and
+    // its writes are not restricted to a frame.
+    image.quiet(true);
+    image.subRange(0);
     std::vector<std::string> leftOut = source.leftOut;
     for (const std::string& name : leaveOutMetadata(image)) {
         leftOut.push_back(name);
     }
     m_readNote = metadataNote(leftOut);
-    // Operations on the image stay quiet about the library's warnings, and
-    // its writes are not restricted to a frame.
-    image.quiet(true);
-    image.subRange(0);
     // A reduced decode brings less than the header declares, a header that
     // understates brings more.
     m_fileColumns = std::max<std::uint64_t>(header.columns, image.columns());
@@ -466,12 +467,25 @@ void Image::prepareLoaded()
     if (m.resolutionUnits() == Magick::PixelsPerCentimeterResolution) {
         xResolution *= 2.54;
     }
+    // A density without a unit (a JPEG's or PNG's aspect ratio, a TIFF's
+    // "no absolute unit") tells only the shape of the pixels, not their size.
+    if (m.resolutionUnits() == Magick::UndefinedResolution) {
+        xResolution = 0;
+    }
     density = xResolution > 0 ? static_cast<int>(std::floor(xResolution + 0.5)) : 72;
     m_sourceColorspace = m.colorSpace();
     m_iccProfile = m.iccColorProfile();
     m_exifProfile = m.profile("EXIF");
     m_iptcProfile = m.profile("IPTC");
     if (m_iccProfile.length() > 0) {
+        // Every use of the profile turns the numbers it describes into sRGB
+        // or writes it with them: one that cannot do that (malformed, a
+        // device link, of another colour space) is left out, as the run says.
+        if (!hasUsableProfile(m)) {
+            m_iccProfile = Magick::Blob();
+            const std::string note = toUtf8(wxGetTranslation("unusable colour profile left out"));
+            m_readNote = m_readNote.empty() ? note : m_readNote + "; " + note;
+        }
         m.profile("ICC", Magick::Blob());
     }
     if (m.colorSpace() != Magick::sRGBColorspace) {

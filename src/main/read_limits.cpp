@@ -11,6 +11,7 @@
 #include <wx/intl.h>
 #include <zlib.h>
 
+#include "main/colour_profiles.h"
 #include "main/image.h"
 #include "main/platform.h"
 
@@ -772,7 +773,11 @@ std::vector<std::string> leaveOutMetadata(Magick::Image& image)
     }
     std::vector<std::string> leftOut;
     for (size_t i : blocksOverBudget(sizes)) {
-        if (profiles[i]) {
+        if (profiles[i] && (strcasecmp(names[i].c_str(), "icc") == 0 || strcasecmp(names[i].c_str(), "icm") == 0)) {
+            // The colour profile goes with its numbers turned into sRGB.
+            dropProfileKeepingLook(image);
+            core = image.image();
+        } else if (profiles[i]) {
             MagickCore::DeleteImageProfile(core, names[i].c_str());
         } else {
             MagickCore::DeleteImageProperty(core, names[i].c_str());

@@ -4,7 +4,9 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
+#include "main/colour_profiles.h"
 #include "main/path_claims.h"
 #include "main/platform.h"
 #include "main/processor_manager.h"
@@ -18,18 +20,53 @@ struct OutputProcessor::Format
     // Bits per channel the format takes; 0 leaves the depth alone.
     int lowestDepth;
     int highestDepth;
+    // The extension a name without one of the format's gets, and the
+    // extensions that name the format, in any case.
+    const char* extension;
+    std::vector<std::string> names;
 };
 
 const OutputProcessor::Format OutputProcessor::formats[] = {
-    {1, "Outputting image as TIFF", "TIFF", 1, 16},
-    {2, "Outputting image as JPEG", "JPEG", 1, 8},
-    {3, "Outputting image as PNG", "PNG", 1, 8},
-    {4, "Outputting image as JPEG 2000", "JP2", 1, 16},
-    {5, "Outputting image as BMP", "BMP", 1, 16},
-    {6, "Outputting image as GIF", "GIF", 0, 0},
-    {7, "Outputting image as Targa", "TGA", 1, 16},
-    {8, "Outputting image as Photoshop PSD", "PSD", 1, 16},
+    {1, "Outputting image as TIFF", "TIFF", 1, 16, ".tiff", {"tif", "tiff"}},
+    {2, "Outputting image as JPEG", "JPEG", 1, 8, ".jpg", {"jpg", "jpeg", "jpe"}},
+    {3, "Outputting image as PNG", "PNG", 1, 8, ".png", {"png"}},
+    {4, "Outputting image as JPEG 2000", "JP2", 1, 16, ".jp2", {"jp2"}},
+    {5, "Outputting image as BMP", "BMP", 1, 16, ".bmp", {"bmp"}},
+    {6, "Outputting image as GIF", "GIF", 0, 0, ".gif", {"gif"}},
+    {7, "Outputting image as Targa", "TGA", 1, 16, ".tga", {"tga"}},
+    {8, "Outputting image as Photoshop PSD", "PSD", 1, 16, ".psd", {"psd"}},
 };
+
+namespace {
+
+// Where the extension of the path's file begins, at its dot; npos for none.
+size_t extensionDot(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    const size_t dot = path.rfind('.');
+    // A leading dot marks a hidden file, not an extension.
+    if (dot == std::string::npos || (slash != std::string::npos && dot <= slash + 1) || dot == 0) {
+        return std::string::npos;
+    }
+    return dot;
+}
+
+} // namespace
+
+const OutputProcessor::Format* OutputProcessor::formatNamedBy(const std::string& path)
+{
+    const size_t dot = extensionDot(path);
+    if (dot == std::string::npos) {
+        return nullptr;
+    }
+    const std::string extension = toUtf8(fromUtf8(path.substr(dot + 1)).Lower());
+    for (const Format& format : formats) {
+        if (std::find(format.names.begin(), format.names.end(), extension) != format.names.end()) {
+            return &format;
+        }
+    }
+    return nullptr;
+}
 
 namespace {
 
@@ -126,6 +163,14 @@ void layOverPreviewBackground(Magick::Image& image, bool keepClear)
     }
 }
 
+// Whether files of the format keep an ICC profile for their readers: the
+// library writes none into a Targa or JPEG 2000 file, and a GIF's is seldom
+// read.
+bool carriesProfile(const std::string& format)
+{
+    return format == "JPEG" || format == "PNG" || format == "TIFF" || format == "BMP" || format == "PSD";
+}
+
 std::string trimmed(const std::string& text)
 {
     wxString wide = fromUtf8(text);
@@ -186,6 +231,11 @@ void OutputProcessor::process(Image* image)
 void OutputProcessor::outputFormat(Image* image, Magick::Image& copy, const Format& format)
 {
     m_progress->update(0.0, format.status);
+    writeOutput(image, copy, &format, true);
+}
+
+void OutputProcessor::applyFormat(Magick::Image& copy, const Format& format)
+{
     copy.magick(format.magick);
     if (format.type == 2) {
         copy.compressType(Magick::JPEGCompression);
@@ -198,20 +248,19 @@ void OutputProcessor::outputFormat(Image* image, Magick::Image& copy, const Form
     if (format.highestDepth > 0) {
         applyDepth(copy, format.lowestDepth, format.highestDepth);
     }
-    writeOutput(image, copy);
 }
 
 void OutputProcessor::outputSameAsSource(Image* image, Magick::Image& copy)
 {
     m_progress->update(0.0, "Outputting image the same as source");
     const std::string name = copy.magick();
+    const Format* source = nullptr;
     for (const Format& format : formats) {
         if (name == format.magick) {
-            outputFormat(image, copy, format);
-            return;
+            source = &format;
         }
     }
-    skipOutput("Skipping output: Unsupported format", "unsupported format");
+    writeOutput(image, copy, source, false);
 }
 
 void OutputProcessor::applyDepth(Magick::Image& copy, int lowest, int highest)
@@ -220,13 +269,34 @@ void OutputProcessor::applyDepth(Magick::Image& copy, int lowest, int highest)
     copy.depth(static_cast<size_t>(clamp(bits, lowest, highest)));
 }
 
-void OutputProcessor::writeOutput(Image* image, Magick::Image& copy)
+void OutputProcessor::writeOutput(Image* image, Magick::Image& copy, const Format* format, bool announced)
 {
     std::string pattern;
     if (!outputFileName(image, pattern)) {
         skipOutput("Skipping output: Invalid filename", "invalid file name");
         return;
     }
+    // A file's extension names its format: one that the template writes
+    // decides the format, when the job writes that one; otherwise the
+    // format's own extension takes the place of the input's ("[ext]") or is
+    // added to the name.
+    const Format* named = formatNamedBy(pattern);
+    const std::string written = trimmed(filename);
+    const bool inputsExtension = written.size() >= 5 && written.compare(written.size() - 5, 5, "[ext]") == 0 &&
+                                 !image->root()->file().GetExt().empty();
+    if (named != nullptr && !inputsExtension) {
+        announced = announced && named == format;
+        format = named;
+    } else if (format == nullptr) {
+        skipOutput("Skipping output: Unsupported format", "unsupported format");
+        return;
+    } else if (named != format) {
+        pattern = (inputsExtension ? pattern.substr(0, extensionDot(pattern)) : pattern) + format->extension;
+    }
+    if (!announced) {
+        m_progress->update(0.0, format->status);
+    }
+    applyFormat(copy, *format);
     // Other inputs of the run are written at the same time: the name is
     // claimed, in the order of the inputs, and held until the file is in
     // place, so that no two take one sequence number, a name that must not
@@ -289,23 +359,6 @@ void OutputProcessor::beforeWrite(Processor* writer, Image* source, Magick::Imag
         }
     }
 
-    Magick::ColorspaceType space = colorSpaceOfCode(colorSpace);
-    const bool sameAsInput = space == Magick::UndefinedColorspace;
-    if (sameAsInput) {
-        space = source->sourceColorspace();
-    }
-    if (optimizeForWeb) {
-        if (sameAsInput && space != Magick::RGBColorspace) {
-            space = Magick::sRGBColorspace;
-        }
-        out->strip();
-    }
-    out->colorSpace(space);
-    checkAbort();
-    if (!optimizeForWeb && sameAsInput) {
-        out->iccColorProfile(source->iccProfile());
-    }
-
     if (!interlace) {
         out->interlaceType(Magick::NoInterlace);
     } else if (out->interlaceType() == Magick::UndefinedInterlace || out->interlaceType() == Magick::NoInterlace) {
@@ -344,8 +397,40 @@ void OutputProcessor::beforeWrite(Processor* writer, Image* source, Magick::Imag
         }
     }
 
+    // After the resize: a turn by a profile takes the library a second for
+    // every few megapixels.
+    applyColourSpace(source, *out);
+
     if (m_writing != nullptr) {
         m_writing->next(1.0);
+    }
+}
+
+void OutputProcessor::applyColourSpace(Image* source, Magick::Image& out)
+{
+    Magick::ColorspaceType space = colorSpaceOfCode(colorSpace);
+    const bool sameAsInput = space == Magick::UndefinedColorspace;
+    if (sameAsInput) {
+        space = source->sourceColorspace();
+    }
+    if (optimizeForWeb) {
+        if (sameAsInput && space != Magick::RGBColorspace) {
+            space = Magick::sRGBColorspace;
+        }
+        out.strip();
+    }
+    // The input's profile describes the image's numbers: a file that is not
+    // to carry it gets them turned into sRGB, which its readers take them as.
+    const Magick::Blob profile = source->iccProfile();
+    const bool keepsProfile = !optimizeForWeb && sameAsInput && carriesProfile(out.magick());
+    if (!keepsProfile) {
+        convertToSrgb(out, source->sourceColorspace(), profile);
+        checkAbort();
+    }
+    out.colorSpace(space);
+    checkAbort();
+    if (keepsProfile) {
+        out.iccColorProfile(profile);
     }
 }
 

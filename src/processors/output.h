@@ -40,10 +40,19 @@ private:
     // The format steps, one per format code.
     static const Format formats[];
 
+    static const Format* formatNamedBy(const std::string& path);
+
     void outputFormat(Image* image, Magick::Image& copy, const Format& format);
     void outputSameAsSource(Image* image, Magick::Image& copy);
+    // The format's name, quality and depth on the copy to be written.
+    void applyFormat(Magick::Image& copy, const Format& format);
     void applyDepth(Magick::Image& copy, int lowest, int highest);
-    void writeOutput(Image* image, Magick::Image& copy);
+    // Writes the copy in the format its file's extension names, else in the
+    // given one (null: none) under a name that gets that format's extension;
+    // tells the format written unless it was announced.
+    void writeOutput(Image* image, Magick::Image& copy, const Format* format, bool announced);
+    // The colour space and the profile of the file to be written.
+    void applyColourSpace(Image* source, Magick::Image& out);
     bool outputFileName(Image* image, std::string& path);
     // A leaf that should have been written was not: the input must survive a delete job.
     void markOutputIncomplete();

@@ -1,5 +1,7 @@
 #include "processors/strip.h"
 
+#include "main/colour_profiles.h"
+
 #include <cstring>
 #include <strings.h>
 #include <vector>
@@ -82,6 +84,11 @@ void StripProcessor::beforeWrite(Processor*, Image*, Magick::Image* image, const
             kept.insert(kept.end(), properties.begin(), properties.end());
         }
     };
+    // A profile goes with the numbers it describes turned into sRGB: the
+    // user asked for less data, not for other colours.
+    if (stripIcc) {
+        dropProfileKeepingLook(*image);
+    }
     strip(stripIcc, {"icc", "icm"}, {"icc:"});
     strip(stripExif, {"exif"}, {"exif:"});
     // IPTC records travel inside the Photoshop resource block too.

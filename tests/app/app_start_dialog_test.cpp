@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -104,7 +105,8 @@ TEST_F(StartDialogTest, AnEmptyWindowOffersTheTemplatesAndBlankStartsTheWorkspac
 
 // Each template opens with the panels of its job types holding every setting
 // of its file as it stands, and a run of it over a photo writes the photo's
-// result beside it.
+// result beside it, as a viewer shows both: a phone's portrait, stored turned
+// with its EXIF orientation, is marked where it is seen.
 TEST_F(StartDialogTest, EveryTemplateOpensWithItsSettingsAndWritesItsResultForAPhoto)
 {
     enum Look { Any, Same, Gray, MarkedBottomRight };
@@ -114,21 +116,30 @@ TEST_F(StartDialogTest, EveryTemplateOpensWithItsSettingsAndWritesItsResultForAP
         const char* photo;
         const char* output;
         Look look;
-    } cases[] = {{"blank", "coffee.png", "coffee-processed.png", Same},
-                 {"convert-type", "astronaut.png", "astronaut-processed.jpg", Any},
-                 {"resize", "motorcycle_left.png", "motorcycle_left-processed.png", Any},
-                 {"watermark", "chelsea.png", "chelsea-processed.png", MarkedBottomRight},
-                 {"photo-color", "coffee.png", "coffee-processed-000.png", Any},
-                 {"photo-grayscale", "chelsea.png", "chelsea-processed-000.png", Gray},
-                 {"negative-color", "astronaut.png", "astronaut-processed.png", Any},
-                 {"negative-grayscale", "coffee.png", "coffee-processed.png", Gray},
-                 {"film-color", "motorcycle_left.png", "motorcycle_left-processed.png", Any},
-                 {"film-grayscale", "hubble_deep_field.jpg", "hubble_deep_field-processed.jpg", Gray}};
+        // Stored a quarter turn anticlockwise as a JPEG whose EXIF
+        // orientation turns it back.
+        bool turned;
+    } cases[] = {{"blank", "coffee.png", "coffee-processed.png", Same, false},
+                 {"convert-type", "astronaut.png", "astronaut-processed.jpg", Any, false},
+                 {"resize", "motorcycle_left.png", "motorcycle_left-processed.png", Any, false},
+                 {"watermark", "chelsea.png", "chelsea-processed.png", MarkedBottomRight, false},
+                 {"watermark", "chelsea.png", "chelsea-processed.jpg", MarkedBottomRight, true},
+                 {"photo-color", "coffee.png", "coffee-processed-000.png", Any, false},
+                 {"photo-grayscale", "chelsea.png", "chelsea-processed-000.png", Gray, false},
+                 {"negative-color", "astronaut.png", "astronaut-processed.png", Any, false},
+                 {"negative-grayscale", "coffee.png", "coffee-processed.png", Gray, false},
+                 {"film-color", "motorcycle_left.png", "motorcycle_left-processed.png", Any, false},
+                 {"film-grayscale", "hubble_deep_field.jpg", "hubble_deep_field-processed.jpg", Gray, false}};
     const std::vector<std::string> templates = NewWorkspaceDialog::builtInTemplatePaths();
-    ASSERT_EQ(templates.size(), std::size(cases));
-    for (size_t i = 0; i < templates.size(); ++i) {
-        const auto& c = cases[i];
-        ASSERT_EQ(wxFileName(fromUtf8(templates[i])).GetName(), c.name);
+    ASSERT_EQ(templates.size(), 10u);
+    std::set<size_t> run;
+    for (const auto& c : cases) {
+        size_t i = 0;
+        while (i < templates.size() && wxFileName(fromUtf8(templates[i])).GetName() != c.name) {
+            ++i;
+        }
+        ASSERT_LT(i, templates.size()) << c.name;
+        run.insert(i);
         std::vector<JobDescription> jobs;
         ASSERT_TRUE(loadJobListFile(templates[i], jobs)) << c.name;
         ASSERT_FALSE(jobs.empty()) << c.name;
@@ -157,10 +168,17 @@ TEST_F(StartDialogTest, EveryTemplateOpensWithItsSettingsAndWritesItsResultForAP
             }
         }
 
-        const std::string folder = m_dir.file(c.name);
+        const std::string folder = m_dir.file(std::string(c.name) + (c.turned ? "-turned" : ""));
         ASSERT_TRUE(makeDirs(folder, 0700));
-        const std::string photo = folder + "/" + c.photo;
+        std::string photo = folder + "/" + c.photo;
         std::filesystem::copy_file(testPhotoPath(c.photo), photo);
+        if (c.turned) {
+            Magick::Image stored(photo);
+            stored.rotate(-90);
+            photo = folder + "/" + toUtf8(wxFileName(fromUtf8(c.photo)).GetName()) + ".jpg";
+            stored.write(photo);
+            ASSERT_EQ(runCommand("exiftool -q -q -overwrite_original -Orientation#=6 '" + photo + "'"), 0);
+        }
         frame->addImages(pathArray({photo}));
         frame->prepareProcessorManagers();
         ProcessorManager* manager = frame->getProcessorManagers().at(0);
@@ -176,6 +194,10 @@ TEST_F(StartDialogTest, EveryTemplateOpensWithItsSettingsAndWritesItsResultForAP
         before.read(photo);
         ASSERT_NO_THROW(after.read(folder + "/" + c.output)) << c.name;
         EXPECT_GT(after.columns(), 0u) << c.name;
+        before.autoOrient();
+        after.autoOrient();
+        // What a JPEG's compression changes a second time.
+        const double unchanged = c.turned ? 24.0 : 1.0;
         if (c.look == Same) {
             EXPECT_EQ(maxVisibleDifference(before, after), 0.0) << c.name;
         } else if (c.look == Gray) {
@@ -195,11 +217,12 @@ TEST_F(StartDialogTest, EveryTemplateOpensWithItsSettingsAndWritesItsResultForAP
             for (const Magick::Geometry& untouched :
                  {Magick::Geometry(w, h / 2, 0, 0), Magick::Geometry(edge, h, w - edge, 0),
                   Magick::Geometry(w, edge, 0, h - edge)}) {
-                EXPECT_LE(maxVisibleDifference(part(before, untouched), part(after, untouched)), 1.0)
+                EXPECT_LE(maxVisibleDifference(part(before, untouched), part(after, untouched)), unchanged)
                     << c.name << " " << std::string(untouched);
             }
         }
     }
+    EXPECT_EQ(run.size(), templates.size());
 }
 
 TEST_F(StartDialogTest, APresetStartsTheWorkspaceWithItsJobs)

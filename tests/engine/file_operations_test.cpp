@@ -540,7 +540,7 @@ public:
             "xmp:CreateDate='2016-08-01T12:30:00'/></rdf:RDF></x:xmpmeta>";
         Magick::Image copy(image->magick());
         if (withIcc) {
-            copy.iccColorProfile(minimalIccProfile());
+            copy.iccColorProfile(wideGamutRgbProfile());
         }
         copy.profile("IPTC", Magick::Blob(iptc.data(), iptc.size()));
         copy.profile("XMP", Magick::Blob(xmp.data(), xmp.size()));
@@ -772,21 +772,20 @@ TEST(StripData, PngWithTextChunksLosesWhatEachFlagNames)
     TempDir dir;
     const std::string input = writeTaggedPng(dir);
     ASSERT_EQ(metadataOf(input), "bKGD cHRM comment created exif exif-text gps icc icc-text iptc modified pHYs tIME text xmp");
-    // The library reads neither the EXIF nor the ICC chunk of a PNG; what
-    // they held comes back as the text of its properties, and goes with them.
-    const char* const all = "bKGD cHRM comment created exif-text icc-text iptc modified pHYs tIME text xmp";
+    // The library does not read the EXIF chunk of a PNG; what it held comes
+    // back as the text of its properties, and goes with them.
+    const char* const all = "bKGD cHRM comment created exif-text icc icc-text iptc modified pHYs tIME text xmp";
     const StripCase cases[] = {
         {"", all},
         {"icc", "bKGD cHRM comment created exif-text iptc modified pHYs tIME text xmp"},
-        {"exif", "bKGD cHRM comment created icc-text iptc modified pHYs tIME text"},
-        // Without the Photoshop resource block the library adds a gAMA chunk.
-        {"iptc", "bKGD cHRM comment created exif-text gAMA icc-text modified pHYs tIME text"},
-        {"comments", "bKGD cHRM created exif-text icc-text iptc modified pHYs tIME text xmp"},
-        {"created", "bKGD cHRM comment exif-text icc-text iptc modified pHYs tIME text xmp"},
-        {"modified", "bKGD cHRM comment created exif-text icc-text iptc pHYs text xmp"},
+        {"exif", "bKGD cHRM comment created icc icc-text iptc modified pHYs tIME text"},
+        {"iptc", "bKGD cHRM comment created exif-text icc icc-text modified pHYs tIME text"},
+        {"comments", "bKGD cHRM created exif-text icc icc-text iptc modified pHYs tIME text xmp"},
+        {"created", "bKGD cHRM comment exif-text icc icc-text iptc modified pHYs tIME text xmp"},
+        {"modified", "bKGD cHRM comment created exif-text icc icc-text iptc pHYs text xmp"},
         // Chunks that hold what another flag keeps stay.
-        {"png", "comment created exif-text icc-text iptc modified tIME xmp"},
-        {"png comments created modified", "exif-text icc-text iptc xmp"},
+        {"png", "comment created exif-text icc icc-text iptc modified tIME xmp"},
+        {"png comments created modified", "exif-text icc icc-text iptc xmp"},
         {"all", ""},
     };
     for (const StripCase& c : cases) {

@@ -66,14 +66,14 @@ Magick::Image asScan(const Magick::Image& image, const TempDir& dir)
     return Magick::Image(dir.file("scan.png"));
 }
 
-struct Outcome
+struct NegativeOutcome
 {
     Magick::Image image;
     std::vector<std::string> texts;
     std::string error;
 };
 
-Outcome fixed(const Magick::Image& negative, double scale = 1.0, double gamma = 2.15, double useGamma = 1.0)
+NegativeOutcome fixed(const Magick::Image& negative, double scale = 1.0, double gamma = 2.15, double useGamma = 1.0)
 {
     FixNegativeProcessor processor;
     processor.useGamma = useGamma;
@@ -102,7 +102,7 @@ TEST(FixNegative, TurnsAColourNegativeBackIntoAPositiveCloseToThePhoto)
     for (const char* name : {"coffee.png", "astronaut.png", "chelsea.png"}) {
         const Magick::Image photo = levelledToItsMeasure(photoFixture(name, 160, 120));
         const Magick::Image negative = asScan(colourNegative(photo), dir);
-        const Outcome positive = fixed(negative);
+        const NegativeOutcome positive = fixed(negative);
         EXPECT_EQ(positive.error, "");
         EXPECT_EQ(positive.texts, statusOnly());
         EXPECT_TRUE(allFinite(positive.image));
@@ -126,7 +126,7 @@ TEST(FixNegative, PreviewAgreesWithTheRun)
     Magick::Image reduced = negative;
     reduced.resize(Magick::Geometry(200, 150));
     reduced.depth(8);
-    Outcome preview = fixed(reduced, 200.0 / 600.0);
+    NegativeOutcome preview = fixed(reduced, 200.0 / 600.0);
     EXPECT_EQ(preview.error, "");
     // As shown and as written.
     run.clamp();
@@ -160,7 +160,7 @@ TEST(FixNegative, AChannelAtTheMaximumInsideTheMarginLeavesTheImageUnchanged)
                        c.channel == Magick::RedChannel     ? Magick::CopyRedCompositeOp
                        : c.channel == Magick::GreenChannel ? Magick::CopyGreenCompositeOp
                                                            : Magick::CopyBlueCompositeOp);
-        const Outcome outcome = fixed(scan);
+        const NegativeOutcome outcome = fixed(scan);
         EXPECT_EQ(outcome.error, "");
         EXPECT_TRUE(allFinite(outcome.image));
         if (c.unchanged) {
@@ -187,7 +187,7 @@ TEST(FixNegative, FlatChannelsNeverGiveNotANumber)
     };
     for (const auto& c : cases) {
         const Magick::Image scan(Magick::Geometry(40, 30), c.flat);
-        const Outcome outcome = fixed(scan);
+        const NegativeOutcome outcome = fixed(scan);
         EXPECT_EQ(outcome.error, "");
         EXPECT_EQ(outcome.texts, (std::vector<std::string>{"Fix color negative", noRangeText}));
         EXPECT_EQ(channelValues(outcome.image, "RGB"), channelValues(scan, "RGB"));
@@ -195,7 +195,7 @@ TEST(FixNegative, FlatChannelsNeverGiveNotANumber)
     Magick::Image flatGreen = colourNegative(photoFixture("coffee.png", 40, 30));
     flatGreen.composite(Magick::Image(Magick::Geometry(40, 30), Magick::ColorRGB(0.3, 0.3, 0.3)), 0, 0,
                         Magick::CopyGreenCompositeOp);
-    const Outcome outcome = fixed(flatGreen);
+    const NegativeOutcome outcome = fixed(flatGreen);
     EXPECT_EQ(outcome.error, "");
     EXPECT_TRUE(allFinite(outcome.image));
 }
@@ -212,7 +212,7 @@ TEST(FixNegative, TheGammaCountsOnlyWhileUseGammaIsSet)
 TEST(FixNegative, KeepsEveryPixelsAlpha)
 {
     const Magick::Image scan = withAlphaThirds(colourNegative(photoFixture("chelsea.png", 60, 45)));
-    const Outcome outcome = fixed(scan);
+    const NegativeOutcome outcome = fixed(scan);
     EXPECT_EQ(outcome.texts, statusOnly());
     EXPECT_EQ(channelValues(outcome.image, "A"), channelValues(scan, "A"));
 }
@@ -222,7 +222,7 @@ TEST(FixNegative, ImagesSmallerThanTheMarginAreMeasuredWhole)
 {
     for (const Magick::Geometry& size : {Magick::Geometry(20, 20), Magick::Geometry(8, 6), Magick::Geometry(1, 1)}) {
         const Magick::Image scan = colourNegative(photoFixture("coffee.png", size.width(), size.height()));
-        const Outcome outcome = fixed(scan);
+        const NegativeOutcome outcome = fixed(scan);
         EXPECT_EQ(outcome.error, "") << size.width();
         EXPECT_TRUE(allFinite(outcome.image)) << size.width();
         EXPECT_EQ(outcome.image.columns(), size.width());

@@ -183,7 +183,8 @@ TEST_F(HostileRun, AnXmpBlockOfFiveMegabytesComesOutWhole)
     {
         const char* format;
         int outputType;
-    } cases[] = {{"tif", 1}, {"psd", 8}, {"png", 3}, {"jpg", 2}};
+        const char* extension;
+    } cases[] = {{"tif", 1, ".tiff"}, {"psd", 8, ".psd"}, {"png", 3, ".png"}, {"jpg", 2, ".jpg"}};
     for (const auto& c : cases) {
         const std::string name = std::string("described.") + c.format;
         const std::string input = writeXmpFile(m_dir.file(name), c.format, xmp);
@@ -191,7 +192,7 @@ TEST_F(HostileRun, AnXmpBlockOfFiveMegabytesComesOutWhole)
         m_output.filename = "[name]-out";
         ProcessorManager manager(input);
         EXPECT_EQ(run(manager), "Done") << name;
-        const std::string written = m_dir.file("out/described-out");
+        const std::string written = m_dir.file(std::string("out/described-out") + c.extension);
         ASSERT_TRUE(fileExists(written)) << name;
         if (std::string(c.format) == "jpg") {
             EXPECT_TRUE(extendedXmp(readFile(written)) == xmp) << name;

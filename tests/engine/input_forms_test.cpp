@@ -127,7 +127,7 @@ bool isPalette(const InputForm& form)
            std::string(form.name).find(".gif") != std::string::npos;
 }
 
-struct Outcome
+struct FormOutcome
 {
     std::string error;
     // Each resulting image as a PNG file holds it.
@@ -137,7 +137,7 @@ struct Outcome
 // The operation over the image read from the file, as a run does it, each
 // result then written as the output job writes it: where a palette and the
 // pixels disagree, the writer takes the palette's colours.
-Outcome outcomeOf(const FormCase& c, const std::string& path, bool formed, const std::string& folder)
+FormOutcome outcomeOf(const FormCase& c, const std::string& path, bool formed, const std::string& folder)
 {
     makeDirs(folder, 0700);
     Image image(path);
@@ -150,7 +150,7 @@ Outcome outcomeOf(const FormCase& c, const std::string& path, bool formed, const
         const FixedRandomSeed seed;
         processor->run(&image);
     }
-    Outcome outcome;
+    FormOutcome outcome;
     outcome.error = processor->errorText();
     int index = 0;
     for (Image* leaf : image.leaves()) {
@@ -185,8 +185,8 @@ TEST_P(InputForms, GiveWhatThePlainImageGives)
     const std::string path = dir.file(c.form.name);
     const std::string plainPath = dir.file("plain.png");
     c.form.write(photoOnSheet(), path, plainPath);
-    const Outcome plain = outcomeOf(c, plainPath, false, dir.file("plain"));
-    const Outcome formed = outcomeOf(c, path, true, dir.file("formed"));
+    const FormOutcome plain = outcomeOf(c, plainPath, false, dir.file("plain"));
+    const FormOutcome formed = outcomeOf(c, path, true, dir.file("formed"));
     EXPECT_EQ(formed.error, plain.error);
     ASSERT_EQ(formed.written.size(), plain.written.size());
     for (size_t i = 0; i < plain.written.size(); ++i) {

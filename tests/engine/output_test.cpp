@@ -10,6 +10,7 @@
 #include "main/platform.h"
 #include "main/processor_manager.h"
 #include "processors/output.h"
+#include "processors/resize.h"
 #include "processors/vignette.h"
 #include "support/fixtures.h"
 
@@ -105,7 +106,7 @@ TEST(OutputNaming, PathsFollowFolderAndFileTemplates)
         {"absolute folder with a tag", date, "@/export/[name]", "[name]-processed[ext]", false, 1, {},
          "export/a/a-processed.jpg"},
         {"home folder", date, "~/out", "[name][ext]", false, 1, {}, "~/out/a.jpg"},
-        {"separator in the file template", date, "", "a/b", false, 1, {}, "photos/a b"},
+        {"separator in the file template", date, "", "a/b", false, 1, {}, "photos/a b.jpg"},
         {"forbidden characters", date, "", "x*y?[ext]", false, 1, {}, "photos/x y .jpg"},
         {"sequence skips present files", date, "", "[name]_[seq][ext]", false, 1,
          {"photos/a_1.jpg", "photos/a_2.jpg"}, "photos/a_3.jpg"},
@@ -144,7 +145,7 @@ TEST(OutputNaming, PathsFollowFolderAndFileTemplates)
          "photos/out/..x/a.jpg"},
         {"EXIF home folder", "~", "[exifDateTime]/x", "[name][ext]", false, 1, {}, "photos/ /x/a.jpg"},
         {"EXIF root folder", "/", "[exifDateTime]x", "[name][ext]", false, 1, {}, "photos/ x/a.jpg"},
-        {"EXIF parent folder as the name", "..", "out", "[exifDateTime]", false, 1, {}, "photos/out/  "},
+        {"EXIF parent folder as the name", "..", "out", "[exifDateTime]", false, 1, {}, "photos/out/  .jpg"},
         {"a tag's text is not expanded again", "[name]", "[exifDateTime]", "[name][ext]", false, 1, {},
          "photos/[name]/a.jpg"},
     };
@@ -384,6 +385,59 @@ TEST(OutputFormats, FormatAndClampedDepthOfTheWrittenFile)
     }
 }
 
+// The format follows the extension that the file template writes, in any
+// spelling, when it names a format the job writes; otherwise the format is
+// the type's (or the input's), and its extension takes the place of the
+// input's one ("[ext]") or is added to the name. The name recorded is the
+// file's.
+TEST(OutputFormats, AWrittenFilesExtensionNamesItsFormat)
+{
+    const struct
+    {
+        int type;
+        const char* input;
+        const char* inputFormat;
+        const char* filename;
+        const char* written;
+        const char* magick;
+    } cases[] = {
+        {0, "a.png", "PNG", "[name].jpg", "a.jpg", "JPEG"},
+        {0, "a.png", "PNG", "[name].JPEG", "a.JPEG", "JPEG"},
+        {0, "a.jpg", "JPEG", "[name].tif", "a.tif", "TIFF"},
+        {0, "a.jpg", "JPEG", "[name]-out.Tiff", "a-out.Tiff", "TIFF"},
+        {0, "a.png", "PNG", "[name]-out[ext]", "a-out.png", "PNG"},
+        {0, "b.JPG", "JPEG", "[name]-out[ext]", "b-out.JPG", "JPEG"},
+        // A PNG that its name calls a JPEG is written as what it is.
+        {0, "x.jpg", "PNG", "[name]-out[ext]", "x-out.png", "PNG"},
+        {0, "a.png", "PNG", "[name]-out", "a-out.png", "PNG"},
+        {0, "w.ico", "ICO", "[name].gif", "w.gif", "GIF"},
+        {3, "a.jpg", "JPEG", "[name].jpe", "a.jpe", "JPEG"},
+        {2, "a.jpg", "JPEG", "[name].PSD", "a.PSD", "PSD"},
+        {2, "a.png", "PNG", "[name].v2", "a.v2.jpg", "JPEG"},
+        {1, "a.png", "PNG", "[name]", "a.tiff", "TIFF"},
+        {7, "a.jpg", "JPEG", "[name]-out[ext]", "a-out.tga", "TGA"},
+        {5, "a.png", "PNG", "[name].Bmp", "a.Bmp", "BMP"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.type) + " " + c.input + " " + c.filename);
+        TempDir dir;
+        const std::string input = dir.file(c.input);
+        Magick::Image fixture = gradientImage(16, 12);
+        fixture.magick(c.inputFormat);
+        fixture.write(input);
+        ProcessorManager manager(input);
+        OutputProcessor output;
+        output.type = c.type;
+        output.filename = c.filename;
+        manager.addProcessor(&output);
+        manager.process();
+
+        ASSERT_EQ(manager.outputFiles(), std::vector<std::string>{dir.file(c.written)});
+        EXPECT_EQ(readBack(dir.file(c.written)).magick(), c.magick);
+        EXPECT_EQ(folderEntries(dir.path()).size(), 2u);
+    }
+}
+
 TEST(OutputFormats, JpegQualityIsClampedAndInterlaceMakesItProgressive)
 {
     const struct
@@ -450,6 +504,49 @@ TEST(OutputFormats, DensityPerCentimetreIsCountedInDotsPerInch)
         const double perInch = back.resolutionUnits() == Magick::PixelsPerCentimeterResolution ? 2.54 : 1.0;
         EXPECT_NEAR(back.xResolution() * perInch, 72.0, 0.1);
     }
+}
+
+// A density without a unit (a JPEG's or a PNG's aspect ratio, a TIFF's "no
+// absolute unit") is no density: such a photo is 72 dpi, read and written
+// in every format that holds one, and the resize job's dots per inch start
+// there, not at 2.
+TEST(OutputFormats, ADensityWithoutAUnitIsNoDensity)
+{
+    const struct
+    {
+        int type;
+        const char* extension;
+    } outputs[] = {{1, "tif"}, {2, "jpg"}, {3, "png"}, {5, "bmp"}, {8, "psd"}};
+    TempDir dir;
+    std::string tiffs;
+    for (const char* input : {"jpg", "png", "tif"}) {
+        Magick::Image fixture(Magick::Geometry(8, 6), white);
+        fixture.resolutionUnits(Magick::UndefinedResolution);
+        fixture.density(Magick::Geometry(2, 2));
+        const std::string name = std::string("in-") + input;
+        fixture.write(dir.file(name + "." + input));
+        Image image(dir.file(name + "." + input));
+        EXPECT_EQ(image.density, 72) << input;
+        for (const auto& output : outputs) {
+            SCOPED_TRACE(std::string(input) + " to " + output.extension);
+            OutputProcessor job;
+            job.type = output.type;
+            job.filename = std::string("[name]-out.") + output.extension;
+            runOutput(job, image);
+            const Magick::Image back = readBack(dir.file(name + "-out." + output.extension));
+            ASSERT_NE(back.resolutionUnits(), Magick::UndefinedResolution);
+            const double perInch = back.resolutionUnits() == Magick::PixelsPerCentimeterResolution ? 2.54 : 1.0;
+            EXPECT_NEAR(back.xResolution() * perInch, 72.0, 0.1);
+        }
+        tiffs += " '" + dir.file(name + "-out.tif") + "'";
+
+        ResizeProcessor resize;
+        resize.targetDpi = 144;
+        resize.run(&image);
+        EXPECT_EQ(image.magick().columns(), 16u) << input;
+    }
+    ASSERT_EQ(runCommand("exiftool -q -q -T -ResolutionUnit -XResolution" + tiffs + " > '" + dir.file("tags") + "'"), 0);
+    EXPECT_EQ(readFile(dir.file("tags")), "inches\t72\ninches\t72\ninches\t72\n");
 }
 
 struct ColourCase

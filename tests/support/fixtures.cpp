@@ -15,6 +15,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <lcms2.h>
 
 TempDir::TempDir()
 {
@@ -118,6 +119,7 @@ std::string writeExifJpeg(const std::string& path, const std::string& dateTimeOr
 {
     Magick::Image image = gradientImage(64, 48);
     image.profile("EXIF", exifBlob(dateTimeOriginal));
+    image.resolutionUnits(Magick::PixelsPerInchResolution);
     image.density(Magick::Geometry(300, 300));
     image.quality(95);
     image.write(path);
@@ -141,24 +143,93 @@ std::string writeRgbaPng(const std::string& path)
     return path;
 }
 
+namespace {
+
+Magick::Blob savedProfile(cmsHPROFILE profile)
+{
+    cmsUInt32Number length = 0;
+    cmsSaveProfileToMem(profile, nullptr, &length);
+    std::string bytes(length, '\0');
+    cmsSaveProfileToMem(profile, &bytes[0], &length);
+    cmsCloseProfile(profile);
+    return Magick::Blob(bytes.data(), bytes.size());
+}
+
+// Lab (as the profile encodes it) of a CMYK colour by the naive formula.
+int cmykToLab(const cmsUInt16Number in[], cmsUInt16Number out[], void* toLab)
+{
+    const double k = in[3] / 65535.0;
+    double rgb[3];
+    for (int i = 0; i < 3; ++i) {
+        rgb[i] = (1.0 - in[i] / 65535.0) * (1.0 - k);
+    }
+    cmsCIELab lab;
+    cmsDoTransform(toLab, rgb, &lab, 1);
+    cmsFloat2LabEncoded(out, &lab);
+    return 1;
+}
+
+int labToCmyk(const cmsUInt16Number in[], cmsUInt16Number out[], void* toRgb)
+{
+    cmsCIELab lab;
+    cmsLabEncoded2Float(&lab, in);
+    double rgb[3];
+    cmsDoTransform(toRgb, &lab, rgb, 1);
+    const double k = 1.0 - std::max({rgb[0], rgb[1], rgb[2], 0.0});
+    for (int i = 0; i < 3; ++i) {
+        const double c = k < 1.0 ? (1.0 - std::min(std::max(rgb[i], 0.0), 1.0) - k) / (1.0 - k) : 0.0;
+        out[i] = static_cast<cmsUInt16Number>(std::lround(std::min(std::max(c, 0.0), 1.0) * 65535.0));
+    }
+    out[3] = static_cast<cmsUInt16Number>(std::lround(std::min(k, 1.0) * 65535.0));
+    return 1;
+}
+
+} // namespace
+
 Magick::Blob minimalIccProfile()
 {
-    std::string icc(128, '\0');
-    const auto be32 = [&icc](size_t at, unsigned v) {
-        icc[at] = static_cast<char>(v >> 24);
-        icc[at + 1] = static_cast<char>(v >> 16);
-        icc[at + 2] = static_cast<char>(v >> 8);
-        icc[at + 3] = static_cast<char>(v);
-    };
-    icc += std::string(4, '\0');  // tag count 0
-    be32(0, static_cast<unsigned>(icc.size()));
-    icc.replace(4, 4, "none");
-    be32(8, 0x02100000);
-    icc.replace(12, 4, "prtr");
-    icc.replace(16, 4, "CMYK");
-    icc.replace(20, 4, "Lab ");
-    icc.replace(36, 4, "acsp");
-    return Magick::Blob(icc.data(), icc.size());
+    cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+    cmsHPROFILE lab = cmsCreateLab4Profile(nullptr);
+    cmsHTRANSFORM toLab = cmsCreateTransform(srgb, TYPE_RGB_DBL, lab, TYPE_Lab_DBL, INTENT_PERCEPTUAL, 0);
+    cmsHTRANSFORM toRgb = cmsCreateTransform(lab, TYPE_Lab_DBL, srgb, TYPE_RGB_DBL, INTENT_PERCEPTUAL, 0);
+    cmsHPROFILE profile = cmsCreateProfilePlaceholder(nullptr);
+    cmsSetProfileVersion(profile, 2.1);
+    cmsSetDeviceClass(profile, cmsSigOutputClass);
+    cmsSetColorSpace(profile, cmsSigCmykData);
+    cmsSetPCS(profile, cmsSigLabData);
+    cmsWriteTag(profile, cmsSigMediaWhitePointTag, cmsD50_XYZ());
+    cmsPipeline* forward = cmsPipelineAlloc(nullptr, 4, 3);
+    cmsStage* forwardTable = cmsStageAllocCLut16bit(nullptr, 3, 4, 3, nullptr);
+    cmsStageSampleCLut16bit(forwardTable, cmykToLab, toLab, 0);
+    cmsPipelineInsertStage(forward, cmsAT_END, forwardTable);
+    cmsPipeline* backward = cmsPipelineAlloc(nullptr, 3, 4);
+    cmsStage* backwardTable = cmsStageAllocCLut16bit(nullptr, 9, 3, 4, nullptr);
+    cmsStageSampleCLut16bit(backwardTable, labToCmyk, toRgb, 0);
+    cmsPipelineInsertStage(backward, cmsAT_END, backwardTable);
+    for (const cmsTagSignature tag : {cmsSigAToB0Tag, cmsSigAToB1Tag, cmsSigAToB2Tag}) {
+        cmsWriteTag(profile, tag, forward);
+    }
+    for (const cmsTagSignature tag : {cmsSigBToA0Tag, cmsSigBToA1Tag, cmsSigBToA2Tag}) {
+        cmsWriteTag(profile, tag, backward);
+    }
+    cmsPipelineFree(forward);
+    cmsPipelineFree(backward);
+    cmsDeleteTransform(toLab);
+    cmsDeleteTransform(toRgb);
+    cmsCloseProfile(lab);
+    cmsCloseProfile(srgb);
+    return savedProfile(profile);
+}
+
+Magick::Blob wideGamutRgbProfile()
+{
+    const cmsCIExyY white = {0.3127, 0.3290, 1.0};
+    const cmsCIExyYTRIPLE primaries = {{0.64, 0.33, 1.0}, {0.21, 0.71, 1.0}, {0.15, 0.06, 1.0}};
+    cmsToneCurve* gamma = cmsBuildGamma(nullptr, 563.0 / 256.0);
+    cmsToneCurve* curves[3] = {gamma, gamma, gamma};
+    cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
+    cmsFreeToneCurve(gamma);
+    return savedProfile(profile);
 }
 
 std::string writeCmykJpegWithIcc(const std::string& path)

@@ -44,8 +44,12 @@ std::string writeRgbaPng(const std::string& path);
 std::string writeCmykJpegWithIcc(const std::string& path);
 std::string write16BitPng(const std::string& path);
 
-// A minimal, well-formed ICC profile blob.
+// A small CMYK printer profile that turns colours as the library's own
+// plain transform does.
 Magick::Blob minimalIccProfile();
+// An RGB profile of Adobe's wide primaries and gamma 2.2: its numbers look
+// more saturated than the same numbers in sRGB.
+Magick::Blob wideGamutRgbProfile();
 
 void writeTextFile(const std::string& path, const std::string& content);
 std::string readFile(const std::string& path);

@@ -14,36 +14,11 @@
 
 #include "support/fixtures.h"
 
-// An RGB display profile with one tag, which the PNG library accepts.
+// An RGB display profile that the PNG library accepts.
 inline std::string rgbIccProfile()
 {
-    std::string tag = std::string("text") + std::string(4, '\0') + "Test profile" + '\0';
-    tag.resize((tag.size() + 3) / 4 * 4, '\0');
-    std::string icc(128, '\0');
-    const auto be32 = [](std::string& s, size_t at, unsigned v) {
-        s[at] = static_cast<char>(v >> 24);
-        s[at + 1] = static_cast<char>(v >> 16);
-        s[at + 2] = static_cast<char>(v >> 8);
-        s[at + 3] = static_cast<char>(v);
-    };
-    icc += std::string(16, '\0');
-    be32(icc, 128, 1);
-    icc.replace(132, 4, "cprt");
-    be32(icc, 136, 144);
-    be32(icc, 140, static_cast<unsigned>(tag.size()));
-    icc += tag;
-    be32(icc, 0, static_cast<unsigned>(icc.size()));
-    icc.replace(4, 4, "none");
-    be32(icc, 8, 0x02100000);
-    icc.replace(12, 4, "mntr");
-    icc.replace(16, 4, "RGB ");
-    icc.replace(20, 4, "XYZ ");
-    icc.replace(36, 4, "acsp");
-    // The D50 illuminant.
-    be32(icc, 68, 0xF6D6);
-    be32(icc, 72, 0x10000);
-    be32(icc, 76, 0xD32D);
-    return icc;
+    const Magick::Blob profile = wideGamutRgbProfile();
+    return std::string(static_cast<const char*>(profile.data()), profile.length());
 }
 
 inline bool exiftool(const std::string& arguments)

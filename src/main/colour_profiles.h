@@ -1,0 +1,34 @@
+// Colour profiles: the program's description of sRGB, which embedded profiles
+// it can use, and the turn of numbers that a profile describes into sRGB
+// before the profile is dropped, so that a file written without it keeps the
+// photo's look (a reader takes a file without profile as sRGB).
+#pragma once
+
+#include <Magick++.h>
+
+// The ICC description of sRGB, made once.
+const Magick::Blob& srgbProfile();
+
+// Sets the profile on the image as a description of its numbers, which stay
+// as they are (the library's own setter turns them when the image has one
+// already, and refuses a profile it cannot use).
+void attachProfile(Magick::Image& image, const Magick::Blob& profile);
+
+// Whether the image's own ICC profile can turn its numbers into sRGB: it is a
+// profile of its colour space (no device link or abstract profile, nothing
+// malformed). The image is as read, in its file's colour space; a single
+// pixel of it is tried.
+bool hasUsableProfile(const Magick::Image& image);
+
+// Turns the numbers of the image, which the profile describes in the colour
+// space space (the file's; the image may hold them converted to sRGB by the
+// library's plain transform, as the working form does), into sRGB numbers;
+// the image ends in sRGB, without ICC profile. A profile that describes sRGB
+// changes nothing. Throws the library's error for a profile it cannot use.
+void convertToSrgb(Magick::Image& image, Magick::ColorspaceType space, const Magick::Blob& profile);
+
+// Removes the image's own ICC profile, its pixels first turned into sRGB by it
+// and then back into the image's colour space by the library's plain
+// transform: what a reader without the profile shows. A profile that cannot be
+// used goes as it is.
+void dropProfileKeepingLook(Magick::Image& image);

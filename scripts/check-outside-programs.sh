@@ -52,6 +52,10 @@ program nproc coreutils
 program gzip gzip                                   # tests: compressed recovery files and job lists
 program grep grep
 program sh dash
+program truncate coreutils                          # tests: the ext2 image without birth times
+program mount mount
+program umount mount
+program mke2fs e2fsprogs
 program localedef libc-bin                          # tests: the German locale, made from the sources of locales
 file /usr/share/i18n/locales/de_DE locales
 "

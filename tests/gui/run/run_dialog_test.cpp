@@ -719,13 +719,17 @@ TEST_F(RunDialogTest, ARunThatOnlyMovedOrCopiedSaysSoInItsSummary)
 }
 
 // The job list beside an image takes the place of no file of the run: here
-// a result that the output job wrote under that name.
+// a copy of the image that a copy job wrote under that name (an output's
+// name always ends in its format's extension).
 TEST_F(RunDialogTest, TheJobListBesideAnImageNeverReplacesAResultOfTheRun)
 {
     RunInputs images(2);
-    OutputProcessor output = runPngOutput(images.inputs(), "img000.png.qrj", true);
+    MoveProcessor copy;
+    copy.copy = true;
+    copy.folder = images.inputs().path();
+    copy.filename = "img000.png.qrj";
     for (ProcessorManager* manager : images.managers()) {
-        manager->addProcessor(&output);
+        manager->addProcessor(&copy);
     }
     JobListWriter writer{"qrj", [](wxOutputStream& stream, int imageIndex) {
                              const std::string text = "settings of image " + std::to_string(imageIndex);

@@ -192,8 +192,8 @@ TEST(ImageRead, TheWorkingFormTakesNoSecondCopyAndItsFailureIsAFailedRead)
     // for the conversion into sRGB but not for a copy of the pixels that a
     // conversion of shared pixels makes first. There the conversion threw
     // out of the image's constructor. The room is counted beside what the
-    // library counts in use already: it keeps the count of a pixel cache
-    // whose memory was refused (as the hostile files' reads are).
+    // library counts in use already: it keeps the count of the pixels of a
+    // read that streams its rows (as the checks of the hostile files do).
     TempDir dir;
     const std::string grey = writeDecompressionBomb(dir.file("grey.png"), 2000, 2000);
     {

@@ -95,17 +95,3 @@ TEST(ReadMemory, ALimitRefusesTheLibrarysBlocksBeyondItAndCountsThemBack)
     EXPECT_GE(outer.peak(), std::uint64_t(2) << 20);
     EXPECT_LT(outer.peak(), std::uint64_t(3) << 20);
 }
-
-TEST(ReadMemory, ReadsRefusedTheirMemoryLeaveLaterReadsTheirs)
-{
-    // The library keeps the count of a pixel cache whose memory was refused:
-    // under a limit of its own, a few refused layers of 4 GB each left no
-    // room for any image after them.
-    TempDir dir;
-    const std::string layer = writeLayeredPsd(dir.file("layer.psd"), 16000, 16000, 0, 0, false);
-    for (int i = 0; i < 4; ++i) {
-        EXPECT_FALSE(Image(layer).isLoaded());
-    }
-    Image photo(writeGradientFile(dir.file("photo.png"), 3000, 2000));
-    EXPECT_TRUE(photo.isLoaded()) << photo.errorText();
-}

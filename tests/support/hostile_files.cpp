@@ -822,9 +822,12 @@ std::vector<HostileFile> writeHostileFiles(const std::string& folder)
     writeRunLengthPsd(add("rows-short-12000.psd", unfilled), 12000, 12000, false);
     writeDecompressionBomb(add("bomb-cut-12000.png", unfilled), 12000, 12000, true);
     writeIconOf(add("bomb-cut-12000.ico", unfilled), folder + "/bomb-cut-12000.png");
-    const std::string gif = folder + "/codes-cut-12000.gif";
-    writeFlatGif(gif, 12000, 12000);
-    writeTextFile(add("codes-cut-12000.gif", unfilled), readFile(gif).substr(0, readFile(gif).size() / 2));
+    // Its reader holds its pixels untouched while it streams them, which
+    // the address checks shadow: a smaller one serves.
+    const std::string gif = folder + "/codes-cut-8000.gif";
+    writeFlatGif(gif, 8000, 8000);
+    writeTextFile(add("codes-cut-8000.gif", "Error: File too small for an image of 8000 x 8000"),
+                  readFile(gif).substr(0, readFile(gif).size() / 2));
 
     // Structures of a small image that declare far more than it: a layer
     // and a layer's mask of 16000 x 16000 on a canvas of 64 x 64, a tile of

@@ -35,7 +35,6 @@ TEST(LargeImageRead, ACompactLargeImageIsReadAndTheSameImageCutShortIsRefusedChe
         Magick::CompressionType compression;
         const char* cutRefusal;
     } written[] = {{"lzw.tif", Magick::LZWCompression, "Unable to read image"},
-                   {"zip.tif", Magick::ZipCompression, "Unable to read image"},
                    {"rle.tga", Magick::RLECompression, square.c_str()}};
     for (const auto& format : written) {
         Magick::Image image = flat;

@@ -1,8 +1,10 @@
 // What hostile inputs cost the program's run (brightness/contrast, then a
 // JPEG output), each input in a child process of its own for its own peak:
 // metadata that inflates far beyond the file, sizes that the file's bytes
-// cannot hold, and the largest images the memory budget admits, in full
-// colour and grey (whose read takes more than its working form).
+// cannot hold, layers, masks, tiles and strips far beyond their image,
+// compact large images of the formats without a walk over their data, and
+// the largest images the memory budget admits, in full colour and grey
+// (whose read takes more than its working form).
 //
 //   quorin-hostile-bench [--only TEXT] [folder]
 //       writes the inputs to the folder (by default a temporary one, removed
@@ -46,6 +48,15 @@ uint32_t largestGreySide()
     return side;
 }
 
+// A square of one colour as the library writes it, the format by the
+// file's extension.
+void writeFlatFile(const std::string& path, size_t side, Magick::CompressionType compression)
+{
+    Magick::Image image(Magick::Geometry(side, side), Magick::Color("#4682b4"));
+    image.compressType(compression);
+    image.write(path);
+}
+
 const std::vector<Input>& inputs()
 {
     static const std::vector<Input> all = {
@@ -65,6 +76,19 @@ const std::vector<Input>& inputs()
         {"bomb-cut-15000.png", [](const std::string& path) { writeDecompressionBomb(path, 15000, 15000, true); }},
         {"bomb-15000.png", [](const std::string& path) { writeDecompressionBomb(path, 15000, 15000); }},
         {"flat-16000x12500.png", [](const std::string& path) { writeFlatPng(path, 16000, 12500); }},
+        {"layer-16000.psd", [](const std::string& path) { writeLayeredPsd(path, 16000, 16000, 0, 0, false); }},
+        {"mask-16000.psd", [](const std::string& path) { writeLayeredPsd(path, 16, 16, 16000, 16000, false); }},
+        {"tile-32768x16384.tif",
+         [](const std::string& path) { writeStoredTiff(path, 16, 16, 32768, 16384, 0, false); }},
+        {"strip-65535-rows.tif", [](const std::string& path) { writeStoredTiff(path, 16, 16, 0, 0, 65535, false); }},
+        {"progressive-19000.jpg",
+         [](const std::string& path) { writeCutProgressiveJpeg(path, 19000, 19000, 4096, 760 << 10); }},
+        {"fax-a4-600dpi.tif", [](const std::string& path) { writeBlankFaxTiff(path, 4961, 7016); }},
+        {"flat-6000-lzw.tif", [](const std::string& path) { writeFlatFile(path, 6000, Magick::LZWCompression); }},
+        {"flat-6000-zip.tif", [](const std::string& path) { writeFlatFile(path, 6000, Magick::ZipCompression); }},
+        {"flat-6000.gif", [](const std::string& path) { writeFlatFile(path, 6000, Magick::LZWCompression); }},
+        {"flat-6000-rle.tga", [](const std::string& path) { writeFlatFile(path, 6000, Magick::RLECompression); }},
+        {"flat-6000.jp2", [](const std::string& path) { writeFlatFile(path, 6000, Magick::JPEG2000Compression); }},
         {"grey-largest-" + std::to_string(largestGreySide()) + ".png",
          [](const std::string& path) { writeDecompressionBomb(path, largestGreySide(), largestGreySide()); }},
     };

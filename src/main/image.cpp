@@ -14,6 +14,7 @@
 #include <wx/log.h>
 
 #include "main/colour_profiles.h"
+#include "main/magick_memory.h"
 #include "main/platform.h"
 #include "main/read_limits.h"
 #include "main/utils.h"
@@ -31,6 +32,8 @@ void initializeMagick()
     // bound; the system's coder denials stay. Without it no read is safe.
     const std::string policy = resourcePath("magick/policy.xml");
     setenv("MAGICK_CONFIGURE_PATH", policy.substr(0, policy.rfind('/')).c_str(), 1);
+    // Before the library's first block, so that every block passes them.
+    installMagickMemoryHandlers();
     Magick::InitializeMagick("");
     const MagickCore::MagickSizeType unlimited = 0xFFFFFFFF80000000ULL;
     Magick::ResourceLimits::map(unlimited);
@@ -165,6 +168,16 @@ std::uint64_t readPeakBytes(std::uint64_t columns, std::uint64_t rows, bool conv
     return 2 * working + columns * rows * index;
 }
 
+std::uint64_t readMemoryLimit(std::uint64_t columns, std::uint64_t rows, std::uint64_t fileBytes)
+{
+    const std::uint64_t room = std::uint64_t(64) << 20;
+    const std::uint64_t pixels = readPeakBytes(columns, rows, true);
+    if (pixels > UINT64_MAX / 2 || fileBytes > UINT64_MAX / 8) {
+        return UINT64_MAX;
+    }
+    return pixels + 4 * fileBytes + room;
+}
+
 std::string imageSizeRefusal(std::uint64_t columns, std::uint64_t rows, std::uint64_t readBytes)
 {
     ensureMagickInitialized();
@@ -194,8 +207,9 @@ bool isReadableFile(const std::string& path)
 // pixels; returns why that failed, empty on success. Warnings are thrown to
 // be looked at: corrupt data fails the read, other warnings leave it good. A
 // read that brings no pixels has failed too.
-std::string readFirstFrame(Magick::Image& image, const ReadSource& source, bool headerOnly)
+std::string readFirstFrame(Magick::Image& image, const ReadSource& source, bool headerOnly, std::uint64_t limit)
 {
+    const MagickMemoryLimit memory(limit);
     std::string warning;
     image.quiet(false);
     image.subImage(0);
@@ -269,7 +283,7 @@ ImageHeader pingFile(const std::string& path, ReadSource& source)
     }
     source = readSourceOf(path);
     Magick::Image image;
-    header.error = readFirstFrame(image, source, true);
+    header.error = readFirstFrame(image, source, true, readMemoryLimit(0, 0, sourceBytes(source)));
     header.refusal = unsupportedFormatRefusal(path, header.error);
     header.columns = image.columns();
     header.rows = image.rows();
@@ -380,7 +394,8 @@ void Image::read()
             header.rows >= 2 * m_leastRows) {
             image.defineValue("jpeg", "size", std::to_string(m_leastColumns) + "x" + std::to_string(m_leastRows));
         }
-        m_errorText = readFirstFrame(image, source, false);
+        m_errorText =
+            readFirstFrame(image, source, false, readMemoryLimit(header.columns, header.rows, sourceBytes(source)));
         // A header may understate what the read then brings.
         if (m_errorText.empty()) {
             refusal = imageSizeRefusal(image.columns(), image.rows());

@@ -55,6 +55,15 @@ std::uint64_t workingImageBytes(std::uint64_t columns, std::uint64_t rows);
 // holds it: such a read takes two images and an index at once.
 std::uint64_t readPeakBytes(std::uint64_t columns, std::uint64_t rows, bool converted);
 
+// Bytes that the library may hold at once while it reads a file of fileBytes
+// that declares columns x rows: the peak of its pixels (readPeakBytes of a
+// converted read, which also leaves room for a reader's own copy of them in
+// the file's samples), four times the file's bytes for what they bring
+// besides pixels (texts, profiles, tables), and 64 MiB of working room. A
+// read that asks for more, in any reader and any structure of its file, is
+// refused by the library at once (see magick_memory.h).
+std::uint64_t readMemoryLimit(std::uint64_t columns, std::uint64_t rows, std::uint64_t fileBytes);
+
 // Empty when an image of this size may be read: within the width, height and
 // area limits that the library holds from the program's policy, and within the
 // memory budget, its working form and the peak of its read (readBytes, 0 for

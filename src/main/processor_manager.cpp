@@ -502,7 +502,14 @@ std::uint64_t ProcessorManager::memoryCost()
                                                   static_cast<std::uint64_t>(std::max(0, inputHeight())));
     const bool operates = std::any_of(m_processors.begin(), m_processors.end(),
                                       [](const Processor* p) { return p->enabled; });
-    return operates ? 2 * image : image;
+    const std::uint64_t run = operates ? 2 * image : image;
+    if (image == 0) {
+        return run;
+    }
+    const FileIdentity file = fileIdentity(toUtf8(m_inputFile.GetFullPath()));
+    return std::max(run, readMemoryLimit(static_cast<std::uint64_t>(inputWidth()),
+                                         static_cast<std::uint64_t>(inputHeight()),
+                                         static_cast<std::uint64_t>(std::max<std::int64_t>(0, file.size))));
 }
 
 std::string ProcessorManager::inputFileName() const

@@ -63,7 +63,8 @@ public:
     double totalCost();
     // Bytes a run of the input takes at most, from the size its header
     // declares: the working image and the new image of the operation at work
-    // while the one it is made from still lives.
+    // while the one it is made from still lives, or what its read may hold
+    // (readMemoryLimit) where that is more.
     std::uint64_t memoryCost();
 
     wxFileName inputFile() const { return m_inputFile; }

@@ -13,6 +13,7 @@
 
 #include "main/colour_profiles.h"
 #include "main/image.h"
+#include "main/magick_memory.h"
 #include "main/platform.h"
 
 namespace {
@@ -281,29 +282,99 @@ std::uint64_t fileSize(const std::string& path)
     return stat(path.c_str(), &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
 }
 
-// Whether the JPEG is coded with Huffman codes, which take a bit at least
-// for each block; arithmetic coding has no such bound.
-bool isHuffmanJpeg(const std::string& path)
+// The fewest bytes the JPEG can be: its segments as they are, and coded
+// data of a bit at least for each 8 x 8 block of every component, which
+// Huffman codes take for a block's first coefficient. Arithmetic codes have
+// no such bound but where the decoder keeps every coefficient of the image
+// before its first row (a progressive file), which no photo is coded so
+// tightly that it would need; 0 where no bound holds.
+double jpegLeastBytes(const std::string& path)
 {
     FileReader file(path);
-    for (std::uint64_t at = 2;;) {
+    const std::uint64_t size = fileSize(path);
+    std::uint64_t coded = 0;
+    double blocks = 0;
+    bool bounded = false;
+    for (std::uint64_t at = 2; at < size;) {
         const std::string marker = file.bytes(at, 4);
-        if (marker.size() < 4 || marker[0] != '\xff') {
-            return false;
+        if (marker.size() < 2 || marker[0] != '\xff') {
+            break;
         }
         const unsigned code = static_cast<unsigned char>(marker[1]);
         if (code == 0xff) {
             at += 1;
-        } else if (code == 0xda || code == 0xd9) {
-            return false;
-        } else if (code >= 0xc0 && code <= 0xcf && code != 0xc4 && code != 0xc8 && code != 0xcc) {
-            return code < 0xc9;
-        } else if (code == 0x01 || (code >= 0xd0 && code <= 0xd8)) {
+            continue;
+        }
+        if (code == 0xd9) {
+            break;
+        }
+        if (code == 0x01 || (code >= 0xd0 && code <= 0xd8)) {
             at += 2;
-        } else {
-            at += 2 + bigEndian(marker, 2, 2);
+            continue;
+        }
+        if (marker.size() < 4) {
+            break;
+        }
+        const std::uint64_t length = bigEndian(marker, 2, 2);
+        if (code >= 0xc0 && code <= 0xcf && code != 0xc4 && code != 0xc8 && code != 0xcc) {
+            const std::string frame = file.bytes(at + 4, static_cast<size_t>(length));
+            const unsigned components = frame.size() >= 6 ? static_cast<unsigned char>(frame[5]) : 0;
+            if (frame.size() < 6 + 3 * size_t(components) || components == 0) {
+                return 0;
+            }
+            const double rows = bigEndian(frame, 1, 2);
+            const double columns = bigEndian(frame, 3, 2);
+            unsigned horizontal = 1;
+            unsigned vertical = 1;
+            for (unsigned c = 0; c < components; ++c) {
+                const unsigned factors = static_cast<unsigned char>(frame[7 + 3 * c]);
+                horizontal = std::max(horizontal, factors >> 4);
+                vertical = std::max(vertical, factors & 15);
+            }
+            for (unsigned c = 0; c < components; ++c) {
+                const unsigned factors = static_cast<unsigned char>(frame[7 + 3 * c]);
+                blocks += std::ceil(std::ceil(columns * (factors >> 4) / horizontal) / 8) *
+                          std::ceil(std::ceil(rows * (factors & 15) / vertical) / 8);
+            }
+            const bool progressive = code == 0xc2 || code == 0xc6 || code == 0xca || code == 0xce;
+            bounded = code < 0xc9 || progressive;
+        }
+        at += 2 + length;
+        if (code != 0xda) {
+            continue;
+        }
+        // The coded data runs to the next marker but a restart or a
+        // stuffed byte.
+        for (bool ended = false; !ended && at < size;) {
+            const std::string piece = file.bytes(at, 1 << 16);
+            if (piece.empty()) {
+                break;
+            }
+            size_t from = 0;
+            for (;;) {
+                const size_t ff = piece.find('\xff', from);
+                if (ff == std::string::npos || ff + 1 >= piece.size()) {
+                    const size_t used = ff == std::string::npos ? piece.size() : ff;
+                    coded += used;
+                    at += std::max<size_t>(used, 1);
+                    break;
+                }
+                const unsigned next = static_cast<unsigned char>(piece[ff + 1]);
+                if (next == 0 || (next >= 0xd0 && next <= 0xd7)) {
+                    from = ff + 2;
+                    continue;
+                }
+                coded += ff;
+                at += ff;
+                ended = true;
+                break;
+            }
         }
     }
+    if (!bounded) {
+        return 0;
+    }
+    return static_cast<double>(size - std::min(size, coded)) + blocks / 8;
 }
 
 // The fewest bytes in which the format's best compression can hold columns
@@ -324,8 +395,7 @@ double leastImageBytes(const ReadSource& source, const Magick::Image& pinged, do
         return columns * rows / 4096 / 4;
     }
     if (format == "JPEG") {
-        // A bit at least for each 8 x 8 block of the first component.
-        return isHuffmanJpeg(source.path) ? std::ceil(columns / 8) * std::ceil(rows / 8) / 8 : 0;
+        return jpegLeastBytes(source.path);
     }
     if (format == "PSD" || format == "PSB") {
         // Its merged image is stored as it is, or packed by runs: two bytes
@@ -591,6 +661,7 @@ bool psdDataWhole(FileReader& file, std::uint64_t fileBytes)
 // which its reader does from every block's first coefficient alone.
 bool reducedJpegWhole(const std::string& path, std::uint64_t columns, std::uint64_t rows)
 {
+    const MagickMemoryLimit memory(readMemoryLimit(columns, rows, fileSize(path)));
     Magick::Image reduced;
     reduced.quiet(false);
     reduced.subImage(0);
@@ -608,9 +679,50 @@ bool reducedJpegWhole(const std::string& path, std::uint64_t columns, std::uint6
     return reduced.columns() > 0;
 }
 
+thread_local std::uint64_t streamedRows = 0;
+
+size_t countStreamedRow(const MagickCore::Image*, const void*, const size_t columns)
+{
+    ++streamedRows;
+    return columns;
+}
+
+// Whether the library's reader of the source gives every row of its first
+// frame without corrupt data when it hands them over one by one instead of
+// keeping the image: whatever the format, what a broken file costs so is
+// what its reader holds besides its pixels, and no more than a read may.
+bool streamedWhole(const ReadSource& source, std::uint64_t columns, std::uint64_t rows)
+{
+    MagickCore::ImageInfo* info = MagickCore::AcquireImageInfo();
+    MagickCore::ExceptionInfo* exception = MagickCore::AcquireExceptionInfo();
+    info->scene = 0;
+    info->number_scenes = 1;
+    std::string name = source.isCopy() && !source.format.empty() ? source.format + ":" : std::string();
+    name += source.path;
+    MagickCore::CopyMagickString(info->filename, name.c_str(), MagickPathExtent);
+    if (source.isCopy()) {
+        MagickCore::SetImageInfoBlob(info, source.copy.data(), source.copy.length());
+    }
+    streamedRows = 0;
+    MagickCore::Image* image = nullptr;
+    {
+        const MagickMemoryLimit memory(readMemoryLimit(columns, rows, sourceBytes(source)));
+        image = MagickCore::ReadStream(info, &countStreamedRow, exception);
+    }
+    const bool whole = image != nullptr && exception->severity != MagickCore::CorruptImageWarning &&
+                       exception->severity < MagickCore::ErrorException && streamedRows >= rows;
+    if (image != nullptr) {
+        MagickCore::DestroyImageList(image);
+    }
+    MagickCore::DestroyExceptionInfo(exception);
+    MagickCore::DestroyImageInfo(info);
+    return whole;
+}
+
 // Whether the file's data can be the pixels that the pinged header
 // declares: always for a declaration within photos' compression, else as a
-// walk over its data shows; a format without a walk here cannot show it.
+// walk over its data shows, or where no walk here knows the format, as its
+// own reader finds when it streams the rows.
 bool dataHoldsDeclaration(const ReadSource& source, const Magick::Image& pinged, double bytes)
 {
     const std::uint64_t columns = pinged.columns();
@@ -634,7 +746,12 @@ bool dataHoldsDeclaration(const ReadSource& source, const Magick::Image& pinged,
     if (format == "JPEG") {
         return reducedJpegWhole(source.path, columns, rows);
     }
-    return false;
+    // The JPEG 2000 reader measures each tile's part against the file's bytes
+    // before it decodes any: a file cut short fails at once.
+    if (format == "JP2" || format == "J2K" || format == "JPC" || format == "JPX") {
+        return true;
+    }
+    return streamedWhole(source, columns, rows);
 }
 } // namespace
 
@@ -689,6 +806,11 @@ ReadSource readSourceOf(const std::string& path)
     source.copy.updateNoCopy(bytes, static_cast<size_t>(filled));
     source.format = chunks.inIcon ? "ICO" : "";
     return source;
+}
+
+std::uint64_t sourceBytes(const ReadSource& source)
+{
+    return source.isCopy() ? source.copy.length() : fileSize(source.path);
 }
 
 bool isCorruptData(const Magick::Exception& e)
@@ -804,7 +926,7 @@ std::string implausibleSizeRefusal(const ReadSource& source, const Magick::Image
 {
     const double columns = static_cast<double>(pinged.columns());
     const double rows = static_cast<double>(pinged.rows());
-    const double bytes = static_cast<double>(source.isCopy() ? source.copy.length() : fileSize(source.path));
+    const double bytes = static_cast<double>(sourceBytes(source));
     if (leastImageBytes(source, pinged, columns, rows) <= bytes && dataHoldsDeclaration(source, pinged, bytes)) {
         return std::string();
     }

@@ -31,6 +31,9 @@ struct ReadSource
 };
 ReadSource readSourceOf(const std::string& path);
 
+// The bytes the library reads from the source.
+std::uint64_t sourceBytes(const ReadSource& source);
+
 // Leaves out of a read image the largest of its profiles and texts until
 // the rest fit the budget; returns the names of those left out.
 std::vector<std::string> leaveOutMetadata(Magick::Image& image);

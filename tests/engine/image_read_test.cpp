@@ -225,7 +225,9 @@ TEST(ImageRead, TheWorkingFormTakesNoSecondCopyAndItsFailureIsAFailedRead)
     // The library's memory is lowered so that each file is read, with room
     // for the conversion into sRGB but not for a copy of the pixels that a
     // conversion of shared pixels makes first. There the conversion threw
-    // out of the image's constructor.
+    // out of the image's constructor. The room is counted beside what the
+    // library counts in use already: it keeps the count of the pixels of a
+    // read that streams its rows (as the checks of the hostile files do).
     TempDir dir;
     const std::string grey = writeDecompressionBomb(dir.file("grey.png"), 2000, 2000);
     {
@@ -234,18 +236,19 @@ TEST(ImageRead, TheWorkingFormTakesNoSecondCopyAndItsFailureIsAFailedRead)
         cmyk.write(dir.file("cmyk.jpg"));
     }
     const uint64_t working = workingImageBytes(2000, 2000);
+    const uint64_t inUse = MagickCore::GetMagickResource(MagickCore::MemoryResource);
     LoweredLimit map(MagickCore::MapResource, 0);
     LoweredLimit disk(MagickCore::DiskResource, 0);
     {
         // The grey one is read in palette form, then converted.
-        LoweredLimit memory(MagickCore::MemoryResource, working * 8 / 3);
+        LoweredLimit memory(MagickCore::MemoryResource, inUse + working * 8 / 3);
         Image image(grey);
         ASSERT_TRUE(image.isLoaded()) << image.errorText();
         EXPECT_EQ(image.magick().colorSpace(), Magick::sRGBColorspace);
     }
     {
         // Converting CMYK needs more than the memory left: the image is not read.
-        LoweredLimit memory(MagickCore::MemoryResource, working * 3 / 2);
+        LoweredLimit memory(MagickCore::MemoryResource, inUse + working * 3 / 2);
         Image image(dir.file("cmyk.jpg"));
         EXPECT_FALSE(image.isLoaded());
         EXPECT_EQ(image.readFailureText(), "Unable to read image");
@@ -313,35 +316,30 @@ TEST(ImageRead, ALargeDeclarationInAFewBytesIsReadOnlyWhenItsDataIsWhole)
     // over 16 pixels a byte. The readers of the broken ones built the whole
     // image first: a run-length BMP cut short cost 6 GB, a PSD whose packed
     // rows are too short 5 GB, before their reads failed; a JPEG cut short
-    // is read whole, its missing blocks grey.
+    // is read whole, its missing blocks grey. Each is grey or a palette, so
+    // that its read takes 36 bytes a pixel: 12000 x 12000 takes 4.8 GiB, which
+    // the memory budget admits on a machine of 20 GiB or more.
     TempDir dir;
     const struct
     {
         std::string path;
-        uint32_t columns;
-        uint32_t rows;
-        bool whole;
+        std::string refusal;
     } cases[] = {
-        {writeRunLengthBmp(dir.file("ended.bmp"), 18000, 18000, true), 18000, 18000, true},
-        {writeRunLengthBmp(dir.file("cut.bmp"), 18000, 18000, false), 18000, 18000, false},
-        {writeRunLengthPsd(dir.file("whole.psd"), 6000, 6000, true), 6000, 6000, true},
-        {writeRunLengthPsd(dir.file("short.psd"), 6000, 6000, false), 6000, 6000, false},
-        {writeDecompressionBomb(dir.file("bomb.png"), 15000, 15000), 15000, 15000, true},
-        {writeDecompressionBomb(dir.file("bomb-cut.png"), 15000, 15000, true), 15000, 15000, false},
-        {writeIconOf(dir.file("bomb.ico"), dir.file("bomb.png")), 15000, 15000, true},
-        {writeIconOf(dir.file("bomb-cut.ico"), dir.file("bomb-cut.png")), 15000, 15000, false},
-        {writeFlatJpeg(dir.file("flat.jpg"), 6000, 6000), 6000, 6000, true},
-        {writeFlatJpeg(dir.file("flat-cut.jpg"), 6000, 6000, true), 6000, 6000, false},
+        {writeRunLengthBmp(dir.file("ended.bmp"), 12000, 12000, true), ""},
+        {writeRunLengthBmp(dir.file("cut.bmp"), 12000, 12000, false), "File too small for an image of 12000 x 12000"},
+        {writeRunLengthPsd(dir.file("whole.psd"), 6000, 6000, true), ""},
+        {writeRunLengthPsd(dir.file("short.psd"), 6000, 6000, false), "File too small for an image of 6000 x 6000"},
+        {writeDecompressionBomb(dir.file("bomb.png"), 12000, 12000), ""},
+        {writeDecompressionBomb(dir.file("bomb-cut.png"), 12000, 12000, true),
+         "File too small for an image of 12000 x 12000"},
+        {writeIconOf(dir.file("bomb.ico"), dir.file("bomb.png")), ""},
+        {writeIconOf(dir.file("bomb-cut.ico"), dir.file("bomb-cut.png")), "File too small for an image of 12000 x 12000"},
+        {writeFlatJpeg(dir.file("flat.jpg"), 6000, 6000), ""},
+        {writeFlatJpeg(dir.file("flat-cut.jpg"), 6000, 6000, true), "File too small for an image of 6000 x 6000"},
     };
-    // Each is grey or a palette, converted as it is read.
     for (const auto& c : cases) {
-        const std::string size = std::to_string(c.columns) + " x " + std::to_string(c.rows);
-        const std::string refusal = !imageSizeRefusal(c.columns, c.rows, readPeakBytes(c.columns, c.rows, true)).empty()
-                                        ? "Image too large (" + size + ")"
-                                    : c.whole                                    ? ""
-                                                                                 : "File too small for an image of " + size;
         const ImageHeader header = pingImageFile(c.path);
         EXPECT_EQ(header.error, "") << c.path;
-        EXPECT_EQ(header.refusal, refusal) << c.path;
+        EXPECT_EQ(header.refusal, c.refusal) << c.path;
     }
 }

@@ -8,14 +8,41 @@ set -eu
 fuzzer=$1 seconds=$2 work=$3
 mkdir -p "$work/corpus" "$work/seeds"
 cd "$work"
-index=0
-for format in png jpg gif tif bmp tga psd ico; do
-  convert -size 24x16 gradient:red-blue "$work/seeds/image.$format"
-  printf "\\$(printf %o $index)" > "$work/seeds/$format.seed"
-  cat "$work/seeds/image.$format" >> "$work/seeds/$format.seed"
+# seed NAME EXTENSION [ARGUMENTS...]: the image the arguments make (a
+# gradient by default) written with that extension, behind its byte.
+seed() {
+  name=$1 format=$2
+  shift 2
+  index=0
+  for each in png jpg gif tif bmp tga psd ico; do
+    [ "$each" = "$format" ] && break
+    index=$((index + 1))
+  done
+  if [ $# -eq 0 ]; then
+    set -- -size 24x16 gradient:red-blue
+  fi
+  convert "$@" "$work/seeds/image.$format"
+  printf "\\$(printf %o $index)" > "$work/seeds/$name.seed"
+  cat "$work/seeds/image.$format" >> "$work/seeds/$name.seed"
   rm "$work/seeds/image.$format"
-  index=$((index + 1))
+}
+for format in png jpg gif tif bmp tga psd ico; do
+  seed "$format" "$format"
 done
+# The structures inside the formats that their readers build apart from the
+# image: layers and masks, tiles, planes, pages, fax codes, progressive and
+# interlaced passes, runs.
+layer="( -size 8x6 xc:green -repage +3+2 )"
+seed layers psd -size 24x16 gradient:red-blue $layer
+seed tiles tif -size 24x16 gradient:red-blue -define tiff:tile-geometry=16x16
+seed planes tif -size 24x16 gradient:red-blue -interlace plane
+seed pages tif -size 24x16 gradient:red-blue $layer
+seed fax tif -size 24x16 gradient:red-blue -monochrome -compress Group4
+seed progressive jpg -size 24x16 gradient:red-blue -interlace plane
+seed interlaced png -size 24x16 gradient:red-blue -interlace png
+seed interlaced-gif gif -size 24x16 gradient:red-blue -interlace gif
+seed runs tga -size 24x16 gradient:red-blue -compress rle
+seed runs-bmp bmp -size 24x16 gradient:red-blue -colors 16 -type palette -compress rle
 # The resident memory is capped at 2 GiB. A single allocation may reach 2 GiB
 # too: the PNG reader reserves a chunk as long as its header says (up to
 # 2^31 - 1 bytes) before it finds the file too short, and never touches it.

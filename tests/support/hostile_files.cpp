@@ -438,6 +438,290 @@ std::string writeFlatJpeg(const std::string& path, uint32_t columns, uint32_t ro
     return path;
 }
 
+namespace {
+
+std::string bigEndian16(uint32_t value)
+{
+    std::string bytes(2, '\0');
+    writeNumber(bytes, 0, value, 2, true);
+    return bytes;
+}
+
+// A little-endian TIFF of one directory: each field a tag, a type (3 short,
+// 4 long) and its values, then the blocks of its pixels one after another.
+// Values that do not fit in their entry follow the directory; the offsets of
+// the pixel blocks (tags 273 and 324) are filled in from the blocks' sizes.
+struct TiffField
+{
+    uint32_t tag;
+    uint32_t type;
+    std::vector<uint32_t> values;
+};
+
+std::string littleTiff(std::vector<TiffField> fields, const std::vector<std::string>& blocks)
+{
+    const size_t directory = 8;
+    const size_t entries = fields.size();
+    size_t extra = directory + 2 + 12 * entries + 4;
+    std::vector<size_t> extraAt(entries, 0);
+    for (size_t i = 0; i < entries; ++i) {
+        const size_t bytes = fields[i].values.size() * (fields[i].type == 3 ? 2 : 4);
+        if (bytes > 4) {
+            extraAt[i] = extra;
+            extra += bytes;
+        }
+    }
+    uint64_t at = extra;
+    for (TiffField& field : fields) {
+        if (field.tag == 273 || field.tag == 324) {
+            field.values.clear();
+            for (const std::string& block : blocks) {
+                field.values.push_back(static_cast<uint32_t>(at));
+                at += block.size();
+            }
+        }
+    }
+    std::string tiff(extra, '\0');
+    tiff.replace(0, 4, "II*\0", 4);
+    writeNumber(tiff, 4, directory, 4, false);
+    writeNumber(tiff, directory, static_cast<uint32_t>(entries), 2, false);
+    for (size_t i = 0; i < entries; ++i) {
+        const TiffField& field = fields[i];
+        const size_t entry = directory + 2 + 12 * i;
+        const int size = field.type == 3 ? 2 : 4;
+        writeNumber(tiff, entry, field.tag, 2, false);
+        writeNumber(tiff, entry + 2, field.type, 2, false);
+        writeNumber(tiff, entry + 4, static_cast<uint32_t>(field.values.size()), 4, false);
+        const size_t valuesAt = extraAt[i] != 0 ? extraAt[i] : entry + 8;
+        if (extraAt[i] != 0) {
+            writeNumber(tiff, entry + 8, static_cast<uint32_t>(extraAt[i]), 4, false);
+        }
+        for (size_t v = 0; v < field.values.size(); ++v) {
+            writeNumber(tiff, valuesAt + size * v, field.values[v], size, false);
+        }
+    }
+    for (const std::string& block : blocks) {
+        tiff += block;
+    }
+    return tiff;
+}
+
+} // namespace
+
+std::string writeLayeredPsd(const std::string& path, uint32_t layerColumns, uint32_t layerRows,
+                            uint32_t maskColumns, uint32_t maskRows, bool whole)
+{
+    const uint32_t canvasColumns = 64;
+    const uint32_t canvasRows = 48;
+    std::string psd = "8BPS" + std::string(22, '\0');
+    writeNumber(psd, 4, 1, 2, true);
+    writeNumber(psd, 12, 1, 2, true);
+    writeNumber(psd, 14, canvasRows, 4, true);
+    writeNumber(psd, 18, canvasColumns, 4, true);
+    writeNumber(psd, 22, 8, 2, true);
+    writeNumber(psd, 24, 1, 2, true);
+    psd += bigEndian32(0);
+    // The version resource: a version, then 0 for "has real merged data".
+    const std::string version = std::string("8BIM\x04\x21\0\0", 8) + bigEndian32(5) + bigEndian32(1) +
+                                std::string(2, '\0');
+    psd += bigEndian32(static_cast<uint32_t>(version.size())) + version;
+
+    // The channels in file order, each with its pixel count: grey, then the mask.
+    std::vector<std::pair<uint32_t, uint64_t>> channels{{0, uint64_t(layerColumns) * layerRows}};
+    if (maskColumns > 0) {
+        channels.emplace_back(0xfffe, uint64_t(maskColumns) * maskRows);
+    }
+    std::string record = bigEndian32(0) + bigEndian32(0) + bigEndian32(layerRows) + bigEndian32(layerColumns) +
+                         bigEndian16(static_cast<uint32_t>(channels.size()));
+    for (const auto& channel : channels) {
+        record += bigEndian16(channel.first) + bigEndian32(static_cast<uint32_t>(2 + channel.second));
+    }
+    record += std::string("8BIMnorm\xff\0\0\0", 12);
+    std::string extra = bigEndian32(0);
+    if (maskColumns > 0) {
+        // Its place, its default colour and flags, padding.
+        extra = bigEndian32(20) + bigEndian32(0) + bigEndian32(0) + bigEndian32(maskRows) + bigEndian32(maskColumns) +
+                std::string(4, '\0');
+    }
+    // No blending ranges; an empty name padded to four bytes.
+    extra += bigEndian32(0) + std::string(4, '\0');
+    record += bigEndian32(static_cast<uint32_t>(extra.size())) + extra;
+
+    uint64_t largest = 0;
+    for (const auto& channel : channels) {
+        largest = std::max(largest, channel.second);
+    }
+    std::string data;
+    bool cut = false;
+    for (const auto& channel : channels) {
+        data += bigEndian16(0);
+        if (!whole && channel.second == largest) {
+            data += std::string(channel.first == 0 ? layerColumns : maskColumns, '\x80');
+            cut = true;
+            break;
+        }
+        data += std::string(static_cast<size_t>(channel.second), channel.first == 0 ? '\x80' : '\xff');
+    }
+    const std::string layers = bigEndian16(1) + record + data;
+    const std::string section = bigEndian32(static_cast<uint32_t>(layers.size())) + layers + bigEndian32(0);
+    psd += bigEndian32(static_cast<uint32_t>(section.size())) + section;
+    if (!cut) {
+        psd += bigEndian16(0) + std::string(canvasColumns * canvasRows, '\x40');
+    } else {
+        // The file ends inside the channel: what the sections declare is not there.
+        psd.resize(psd.size() - 4);
+    }
+    writeTextFile(path, psd);
+    return path;
+}
+
+std::string writeStoredTiff(const std::string& path, uint32_t columns, uint32_t rows, uint32_t tileColumns,
+                            uint32_t tileRows, uint32_t stripRows, bool whole)
+{
+    const bool tiled = tileColumns > 0;
+    std::vector<uint64_t> blocks;
+    if (tiled) {
+        const uint64_t count = uint64_t((columns + tileColumns - 1) / tileColumns) * ((rows + tileRows - 1) / tileRows);
+        blocks.assign(count, uint64_t(tileColumns) * tileRows * 6);
+    } else {
+        for (uint32_t y = 0; y < rows; y += stripRows) {
+            blocks.push_back(uint64_t(columns) * std::min(stripRows, rows - y) * 6);
+        }
+    }
+    std::vector<uint32_t> counts;
+    std::vector<std::string> pixels;
+    for (uint64_t bytes : blocks) {
+        counts.push_back(static_cast<uint32_t>(std::min<uint64_t>(bytes, UINT32_MAX)));
+        pixels.emplace_back(static_cast<size_t>(whole ? bytes : std::min<uint64_t>(bytes, 64)), '\x60');
+    }
+    std::vector<TiffField> fields{{256, 4, {columns}}, {257, 4, {rows}}, {258, 3, {16, 16, 16}}, {259, 3, {1}},
+                                  {262, 3, {2}}};
+    if (!tiled) {
+        fields.push_back({273, 4, counts});
+    }
+    fields.push_back({277, 3, {3}});
+    if (!tiled) {
+        fields.push_back({278, 4, {stripRows}});
+        fields.push_back({279, 4, counts});
+    }
+    fields.push_back({284, 3, {1}});
+    if (tiled) {
+        fields.push_back({322, 4, {tileColumns}});
+        fields.push_back({323, 4, {tileRows}});
+        fields.push_back({324, 4, counts});
+        fields.push_back({325, 4, counts});
+    }
+    writeTextFile(path, littleTiff(fields, pixels));
+    return path;
+}
+
+std::string writeBlankFaxTiff(const std::string& path, uint32_t columns, uint32_t rows)
+{
+    // Each row the same as the one above, white: one vertical code (a bit
+    // of 1); then the end of the page, two end-of-line codes.
+    std::string data(rows / 8, '\xff');
+    const uint32_t left = rows % 8;
+    std::string end;
+    uint64_t bits = left;
+    uint64_t code = (1u << left) - 1;
+    for (int i = 0; i < 2; ++i) {
+        code = (code << 12) | 1;
+        bits += 12;
+    }
+    code <<= (8 - bits % 8) % 8;
+    bits += (8 - bits % 8) % 8;
+    for (uint64_t at = bits; at > 0; at -= 8) {
+        data += static_cast<char>((code >> (at - 8)) & 0xff);
+    }
+    const std::vector<TiffField> fields{{256, 4, {columns}}, {257, 4, {rows}}, {258, 3, {1}},    {259, 3, {4}},
+                                        {262, 3, {0}},       {273, 4, {0}},    {277, 3, {1}},    {278, 4, {rows}},
+                                        {279, 4, {static_cast<uint32_t>(data.size())}}};
+    writeTextFile(path, littleTiff(fields, {data}));
+    return path;
+}
+
+std::string writeFlatGif(const std::string& path, uint32_t columns, uint32_t rows)
+{
+    // Two colours, codes from three bits: 4 clears the table, 5 ends.
+    std::string codes;
+    uint64_t bits = 0;
+    int used = 0;
+    int width = 3;
+    const auto emit = [&](uint32_t code) {
+        bits |= uint64_t(code) << used;
+        used += width;
+        while (used >= 8) {
+            codes += static_cast<char>(bits & 0xff);
+            bits >>= 8;
+            used -= 8;
+        }
+    };
+    emit(4);
+    uint32_t next = 6;
+    for (uint64_t left = uint64_t(columns) * rows; left > 0;) {
+        // The longest string of the table is next - 6 + 1 pixels long.
+        const uint64_t run = std::min<uint64_t>(left, next == 6 ? 1 : next - 6 + 1);
+        emit(run == 1 ? 0 : static_cast<uint32_t>(run + 6 - 2));
+        left -= run;
+        if (next == 4096) {
+            emit(4);
+            width = 3;
+            next = 6;
+            continue;
+        }
+        // The reader widens its codes once its table holds 2^width entries,
+        // one code after the coder has added the last of them.
+        ++next;
+        if (next == (1u << width) + 1 && width < 12) {
+            ++width;
+        }
+    }
+    emit(5);
+    if (used > 0) {
+        codes += static_cast<char>(bits & 0xff);
+    }
+    std::string gif = "GIF89a" + std::string(7, '\0');
+    writeNumber(gif, 6, columns, 2, false);
+    writeNumber(gif, 8, rows, 2, false);
+    gif[10] = '\x80';
+    gif += std::string("\x46\x82\xb4\0\0\0", 6) + "," + std::string(8, '\0') + std::string("\0\x02", 2);
+    writeNumber(gif, 19 + 5, columns, 2, false);
+    writeNumber(gif, 19 + 7, rows, 2, false);
+    for (size_t at = 0; at < codes.size(); at += 255) {
+        const std::string block = codes.substr(at, 255);
+        gif += static_cast<char>(block.size()) + block;
+    }
+    gif += std::string("\0;", 2);
+    writeTextFile(path, gif);
+    return path;
+}
+
+std::string writeCutProgressiveJpeg(const std::string& path, uint32_t columns, uint32_t rows, size_t scanBytes,
+                                    size_t padBytes)
+{
+    const auto segment = [](unsigned marker, const std::string& data) {
+        return std::string{'\xff', static_cast<char>(marker)} + bigEndian16(static_cast<uint32_t>(data.size() + 2)) +
+               data;
+    };
+    std::string jpeg("\xff\xd8", 2);
+    for (size_t left = padBytes; left > 4;) {
+        const size_t piece = std::min<size_t>(left - 4, 65533);
+        jpeg += segment(0xfe, std::string(piece, 'c'));
+        left -= piece + 4;
+    }
+    std::string frame = std::string(1, '\x08') + bigEndian16(rows) + bigEndian16(columns) + std::string(1, '\x03');
+    for (char component = 1; component <= 3; ++component) {
+        frame += std::string{component, '\x11', '\0'};
+    }
+    // One code of a bit for a difference of 0 in the first coefficient.
+    const std::string oneCode = std::string("\0\x01", 2) + std::string(15, '\0') + std::string(1, '\0');
+    jpeg += segment(0xdb, std::string(1, '\0') + std::string(64, '\1')) + segment(0xc2, frame) +
+            segment(0xc4, oneCode) + segment(0xda, std::string("\x03\x01\0\x02\0\x03\0\0\0\0", 10)) +
+            std::string(scanBytes, '\0');
+    writeTextFile(path, jpeg);
+    return path;
+}
+
 std::string xmpPacket(size_t bytes)
 {
     return "<?xpacket begin='' id='W5M0MpCehiHzreSzNTczkc9d'?><x:xmpmeta xmlns:x='adobe:ns:meta/'>"
@@ -522,30 +806,39 @@ std::vector<HostileFile> writeHostileFiles(const std::string& folder)
     }
 
     // Sizes within the limits that the file's few bytes cannot hold at the
-    // best compression of its format. On a machine whose memory budget is
-    // smaller the size is refused first (a GIF, read as a palette, sooner).
+    // best compression of its format, and large sizes whose data is broken
+    // where the floor of the format cannot tell: run-length codes that skip
+    // pixels, rows packed too short, a bomb cut halfway, the same bomb as an
+    // icon's entry, a GIF whose codes end early. Their readers build the
+    // whole image before they fail. The read of 12000 x 12000 takes 4.8 GiB
+    // at the most (grey or a palette, 36 bytes a pixel), which the memory
+    // budget admits on a machine of 20 GiB or more, so that each is refused
+    // for its data.
+    const std::string unfilled = "Error: File too small for an image of 12000 x 12000";
     for (const std::string format : {"png", "gif", "tif", "jpg"}) {
-        const uint32_t side = 12000;
-        const std::string size = std::to_string(side) + " x " + std::to_string(side);
-        const std::string text = imageSizeRefusal(side, side, readPeakBytes(side, side, format == "gif")).empty()
-                                     ? "Error: File too small for an image of " + size
-                                     : "Error: Image too large (" + size + ")";
-        writeHugeDeclaration(add("unfilled-" + std::to_string(side) + "." + format, text), format, side, side);
+        writeHugeDeclaration(add("unfilled-12000." + format, unfilled), format, 12000, 12000);
     }
+    writeRunLengthBmp(add("runs-cut-12000.bmp", unfilled), 12000, 12000, false);
+    writeRunLengthPsd(add("rows-short-12000.psd", unfilled), 12000, 12000, false);
+    writeDecompressionBomb(add("bomb-cut-12000.png", unfilled), 12000, 12000, true);
+    writeIconOf(add("bomb-cut-12000.ico", unfilled), folder + "/bomb-cut-12000.png");
+    // Its reader holds its pixels untouched while it streams them, which
+    // the address checks shadow: a smaller one serves.
+    const std::string gif = folder + "/codes-cut-8000.gif";
+    writeFlatGif(gif, 8000, 8000);
+    writeTextFile(add("codes-cut-8000.gif", "Error: File too small for an image of 8000 x 8000"),
+                  readFile(gif).substr(0, readFile(gif).size() / 2));
 
-    // Large sizes whose data is broken where the floor of the format cannot
-    // tell: run-length codes that skip pixels, rows packed too short, a
-    // bomb cut halfway, and the same bomb as an icon's entry. Their readers
-    // build the whole image before they fail; each is grey or a palette.
-    const auto tooSmall = [](uint32_t columns, uint32_t rows) {
-        const std::string size = std::to_string(columns) + " x " + std::to_string(rows);
-        return imageSizeRefusal(columns, rows, readPeakBytes(columns, rows, true)).empty() ? "Error: File too small for an image of " + size
-                                                       : "Error: Image too large (" + size + ")";
-    };
-    writeRunLengthBmp(add("runs-cut-18000.bmp", tooSmall(18000, 18000)), 18000, 18000, false);
-    writeRunLengthPsd(add("rows-short-18000.psd", tooSmall(18000, 18000)), 18000, 18000, false);
-    writeDecompressionBomb(add("bomb-cut-15000.png", tooSmall(15000, 15000)), 15000, 15000, true);
-    writeIconOf(add("bomb-cut-15000.ico", tooSmall(15000, 15000)), folder + "/bomb-cut-15000.png");
+    // Structures of a small image that declare far more than it: a layer
+    // and a layer's mask of 16000 x 16000 on a canvas of 64 x 64, a tile of
+    // 32768 x 16384 and a strip of 65535 rows of a 16 x 16 TIFF, each cut
+    // short, which their readers filled in full first; a progressive JPEG
+    // padded with comments whose coded data is a sliver of its blocks.
+    writeLayeredPsd(add("layer-16000.psd", unreadable), 16000, 16000, 0, 0, false);
+    writeLayeredPsd(add("mask-16000.psd", unreadable), 16, 16, 16000, 16000, false);
+    writeStoredTiff(add("tile-32768.tif", unreadable), 16, 16, 32768, 16384, 0, false);
+    writeStoredTiff(add("strip-65535.tif", unreadable), 16, 16, 0, 0, 65535, false);
+    writeCutProgressiveJpeg(add("progressive-12000.jpg", unfilled), 12000, 12000, 4096, 300 << 10);
 
     // Files whose first bytes choose readers of formats that no photographer
     // opens here, refused by the name of the format they chose; some hold an

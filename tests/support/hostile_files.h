@@ -67,6 +67,36 @@ std::string writeRunLengthPsd(const std::string& path, uint32_t columns, uint32_
 // its blocks: still more bytes than any JPEG of that size needs.
 std::string writeFlatJpeg(const std::string& path, uint32_t columns, uint32_t rows, bool cut = false);
 
+// A grey 8-bit PSD of 64 x 48 whose resources say that it holds no merged
+// image, so that its reader builds one from its layers, with one layer of
+// layerColumns x layerRows at the origin and, when maskColumns is not 0, the
+// layer's own mask of maskColumns x maskRows. Each channel is stored as it
+// is: whole, every pixel is there; otherwise the file ends after the first
+// row of the largest, which its reader fills in full before it reads it.
+std::string writeLayeredPsd(const std::string& path, uint32_t layerColumns, uint32_t layerRows,
+                            uint32_t maskColumns, uint32_t maskRows, bool whole);
+
+// An uncompressed TIFF of columns x rows, RGB of 16 bits a sample, in
+// tiles of tileColumns x tileRows, or in strips of stripRows rows when
+// tileColumns is 0. Whole, the file holds every tile's or strip's bytes;
+// otherwise only their first 64, each declared at its full size.
+std::string writeStoredTiff(const std::string& path, uint32_t columns, uint32_t rows, uint32_t tileColumns,
+                            uint32_t tileRows, uint32_t stripRows, bool whole);
+
+// A white page of columns x rows, one bit a pixel, coded Group 4 in one
+// strip: a bit a row, as a fax coder gives a blank page.
+std::string writeBlankFaxTiff(const std::string& path, uint32_t columns, uint32_t rows);
+
+// A GIF of columns x rows pixels of one colour, coded as LZW codes it: each
+// code one pixel longer than the one before, to a table of 4096 codes.
+std::string writeFlatGif(const std::string& path, uint32_t columns, uint32_t rows);
+
+// A progressive JPEG of columns x rows in three full-size components whose
+// one scan (the first coefficients of all) holds scanBytes bytes and then
+// the file ends; comments of padBytes in all stand before its frame.
+std::string writeCutProgressiveJpeg(const std::string& path, uint32_t columns, uint32_t rows, size_t scanBytes,
+                                    size_t padBytes);
+
 // An XMP packet of about bytes bytes: a description that long.
 std::string xmpPacket(size_t bytes);
 

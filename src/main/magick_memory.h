@@ -1,0 +1,40 @@
+// The image library's heap memory, taken through handlers of our own: every
+// block its code and its coders ask for (the pixel cache, a reader's rows,
+// tiles, layers, masks, profiles and the PNG library's buffers) passes here,
+// so that a piece of work can be held to what it may take.
+#pragma once
+
+#include <cstdint>
+
+// Hands the library our handlers; once, before its first allocation.
+void installMagickMemoryHandlers();
+
+// While it lives, the library's blocks that the calling thread takes and
+// gives back are counted, and a request that would bring what they hold at
+// once beyond the limit is refused: the library then fails the work in hand
+// with its own error ("memory allocation failed", "cache resources
+// exhausted") at once, before any byte of the block is touched. Blocks
+// under 64 KiB are counted but never refused (the library ends the process
+// where it cannot have one of those). Limits on one thread nest: a request
+// must fit every one in force.
+class MagickMemoryLimit
+{
+public:
+    explicit MagickMemoryLimit(std::uint64_t bytes);
+    ~MagickMemoryLimit();
+    MagickMemoryLimit(const MagickMemoryLimit&) = delete;
+    MagickMemoryLimit& operator=(const MagickMemoryLimit&) = delete;
+
+    // Whether a request was refused.
+    bool refused() const { return m_refused; }
+    // The most that the counted blocks held at once.
+    std::uint64_t peak() const { return m_peak > 0 ? static_cast<std::uint64_t>(m_peak) : 0; }
+
+private:
+    friend struct MagickMemoryAccount;
+    std::int64_t m_limit;
+    std::int64_t m_held = 0;
+    std::int64_t m_peak = 0;
+    bool m_refused = false;
+    MagickMemoryLimit* m_outer;
+};

@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "main/image.h"
+#include "main/magick_memory.h"
+#include "support/fixtures.h"
+#include "support/hostile_files.h"
+
+// Files of a few kilobytes whose inner structure asks for far more than the
+// image their header declares: the library's readers took each of these
+// structures at its own size, filled it, and only then found the file
+// short. Held to what the declared image justifies, each fails at once.
+TEST(ReadMemory, AStructureBeyondItsDeclaredImageFailsAtOnce)
+{
+    TempDir dir;
+    const std::string unreadable = "Unable to read image";
+    const struct
+    {
+        std::string path;
+        std::string failure;
+    } cases[] = {
+        // A 64 x 48 canvas without a merged image: its reader builds one
+        // from a layer of 16000 x 16000 (8 GB), or from a small layer
+        // with a mask of that size (7.9 GB).
+        {writeLayeredPsd(dir.file("layer.psd"), 16000, 16000, 0, 0, false), unreadable},
+        {writeLayeredPsd(dir.file("mask.psd"), 16, 16, 16000, 16000, false), unreadable},
+        // A 16 x 16 TIFF in one tile of 32768 x 16384, or in one strip of
+        // 65535 rows: the reader zeroes a buffer of the tile or strip first.
+        {writeStoredTiff(dir.file("tile.tif"), 16, 16, 32768, 16384, 0, false), unreadable},
+        {writeStoredTiff(dir.file("strip.tif"), 16, 16, 0, 0, 65535, false), unreadable},
+        // A progressive JPEG of 12000 x 12000 cut short, padded with comments
+        // beyond what a first component needs: the check of its data decoded
+        // it, holding every coefficient of the image (864 MB). Its 4 KiB of
+        // coded data are far below a bit for each block.
+        {writeCutProgressiveJpeg(dir.file("progressive.jpg"), 12000, 12000, 4096, 300 << 10),
+         "File too small for an image of 12000 x 12000"},
+    };
+    for (const auto& c : cases) {
+        const ChildCost cost = costInChild([&] { return Image(c.path).readFailureText(); }, 60);
+        ASSERT_TRUE(cost.finished) << c.path;
+        EXPECT_EQ(cost.text, c.failure) << c.path;
+        EXPECT_LT(cost.peakKb - cost.sharedKb, 256L << 10) << c.path;
+    }
+}
+
+TEST(ReadMemory, TheSameStructuresWithinTheirImageAreRead)
+{
+    // Layers, masks, tiles and strips as files hold them: within the canvas
+    // and with every byte there.
+    TempDir dir;
+    const struct
+    {
+        std::string path;
+        size_t columns;
+        size_t rows;
+    } cases[] = {
+        {writeLayeredPsd(dir.file("layer.psd"), 48, 40, 0, 0, true), 64, 48},
+        {writeLayeredPsd(dir.file("mask.psd"), 48, 40, 32, 24, true), 64, 48},
+        {writeStoredTiff(dir.file("tiles.tif"), 40, 24, 16, 16, 0, true), 40, 24},
+        {writeStoredTiff(dir.file("strips.tif"), 40, 24, 0, 0, 5, true), 40, 24},
+    };
+    for (const auto& c : cases) {
+        Image image(c.path);
+        ASSERT_TRUE(image.isLoaded()) << c.path << ": " << image.errorText();
+        EXPECT_EQ(image.magick().size(), Magick::Geometry(c.columns, c.rows)) << c.path;
+    }
+}
+
+TEST(ReadMemory, ALimitRefusesTheLibrarysBlocksBeyondItAndCountsThemBack)
+{
+    // Nested limits on one thread: a block must fit each; what is given back
+    // makes room again, and another thread's blocks are not counted.
+    MagickMemoryLimit outer(3 << 20);
+    void* first = MagickCore::AcquireMagickMemory(2 << 20);
+    ASSERT_NE(first, nullptr);
+    {
+        MagickMemoryLimit inner(8 << 20);
+        EXPECT_EQ(MagickCore::AcquireAlignedMemory(1, 2 << 20), nullptr);
+        EXPECT_TRUE(outer.refused());
+        EXPECT_FALSE(inner.refused());
+    }
+    MagickCore::RelinquishMagickMemory(first);
+    void* second = MagickCore::AcquireAlignedMemory(1, 2 << 20);
+    EXPECT_NE(second, nullptr);
+    void* grown = MagickCore::ResizeMagickMemory(MagickCore::AcquireMagickMemory(1024), 2 << 20);
+    EXPECT_EQ(grown, nullptr);
+    std::thread other([] {
+        void* elsewhere = MagickCore::AcquireMagickMemory(16 << 20);
+        EXPECT_NE(elsewhere, nullptr);
+        MagickCore::RelinquishMagickMemory(elsewhere);
+    });
+    other.join();
+    MagickCore::RelinquishAlignedMemory(second);
+    EXPECT_GE(outer.peak(), std::uint64_t(2) << 20);
+    EXPECT_LT(outer.peak(), std::uint64_t(3) << 20);
+}

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 
@@ -16,6 +17,7 @@
 #endif
 #include <wx/bookctrl.h>
 #include <wx/button.h>
+#include <wx/filename.h>
 #include <wx/listctrl.h>
 #include <wx/msgdlg.h>
 #include <wx/notebook.h>
@@ -130,6 +132,28 @@ bool buttonEnabled(wxWindow* dialog, int id)
 
 // What the X server shows in the rectangle: the toolkit's own screen context
 // does not see newly painted child windows on GTK 3.
+// Writes the file whole or not at all: a test reads it as soon as it is
+// there, so it comes into place by a rename once it is written.
+bool writeWhole(const std::string& path, const std::function<bool(const std::string& part)>& write)
+{
+    const std::string part = path + ".part";
+    if (!write(part) || std::rename(part.c_str(), path.c_str()) != 0) {
+        std::remove(part.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool writeWholeText(const std::string& path, const std::string& text)
+{
+    return writeWhole(path, [&text](const std::string& part) {
+        std::ofstream out(part);
+        out << text;
+        out.close();
+        return static_cast<bool>(out);
+    });
+}
+
 bool grabScreen(const wxRect& rect, const std::string& path)
 {
     try {
@@ -140,8 +164,12 @@ bool grabScreen(const wxRect& rect, const std::string& path)
         screen.crop(Magick::Geometry(static_cast<size_t>(rect.width), static_cast<size_t>(rect.height), rect.x,
                                      rect.y));
         screen.repage();
-        screen.write(path);
-        return true;
+        // Named by the path's extension, which the part file does not end in.
+        screen.magick(toUtf8(wxFileName(fromUtf8(path)).GetExt().Upper()));
+        return writeWhole(path, [&screen](const std::string& part) {
+            screen.write(part);
+            return true;
+        });
     } catch (const std::exception&) {
         return false;
     }
@@ -439,9 +467,7 @@ void ScriptRunner::addCommand(int line, const std::vector<std::string>& words, c
                     }
                 }
             }
-            std::ofstream file(path);
-            file << out.str();
-            if (!file) {
+            if (!writeWholeText(path, out.str())) {
                 fail(line, "cannot write " + path);
             }
         });
@@ -451,16 +477,14 @@ void ScriptRunner::addCommand(int line, const std::vector<std::string>& words, c
         need(2);
         const std::string path = restFrom(1);
         add(always, [this, path, line] {
-            std::ofstream out(path + ".part");
+            std::ostringstream out;
             for (wxWindow* window : wxTopLevelWindows) {
                 wxTopLevelWindow* top = dynamic_cast<wxTopLevelWindow*>(window);
                 if (top != nullptr && top->IsShown() && !top->IsBeingDeleted()) {
                     describeLabelled(out, top->GetTitle(), top);
                 }
             }
-            out.close();
-            // Whole or not at all: the test reads it as soon as it is there.
-            if (!out || std::rename((path + ".part").c_str(), path.c_str()) != 0) {
+            if (!writeWholeText(path, out.str())) {
                 fail(line, "cannot write " + path);
             }
         });
@@ -485,11 +509,19 @@ void ScriptRunner::addCommand(int line, const std::vector<std::string>& words, c
     } else if (command == "pid") {
         need(2);
         const std::string path = restFrom(1);
-        add(always, [path] { std::ofstream(path) << getpid() << "\n"; });
+        add(always, [this, path, line] {
+            if (!writeWholeText(path, std::to_string(getpid()) + "\n")) {
+                fail(line, "cannot write " + path);
+            }
+        });
     } else if (command == "touch") {
         need(2);
         const std::string path = restFrom(1);
-        add(always, [path] { std::ofstream(path).put('\n'); });
+        add(always, [this, path, line] {
+            if (!writeWholeText(path, "\n")) {
+                fail(line, "cannot write " + path);
+            }
+        });
     } else if (command == "wait-file") {
         need(2);
         const std::string path = restFrom(1);

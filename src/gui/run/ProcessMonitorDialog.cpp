@@ -393,6 +393,11 @@ void ProcessMonitorDialog::queueFile(const std::string& path)
 {
     if (std::find(m_pendingFiles.begin(), m_pendingFiles.end(), path) == m_pendingFiles.end()) {
         m_pendingFiles.push_back(path);
+        // An input of the monitoring from its arrival: the outputs of the
+        // files before it never take its place.
+        if (m_runNames) {
+            m_runNames->addInput(path);
+        }
     }
 }
 

@@ -47,6 +47,22 @@ public:
     void process(Image* image) override { writeImage(image, manager()->inputPath()); }
 };
 
+// Holds each image at its start until the test opens it.
+class GateTestProcessor : public Processor
+{
+public:
+    std::shared_ptr<std::atomic<bool>> open = std::make_shared<std::atomic<bool>>(false);
+
+    Processor* clone() const override { return new GateTestProcessor(*this); }
+    void process(Image*) override
+    {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!*open && std::chrono::steady_clock::now() < giveUp) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+};
+
 std::string pngBytes(size_t width, size_t height)
 {
     Magick::Image image = gradientImage(width, height);
@@ -630,6 +646,33 @@ TEST_F(MonitorDialogTest, FilesArrivingDuringARunWaitTheirTurnOldestFirst)
         EXPECT_EQ(task(0), "Done");
         EXPECT_EQ(task(1), "Done");
         EXPECT_EQ(m_filled, 3);
+    });
+}
+
+// A file that has arrived while another is processed is already an input
+// of the monitoring: the other's output, named as it is, leaves it whole.
+TEST_F(MonitorDialogTest, AFileWaitingItsTurnIsNoPlaceForTheOutputOfTheFileBeforeIt)
+{
+    GateTestProcessor gate;
+    OutputProcessor output;
+    output.type = 3;
+    output.folder = m_watched.path();
+    output.filename = "b.png";
+    output.overwrite = true;
+    m_chain = {&gate, &output};
+    runInsideEventLoop([&] {
+        open();
+        ASSERT_TRUE(start(m_watched.path()));
+        drop("a.png");
+        ASSERT_TRUE(pumpUntil([&] { return rows() == 1; }, 30s));
+        const std::string waiting = pngBytes(20, 20);
+        writeTextFile(m_watched.file("b.png"), waiting);
+        tell(wxFSW_EVENT_CREATE, m_watched.file("b.png"), m_watched.file("b.png"));
+        *gate.open = true;
+        ASSERT_TRUE(pumpUntil([&] { return rows() == 2 && finished(1); }, 60s)) << shownRows();
+        EXPECT_EQ(task(0), "Skipped: file is the original of another image in this run");
+        EXPECT_EQ(input(1), watched("b.png"));
+        EXPECT_EQ(Magick::Image(m_watched.file("b.png")).columns(), 20u);
     });
 }
 

@@ -1,9 +1,15 @@
 #include "e2e/window_places.h"
 
+#include <cstdlib>
 #include <sstream>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include <Magick++.h>
+
 #include "e2e/program_run.h"
+#include "main/image.h"
 
 Placed findPlaced(const std::string& report, const std::string& title, const std::string& label,
                   const std::string& value)
@@ -44,4 +50,22 @@ void clickMessageButton(XInput& x, unsigned long box, int index, int count)
 {
     const XInput::Rect rect = x.geometry(box);
     x.clickIn(box, rect.width * (2 * index + 1) / (2 * count), rect.height - 15);
+}
+
+void expectOver(XInput& x, unsigned long dialog, unsigned long window)
+{
+    const XInput::Rect over = x.geometry(dialog);
+    const XInput::Rect under = x.geometry(window);
+    EXPECT_LE(std::abs(over.x + over.width / 2 - (under.x + under.width / 2)), 20)
+        << "dialog at " << over.x << "," << over.y << ", window at " << under.x << "," << under.y;
+    EXPECT_LE(std::abs(over.y + over.height / 2 - (under.y + under.height / 2)), 40)
+        << "dialog at " << over.x << "," << over.y << ", window at " << under.x << "," << under.y;
+}
+
+wxImage grabShownScreen(const std::string& path)
+{
+    if (runCommand("import -window root '" + path + "'") != 0) {
+        return wxImage();
+    }
+    return magickToWxImage(Magick::Image(path));
 }

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include <wx/image.h>
+
 #include "support/x_input.h"
 
 // A window of the program's, as the script's "where" reported it.
@@ -28,3 +30,12 @@ void clickMiddle(XInput& x, const Placed& placed);
 // The buttons of the toolkit's message boxes share their bottom row equally,
 // in the order the box shows them: the middle of button `index` of `count`.
 void clickMessageButton(XInput& x, unsigned long box, int index, int count);
+
+// Whether the dialog stands over the window: their middles meet, but for
+// what their frames differ by.
+void expectOver(XInput& x, unsigned long dialog, unsigned long window);
+
+// The whole screen as the X server shows it, through the image library's
+// command: its own X reader, in the process, gives some windows black
+// (the run dialog among them) that the command shows as they are.
+wxImage grabShownScreen(const std::string& path);

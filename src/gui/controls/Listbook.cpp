@@ -90,7 +90,7 @@ Listbook::Listbook(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wx
     bookSizer->Add(m_pageContainer, 4, wxEXPAND);
     SetSizer(bookSizer);
 
-    SetBackgroundColour(*colourBackground);
+    setFixedColours(this, *colourBackground);
     setPageAreaColour(*colourBackground);
 
     m_autoScrollTimer.reset(new ListbookAutoScrollTimer(this));

@@ -75,7 +75,7 @@ Thumbviewer::Thumbviewer(wxWindow* parent, wxWindowID id, wxListCtrl* list, cons
       m_loads(this)
 {
     m_scrolledWindow = new wxScrolledWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, m_scrollStyle);
-    m_scrolledWindow->SetBackgroundColour(*colourBackgroundAlt);
+    setFixedColours(m_scrolledWindow, *colourBackgroundAlt);
     m_scrolledWindow->SetBackgroundStyle(wxBG_STYLE_PAINT);
     m_scrolledWindow->SetScrollRate(5, 5);
     if (isStrip()) {

@@ -20,7 +20,7 @@ FeedbackDialog::FeedbackDialog(wxWindow* parent)
     : wxDialog(parent, wxID_ANY, _("Give us feedback"), wxDefaultPosition, wxDefaultSize,
                wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxFRAME_FLOAT_ON_PARENT)
 {
-    SetBackgroundColour(*colourBackground);
+    setFixedColours(this, *colourBackground);
     if (fontNormal != nullptr) {
         SetFont(*fontNormal);
     }

@@ -47,7 +47,7 @@ FontDialog::FontDialog(wxWindow* parent, FontCatalogue* catalogue)
                wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxFRAME_FLOAT_ON_PARENT),
       m_catalogue(catalogue != nullptr ? catalogue : sharedFontCatalogue())
 {
-    SetBackgroundColour(*colourBackground);
+    setFixedColours(this, *colourBackground);
     if (fontNormal != nullptr) {
         SetFont(*fontNormal);
     }

@@ -45,7 +45,7 @@ NewWorkspaceDialog::NewWorkspaceDialog(wxWindow* parent, const wxString& title,
                wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxDIALOG_NO_PARENT | wxFRAME_FLOAT_ON_PARENT)
 {
     SetClientSize(FromDIP(wxSize(900, 530)));
-    SetBackgroundColour(*colourBackground);
+    setFixedColours(this, *colourBackground);
     if (fontNormal != nullptr) {
         SetFont(*fontNormal);
     }
@@ -119,7 +119,7 @@ wxScrolledWindow* NewWorkspaceDialog::createPage()
 {
     wxScrolledWindow* page = new wxScrolledWindow(m_book, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxVSCROLL);
     page->SetScrollRate(FromDIP(5), FromDIP(5));
-    page->SetBackgroundColour(*colourBackground);
+    setFixedColours(page, *colourBackground);
     return page;
 }
 

@@ -21,7 +21,7 @@ namespace {
 wxCheckBox* addBoxPanel(wxWindow* parent, wxSizer* row, const wxString& label)
 {
     wxPanel* panel = new wxPanel(parent);
-    panel->SetBackgroundColour(*colourBackgroundAlt);
+    setFixedColours(panel, *colourBackgroundAlt);
     wxCheckBox* box = new wxCheckBox(panel, wxID_ANY, label);
     wxBoxSizer* sizer = new wxBoxSizer(wxHORIZONTAL);
     sizer->AddStretchSpacer();
@@ -51,10 +51,10 @@ JobPage::JobPage(wxWindow* parent, JobsPanel* jobsPanel, JobTypeIndex typeIndex)
     // only when shown (layoutScrollArea).
     Hide();
     // Shows through the one-pixel gaps below as separator lines.
-    SetBackgroundColour(*colourBorder);
+    setFixedColours(this, *colourBorder);
 
     wxPanel* content = new wxPanel(this);
-    content->SetBackgroundColour(*colourBackgroundAlt);
+    setFixedColours(content, *colourBackgroundAlt);
     m_scrollArea = new wxScrolledWindow(content, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxVSCROLL);
     // Vertical steps only: with a horizontal one the toolkit counts none of
     // the panels' width in the area's best width, and the job list is laid

@@ -51,7 +51,7 @@ JobPresetManager::JobPresetManager(JobsPanel* jobsPanel)
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER | wxFRAME_FLOAT_ON_PARENT),
       m_jobsPanel(jobsPanel)
 {
-    SetBackgroundColour(*colourBackground);
+    setFixedColours(this, *colourBackground);
     if (fontNormal != nullptr) {
         SetFont(*fontNormal);
     }

@@ -42,7 +42,7 @@ JobsPanel::JobsPanel(wxWindow* parent, JobListHost* host, wxWindowID id)
 {
     m_initProcessor = new Processor();
     m_initProcessor->setName(toUtf8(_("Initialization")));
-    SetBackgroundColour(*colourBorder);
+    setFixedColours(this, *colourBorder);
 
     createHeader();
     createJobBook();
@@ -80,7 +80,7 @@ void JobsPanel::createHeader()
     m_presetButton = new wxBitmapButton(m_header, wxID_ANY, loadResourceBitmap("bitmaps/job-preset-manager.png", this),
                                         wxDefaultPosition, FromDIP(wxSize(24, 24)), wxBORDER_NONE);
     m_presetButton->SetToolTip(_("Preset manager"));
-    m_presetButton->SetBackgroundColour(*colourBackgroundAlt);
+    setFixedColours(m_presetButton, *colourBackgroundAlt);
     m_presetButton->Bind(wxEVT_BUTTON, &JobsPanel::onPresetManagerButton, this);
 
     // The title stays centred; the button sits at the right end.

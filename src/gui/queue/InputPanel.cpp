@@ -47,7 +47,7 @@ InputPanel::InputPanel(wxWindow* parent, QueueOwner* owner, wxWindowID id, long 
     : wxPanel(parent, id, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, "panel"), m_owner(owner), m_style(style),
       m_settleTimer(this)
 {
-    SetBackgroundColour(*colourBorder);
+    setFixedColours(this, *colourBorder);
     buildEmptyArea();
     buildHeader();
 
@@ -102,7 +102,7 @@ InputPanel::~InputPanel()
 void InputPanel::buildEmptyArea()
 {
     m_emptyArea = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, "panel");
-    m_emptyArea->SetBackgroundColour(*colourBackgroundAlt);
+    setFixedColours(m_emptyArea, *colourBackgroundAlt);
     const char* picture = (m_style & wxHSCROLL) != 0 ? "bitmaps/empty-input-small.png" : "bitmaps/empty-input.png";
     wxStaticBitmap* bitmap = new wxStaticBitmap(m_emptyArea, wxID_ANY, loadResourceBitmap(picture, this));
     wxStaticText* text = new wxStaticText(m_emptyArea, wxID_ANY, _("Drag and Drop Images"), wxDefaultPosition,
@@ -137,7 +137,7 @@ void InputPanel::buildHeader()
     auto arrow = [this](const char* picture) {
         wxBitmapButton* button = new wxBitmapButton(m_header, wxID_ANY, loadResourceBitmap(picture, this),
                                                     wxDefaultPosition, FromDIP(wxSize(24, 24)), wxBORDER_NONE);
-        button->SetBackgroundColour(*colourBackgroundAlt);
+        setFixedColours(button, *colourBackgroundAlt);
         button->Disable();
         return button;
     };

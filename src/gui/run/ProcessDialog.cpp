@@ -30,7 +30,7 @@ ProcessDialog::ProcessDialog(wxWindow* parent, const JobListWriter& jobListWrite
 void ProcessDialog::createControls()
 {
     SetSize(dipToPixels(700, this), dipToPixels(400, this));
-    SetBackgroundColour(*colourBackground);
+    setFixedColours(this, *colourBackground);
     SetFont(*fontNormal);
 
     wxPanel* panel = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL);

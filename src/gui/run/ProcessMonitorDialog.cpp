@@ -95,7 +95,7 @@ void ProcessMonitorDialog::createControls(std::vector<wxString> formatNames,
                                           std::vector<std::vector<std::string>> formatExtensions)
 {
     SetSize(dipToPixels(700, this), -1);
-    SetBackgroundColour(*colourBackground);
+    setFixedColours(this, *colourBackground);
     SetFont(*fontNormal);
 
     wxPanel* panel = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL);

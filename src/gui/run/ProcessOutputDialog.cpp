@@ -49,7 +49,7 @@ ProcessOutputDialog::ProcessOutputDialog(ProcessDialog* processDialog)
             event.Skip();
         }
     });
-    SetBackgroundColour(*colourBackground);
+    setFixedColours(this, *colourBackground);
     if (fontNormal != nullptr) {
         SetFont(*fontNormal);
     }
@@ -60,7 +60,7 @@ ProcessOutputDialog::ProcessOutputDialog(ProcessDialog* processDialog)
                                     wxVSCROLL, true);
     m_bookPanel = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER);
     m_book = new Flatbook(m_bookPanel, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxNO_BORDER);
-    m_book->SetBackgroundColour(*colourBackground);
+    setFixedColours(m_book, *colourBackground);
     m_book->setPageAreaColour(*colourWhite);
     wxBoxSizer* bookSizer = new wxBoxSizer(wxVERTICAL);
     bookSizer->Add(m_book, 1, wxEXPAND);
@@ -206,7 +206,7 @@ void ProcessOutputDialog::showOutputs()
 wxPanel* ProcessOutputDialog::createPagePanel()
 {
     wxPanel* panel = new wxPanel(m_book, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER);
-    panel->SetBackgroundColour(*colourWhite);
+    setFixedColours(panel, *colourWhite);
     return panel;
 }
 
@@ -214,7 +214,7 @@ wxWindow* ProcessOutputDialog::createMessagePage(const wxString& message)
 {
     wxPanel* panel = createPagePanel();
     PreviewerPage* page = new PreviewerPage(panel, wxID_ANY);
-    page->SetBackgroundColour(*colourWhite);
+    setFixedColours(page, *colourWhite);
     page->showMessage(message);
     wxBoxSizer* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(page, 1, wxEXPAND);
@@ -229,7 +229,7 @@ wxWindow* ProcessOutputDialog::createOutputPage(const wxString& file)
     PreviewerPage* page = new PreviewerPage(panel, wxID_ANY);
     page->setUseContentScale(true);
     page->SetName(pageName);
-    page->SetBackgroundColour(*colourWhite);
+    setFixedColours(page, *colourWhite);
     page->showMessage(_("Loading..."));
     page->showLoading(true);
     requestPreview(name);

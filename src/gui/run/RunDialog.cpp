@@ -14,6 +14,7 @@
 #include <wx/utils.h>
 
 #include "gui/base/bitmaps.h"
+#include "gui/base/ThemeColours.h"
 #include "gui/run/Outputter.h"
 #include "main/path_claims.h"
 #include "main/platform.h"

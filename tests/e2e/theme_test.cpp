@@ -31,7 +31,8 @@ const double textFloor = 4.5;
 const double pictureFloor = 3.0;
 
 // What one start under a theme showed: the main window with a text job over
-// a previewed image, then the run dialog over it, each with its report.
+// a previewed image, then the run dialog over it, each with its report (the
+// files of the script's "where").
 struct ThemeShot
 {
     std::string mainReport;
@@ -66,12 +67,12 @@ ThemeShot shoot(const TempDir& dir, const std::string& theme, const std::string&
     if (window != 0 && waitForFile(main)) {
         shot.window = x.geometry(window);
         shot.screenOfMain = grabShownScreen(dir.file(name + "-main.png"));
-        shot.mainReport = readFile(main);
+        shot.mainReport = main;
     }
     writeTextFile(dir.file(name + "-main-seen"), "\n");
     if (waitForFile(run)) {
         shot.screenOfRun = grabShownScreen(dir.file(name + "-run.png"));
-        shot.runReport = readFile(run);
+        shot.runReport = run;
     }
     writeTextFile(dir.file(name + "-run-seen"), "\n");
     const ProgramRun ended = program.finish();
@@ -84,15 +85,7 @@ ThemeShot shoot(const TempDir& dir, const std::string& theme, const std::string&
 std::vector<std::pair<std::string, XInput::Rect>> labels(const std::string& report, const std::string& title)
 {
     std::vector<std::pair<std::string, XInput::Rect>> found;
-    std::istringstream lines(report);
-    std::string line;
-    while (std::getline(lines, line)) {
-        std::vector<std::string> fields;
-        std::istringstream parts(line);
-        std::string field;
-        while (std::getline(parts, field, '\t')) {
-            fields.push_back(field);
-        }
+    for (const std::vector<std::string>& fields : reportFields(report)) {
         // Tagged lines ("[text]", "[cell]", ...) carry a value besides.
         if (fields.size() != 3 || fields[0] != title) {
             continue;
@@ -119,7 +112,7 @@ void expectTextsReadAlike(const std::string& lightReport, const wxImage& lightSc
 {
     const auto lightLabels = labels(lightReport, title);
     const auto darkLabels = labels(darkReport, title);
-    ASSERT_FALSE(lightLabels.empty()) << lightReport;
+    ASSERT_FALSE(lightLabels.empty()) << readFile(lightReport);
     std::map<std::string, int> seen;
     int compared = 0;
     for (const auto& light : lightLabels) {
@@ -141,7 +134,7 @@ void expectTextsReadAlike(const std::string& lightReport, const wxImage& lightSc
             break;
         }
     }
-    EXPECT_GE(compared, 3) << darkReport;
+    EXPECT_GE(compared, 3) << readFile(darkReport);
 }
 
 struct ToolLook
@@ -224,7 +217,7 @@ TEST(DarkTheme, TextsAndToolsStandOutAsUnderTheLightTheme)
     // The dark theme took: the text job's field is dark there, light here.
     const Placed lightField = findPlaced(dir.file("light-main.txt"), untitled, "[text]", "[Enter text]");
     const Placed darkField = findPlaced(dir.file("dark-main.txt"), untitled, "[text]", "[Enter text]");
-    ASSERT_TRUE(lightField.found && darkField.found) << dark.mainReport;
+    ASSERT_TRUE(lightField.found && darkField.found) << readFile(dark.mainReport);
     auto middle = [](const wxImage& screen, const XInput::Rect& rect) {
         const unsigned char* p = screen.GetData() + 3 * ((rect.y + rect.height - 4) * screen.GetWidth() + rect.x +
                                                          rect.width - 8);

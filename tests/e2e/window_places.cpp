@@ -11,22 +11,31 @@
 #include "e2e/program_run.h"
 #include "main/image.h"
 
-Placed findPlaced(const std::string& report, const std::string& title, const std::string& label,
-                  const std::string& value)
+std::vector<std::vector<std::string>> reportFields(const std::string& report)
 {
-    Placed placed;
+    std::vector<std::vector<std::string>> lines;
     if (!waitForFile(report)) {
-        return placed;
+        return lines;
     }
-    std::istringstream lines(readFile(report));
+    std::istringstream text(readFile(report));
     std::string line;
-    while (std::getline(lines, line)) {
+    while (std::getline(text, line)) {
         std::vector<std::string> fields;
         std::istringstream parts(line);
         std::string field;
         while (std::getline(parts, field, '\t')) {
             fields.push_back(field);
         }
+        lines.push_back(fields);
+    }
+    return lines;
+}
+
+Placed findPlaced(const std::string& report, const std::string& title, const std::string& label,
+                  const std::string& value)
+{
+    Placed placed;
+    for (const std::vector<std::string>& fields : reportFields(report)) {
         if (fields.size() < 3 || fields[0] != title || fields[1] != label ||
             (!value.empty() && (fields.size() < 4 || fields[2] != value))) {
             continue;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include <wx/image.h>
 
@@ -16,6 +17,10 @@ struct Placed
     XInput::Rect rect;
     bool found = false;
 };
+
+// The lines of a report (waited for), each split at its tabs: the title,
+// the label or tag, for a tag its value, and the place.
+std::vector<std::vector<std::string>> reportFields(const std::string& report);
 
 // The first line of the report with the window title and the label (the
 // report is waited for); for a line of a book's page, a text field or a

@@ -11,6 +11,7 @@
 #include "GuiApp.h"
 #include "gui/base/ThemeColours.h"
 #include "gui/base/fonts.h"
+#include "gui/base/WindowPlace.h"
 #include "gui/controls/Sidenote.h"
 #include "gui/controls/TextLengthLimit.h"
 #include "gui/controls/WrappingStaticText.h"
@@ -83,7 +84,7 @@ FeedbackDialog::FeedbackDialog(wxWindow* parent)
     SetMinSize(GetSize());
     Layout();
     Fit();
-    Centre();
+    placeOverParent(this);
 }
 
 WebQueryFields FeedbackDialog::feedbackFields() const

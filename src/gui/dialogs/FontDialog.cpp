@@ -13,6 +13,7 @@
 #include "gui/base/FontCatalogue.h"
 #include "gui/base/ThemeColours.h"
 #include "gui/base/fonts.h"
+#include "gui/base/WindowPlace.h"
 #include "gui/dialogs/FontPreviewer.h"
 #include "main/platform.h"
 
@@ -54,7 +55,7 @@ FontDialog::FontDialog(wxWindow* parent, FontCatalogue* catalogue)
     createControls();
     SetMinSize(FromDIP(wxSize(528, -1)));
     Fit();
-    Centre(wxBOTH);
+    placeOverParent(this);
 }
 
 FontDialog::~FontDialog() = default;

@@ -16,6 +16,7 @@
 #include "gui/controls/WrappingStaticText.h"
 #include "gui/documents/JobPresets.h"
 #include "gui/dialogs/TemplateBtnPanel.h"
+#include "gui/controls/OneWayScroll.h"
 #include "main/platform.h"
 #include "main/utils.h"
 
@@ -119,6 +120,7 @@ wxScrolledWindow* NewWorkspaceDialog::createPage()
 {
     wxScrolledWindow* page = new wxScrolledWindow(m_book, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxVSCROLL);
     page->SetScrollRate(FromDIP(5), FromDIP(5));
+    scrollOneWay(page, wxVERTICAL);
     setFixedColours(page, *colourBackground);
     return page;
 }

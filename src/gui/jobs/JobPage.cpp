@@ -11,6 +11,7 @@
 #include "main/platform.h"
 #include "main/processor.h"
 #include "gui/base/bitmaps.h"
+#include "gui/controls/OneWayScroll.h"
 #include "main/utils.h"
 
 wxDEFINE_EVENT(EVT_JOB_PAGE_CHANGED, wxCommandEvent);
@@ -60,6 +61,7 @@ JobPage::JobPage(wxWindow* parent, JobsPanel* jobsPanel, JobTypeIndex typeIndex)
     // the panels' width in the area's best width, and the job list is laid
     // out narrower than its panels, cutting their controls off.
     m_scrollArea->SetScrollRate(0, 5);
+    scrollOneWay(m_scrollArea, wxVERTICAL);
     m_scrollArea->SetSizer(new wxBoxSizer(wxVERTICAL));
     wxBoxSizer* contentSizer = new wxBoxSizer(wxVERTICAL);
     contentSizer->Add(m_scrollArea, 1, wxEXPAND);

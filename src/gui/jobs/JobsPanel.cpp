@@ -26,6 +26,7 @@
 #include "main/processor.h"
 #include "main/processor_manager.h"
 #include "gui/base/bitmaps.h"
+#include "gui/base/ModalDialogs.h"
 #include "main/utils.h"
 
 wxDEFINE_EVENT(EVT_JOB_ADDED, wxCommandEvent);
@@ -703,7 +704,7 @@ void JobsPanel::onJobContextMenu(wxBookCtrlEvent& event)
     const int tab = event.GetSelection();
     std::unique_ptr<wxMenu> menu = createContextMenu(tab);
     menu->Bind(wxEVT_MENU, [this, tab](wxCommandEvent& command) { runContextCommand(tab, command.GetId()); });
-    PopupMenu(menu.get());
+    ModalDialogs::popUpMenu(this, menu.get());
 }
 
 void JobsPanel::onJobPageChanged(wxCommandEvent& event)

@@ -2,13 +2,13 @@
 
 #include "gui/base/ThemeColours.h"
 #include "gui/base/fonts.h"
+#include "gui/base/WindowPlace.h"
 
 #include <algorithm>
 #include <chrono>
 #include <thread>
 
 #include <wx/button.h>
-#include <wx/display.h>
 #include <wx/intl.h>
 #include <wx/msgdlg.h>
 #include <wx/sizer.h>
@@ -561,12 +561,7 @@ bool PreviewerPanel::openHqPreview()
     const std::vector<Image*> afterLeaves = afterResult != nullptr ? afterResult->leaves() : std::vector<Image*>();
     if (afterResult != nullptr && !beforeLeaves.empty() && !afterLeaves.empty()) {
         m_zoomDialog = new PreviewerZoomDialog(this, _("HQ preview"), beforeLeaves, afterLeaves);
-        // Over the window the previewer is in, not over the previewer alone.
-        const wxRect area = wxDisplay(this).GetClientArea();
-        wxRect place = m_zoomDialog->GetRect().CentreIn(wxGetTopLevelParent(this)->GetScreenRect());
-        place.x = std::max(area.x, std::min(place.x, area.GetRight() - place.width));
-        place.y = std::max(area.y, std::min(place.y, area.GetBottom() - place.height));
-        m_zoomDialog->Move(place.GetTopLeft());
+        placeOverParent(m_zoomDialog);
         m_zoomDialog->Show();
     } else {
         wxMessageBox(_("Error: No images to show"), wxMessageBoxCaptionStr, wxOK | wxCENTRE, this);

@@ -26,6 +26,7 @@
 #include "gui/base/formats.h"
 #include "main/platform.h"
 #include "gui/base/bitmaps.h"
+#include "gui/base/ModalDialogs.h"
 #include "main/utils.h"
 
 namespace {
@@ -779,14 +780,25 @@ void InputPanel::onNextImage(wxCommandEvent& event)
 
 void InputPanel::onContextMenu(wxListEvent& event)
 {
-    const long row = event.GetIndex();
+    if (event.GetIndex() < 0 || event.GetIndex() >= listCtrl->GetItemCount()) {
+        return;
+    }
+    // The menu is about the clicked image, not its place: rows come and go
+    // while it is open (a watched file went), the commands act on the
+    // image's row wherever it is by then, and the menu goes with the row.
+    const wxUIntPtr subject = listCtrl->GetItemData(event.GetIndex());
     wxMenu menu;
     menu.Append(ID_REMOVE_FROM_QUEUE, _("Remove from queue"));
     menu.AppendSeparator();
     menu.Append(ID_OPEN_FOLDER, _("Open containing folder"));
     menu.Append(ID_OPEN_IMAGE, _("Open image"));
-    menu.Bind(wxEVT_MENU, [this, row](wxCommandEvent& command) { runContextCommand(row, command.GetId()); });
-    PopupMenu(&menu);
+    menu.Bind(wxEVT_MENU, [this, subject](wxCommandEvent& command) {
+        runContextCommand(listCtrl->FindItem(-1, subject), command.GetId());
+    });
+    m_contextMenu = &menu;
+    m_contextSubject = subject;
+    ModalDialogs::popUpMenu(this, &menu);
+    m_contextMenu = nullptr;
 }
 
 void InputPanel::runContextCommand(long row, int id)
@@ -838,6 +850,9 @@ void InputPanel::onImageInserted(wxListEvent& event)
 void InputPanel::OnListDelete(wxListEvent& event)
 {
     const wxFileName* file = getImageFile(event.GetIndex());
+    if (m_contextMenu != nullptr && reinterpret_cast<wxUIntPtr>(file) == m_contextSubject) {
+        ModalDialogs::closeMenu(m_contextMenu);
+    }
     if (file != nullptr) {
         watchFolder(*file, false);
         rowResolved(file, wxString());
@@ -856,6 +871,7 @@ void InputPanel::OnListDelete(wxListEvent& event)
 
 void InputPanel::OnListDeleteAll(wxListEvent& event)
 {
+    ModalDialogs::closeMenu(m_contextMenu);
     for (auto& entry : m_files) {
         rowResolved(entry.second.get(), wxString());
         m_released.push_back(std::move(entry.second));

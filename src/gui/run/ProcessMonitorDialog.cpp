@@ -26,6 +26,7 @@
 #include "main/processor_manager.h"
 #include "main/safe_file.h"
 #include "gui/base/bitmaps.h"
+#include "gui/base/WindowPlace.h"
 #include "main/utils.h"
 
 namespace {
@@ -79,7 +80,7 @@ ProcessMonitorDialog::ProcessMonitorDialog(wxWindow* parent, std::function<void(
     Bind(wxEVT_SHOW, &ProcessMonitorDialog::onShow, this);
     Bind(wxEVT_FSWATCHER, &ProcessMonitorDialog::onFileSystemEvent, this);
     Bind(wxEVT_TIMER, [this](wxTimerEvent&) { processNextFile(); }, m_settleTimer.GetId());
-    CentreOnParent(wxBOTH);
+    placeOverParent(this);
 }
 
 ProcessMonitorDialog::~ProcessMonitorDialog()

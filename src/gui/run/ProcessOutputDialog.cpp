@@ -23,6 +23,7 @@
 #include "main/platform.h"
 #include "main/processor_manager.h"
 #include "gui/base/bitmaps.h"
+#include "gui/base/WindowPlace.h"
 #include "main/utils.h"
 
 wxDEFINE_EVENT(EVT_OUTPUT_PREVIEW_LOADED, OutputPreviewEvent);
@@ -74,7 +75,7 @@ ProcessOutputDialog::ProcessOutputDialog(ProcessDialog* processDialog)
     SetMinSize(wxSize(dipToPixels(650, this), dipToPixels(450, this)));
     SetSize(dipToPixels(900, this), dipToPixels(650, this));
     SetSizer(sizer);
-    CentreOnScreen(wxBOTH);
+    placeOverParent(this);
 
     // The list reports the selection at once: the book fills for the first input.
     if (m_inputList->GetItemCount() > 0) {

@@ -27,6 +27,7 @@
 #include "gui/base/ThemeColours.h"
 #include "gui/base/bitmaps.h"
 #include "gui/base/fonts.h"
+#include "gui/base/WindowPlace.h"
 #include "gui/dialogs/AddFolderDialog.h"
 #include "gui/dialogs/FeedbackDialog.h"
 #include "gui/dialogs/GettingStartedDialog.h"
@@ -773,7 +774,7 @@ void MainFrame::addFolder(const wxString& folder)
     }
     AddFolderDialog dialog(this, _("Add image folder"), InputPanel::getFormatNames(),
                            InputPanel::getFormatExtensions(), folder);
-    dialog.CentreOnParent(wxBOTH);
+    placeOverParent(&dialog);
     if (dialog.ShowModal() == wxID_OK) {
         addImageFiles(dialog.getFiles());
     }
@@ -848,7 +849,7 @@ int MainFrame::addJobs(int index, bool select)
         StartWorkspace();
     }
     JobDialog dialog(this, _("Add jobs to the list"));
-    dialog.CentreOnParent(wxBOTH);
+    placeOverParent(&dialog);
     if (dialog.ShowModal() != wxID_OK) {
         return 0;
     }
@@ -1810,7 +1811,7 @@ void MainFrame::showNewWorkspaceDialog()
                                                   getRecentFiles(RecentList::Workspaces),
                                                   getRecentFiles(RecentList::JobLists));
     m_newWorkspaceDialog->Bind(wxEVT_CLOSE_WINDOW, &MainFrame::onNewWorkspaceDialogClose, this);
-    m_newWorkspaceDialog->Centre(wxBOTH);
+    placeOverParent(m_newWorkspaceDialog);
     m_newWorkspaceDialog->Show();
 }
 
@@ -2053,6 +2054,6 @@ void MainFrame::onOpenHqPreviewer(wxCommandEvent&)
 bool MainFrame::renderFullSize(const std::vector<ProcessorManager*>& managers)
 {
     InterimProcessDialog dialog(this, managers);
-    dialog.CentreOnParent(wxBOTH);
+    placeOverParent(&dialog);
     return dialog.ShowModal() == wxID_OK;
 }

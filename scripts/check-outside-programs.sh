@@ -27,6 +27,7 @@ file /usr/share/opencv4/haarcascades opencv-data     # the build copies the casc
 file /etc/ImageMagick-6/policy.xml imagemagick-6-common  # the library's own policy, read under ours
 program convert imagemagick                         # tests: the library's command line as the reference
 program identify imagemagick
+program import imagemagick                          # tests: screen grabs of windows the library's own grab shows black
 program exiftool libimage-exiftool-perl             # tests: tagged photos
 program openbox openbox                             # tests: the window manager
 program Xvfb xvfb                                   # tests/run-test.sh: a display per test program

@@ -8,6 +8,8 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build ccache pkg-config
   clang libclang-rt-14-dev
+  # libgtk-3-dev brings libgtk-3-0, which has the Adwaita theme and its
+  # dark variant built in: the theme test runs under both.
   libwxgtk3.2-dev libgtk-3-dev
   libmagick++-6.q16hdri-dev liblcms2-dev
   libopencv-dev opencv-data

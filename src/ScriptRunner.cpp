@@ -1,5 +1,6 @@
 #include "ScriptRunner.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -17,13 +18,16 @@
 #endif
 #include <wx/bookctrl.h>
 #include <wx/button.h>
+#include <wx/dataview.h>
 #include <wx/filename.h>
 #include <wx/listctrl.h>
 #include <wx/msgdlg.h>
 #include <wx/notebook.h>
+#include <wx/scrolwin.h>
 #include <wx/textentry.h>
 
 #include "GuiApp.h"
+#include "gui/controls/Thumbviewer.h"
 #include "gui/queue/InputPanel.h"
 #include "gui/jobs/JobPage.h"
 #include "gui/jobs/JobPanel.h"
@@ -74,8 +78,8 @@ bool mappedOnScreen(wxWindow* top)
     return true;
 }
 
-// One line of "where": the window's title, its texts, its place on the screen.
-void describe(std::ostream& out, const wxString& title, const std::vector<wxString>& texts, wxWindow* window)
+// One line of "where": the window's title, its texts, a place on the screen.
+void describe(std::ostream& out, const wxString& title, const std::vector<wxString>& texts, const wxRect& rect)
 {
     out << toUtf8(title);
     for (wxString text : texts) {
@@ -83,8 +87,38 @@ void describe(std::ostream& out, const wxString& title, const std::vector<wxStri
         text.Replace("\t", " ");
         out << "\t" << toUtf8(text);
     }
-    const wxRect rect = window->GetScreenRect();
     out << "\t" << rect.x << " " << rect.y << " " << rect.width << " " << rect.height << "\n";
+}
+
+void describe(std::ostream& out, const wxString& title, const std::vector<wxString>& texts, wxWindow* window)
+{
+    describe(out, title, texts, window->GetScreenRect());
+}
+
+// How far a scrolled window shows its content from the start, and how far
+// it can, in pixels: "X Y MAXX MAXY".
+wxString scrolledText(wxScrollHelperBase* scrolled, wxWindow* window)
+{
+    const wxPoint start = scrolled->CalcUnscrolledPosition(wxPoint(0, 0));
+    const wxSize room = window->GetClientSize();
+    const wxSize content = window->GetVirtualSize();
+    return wxString::Format("%d %d %d %d", start.x, start.y, std::max(0, content.x - room.x),
+                            std::max(0, content.y - room.y));
+}
+
+// Each cell of a list of rows: "ROW COLUMN" and the text it shows.
+void describeCells(std::ostream& out, const wxString& title, wxDataViewListCtrl* list)
+{
+    for (int row = 0; row < list->GetItemCount(); ++row) {
+        const wxDataViewItem item = list->RowToItem(row);
+        for (unsigned column = 0; column < list->GetColumnCount(); ++column) {
+            wxVariant value;
+            list->GetValue(value, static_cast<unsigned>(row), column);
+            wxRect rect = list->GetItemRect(item, list->GetColumn(column));
+            rect.SetPosition(list->ClientToScreen(rect.GetPosition()));
+            describe(out, title, {"[cell]", wxString::Format("%d %u %s", row, column, value.MakeString())}, rect);
+        }
+    }
 }
 
 // Every shown window with a text of its own (buttons, captions, tab texts)
@@ -102,6 +136,19 @@ void describeLabelled(std::ostream& out, const wxString& title, wxWindow* window
         }
         if (auto* field = dynamic_cast<wxTextEntry*>(child)) {
             describe(out, title, {"[text]", field->GetValue()}, child);
+        }
+        if (auto* scrolled = dynamic_cast<wxScrollHelperBase*>(child)) {
+            describe(out, title, {"[scrolled]", scrolledText(scrolled, child)}, child);
+        }
+        if (auto* list = dynamic_cast<wxDataViewListCtrl*>(child)) {
+            describeCells(out, title, list);
+        }
+        if (auto* viewer = dynamic_cast<Thumbviewer*>(child)) {
+            for (int i = 0; i < viewer->getItemCount(); ++i) {
+                wxRect rect = viewer->getItemRect(i);
+                rect.SetPosition(viewer->getScrolledWindow()->ClientToScreen(rect.GetPosition()));
+                describe(out, title, {"[thumbnail]", wxString::Format("%d", i)}, rect);
+            }
         }
         if (!child->GetToolTipText().empty()) {
             describe(out, title, {"[tooltip]", child->GetToolTipText()}, child);

@@ -27,8 +27,12 @@
 //   where FILE                       writes every shown labelled window as "TITLE<tab>LABEL<tab>X Y W H" lines,
 //                                    each book's page as "TITLE<tab>[page]<tab>PAGE TEXT<tab>X Y W H", each
 //                                    text field as "TITLE<tab>[text]<tab>VALUE<tab>X Y W H" and each window's
-//                                    tooltip as "TITLE<tab>[tooltip]<tab>TIP<tab>X Y W H" (line breaks and
-//                                    tabs of the texts as blanks)
+//                                    tooltip as "TITLE<tab>[tooltip]<tab>TIP<tab>X Y W H", each scrolled
+//                                    window as "TITLE<tab>[scrolled]<tab>X Y MAXX MAXY<tab>X Y W H" (the start
+//                                    of the content it shows and the farthest it can, in pixels) and each
+//                                    cell of a list of rows as "TITLE<tab>[cell]<tab>ROW COLUMN TEXT<tab>X Y W H"
+//                                    and each thumbnail as "TITLE<tab>[thumbnail]<tab>INDEX<tab>X Y W H" (line
+//                                    breaks and tabs of the texts as blanks)
 //   wait-shown TITLE                 until a window with the title is on the screen (mapped by the X
 //                                    server, so placed and framed by a window manager)
 //   start-page PAGE                  shows a page of the start dialog (0-based)

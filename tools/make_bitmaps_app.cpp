@@ -1,9 +1,11 @@
 // The pictures of the application shell: the splash, the window icon, the
 // desktop's icon and the About logo, the toolbar's tools (bitmaps/toolbar-32/), the empty queue,
 // the queue's arrows and the file tiles of workspaces and job lists.
+#include <algorithm>
 #include <cmath>
 #include <list>
 #include <string>
+#include <vector>
 
 #include "bitmap_generator.h"
 
@@ -98,6 +100,55 @@ Magick::Image tool(const std::string& name)
     return c.image();
 }
 
+// The tool's picture with a light rim around its dark strokes: the toolbar
+// takes the theme's background, on which a dark theme would swallow them,
+// while on a light one the rim does not show.
+Magick::Image withLightRim(Magick::Image picture)
+{
+    const long width = static_cast<long>(picture.columns());
+    const long height = static_cast<long>(picture.rows());
+    std::vector<unsigned char> pixels(static_cast<size_t>(width * height * 4));
+    picture.write(0, 0, static_cast<size_t>(width), static_cast<size_t>(height), "RGBA", Magick::CharPixel,
+                  pixels.data());
+    // How much of each pixel is dark ink.
+    std::vector<double> dark(static_cast<size_t>(width * height), 0.0);
+    for (size_t i = 0; i < dark.size(); ++i) {
+        const unsigned char* p = &pixels[4 * i];
+        const double luma = 0.2126 * p[0] + 0.7152 * p[1] + 0.0722 * p[2];
+        dark[i] = luma < 128 ? p[3] / 255.0 : 0.0;
+    }
+    const double radius = 1.5;
+    std::vector<unsigned char> rimmed(pixels.size());
+    for (long y = 0; y < height; ++y) {
+        for (long x = 0; x < width; ++x) {
+            double rim = 0.0;
+            for (long dy = -2; dy <= 2; ++dy) {
+                for (long dx = -2; dx <= 2; ++dx) {
+                    const long nx = x + dx;
+                    const long ny = y + dy;
+                    if (nx < 0 || ny < 0 || nx >= width || ny >= height) {
+                        continue;
+                    }
+                    // A disc of the radius, its edge smoothed over a pixel.
+                    const double reach = std::clamp(radius + 0.5 - std::hypot(dx, dy), 0.0, 1.0);
+                    rim = std::max(rim, dark[static_cast<size_t>(ny * width + nx)] * reach);
+                }
+            }
+            // The picture over a white rim.
+            const size_t at = static_cast<size_t>(4 * (y * width + x));
+            const double alpha = pixels[at + 3] / 255.0;
+            const double total = alpha + rim * (1.0 - alpha);
+            for (int c = 0; c < 3; ++c) {
+                const double colour = total > 0 ? (pixels[at + c] * alpha + 255.0 * rim * (1.0 - alpha)) / total : 0;
+                rimmed[at + c] = static_cast<unsigned char>(std::lround(colour));
+            }
+            rimmed[at + 3] = static_cast<unsigned char>(std::lround(255.0 * total));
+        }
+    }
+    return Magick::Image(static_cast<size_t>(width), static_cast<size_t>(height), "RGBA", Magick::CharPixel,
+                         rimmed.data());
+}
+
 // The empty queue: two pale photos side by side over a drop arrow.
 Magick::Image emptyInput(double scale)
 {
@@ -168,7 +219,7 @@ void makeAppBitmaps(const std::string& root)
 
     for (const char* name : {"folder-add", "image-add", "image-remove", "image-clear", "processor-add",
                              "processor-remove", "processor-clear", "process-watch", "process", "feedback", "help"}) {
-        Magick::Image icon = tool(name);
+        Magick::Image icon = withLightRim(tool(name));
         saveBitmap(icon, root, std::string("toolbar-32/") + name + ".png");
     }
 

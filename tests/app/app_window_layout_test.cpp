@@ -14,6 +14,7 @@
 #include <wx/display.h>
 #include <wx/toolbar.h>
 
+#include "gui/base/ThemeColours.h"
 #include "gui/jobs/JobsPanel.h"
 #include "gui/jobs/panels/TextJobPanel.h"
 #include "support/app_test_support.h"
@@ -139,7 +140,8 @@ TEST_F(FirstWindowTest, TickBoxesAndChoicesOfThePanelsShowTheirWholeText)
             std::vector<wxSize> sizes;
             {
                 TestFrame frame(m_frame->GetSize());
-                frame.frame()->SetBackgroundColour(page->getShownPanel()->GetBackgroundColour());
+                // The window's fixed background, and the text colour that goes with it.
+                setFixedColours(frame.frame(), page->getShownPanel()->GetBackgroundColour());
                 for (wxWindow* text : texts) {
                     wxWindow* copy = aloneCopy(frame.frame(), text);
                     frame.frame()->GetSizer()->Add(copy, 0, wxALL, 10);

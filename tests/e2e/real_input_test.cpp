@@ -173,17 +173,7 @@ protected:
         ASSERT_TRUE(m_manager.ok()) << "openbox did not start";
     }
 
-    // Whether the dialog stands over the window: their middles meet, but
-    // for what their frames differ by.
-    void expectOver(unsigned long dialog, unsigned long window)
-    {
-        const XInput::Rect over = m_x.geometry(dialog);
-        const XInput::Rect under = m_x.geometry(window);
-        EXPECT_LE(std::abs(over.x + over.width / 2 - (under.x + under.width / 2)), 20)
-            << "dialog at " << over.x << "," << over.y << ", window at " << under.x << "," << under.y;
-        EXPECT_LE(std::abs(over.y + over.height / 2 - (under.y + under.height / 2)), 40)
-            << "dialog at " << over.x << "," << over.y << ", window at " << under.x << "," << under.y;
-    }
+    void expectOver(unsigned long dialog, unsigned long window) { ::expectOver(m_x, dialog, window); }
 
     WindowManager m_manager;
 };

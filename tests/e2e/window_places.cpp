@@ -1,26 +1,41 @@
 #include "e2e/window_places.h"
 
+#include <cstdlib>
 #include <sstream>
 #include <vector>
 
-#include "e2e/program_run.h"
+#include <gtest/gtest.h>
 
-Placed findPlaced(const std::string& report, const std::string& title, const std::string& label,
-                  const std::string& value)
+#include <Magick++.h>
+
+#include "e2e/program_run.h"
+#include "main/image.h"
+
+std::vector<std::vector<std::string>> reportFields(const std::string& report)
 {
-    Placed placed;
+    std::vector<std::vector<std::string>> lines;
     if (!waitForFile(report)) {
-        return placed;
+        return lines;
     }
-    std::istringstream lines(readFile(report));
+    std::istringstream text(readFile(report));
     std::string line;
-    while (std::getline(lines, line)) {
+    while (std::getline(text, line)) {
         std::vector<std::string> fields;
         std::istringstream parts(line);
         std::string field;
         while (std::getline(parts, field, '\t')) {
             fields.push_back(field);
         }
+        lines.push_back(fields);
+    }
+    return lines;
+}
+
+Placed findPlaced(const std::string& report, const std::string& title, const std::string& label,
+                  const std::string& value)
+{
+    Placed placed;
+    for (const std::vector<std::string>& fields : reportFields(report)) {
         if (fields.size() < 3 || fields[0] != title || fields[1] != label ||
             (!value.empty() && (fields.size() < 4 || fields[2] != value))) {
             continue;
@@ -44,4 +59,22 @@ void clickMessageButton(XInput& x, unsigned long box, int index, int count)
 {
     const XInput::Rect rect = x.geometry(box);
     x.clickIn(box, rect.width * (2 * index + 1) / (2 * count), rect.height - 15);
+}
+
+void expectOver(XInput& x, unsigned long dialog, unsigned long window)
+{
+    const XInput::Rect over = x.geometry(dialog);
+    const XInput::Rect under = x.geometry(window);
+    EXPECT_LE(std::abs(over.x + over.width / 2 - (under.x + under.width / 2)), 20)
+        << "dialog at " << over.x << "," << over.y << ", window at " << under.x << "," << under.y;
+    EXPECT_LE(std::abs(over.y + over.height / 2 - (under.y + under.height / 2)), 40)
+        << "dialog at " << over.x << "," << over.y << ", window at " << under.x << "," << under.y;
+}
+
+wxImage grabShownScreen(const std::string& path)
+{
+    if (runCommand("import -window root '" + path + "'") != 0) {
+        return wxImage();
+    }
+    return magickToWxImage(Magick::Image(path));
 }

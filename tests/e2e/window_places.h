@@ -3,6 +3,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include <wx/image.h>
 
 #include "support/x_input.h"
 
@@ -14,6 +17,10 @@ struct Placed
     XInput::Rect rect;
     bool found = false;
 };
+
+// The lines of a report (waited for), each split at its tabs: the title,
+// the label or tag, for a tag its value, and the place.
+std::vector<std::vector<std::string>> reportFields(const std::string& report);
 
 // The first line of the report with the window title and the label (the
 // report is waited for); for a line of a book's page, a text field or a
@@ -28,3 +35,12 @@ void clickMiddle(XInput& x, const Placed& placed);
 // The buttons of the toolkit's message boxes share their bottom row equally,
 // in the order the box shows them: the middle of button `index` of `count`.
 void clickMessageButton(XInput& x, unsigned long box, int index, int count);
+
+// Whether the dialog stands over the window: their middles meet, but for
+// what their frames differ by.
+void expectOver(XInput& x, unsigned long dialog, unsigned long window);
+
+// The whole screen as the X server shows it, through the image library's
+// command: its own X reader, in the process, gives some windows black
+// (the run dialog among them) that the command shows as they are.
+wxImage grabShownScreen(const std::string& path);

@@ -255,15 +255,15 @@ bool XInput::windowManagerRuns()
     return XGetSelectionOwner(m_display, XInternAtom(m_display, selection.c_str(), False)) != None;
 }
 
-void XInput::click(int x, int y)
+void XInput::click(int x, int y, unsigned int button)
 {
     if (m_display == nullptr) {
         return;
     }
     pointTo(x, y);
-    XTestFakeButtonEvent(m_display, 1, True, CurrentTime);
+    XTestFakeButtonEvent(m_display, button, True, CurrentTime);
     sync();
-    XTestFakeButtonEvent(m_display, 1, False, CurrentTime);
+    XTestFakeButtonEvent(m_display, button, False, CurrentTime);
     sync();
 }
 
@@ -343,6 +343,62 @@ void XInput::pointTo(int x, int y)
     }
     XTestFakeMotionEvent(m_display, -1, x, y, CurrentTime);
     sync();
+}
+
+void XInput::wheel(int x, int y, int clicks, bool sideways)
+{
+    if (m_display == nullptr) {
+        return;
+    }
+    pointTo(x, y);
+    // Buttons 4 and 5 turn the wheel up and down, 6 and 7 tilt it left and right.
+    const unsigned int button = (sideways ? 6 : 4) + (clicks > 0 ? 1 : 0);
+    for (int i = 0; i < std::abs(clicks); ++i) {
+        XTestFakeButtonEvent(m_display, button, True, CurrentTime);
+        XTestFakeButtonEvent(m_display, button, False, CurrentTime);
+        sync();
+    }
+}
+
+bool XInput::waitForKind(const std::string& kind, bool shown, std::chrono::milliseconds limit)
+{
+    if (m_display == nullptr) {
+        return false;
+    }
+    const Atom property = XInternAtom(m_display, "_NET_WM_WINDOW_TYPE", False);
+    const Atom wanted = XInternAtom(m_display, ("_NET_WM_WINDOW_TYPE_" + kind).c_str(), False);
+    auto ofKind = [&](Window window) {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0;
+        unsigned long remaining = 0;
+        unsigned char* data = nullptr;
+        bool found = false;
+        if (XGetWindowProperty(m_display, window, property, 0, 16, False, XA_ATOM, &type, &format, &count,
+                               &remaining, &data) == Success &&
+            data != nullptr) {
+            const Atom* types = reinterpret_cast<const Atom*>(data);
+            for (unsigned long i = 0; i < count && !found; ++i) {
+                found = types[i] == wanted;
+            }
+            XFree(data);
+        }
+        return found;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        bool any = false;
+        for (Window window : shownTopLevels(m_display)) {
+            any = any || ofKind(window);
+        }
+        if (any == shown) {
+            return true;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
 }
 
 void XInput::closeBox(unsigned long window)

@@ -53,8 +53,9 @@ public:
     // Whether a window manager runs on the server.
     bool windowManagerRuns();
 
-    // A left click at the point of the screen, after moving the pointer there.
-    void click(int x, int y);
+    // A click at the point of the screen, after moving the pointer there: of
+    // the left button, or of another (3: the right one).
+    void click(int x, int y, unsigned int button = 1);
     // A left click at the point inside the window.
     void clickIn(unsigned long window, int x, int y);
     // Gives the window the keyboard (there is no window manager to do it)
@@ -65,6 +66,15 @@ public:
     void type(unsigned long window, const std::string& text);
     // Moves the pointer to the point of the screen, without a click.
     void pointTo(int x, int y);
+    // Turns the wheel over the point of the screen, after moving the pointer
+    // there: by the clicks, away from the user (up) for negative ones, or
+    // sideways (left for negative) as a tilted wheel or a touchpad does.
+    void wheel(int x, int y, int clicks, bool sideways = false);
+    // Waits until a window of the kind (the end of its _NET_WM_WINDOW_TYPE:
+    // "TOOLTIP", "POPUP_MENU") is shown, or with `shown` false until none is;
+    // false when that still does not hold at the limit.
+    bool waitForKind(const std::string& kind, bool shown = true,
+                     std::chrono::milliseconds limit = std::chrono::seconds(60));
     // What the window manager sends when the user clicks the close box;
     // under a window manager, asked of it as a pager asks it.
     void closeBox(unsigned long window);

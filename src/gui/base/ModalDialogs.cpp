@@ -6,6 +6,7 @@
 #include <gtk/gtk.h>
 #include <wx/app.h>
 #include <wx/dialog.h>
+#include <wx/menu.h>
 #include <wx/modalhook.h>
 #include <wx/timer.h>
 #include <wx/weakref.h>
@@ -32,6 +33,13 @@ protected:
         }
     }
 };
+
+// The menus popped up and not yet closed, the innermost last.
+std::vector<wxMenu*>& openMenus()
+{
+    static std::vector<wxMenu*>* const menus = new std::vector<wxMenu*>;
+    return *menus;
+}
 
 Tracker& tracker()
 {
@@ -80,11 +88,31 @@ void track()
 bool anyOpen()
 {
     const std::vector<wxWeakRef<wxDialog>>& open = tracker().open;
-    return std::any_of(open.begin(), open.end(), [](const wxWeakRef<wxDialog>& each) { return each.get() != nullptr; });
+    return !openMenus().empty() ||
+           std::any_of(open.begin(), open.end(), [](const wxWeakRef<wxDialog>& each) { return each.get() != nullptr; });
+}
+
+bool popUpMenu(wxWindow* window, wxMenu* menu)
+{
+    openMenus().push_back(menu);
+    const bool shown = window->PopupMenu(menu);
+    openMenus().erase(std::find(openMenus().begin(), openMenus().end(), menu));
+    return shown;
+}
+
+void closeMenu(wxMenu* menu)
+{
+    if (menu != nullptr && std::find(openMenus().begin(), openMenus().end(), menu) != openMenus().end()) {
+        gtk_menu_popdown(GTK_MENU(menu->m_menu));
+    }
 }
 
 void endInnermost()
 {
+    if (!openMenus().empty()) {
+        closeMenu(openMenus().back());
+        return;
+    }
     std::vector<wxWeakRef<wxDialog>>& open = tracker().open;
     while (!open.empty() && open.back().get() == nullptr) {
         open.pop_back();

@@ -9,6 +9,9 @@
 
 #include <functional>
 
+class wxMenu;
+class wxWindow;
+
 namespace ModalDialogs {
 
 // Follows every modal dialog of the program from now on; called once at
@@ -17,9 +20,18 @@ void track();
 
 bool anyOpen();
 
+// Pops the menu up at the pointer as the window's PopupMenu does, and
+// returns once it has closed; while it is open it counts as an open modal
+// dialog, which a close of a window or the program ends first. False when
+// it could not show.
+bool popUpMenu(wxWindow* window, wxMenu* menu);
+// Closes the menu if it is open, as a click beside it does (the toolkit
+// has no call for it).
+void closeMenu(wxMenu* menu);
+
 // Asks the innermost open modal dialog to end (only the innermost loop can
-// end: the toolkit's end of an outer one ends the inner one instead): a
-// dialog of ours gets a close that cannot be vetoed (a run dialog stops its
+// end: the toolkit's end of an outer one ends the inner one instead): an
+// open menu closes, a dialog of ours gets a close that cannot be vetoed (a run dialog stops its
 // run first, and ends when the run has), a native one ends as its close box
 // ends it.
 void endInnermost();

@@ -1,5 +1,7 @@
 #include "gui/base/ThemeColours.h"
 
+#include <wx/window.h>
+
 // Defined in this order on purpose: colourAccentText copies the pointer of
 // colourAccent, which static initialisation has made by then.
 const wxColour* const colourAccent = new wxColour(0, 174, 239);
@@ -19,3 +21,9 @@ const wxColour* const colourTabStrip = new wxColour(232, 232, 232);
 const wxColour* const colourGrey240 = new wxColour(240, 240, 240);
 const wxColour* const colourGrey230 = new wxColour(230, 230, 230);
 const wxColour* const colourGrey220 = new wxColour(220, 220, 220);
+
+void setFixedColours(wxWindow* window, const wxColour& background, const wxColour& text)
+{
+    window->SetBackgroundColour(background);
+    window->SetForegroundColour(text);
+}

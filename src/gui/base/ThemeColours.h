@@ -24,3 +24,13 @@ extern const wxColour* const colourTabStrip;
 extern const wxColour* const colourGrey240;
 extern const wxColour* const colourGrey230;
 extern const wxColour* const colourGrey220;
+
+class wxWindow;
+
+// Gives the window one of the fixed backgrounds and a fixed text colour with
+// it, the program's text colour unless another is given. The desktop's theme
+// chooses its text colour for its own backgrounds (a dark theme's is light):
+// every text drawn over a fixed background, the window's own and its
+// children's, takes the fixed one instead, through the toolkit's inheritance
+// of the text colour, unless it has a colour of its own.
+void setFixedColours(wxWindow* window, const wxColour& background, const wxColour& text = *colourText);

@@ -40,7 +40,7 @@ Flatbook::Flatbook(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wx
     frame->Add(m_pageArea, 1, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, m_borderless ? 0 : line);
     m_borderPanel->SetSizer(frame);
 
-    SetBackgroundColour(*colourTabStrip);
+    setFixedColours(this, *colourTabStrip);
     setPageAreaColour(*colourBackground);
     setBorderColour(*colourBorder);
 

@@ -7,8 +7,7 @@
 Headerbox::Headerbox(wxWindow* parent, wxWindowID id, const wxString& label)
     : wxPanel(parent, id, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER)
 {
-    SetBackgroundColour(*colourBackground);
-    SetForegroundColour(*colourAccentText);
+    setFixedColours(this, *colourBackground, *colourAccentText);
     m_title = new wxStaticText(this, wxID_ANY, label, wxDefaultPosition, wxDefaultSize, wxALIGN_CENTRE);
     m_title->SetFont(m_title->GetFont().Bold());
 

@@ -11,6 +11,7 @@
 
 #include "gui/base/ThemeColours.h"
 #include "gui/base/bitmaps.h"
+#include "gui/controls/OneWayScroll.h"
 #include "main/utils.h"
 
 wxDEFINE_EVENT(EVT_LISTBOOK_TAB_RIGHT_CLICK, wxBookCtrlEvent);
@@ -52,6 +53,7 @@ Listbook::Listbook(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wx
     m_tabList = new wxScrolledWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                                      wxVSCROLL | wxTAB_TRAVERSAL | wxNO_BORDER);
     m_tabList->SetScrollRate(0, 5);
+    scrollOneWay(m_tabList, wxVERTICAL);
     m_tabPanel = new wxPanel(m_tabList, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER);
     m_tabPanel->SetSizer(new wxBoxSizer(wxVERTICAL));
     wxBoxSizer* listSizer = new wxBoxSizer(wxVERTICAL);
@@ -90,7 +92,7 @@ Listbook::Listbook(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wx
     bookSizer->Add(m_pageContainer, 4, wxEXPAND);
     SetSizer(bookSizer);
 
-    SetBackgroundColour(*colourBackground);
+    setFixedColours(this, *colourBackground);
     setPageAreaColour(*colourBackground);
 
     m_autoScrollTimer.reset(new ListbookAutoScrollTimer(this));

@@ -2,6 +2,7 @@
 
 #include "gui/base/ThemeColours.h"
 #include "gui/base/fonts.h"
+#include "gui/controls/OneWayScroll.h"
 
 #include <algorithm>
 #include <cmath>
@@ -84,18 +85,17 @@ Thumbviewer::Thumbviewer(wxWindow* parent, wxWindowID id, wxListCtrl* list, cons
       m_loads(this)
 {
     m_scrolledWindow = new wxScrolledWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, m_scrollStyle);
-    m_scrolledWindow->SetBackgroundColour(*colourBackgroundAlt);
+    setFixedColours(m_scrolledWindow, *colourBackgroundAlt);
     m_scrolledWindow->SetBackgroundStyle(wxBG_STYLE_PAINT);
     m_scrolledWindow->SetScrollRate(5, 5);
     if (isStrip()) {
         m_scrolledWindow->EnableScrolling(true, false);
         m_scrolledWindow->ShowScrollbars(wxSHOW_SB_DEFAULT, wxSHOW_SB_NEVER);
-        m_scrolledWindow->Bind(wxEVT_SCROLLWIN_LINEUP, &Thumbviewer::onLineScroll, this);
-        m_scrolledWindow->Bind(wxEVT_SCROLLWIN_LINEDOWN, &Thumbviewer::onLineScroll, this);
     } else {
         m_scrolledWindow->EnableScrolling(false, true);
         m_scrolledWindow->ShowScrollbars(wxSHOW_SB_NEVER, wxSHOW_SB_DEFAULT);
     }
+    scrollOneWay(m_scrolledWindow, isStrip() ? wxHORIZONTAL : wxVERTICAL);
     wxBoxSizer* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(m_scrolledWindow, 1, wxEXPAND);
     SetSizer(sizer);
@@ -282,6 +282,7 @@ void Thumbviewer::layoutItems()
         scrollIntoView(m_scrollTarget);
         m_scrollTarget = -1;
     }
+    followPointer();
     m_scrolledWindow->Refresh();
 }
 
@@ -599,32 +600,41 @@ void Thumbviewer::onRightDown(wxMouseEvent& event)
 {
     const int index = hitTest(event.GetPosition());
     if (index >= 0) {
-        wxListEvent* click = new wxListEvent(EVT_THUMBVIEWER_ITEM_RIGHT_CLICK, GetId());
-        click->SetEventObject(this);
-        click->m_itemIndex = index;
-        QueueEvent(click);
+        // Handled within the press, not after it: a menu popped up then knows
+        // the press that opened it, where a later one took the release of
+        // the same click for a click beside it and closed at once.
+        wxListEvent click(EVT_THUMBVIEWER_ITEM_RIGHT_CLICK, GetId());
+        click.SetEventObject(this);
+        click.m_itemIndex = index;
+        ProcessWindowEvent(click);
     }
     event.Skip();
 }
 
 void Thumbviewer::onMotion(wxMouseEvent& event)
 {
-    const int index = event.Leaving() ? -1 : hitTest(event.GetPosition());
-    if (index != m_tooltipRow) {
-        m_tooltipRow = index;
-        if (index >= 0) {
-            m_scrolledWindow->SetToolTip(m_items[static_cast<size_t>(index)]->path);
-        } else {
-            m_scrolledWindow->UnsetToolTip();
-        }
-    }
+    showTooltipFor(event.Leaving() ? -1 : hitTest(event.GetPosition()));
     event.Skip();
 }
 
-void Thumbviewer::onLineScroll(wxScrollWinEvent& event)
+void Thumbviewer::showTooltipFor(int index)
 {
-    int x = 0, y = 0;
-    m_scrolledWindow->GetViewStart(&x, &y);
-    const bool back = event.GetEventType() == wxEVT_SCROLLWIN_LINEUP;
-    m_scrolledWindow->Scroll(std::max(0, back ? x - 1 : x + 1), y);
+    const wxString tip = index >= 0 && index < getItemCount() ? m_items[static_cast<size_t>(index)]->path : wxString();
+    if (tip.empty()) {
+        if (!m_scrolledWindow->GetToolTipText().empty()) {
+            m_scrolledWindow->UnsetToolTip();
+        }
+    } else if (tip != m_scrolledWindow->GetToolTipText()) {
+        m_scrolledWindow->SetToolTip(tip);
+    }
+}
+
+void Thumbviewer::followPointer()
+{
+    if (!m_scrolledWindow->IsShownOnScreen()) {
+        showTooltipFor(-1);
+        return;
+    }
+    const wxPoint at = m_scrolledWindow->ScreenToClient(wxGetMousePosition());
+    showTooltipFor(wxRect(m_scrolledWindow->GetClientSize()).Contains(at) ? hitTest(at) : -1);
 }

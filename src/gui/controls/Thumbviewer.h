@@ -162,7 +162,11 @@ private:
     void onLeftDown(wxMouseEvent& event);
     void onRightDown(wxMouseEvent& event);
     void onMotion(wxMouseEvent& event);
-    void onLineScroll(wxScrollWinEvent& event);
+    // The tooltip is the path of the image under the pointer, and none over
+    // no image: it follows the pointer and, once the items have changed, the
+    // item that is now there (a removed one's path never stays on screen).
+    void showTooltipFor(int index);
+    void followPointer();
     void onThumbnail(ThumbnailEvent& event);
 
     wxListCtrl* m_mirroredList;
@@ -195,7 +199,6 @@ private:
     wxSize m_laidOutSize;
     // The row to bring into view once the pending layout has placed it.
     int m_scrollTarget = -1;
-    int m_tooltipRow = -1;
     // The thumbnails' pixel size, fixed at construction.
     int m_pixelWidth;
     int m_pixelHeight;

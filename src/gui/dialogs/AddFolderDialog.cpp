@@ -23,7 +23,7 @@ AddFolderDialog::AddFolderDialog(wxWindow* parent, const wxString& title, std::v
     Create(parent, wxID_ANY, title, wxDefaultPosition, wxDefaultSize,
            wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxFRAME_FLOAT_ON_PARENT, "dialog");
     SetSize(FromDIP(450), -1);
-    SetBackgroundColour(*colourBackground);
+    setFixedColours(this, *colourBackground);
     if (fontNormal != nullptr) {
         SetFont(*fontNormal);
     }

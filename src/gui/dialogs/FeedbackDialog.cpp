@@ -11,6 +11,7 @@
 #include "GuiApp.h"
 #include "gui/base/ThemeColours.h"
 #include "gui/base/fonts.h"
+#include "gui/base/WindowPlace.h"
 #include "gui/controls/Sidenote.h"
 #include "gui/controls/TextLengthLimit.h"
 #include "gui/controls/WrappingStaticText.h"
@@ -20,7 +21,7 @@ FeedbackDialog::FeedbackDialog(wxWindow* parent)
     : wxDialog(parent, wxID_ANY, _("Give us feedback"), wxDefaultPosition, wxDefaultSize,
                wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxFRAME_FLOAT_ON_PARENT)
 {
-    SetBackgroundColour(*colourBackground);
+    setFixedColours(this, *colourBackground);
     if (fontNormal != nullptr) {
         SetFont(*fontNormal);
     }
@@ -83,7 +84,7 @@ FeedbackDialog::FeedbackDialog(wxWindow* parent)
     SetMinSize(GetSize());
     Layout();
     Fit();
-    Centre();
+    placeOverParent(this);
 }
 
 WebQueryFields FeedbackDialog::feedbackFields() const

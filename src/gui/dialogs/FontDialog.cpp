@@ -13,6 +13,7 @@
 #include "gui/base/FontCatalogue.h"
 #include "gui/base/ThemeColours.h"
 #include "gui/base/fonts.h"
+#include "gui/base/WindowPlace.h"
 #include "gui/dialogs/FontPreviewer.h"
 #include "main/platform.h"
 
@@ -47,14 +48,14 @@ FontDialog::FontDialog(wxWindow* parent, FontCatalogue* catalogue)
                wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxFRAME_FLOAT_ON_PARENT),
       m_catalogue(catalogue != nullptr ? catalogue : sharedFontCatalogue())
 {
-    SetBackgroundColour(*colourBackground);
+    setFixedColours(this, *colourBackground);
     if (fontNormal != nullptr) {
         SetFont(*fontNormal);
     }
     createControls();
     SetMinSize(FromDIP(wxSize(528, -1)));
     Fit();
-    Centre(wxBOTH);
+    placeOverParent(this);
 }
 
 FontDialog::~FontDialog() = default;

@@ -5,6 +5,8 @@
 #include <wx/generic/statbmpg.h>
 #include <wx/sizer.h>
 
+#include "gui/base/WindowPlace.h"
+
 GettingStartedDialog::GettingStartedDialog(wxWindow* parent, const wxString& title, const wxString& buttonLabel,
                                            const wxBitmap& picture, const wxString& key)
     : wxDialog(parent, wxID_ANY, title, wxDefaultPosition, wxDefaultSize, wxCAPTION | wxCLOSE_BOX, "dialog"),
@@ -32,7 +34,7 @@ GettingStartedDialog::GettingStartedDialog(wxWindow* parent, const wxString& tit
     if (picture.IsOk()) {
         SetClientSize(wxSize(static_cast<int>(picture.GetWidth() / scale), static_cast<int>(picture.GetHeight() / scale)));
     }
-    Centre(wxBOTH);
+    placeOverParent(this);
     Bind(wxEVT_CLOSE_WINDOW, &GettingStartedDialog::onClose, this);
     Bind(wxEVT_CHAR_HOOK, &GettingStartedDialog::onCharHook, this);
     Bind(wxEVT_INIT_DIALOG, [this](wxInitDialogEvent& event) {

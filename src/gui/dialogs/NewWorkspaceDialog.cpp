@@ -16,6 +16,7 @@
 #include "gui/controls/WrappingStaticText.h"
 #include "gui/documents/JobPresets.h"
 #include "gui/dialogs/TemplateBtnPanel.h"
+#include "gui/controls/OneWayScroll.h"
 #include "main/platform.h"
 #include "main/utils.h"
 
@@ -45,7 +46,7 @@ NewWorkspaceDialog::NewWorkspaceDialog(wxWindow* parent, const wxString& title,
                wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxDIALOG_NO_PARENT | wxFRAME_FLOAT_ON_PARENT)
 {
     SetClientSize(FromDIP(wxSize(900, 530)));
-    SetBackgroundColour(*colourBackground);
+    setFixedColours(this, *colourBackground);
     if (fontNormal != nullptr) {
         SetFont(*fontNormal);
     }
@@ -119,7 +120,8 @@ wxScrolledWindow* NewWorkspaceDialog::createPage()
 {
     wxScrolledWindow* page = new wxScrolledWindow(m_book, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxVSCROLL);
     page->SetScrollRate(FromDIP(5), FromDIP(5));
-    page->SetBackgroundColour(*colourBackground);
+    scrollOneWay(page, wxVERTICAL);
+    setFixedColours(page, *colourBackground);
     return page;
 }
 

@@ -6,6 +6,7 @@
 
 #include "GuiApp.h"
 #include "gui/controls/TransparentStaticText.h"
+#include "gui/base/ThemeColours.h"
 #include "gui/base/fonts.h"
 #include "gui/base/bitmaps.h"
 #include "main/utils.h"
@@ -22,11 +23,11 @@ Splash::Splash(wxWindow* parent)
               "frame")
 {
     SetClientSize(wxSize(dipToPixels(640, this), dipToPixels(480, this)));
-    SetBackgroundColour(*wxBLACK);
+    setFixedColours(this, *wxBLACK, *wxWHITE);
     SetTitle(GuiApp::getProductName());
 
     m_panel = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBORDER_NONE | wxWANTS_CHARS, "panel");
-    m_panel->SetBackgroundColour(*wxBLACK);
+    setFixedColours(m_panel, *wxBLACK, *wxWHITE);
     m_bitmapCtrl = new wxGenericStaticBitmap(m_panel, wxID_ANY, wxNullBitmap, wxPoint(0, 0), wxDefaultSize, 0,
                                              "staticBitmap");
 

@@ -114,7 +114,7 @@ JobDialog::JobDialog(wxWindow* parent, const wxString& title)
     : wxDialog(parent, wxID_ANY, title, wxDefaultPosition, wxDefaultSize,
                wxDEFAULT_DIALOG_STYLE | wxFRAME_FLOAT_ON_PARENT)
 {
-    SetBackgroundColour(*colourBackground);
+    setFixedColours(this, *colourBackground);
     if (fontNormal != nullptr) {
         SetFont(*fontNormal);
     }

@@ -11,6 +11,7 @@
 #include "main/platform.h"
 #include "main/processor.h"
 #include "gui/base/bitmaps.h"
+#include "gui/controls/OneWayScroll.h"
 #include "main/utils.h"
 
 wxDEFINE_EVENT(EVT_JOB_PAGE_CHANGED, wxCommandEvent);
@@ -21,7 +22,7 @@ namespace {
 wxCheckBox* addBoxPanel(wxWindow* parent, wxSizer* row, const wxString& label)
 {
     wxPanel* panel = new wxPanel(parent);
-    panel->SetBackgroundColour(*colourBackgroundAlt);
+    setFixedColours(panel, *colourBackgroundAlt);
     wxCheckBox* box = new wxCheckBox(panel, wxID_ANY, label);
     wxBoxSizer* sizer = new wxBoxSizer(wxHORIZONTAL);
     sizer->AddStretchSpacer();
@@ -51,15 +52,16 @@ JobPage::JobPage(wxWindow* parent, JobsPanel* jobsPanel, JobTypeIndex typeIndex)
     // only when shown (layoutScrollArea).
     Hide();
     // Shows through the one-pixel gaps below as separator lines.
-    SetBackgroundColour(*colourBorder);
+    setFixedColours(this, *colourBorder);
 
     wxPanel* content = new wxPanel(this);
-    content->SetBackgroundColour(*colourBackgroundAlt);
+    setFixedColours(content, *colourBackgroundAlt);
     m_scrollArea = new wxScrolledWindow(content, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxVSCROLL);
     // Vertical steps only: with a horizontal one the toolkit counts none of
     // the panels' width in the area's best width, and the job list is laid
     // out narrower than its panels, cutting their controls off.
     m_scrollArea->SetScrollRate(0, 5);
+    scrollOneWay(m_scrollArea, wxVERTICAL);
     m_scrollArea->SetSizer(new wxBoxSizer(wxVERTICAL));
     wxBoxSizer* contentSizer = new wxBoxSizer(wxVERTICAL);
     contentSizer->Add(m_scrollArea, 1, wxEXPAND);

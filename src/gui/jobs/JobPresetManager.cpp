@@ -12,6 +12,7 @@
 
 #include "gui/base/ThemeColours.h"
 #include "gui/base/fonts.h"
+#include "gui/base/WindowPlace.h"
 #include "gui/controls/WrappingStaticText.h"
 #include "gui/documents/JobListFile.h"
 #include "gui/documents/JobPresets.h"
@@ -51,7 +52,7 @@ JobPresetManager::JobPresetManager(JobsPanel* jobsPanel)
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER | wxFRAME_FLOAT_ON_PARENT),
       m_jobsPanel(jobsPanel)
 {
-    SetBackgroundColour(*colourBackground);
+    setFixedColours(this, *colourBackground);
     if (fontNormal != nullptr) {
         SetFont(*fontNormal);
     }
@@ -92,7 +93,7 @@ JobPresetManager::JobPresetManager(JobsPanel* jobsPanel)
     SetSize(FromDIP(wxSize(350, 400)));
     SetMinSize(FromDIP(wxSize(350, 400)));
     SetMaxSize(FromDIP(wxSize(350, 700)));
-    CentreOnScreen();
+    placeOverParent(this);
 
     updateButtons();
     m_listBox->Bind(wxEVT_LISTBOX, &JobPresetManager::onListSelection, this);

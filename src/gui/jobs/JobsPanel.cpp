@@ -26,6 +26,7 @@
 #include "main/processor.h"
 #include "main/processor_manager.h"
 #include "gui/base/bitmaps.h"
+#include "gui/base/ModalDialogs.h"
 #include "main/utils.h"
 
 wxDEFINE_EVENT(EVT_JOB_ADDED, wxCommandEvent);
@@ -42,7 +43,7 @@ JobsPanel::JobsPanel(wxWindow* parent, JobListHost* host, wxWindowID id)
 {
     m_initProcessor = new Processor();
     m_initProcessor->setName(toUtf8(_("Initialization")));
-    SetBackgroundColour(*colourBorder);
+    setFixedColours(this, *colourBorder);
 
     createHeader();
     createJobBook();
@@ -80,7 +81,7 @@ void JobsPanel::createHeader()
     m_presetButton = new wxBitmapButton(m_header, wxID_ANY, loadResourceBitmap("bitmaps/job-preset-manager.png", this),
                                         wxDefaultPosition, FromDIP(wxSize(24, 24)), wxBORDER_NONE);
     m_presetButton->SetToolTip(_("Preset manager"));
-    m_presetButton->SetBackgroundColour(*colourBackgroundAlt);
+    setFixedColours(m_presetButton, *colourBackgroundAlt);
     m_presetButton->Bind(wxEVT_BUTTON, &JobsPanel::onPresetManagerButton, this);
 
     // The title stays centred; the button sits at the right end.
@@ -703,7 +704,7 @@ void JobsPanel::onJobContextMenu(wxBookCtrlEvent& event)
     const int tab = event.GetSelection();
     std::unique_ptr<wxMenu> menu = createContextMenu(tab);
     menu->Bind(wxEVT_MENU, [this, tab](wxCommandEvent& command) { runContextCommand(tab, command.GetId()); });
-    PopupMenu(menu.get());
+    ModalDialogs::popUpMenu(this, menu.get());
 }
 
 void JobsPanel::onJobPageChanged(wxCommandEvent& event)

@@ -29,7 +29,7 @@ ImagePanel* fittedImagePanel(wxWindow* parent, const wxImage& image, int alignme
 {
     ImagePanel* panel = new ImagePanel(parent, image, alignment);
     panel->setUseContentScale(useContentScale);
-    panel->SetBackgroundColour(parent->GetBackgroundColour());
+    setFixedColours(panel, parent->GetBackgroundColour());
     return panel;
 }
 
@@ -134,7 +134,7 @@ PreviewerPage::PreviewerPage(wxWindow* parent, wxWindowID id) : wxPanel(parent, 
 {
     m_messageBitmap = loadResourceBitmap("bitmaps/empty-previewer.png", this);
     m_loadingAnimation = new LoadingAnimation(this, fromUtf8(resourcePath("bitmaps/loading-previewer.gif")));
-    m_loadingAnimation->SetBackgroundColour(*colourWhite);
+    setFixedColours(m_loadingAnimation, *colourWhite);
     m_loadingAnimation->stop();
     m_loadingAnimation->Hide();
 
@@ -177,7 +177,7 @@ void PreviewerPage::createModeSelectorPanel()
     sizer->Add(m_modeSelector, 0, wxALIGN_CENTER);
     m_modeSelectorPanel->SetSizer(sizer);
     m_modeSelector->setMode(PreviewModeAfter);
-    m_modeSelector->SetBackgroundColour(*colourWhite);
+    setFixedColours(m_modeSelector, *colourWhite);
     m_modeSelector->Bind(EVT_PREVIEW_MODE_CHANGED, &PreviewerPage::onModeChanged, this);
     m_modeSelectorPanel->Hide();
 }

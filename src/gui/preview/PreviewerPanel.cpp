@@ -2,13 +2,13 @@
 
 #include "gui/base/ThemeColours.h"
 #include "gui/base/fonts.h"
+#include "gui/base/WindowPlace.h"
 
 #include <algorithm>
 #include <chrono>
 #include <thread>
 
 #include <wx/button.h>
-#include <wx/display.h>
 #include <wx/intl.h>
 #include <wx/msgdlg.h>
 #include <wx/sizer.h>
@@ -62,16 +62,16 @@ PreviewerPanel::PreviewerPanel(wxWindow* parent, PreviewerOwner* owner, wxWindow
       m_stepRange(std::make_shared<StepRange>()),
       m_link(this, &s_workers)
 {
-    SetBackgroundColour(*colourBackgroundAlt);
+    setFixedColours(this, *colourBackgroundAlt);
     m_book = new Flatbook(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxNO_BORDER);
-    m_book->SetBackgroundColour(*colourBackground);
+    setFixedColours(m_book, *colourBackground);
     m_book->setPageAreaColour(*colourWhite);
     m_book->Bind(wxEVT_BOOKCTRL_PAGE_CHANGED, &PreviewerPanel::onBookPageChanged, this);
 
     m_sourcePanel = new wxPanel(m_book);
-    m_sourcePanel->SetBackgroundColour(*colourWhite);
+    setFixedColours(m_sourcePanel, *colourWhite);
     m_sourcePage = new PreviewerPage(m_sourcePanel, wxID_ANY);
-    m_sourcePage->SetBackgroundColour(*colourWhite);
+    setFixedColours(m_sourcePage, *colourWhite);
     m_sourcePage->setUseContentScale(false);
     m_sourcePage->showMessage(_("No image selected\n"));
 
@@ -107,9 +107,9 @@ PreviewerPanel::PreviewerPanel(wxWindow* parent, PreviewerOwner* owner, wxWindow
     m_sourcePanel->SetSizer(source);
 
     m_previewPanel = new wxPanel(m_book);
-    m_previewPanel->SetBackgroundColour(*colourWhite);
+    setFixedColours(m_previewPanel, *colourWhite);
     m_previewPage = new PreviewerPage(m_previewPanel, wxID_ANY);
-    m_previewPage->SetBackgroundColour(*colourWhite);
+    setFixedColours(m_previewPage, *colourWhite);
     m_previewPage->setUseContentScale(false);
     m_previewPage->showMessage(_("No image selected\n"));
     m_previewPage->getModeSelector()->Bind(EVT_PREVIEW_MODE_CHANGED, &PreviewerPanel::onPreviewModeChanged, this);
@@ -561,12 +561,7 @@ bool PreviewerPanel::openHqPreview()
     const std::vector<Image*> afterLeaves = afterResult != nullptr ? afterResult->leaves() : std::vector<Image*>();
     if (afterResult != nullptr && !beforeLeaves.empty() && !afterLeaves.empty()) {
         m_zoomDialog = new PreviewerZoomDialog(this, _("HQ preview"), beforeLeaves, afterLeaves);
-        // Over the window the previewer is in, not over the previewer alone.
-        const wxRect area = wxDisplay(this).GetClientArea();
-        wxRect place = m_zoomDialog->GetRect().CentreIn(wxGetTopLevelParent(this)->GetScreenRect());
-        place.x = std::max(area.x, std::min(place.x, area.GetRight() - place.width));
-        place.y = std::max(area.y, std::min(place.y, area.GetBottom() - place.height));
-        m_zoomDialog->Move(place.GetTopLeft());
+        placeOverParent(m_zoomDialog);
         m_zoomDialog->Show();
     } else {
         wxMessageBox(_("Error: No images to show"), wxMessageBoxCaptionStr, wxOK | wxCENTRE, this);

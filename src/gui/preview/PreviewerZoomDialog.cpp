@@ -64,14 +64,14 @@ PreviewerZoomDialog::PreviewerZoomDialog(wxWindow* parent, const wxString& title
     const int width = static_cast<int>(std::max(800L, config->ReadLong(sizeXKey, 0)));
     const int height = static_cast<int>(std::max(600L, config->ReadLong(sizeYKey, 0)));
 
-    SetBackgroundColour(*colourSeparator);
+    setFixedColours(this, *colourSeparator);
     if (fontNormal != nullptr) {
         SetFont(*fontNormal);
     }
     createTopPanel();
 
     m_view = new ScrolledImagePreviewer(this, m_beforeImages.front()->toWxImage(), m_afterImages.front()->toWxImage());
-    m_view->SetBackgroundColour(*colourWhite);
+    setFixedColours(m_view, *colourWhite);
     m_histogram->setImage(m_afterImages.front().get());
 
     wxBoxSizer* sizer = new wxBoxSizer(wxVERTICAL);
@@ -107,12 +107,12 @@ PreviewerZoomDialog::~PreviewerZoomDialog() = default;
 void PreviewerZoomDialog::createTopPanel()
 {
     m_topPanel = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER);
-    m_topPanel->SetBackgroundColour(*colourBackground);
+    setFixedColours(m_topPanel, *colourBackground);
     m_topPanel->SetMinSize(wxSize(-1, FromDIP(100)));
 
     m_modeSelector = new PreviewerModeSelector(m_topPanel);
     m_modeSelector->setMode(PreviewModeAfter);
-    m_modeSelector->SetBackgroundColour(*colourBackground);
+    setFixedColours(m_modeSelector, *colourBackground);
     m_modeSelector->Bind(EVT_PREVIEW_MODE_CHANGED, &PreviewerZoomDialog::onModeChanged, this);
 
     wxArrayString choices;

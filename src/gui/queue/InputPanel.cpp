@@ -26,6 +26,7 @@
 #include "gui/base/formats.h"
 #include "main/platform.h"
 #include "gui/base/bitmaps.h"
+#include "gui/base/ModalDialogs.h"
 #include "main/utils.h"
 
 namespace {
@@ -47,7 +48,7 @@ InputPanel::InputPanel(wxWindow* parent, QueueOwner* owner, wxWindowID id, long 
     : wxPanel(parent, id, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, "panel"), m_owner(owner), m_style(style),
       m_settleTimer(this)
 {
-    SetBackgroundColour(*colourBorder);
+    setFixedColours(this, *colourBorder);
     buildEmptyArea();
     buildHeader();
 
@@ -103,7 +104,7 @@ InputPanel::~InputPanel()
 void InputPanel::buildEmptyArea()
 {
     m_emptyArea = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, "panel");
-    m_emptyArea->SetBackgroundColour(*colourBackgroundAlt);
+    setFixedColours(m_emptyArea, *colourBackgroundAlt);
     const char* picture = (m_style & wxHSCROLL) != 0 ? "bitmaps/empty-input-small.png" : "bitmaps/empty-input.png";
     wxStaticBitmap* bitmap = new wxStaticBitmap(m_emptyArea, wxID_ANY, loadResourceBitmap(picture, this));
     wxStaticText* text = new wxStaticText(m_emptyArea, wxID_ANY, _("Drag and Drop Images"), wxDefaultPosition,
@@ -138,7 +139,7 @@ void InputPanel::buildHeader()
     auto arrow = [this](const char* picture) {
         wxBitmapButton* button = new wxBitmapButton(m_header, wxID_ANY, loadResourceBitmap(picture, this),
                                                     wxDefaultPosition, FromDIP(wxSize(24, 24)), wxBORDER_NONE);
-        button->SetBackgroundColour(*colourBackgroundAlt);
+        setFixedColours(button, *colourBackgroundAlt);
         button->Disable();
         return button;
     };
@@ -788,14 +789,25 @@ void InputPanel::onNextImage(wxCommandEvent& event)
 
 void InputPanel::onContextMenu(wxListEvent& event)
 {
-    const long row = event.GetIndex();
+    if (event.GetIndex() < 0 || event.GetIndex() >= listCtrl->GetItemCount()) {
+        return;
+    }
+    // The menu is about the clicked image, not its place: rows come and go
+    // while it is open (a watched file went), the commands act on the
+    // image's row wherever it is by then, and the menu goes with the row.
+    const wxUIntPtr subject = listCtrl->GetItemData(event.GetIndex());
     wxMenu menu;
     menu.Append(ID_REMOVE_FROM_QUEUE, _("Remove from queue"));
     menu.AppendSeparator();
     menu.Append(ID_OPEN_FOLDER, _("Open containing folder"));
     menu.Append(ID_OPEN_IMAGE, _("Open image"));
-    menu.Bind(wxEVT_MENU, [this, row](wxCommandEvent& command) { runContextCommand(row, command.GetId()); });
-    PopupMenu(&menu);
+    menu.Bind(wxEVT_MENU, [this, subject](wxCommandEvent& command) {
+        runContextCommand(listCtrl->FindItem(-1, subject), command.GetId());
+    });
+    m_contextMenu = &menu;
+    m_contextSubject = subject;
+    ModalDialogs::popUpMenu(this, &menu);
+    m_contextMenu = nullptr;
 }
 
 void InputPanel::runContextCommand(long row, int id)
@@ -847,6 +859,9 @@ void InputPanel::onImageInserted(wxListEvent& event)
 void InputPanel::OnListDelete(wxListEvent& event)
 {
     const wxFileName* file = getImageFile(event.GetIndex());
+    if (m_contextMenu != nullptr && reinterpret_cast<wxUIntPtr>(file) == m_contextSubject) {
+        ModalDialogs::closeMenu(m_contextMenu);
+    }
     if (file != nullptr) {
         watchFolder(*file, false);
         rowResolved(file, wxString());
@@ -865,6 +880,7 @@ void InputPanel::OnListDelete(wxListEvent& event)
 
 void InputPanel::OnListDeleteAll(wxListEvent& event)
 {
+    ModalDialogs::closeMenu(m_contextMenu);
     for (auto& entry : m_files) {
         rowResolved(entry.second.get(), wxString());
         m_released.push_back(std::move(entry.second));

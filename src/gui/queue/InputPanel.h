@@ -31,6 +31,7 @@ class wxBitmapButton;
 class wxFileName;
 class wxListEvent;
 class wxListView;
+class wxMenu;
 class wxStaticText;
 class wxXmlNode;
 
@@ -184,6 +185,9 @@ private:
     wxBitmapButton* m_nextButton = nullptr;
     wxPanel* m_emptyArea = nullptr;
     Thumbviewer* m_thumbviewer = nullptr;
+    // The context menu while it is open, and the row data of its image.
+    wxMenu* m_contextMenu = nullptr;
+    wxUIntPtr m_contextSubject = 0;
     // The rows' file names by their keys.
     std::unordered_map<std::string, std::unique_ptr<wxFileName>> m_files;
     // Those of deleted rows, which the deletion's other handlers still read:

@@ -19,7 +19,7 @@ InterimProcessDialog::InterimProcessDialog(wxWindow* parent, const std::vector<P
                wxCAPTION | wxSYSTEM_MENU | wxRESIZE_BORDER | wxFRAME_FLOAT_ON_PARENT),
       m_managers(managers)
 {
-    SetBackgroundColour(*colourBackground);
+    setFixedColours(this, *colourBackground);
     m_gauge.create(this);
     // The row keeps the text beside the button: a longer text than the row
     // holds ends in "..." (and shows whole as the tooltip) instead of

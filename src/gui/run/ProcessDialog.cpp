@@ -12,6 +12,7 @@
 #include "gui/base/ThemeColours.h"
 #include "gui/base/bitmaps.h"
 #include "gui/base/fonts.h"
+#include "gui/base/WindowPlace.h"
 #include "gui/run/Outputter.h"
 #include "gui/run/ProcessOutputDialog.h"
 #include "main/platform.h"
@@ -24,13 +25,13 @@ ProcessDialog::ProcessDialog(wxWindow* parent, const JobListWriter& jobListWrite
 {
     createControls();
     m_startButton->Bind(wxEVT_BUTTON, &ProcessDialog::onStartButton, this);
-    CentreOnScreen();
+    placeOverParent(this);
 }
 
 void ProcessDialog::createControls()
 {
     SetSize(dipToPixels(700, this), dipToPixels(400, this));
-    SetBackgroundColour(*colourBackground);
+    setFixedColours(this, *colourBackground);
     SetFont(*fontNormal);
 
     wxPanel* panel = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL);

@@ -26,6 +26,7 @@
 #include "main/processor_manager.h"
 #include "main/safe_file.h"
 #include "gui/base/bitmaps.h"
+#include "gui/base/WindowPlace.h"
 #include "main/utils.h"
 
 namespace {
@@ -96,7 +97,7 @@ ProcessMonitorDialog::ProcessMonitorDialog(wxWindow* parent, std::function<void(
     Bind(wxEVT_SHOW, &ProcessMonitorDialog::onShow, this);
     Bind(wxEVT_FSWATCHER, &ProcessMonitorDialog::onFileSystemEvent, this);
     Bind(wxEVT_TIMER, [this](wxTimerEvent&) { processNextFile(); }, m_settleTimer.GetId());
-    CentreOnParent(wxBOTH);
+    placeOverParent(this);
 }
 
 ProcessMonitorDialog::~ProcessMonitorDialog()
@@ -112,7 +113,7 @@ void ProcessMonitorDialog::createControls(std::vector<wxString> formatNames,
                                           std::vector<std::vector<std::string>> formatExtensions)
 {
     SetSize(dipToPixels(700, this), -1);
-    SetBackgroundColour(*colourBackground);
+    setFixedColours(this, *colourBackground);
     SetFont(*fontNormal);
 
     wxPanel* panel = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL);

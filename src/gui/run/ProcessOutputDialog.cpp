@@ -24,6 +24,7 @@
 #include "main/platform.h"
 #include "main/processor_manager.h"
 #include "gui/base/bitmaps.h"
+#include "gui/base/WindowPlace.h"
 #include "main/utils.h"
 
 wxDEFINE_EVENT(EVT_OUTPUT_PREVIEW_LOADED, OutputPreviewEvent);
@@ -50,7 +51,7 @@ ProcessOutputDialog::ProcessOutputDialog(ProcessDialog* processDialog)
             event.Skip();
         }
     });
-    SetBackgroundColour(*colourBackground);
+    setFixedColours(this, *colourBackground);
     if (fontNormal != nullptr) {
         SetFont(*fontNormal);
     }
@@ -67,7 +68,7 @@ ProcessOutputDialog::ProcessOutputDialog(ProcessDialog* processDialog)
                                     });
     m_bookPanel = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER);
     m_book = new Flatbook(m_bookPanel, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxNO_BORDER);
-    m_book->SetBackgroundColour(*colourBackground);
+    setFixedColours(m_book, *colourBackground);
     m_book->setPageAreaColour(*colourWhite);
     wxBoxSizer* bookSizer = new wxBoxSizer(wxVERTICAL);
     bookSizer->Add(m_book, 1, wxEXPAND);
@@ -81,7 +82,7 @@ ProcessOutputDialog::ProcessOutputDialog(ProcessDialog* processDialog)
     SetMinSize(wxSize(dipToPixels(650, this), dipToPixels(450, this)));
     SetSize(dipToPixels(900, this), dipToPixels(650, this));
     SetSizer(sizer);
-    CentreOnScreen(wxBOTH);
+    placeOverParent(this);
 
     // The list reports the selection at once: the book fills for the first input.
     if (m_inputList->GetItemCount() > 0) {
@@ -233,7 +234,7 @@ void ProcessOutputDialog::showOutputs()
 wxPanel* ProcessOutputDialog::createPagePanel()
 {
     wxPanel* panel = new wxPanel(m_book, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER);
-    panel->SetBackgroundColour(*colourWhite);
+    setFixedColours(panel, *colourWhite);
     return panel;
 }
 
@@ -241,7 +242,7 @@ wxWindow* ProcessOutputDialog::createMessagePage(const wxString& message)
 {
     wxPanel* panel = createPagePanel();
     PreviewerPage* page = new PreviewerPage(panel, wxID_ANY);
-    page->SetBackgroundColour(*colourWhite);
+    setFixedColours(page, *colourWhite);
     page->showMessage(message);
     wxBoxSizer* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(page, 1, wxEXPAND);
@@ -256,7 +257,7 @@ wxWindow* ProcessOutputDialog::createOutputPage(const wxString& file)
     PreviewerPage* page = new PreviewerPage(panel, wxID_ANY);
     page->setUseContentScale(true);
     page->SetName(pageName);
-    page->SetBackgroundColour(*colourWhite);
+    setFixedColours(page, *colourWhite);
     page->showMessage(_("Loading..."));
     page->showLoading(true);
     requestPreview(name);

@@ -1,5 +1,6 @@
 #include "gui/run/RunDialog.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <wx/appprogress.h>
@@ -14,6 +15,7 @@
 #include <wx/utils.h>
 
 #include "gui/base/bitmaps.h"
+#include "gui/base/ThemeColours.h"
 #include "gui/run/Outputter.h"
 #include "main/path_claims.h"
 #include "main/platform.h"
@@ -72,6 +74,55 @@ void RunGauge::set(double fraction)
     m_last = value;
 }
 
+namespace {
+
+// A row's progress as a bar of the program's own colours, the same in a
+// selected row as in any other: the toolkit's bar takes the selection's
+// colours there, and a full one was drawn as if empty.
+class RunProgressRenderer : public wxDataViewCustomRenderer
+{
+public:
+    RunProgressRenderer() : wxDataViewCustomRenderer("long", wxDATAVIEW_CELL_INERT, wxALIGN_CENTER) {}
+
+    bool SetValue(const wxVariant& value) override
+    {
+        m_percent = std::clamp(value.GetLong(), 0L, 100L);
+        return true;
+    }
+    bool GetValue(wxVariant& value) const override
+    {
+        value = m_percent;
+        return true;
+    }
+    // The column's width, as the toolkit's bar takes it.
+    wxSize GetSize() const override { return GetView()->FromDIP(wxSize(76, 14)); }
+
+    bool Render(wxRect cell, wxDC* dc, int) override
+    {
+        const int margin = GetView()->FromDIP(2);
+        const int height = std::min(cell.height - 2 * margin, GetView()->FromDIP(14));
+        const wxRect bar(cell.x + margin, cell.y + (cell.height - height) / 2, cell.width - 2 * margin, height);
+        if (bar.width <= 2 || bar.height <= 2) {
+            return true;
+        }
+        dc->SetPen(wxPen(*colourSeparator));
+        dc->SetBrush(wxBrush(*colourWhite));
+        dc->DrawRectangle(bar);
+        const int filled = static_cast<int>((bar.width - 2) * m_percent / 100);
+        if (filled > 0) {
+            dc->SetPen(*wxTRANSPARENT_PEN);
+            dc->SetBrush(wxBrush(*colourAccent));
+            dc->DrawRectangle(bar.x + 1, bar.y + 1, filled, bar.height - 2);
+        }
+        return true;
+    }
+
+private:
+    long m_percent = 0;
+};
+
+} // namespace
+
 wxDataViewListCtrl* createRunList(wxWindow* parent, bool tickable)
 {
     wxDataViewListCtrl* list =
@@ -100,8 +151,9 @@ wxDataViewListCtrl* createRunList(wxWindow* parent, bool tickable)
     });
     list->AppendTextColumn(_("Task"), wxDATAVIEW_CELL_INERT, dipToPixels(270, parent), wxALIGN_LEFT,
                            wxDATAVIEW_COL_RESIZABLE);
-    list->AppendProgressColumn(_("Progress"), wxDATAVIEW_CELL_INERT, dipToPixels(80, parent), wxALIGN_CENTER,
-                               wxDATAVIEW_COL_RESIZABLE);
+    list->AppendColumn(new wxDataViewColumn(_("Progress"), new RunProgressRenderer, ProgressColumn,
+                                            dipToPixels(80, parent), wxALIGN_CENTER, wxDATAVIEW_COL_RESIZABLE),
+                       "long");
     return list;
 }
 

@@ -27,6 +27,7 @@
 #include "gui/base/ThemeColours.h"
 #include "gui/base/bitmaps.h"
 #include "gui/base/fonts.h"
+#include "gui/base/WindowPlace.h"
 #include "gui/dialogs/AddFolderDialog.h"
 #include "gui/dialogs/FeedbackDialog.h"
 #include "gui/dialogs/GettingStartedDialog.h"
@@ -352,7 +353,9 @@ void MainFrame::createToolBar()
 
     m_toolBar = CreateToolBar(wxTB_HORIZONTAL | wxTB_TEXT | wxTB_NODIVIDER, wxID_ANY, "toolbar");
     m_toolBar->SetToolBitmapSize(wxSize(dipToPixels(32, this), dipToPixels(32, this)));
-    m_toolBar->SetBackgroundColour(*colourBackground);
+    // The toolbar takes both its colours from the theme: the toolkit colours
+    // only the box around the native toolbar, which paints the theme's own
+    // background over it; its pictures read on a light and a dark one.
     for (const Tool& tool : tools) {
         if (tool.label == nullptr) {
             m_toolBar->AddSeparator();
@@ -368,21 +371,21 @@ void MainFrame::createToolBar()
 void MainFrame::createPanels()
 {
     m_outerPanel = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER, "panel");
-    m_outerPanel->SetBackgroundColour(*colourBackgroundAlt);
+    setFixedColours(m_outerPanel, *colourBackgroundAlt);
     if (fontNormal != nullptr) {
         m_outerPanel->SetFont(*fontNormal);
     }
     m_contentPanel =
         new wxPanel(m_outerPanel, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER, "panel");
     m_contentPanel->SetDoubleBuffered(true);
-    m_contentPanel->SetBackgroundColour(*colourSeparator);
+    setFixedColours(m_contentPanel, *colourSeparator);
 
     m_inputPanel = new InputPanel(m_contentPanel, this, wxID_ANY, wxHSCROLL);
     m_inputPanel->SetMinSize(wxSize(-1, FromDIP(140)));
     m_jobsPanel = new JobsPanel(m_contentPanel, this, wxID_ANY);
     m_previewerPanel = new PreviewerPanel(m_contentPanel, this, wxID_ANY);
     m_histogramContainer = new wxWindow(m_contentPanel, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, "panel");
-    m_histogramContainer->SetBackgroundColour(*colourBackgroundAlt);
+    setFixedColours(m_histogramContainer, *colourBackgroundAlt);
     m_histogramContainer->Show(false);
     m_histogramPanel = new HistogramPanel(m_histogramContainer);
     m_histogramPanel->SetMinSize(wxSize(-1, FromDIP(80)));
@@ -771,7 +774,7 @@ void MainFrame::addFolder(const wxString& folder)
     }
     AddFolderDialog dialog(this, _("Add image folder"), InputPanel::getFormatNames(),
                            InputPanel::getFormatExtensions(), folder);
-    dialog.CentreOnParent(wxBOTH);
+    placeOverParent(&dialog);
     if (dialog.ShowModal() == wxID_OK) {
         addImageFiles(dialog.getFiles());
     }
@@ -846,7 +849,7 @@ int MainFrame::addJobs(int index, bool select)
         StartWorkspace();
     }
     JobDialog dialog(this, _("Add jobs to the list"));
-    dialog.CentreOnParent(wxBOTH);
+    placeOverParent(&dialog);
     if (dialog.ShowModal() != wxID_OK) {
         return 0;
     }
@@ -1808,7 +1811,7 @@ void MainFrame::showNewWorkspaceDialog()
                                                   getRecentFiles(RecentList::Workspaces),
                                                   getRecentFiles(RecentList::JobLists));
     m_newWorkspaceDialog->Bind(wxEVT_CLOSE_WINDOW, &MainFrame::onNewWorkspaceDialogClose, this);
-    m_newWorkspaceDialog->Centre(wxBOTH);
+    placeOverParent(m_newWorkspaceDialog);
     m_newWorkspaceDialog->Show();
 }
 
@@ -2051,6 +2054,6 @@ void MainFrame::onOpenHqPreviewer(wxCommandEvent&)
 bool MainFrame::renderFullSize(const std::vector<ProcessorManager*>& managers)
 {
     InterimProcessDialog dialog(this, managers);
-    dialog.CentreOnParent(wxBOTH);
+    placeOverParent(&dialog);
     return dialog.ShowModal() == wxID_OK;
 }

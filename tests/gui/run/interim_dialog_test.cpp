@@ -118,7 +118,7 @@ TEST(InterimDialog, EveryStatusTextShowsWholeBesideTheCancelButton)
     std::vector<wxSize> sizes;
     {
         TestFrame frame;
-        frame.frame()->SetBackgroundColour(*colourBackground);
+        setFixedColours(frame.frame(), *colourBackground);
         for (const wxString& text : texts) {
             frame.frame()->GetSizer()->Add(new wxStaticText(frame.frame(), wxID_ANY, text), 0, wxALL, 10);
         }

@@ -129,7 +129,6 @@ TEST_F(FirstWindowTest, TickBoxesAndChoicesOfThePanelsShowTheirWholeText)
         m_frame->SetSize(size);
         for (int job = 0; job < 2; ++job) {
             m_frame->getJobsPanel()->selectJob(job);
-            pumpFor(200ms);
             JobPage* page = m_frame->getJobsPanel()->getJobPage(job);
             std::vector<wxWindow*> texts;
             collectTexts(page->getShownPanel(), texts);
@@ -140,24 +139,35 @@ TEST_F(FirstWindowTest, TickBoxesAndChoicesOfThePanelsShowTheirWholeText)
             std::vector<wxSize> sizes;
             {
                 TestFrame frame(m_frame->GetSize());
-                // The window's fixed background, and the text colour that goes with it.
-                setFixedColours(frame.frame(), page->getShownPanel()->GetBackgroundColour());
                 for (wxWindow* text : texts) {
                     wxWindow* copy = aloneCopy(frame.frame(), text);
+                    // The new frame would give its first box the focus and
+                    // draw the focus ring, which the main window's boxes lack.
+                    copy->SetCanFocus(false);
                     frame.frame()->GetSizer()->Add(copy, 0, wxALL, 10);
                 }
+                // The window's fixed background, and the text colour that
+                // goes with it, as the panels take them: around boxes made
+                // before, which keep the theme's own tick.
+                setFixedColours(frame.frame(), page->getShownPanel()->GetBackgroundColour());
                 frame.frame()->Layout();
                 grabWindow(frame.frame());
                 for (wxWindow* copy : frame.frame()->GetChildren()) {
                     sizes.push_back(copy->GetSize());
-                    alone.push_back(shownPicture(copy));
+                    alone.push_back(settledPicture(copy));
                 }
             }
             m_frame->Raise();
             grabWindow(m_frame);
             for (size_t i = 0; i < texts.size(); ++i) {
-                EXPECT_LT(inkMismatch(shownPicture(texts[i], sizes[i]), alone[i]), 0.01)
-                    << page->getTypeId() << ": " << describe(texts[i]) << " in a window " << size.x << " wide";
+                // The window shows it once its drawing has caught up.
+                double mismatch = 1.0;
+                pumpUntil([&] {
+                    mismatch = inkMismatch(settledPicture(texts[i], sizes[i]), alone[i]);
+                    return mismatch < 0.01;
+                });
+                EXPECT_LT(mismatch, 0.01) << page->getTypeId() << ": " << describe(texts[i]) << " in a window "
+                                          << size.x << " wide";
             }
         }
     }

@@ -118,6 +118,24 @@ inline wxImage shownPicture(wxWindow* window, wxSize size = wxDefaultSize)
     return picture;
 }
 
+// What the window shows once its drawing has settled: two grabs in a row
+// that agree (a busy machine paints late, and a grab taken between may
+// hold half a picture).
+inline wxImage settledPicture(wxWindow* window, wxSize size = wxDefaultSize)
+{
+    wxImage last = shownPicture(window, size);
+    wxImage now;
+    pumpUntil([&] {
+        pumpEvents(20);
+        now = shownPicture(window, size);
+        const bool same = now.GetSize() == last.GetSize() &&
+                          std::equal(now.GetData(), now.GetData() + 3 * now.GetWidth() * now.GetHeight(), last.GetData());
+        last = now;
+        return same;
+    });
+    return now;
+}
+
 // Text ink: the dark pixels (dark grey text on a light ground; the blue of
 // a ticked box and the grey of frames and borders are lighter).
 inline bool isInk(const wxImage& image, int x, int y)

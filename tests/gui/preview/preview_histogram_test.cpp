@@ -14,7 +14,7 @@
 namespace {
 
 // An image whose pixels are given as 16-bit (or HDRI) channel triples.
-Magick::Image pixelImage(const std::vector<std::array<double, 3>>& pixels, size_t width)
+Magick::Image channelsImage(const std::vector<std::array<double, 3>>& pixels, size_t width)
 {
     const size_t height = pixels.size() / width;
     Magick::Image image(Magick::Geometry(width, height), Magick::Color("black"));
@@ -32,7 +32,7 @@ Magick::Image pixelImage(const std::vector<std::array<double, 3>>& pixels, size_
 
 Magick::Image solid(double r, double g, double b, size_t width = 8, size_t height = 4)
 {
-    return pixelImage(std::vector<std::array<double, 3>>(width * height, {r, g, b}), width);
+    return channelsImage(std::vector<std::array<double, 3>>(width * height, {r, g, b}), width);
 }
 
 bool settled(HistogramGraph* graph)
@@ -64,7 +64,7 @@ TEST_F(GraphFixture, BinsOfAKnownImage)
     // 4 pure red pixels and 6 of (0, 32768, 65535): 32768 falls into bin 128.
     std::vector<std::array<double, 3>> pixels(4, {65535, 0, 0});
     pixels.insert(pixels.end(), 6, {0, 32768, 65535});
-    renderAndWait(pixelImage(pixels, 10));
+    renderAndWait(channelsImage(pixels, 10));
     ASSERT_TRUE(graph->hasBins());
     const HistogramGraph::Bins& bins = graph->getBins();
     EXPECT_EQ(bins.red[255], 4);
@@ -82,7 +82,7 @@ TEST(HistogramBins, HdriValuesOutsideTheRangeAndNanLandInTheEndBins)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const HistogramGraph::Bins bins =
-        HistogramGraph::countBins(pixelImage({{-5000, 70000, nan}, {1e30, -1e30, 65535}}, 2), 256);
+        HistogramGraph::countBins(channelsImage({{-5000, 70000, nan}, {1e30, -1e30, 65535}}, 2), 256);
     EXPECT_EQ(bins.red[0], 1);
     EXPECT_EQ(bins.red[255], 1);
     EXPECT_EQ(bins.green[255], 1);

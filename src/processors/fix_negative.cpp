@@ -111,10 +111,10 @@ void FixNegativeProcessor::process(Image* image)
     }
     // Each channel's inverted black level onto the red one.
     advance(0.85);
-    magick.gamma(1.0, greenGamma, blueGamma);
+    gammaCorrect(magick, 1.0, greenGamma, blueGamma);
     checkAbort();
     advance(0.9);
-    magick.gamma(g);
+    gammaCorrect(magick, g);
     checkAbort();
     stage.next(1.0);
     evaluate(magick, colourChannels, Magick::SubtractEvaluateOperator, offset);

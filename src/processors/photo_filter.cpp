@@ -1,6 +1,7 @@
 #include "processors/photo_filter.h"
 
 #include "processors/support/kept_alpha.h"
+#include "processors/support/magick_core.h"
 
 void PhotoFilterProcessor::process(Image* image)
 {
@@ -89,7 +90,7 @@ void PhotoFilterProcessor::applyGotham(Image* image)
     stage.next(0.4);
     magick.colorize(20, Magick::Color("#222b6d"));
     stage.next(0.6);
-    magick.gamma(0.5);
+    gammaCorrect(magick, 0.5);
     stage.next(0.8);
     magick.contrast(false);
     stage.next(1.0);

@@ -1,6 +1,7 @@
 #include "processors/vibrance.h"
 
 #include "processors/support/kept_alpha.h"
+#include "processors/support/magick_core.h"
 
 void VibranceProcessor::process(Image* image)
 {
@@ -33,7 +34,7 @@ void VibranceProcessor::process(Image* image)
             checkAbort();
         }
         stage.next(0.55);
-        mask.gamma(v < 0.0 ? 1.0 - 0.0025 * v : 1.0 - 0.005 * v);
+        gammaCorrect(mask, v < 0.0 ? 1.0 - 0.0025 * v : 1.0 - 0.005 * v);
         checkAbort();
 
         stage.next(0.7);

@@ -458,17 +458,25 @@ TEST_F(RealInput, AnExitWhileTheWelcomeDialogIsOpenEndsItAndAsksAboutTheChanges)
 {
     forgetWelcomeSeen();
     const std::string input = writeInput(m_dir.file("photo.png"), 32, 24);
+    const std::string afterClose = m_dir.file("after-close.txt");
     BackgroundRun run(m_dir, "welcome",
                       "wait-window\n"
                       "answer user\n"
                       "wait-shown Welcome\n"
+                      "wait-file " + m_dir.file("closed") + "\n"
+                      "where " + afterClose + "\n"
                       "wait-file " + m_dir.file("exit") + "\n"
                       "exit\n",
                       "'" + input + "'");
     ASSERT_NE(m_x.waitForWindow("Welcome"), 0u) << run.finish().errors;
-    // The main window's own close box waits while the dialog is open.
+    // The main window's own close box waits while the dialog is open: once
+    // the program has taken the close (the server had it before the test
+    // touches "closed", the script's report waits for every event), the
+    // dialog still shows.
     m_x.closeBox(m_x.waitForWindow(untitled));
-    EXPECT_FALSE(m_x.waitUntilGone("Welcome", std::chrono::milliseconds(500)));
+    writeTextFile(m_dir.file("closed"), "\n");
+    ASSERT_TRUE(waitForFile(afterClose)) << run.finish().errors;
+    EXPECT_NE(("\n" + readFile(afterClose)).find("\nWelcome\t"), std::string::npos) << readFile(afterClose);
     writeTextFile(m_dir.file("exit"), "\n");
     const unsigned long question = m_x.waitForWindow("Save changes?");
     ASSERT_NE(question, 0u) << run.finish().errors;

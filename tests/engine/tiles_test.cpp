@@ -13,7 +13,7 @@
 namespace {
 
 // Red holds x and green y, exactly, so that every pixel names its place.
-Magick::Image coordinateImage(size_t width, size_t height)
+Magick::Image unitCoordinateImage(size_t width, size_t height)
 {
     Magick::Image image(Magick::Geometry(width, height), Magick::Color("black"));
     image.modifyImage();
@@ -108,7 +108,7 @@ TEST_P(TileTest, SplitGivesTheGridAndMergeRebuildsTheImageFromEachTilesOwnCell)
 {
     const TileCase& c = GetParam();
     Processor processor;
-    const Magick::Image image = coordinateImage(c.width, c.height);
+    const Magick::Image image = unitCoordinateImage(c.width, c.height);
     std::vector<Magick::Image> tiles = splitTiles(&processor, image, c.columns, c.rows, c.overlap);
     ASSERT_EQ(tiles.size(), c.tiles.size());
     for (size_t i = 0; i < tiles.size(); ++i) {
@@ -161,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(Grids, TileTest, testing::ValuesIn(tileCases),
 TEST(Tiles, BySizeSizesTheGridFromTheTileSize)
 {
     Processor processor;
-    const Magick::Image image = coordinateImage(101, 40);
+    const Magick::Image image = unitCoordinateImage(101, 40);
     const std::vector<Magick::Image> tiles = splitTilesBySize(&processor, image, 50, 40, 0);
     ASSERT_EQ(tiles.size(), 3u);
     EXPECT_EQ(boxOf(tiles[2]).left, 68);
@@ -210,7 +210,7 @@ TEST(Tiles, ReportIntoTheCurrentStageAndLeaveTheLibrarysForwardingAsTheyFoundIt)
         mergeTiles(self, image->magick(), tiles, 1);
         forwarding = self->forwardsMagickProgress();
     };
-    Image image(coordinateImage(20, 20));
+    Image image(unitCoordinateImage(20, 20));
     processor.run(&image);
     EXPECT_TRUE(processor.errorText().empty()) << processor.errorText();
     EXPECT_TRUE(forwarding);

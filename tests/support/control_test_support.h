@@ -45,7 +45,7 @@ public:
     void moveTo(const wxPoint& screen)
     {
         m_simulator.MouseMove(screen);
-        pumpUntil([screen] { return wxGetMousePosition() == screen; }, 5000);
+        EXPECT_TRUE(pumpUntil([screen] { return wxGetMousePosition() == screen; }, 5000));
         pumpEvents(20);
     }
     void press(int button = wxMOUSE_BTN_LEFT)

@@ -23,8 +23,11 @@
 // Pumps events until the condition holds; false when it still fails after
 // the bound. The bound exists so that a hang fails instead of blocking, and
 // a busy machine under the address checks takes many times the usual: no
-// wait gives up before a minute, whatever bound its caller wrote.
-inline bool pumpUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit)
+// wait gives up before a minute, whatever bound its caller wrote. So the
+// result is always checked: a wait for what should not come, or one whose
+// failure goes unseen, would cost that minute every time. That something
+// does not happen is shown by an event that comes after it would have.
+[[nodiscard]] inline bool pumpUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit)
 {
     const long bound = static_cast<long>(std::max(limit, std::chrono::milliseconds(60000)).count());
     wxStopWatch watch;
@@ -38,7 +41,7 @@ inline bool pumpUntil(const std::function<bool()>& condition, std::chrono::milli
     return true;
 }
 
-inline bool pumpUntil(const std::function<bool()>& condition, int boundMilliseconds = 60000)
+[[nodiscard]] inline bool pumpUntil(const std::function<bool()>& condition, int boundMilliseconds = 60000)
 {
     return pumpUntil(condition, std::chrono::milliseconds(boundMilliseconds));
 }

@@ -28,3 +28,26 @@ void evaluate(Magick::Image& image, Magick::ChannelType channel, Magick::MagickE
     image.modifyImage();
     image.quantumOperator(channel, op, value);
 }
+
+namespace {
+
+template <class Correction>
+void keepingDeclaredGamma(Magick::Image& image, Correction correct)
+{
+    const double declared = image.gamma();
+    correct();
+    image.modifyImage();
+    image.image()->gamma = declared;
+}
+
+} // namespace
+
+void gammaCorrect(Magick::Image& image, double gamma)
+{
+    keepingDeclaredGamma(image, [&] { image.gamma(gamma); });
+}
+
+void gammaCorrect(Magick::Image& image, double red, double green, double blue)
+{
+    keepingDeclaredGamma(image, [&] { image.gamma(red, green, blue); });
+}

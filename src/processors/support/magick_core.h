@@ -18,6 +18,14 @@ ImageMean imageMean(const Magick::Image& image);
 // first.
 void evaluate(Magick::Image& image, Magick::ChannelType channel, Magick::MagickEvaluateOperator op, double value);
 
+// Magick::Image::gamma, which also multiplies the gamma that the image
+// declares for its levels (a PNG's gAMA), so that a viewer showed the file
+// written brighter or darker than its preview, and past the range libpng
+// takes the file was not written at all: here the levels change, the
+// declaration stays.
+void gammaCorrect(Magick::Image& image, double gamma);
+void gammaCorrect(Magick::Image& image, double red, double green, double blue);
+
 // The exception information of one core call, thrown by check() when the
 // call reported a problem and freed with the object.
 class CoreException

@@ -439,7 +439,7 @@ TEST_F(PresetManagerTest, TheNameFieldTakesThirtyTwoAsciiCharactersAtMostAndRefu
     wxTextCtrl* field = findChild<wxTextCtrl>(dialog.get());
     ASSERT_NE(field, nullptr);
     field->SetFocus();
-    pumpUntil([field] { return wxWindow::FindFocus() == field; }, 5s);
+    ASSERT_TRUE(pumpUntil([field] { return wxWindow::FindFocus() == field; }, 5s));
     wxUIActionSimulator keys;
     keys.Text("abcdefghijklmnopqrstuvwxyz0123456789ABCD");
     ASSERT_TRUE(pumpUntil([field] { return field->GetValue().length() >= 32; }, 5s));

@@ -76,8 +76,8 @@ protected:
     void TearDown() override
     {
         m_panel->abortRendering();
-        pumpUntil([] { return PreviewerPanel::runningWorkers() == 0 && HistogramGraph::runningWorkers() == 0; },
-                  30s);
+        EXPECT_TRUE(pumpUntil(
+            [] { return PreviewerPanel::runningWorkers() == 0 && HistogramGraph::runningWorkers() == 0; }, 30s));
         m_frame.reset();
         pumpFor(20ms);
     }

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <limits>
@@ -14,7 +15,7 @@
 namespace {
 
 // An image whose pixels are given as 16-bit (or HDRI) channel triples.
-Magick::Image pixelImage(const std::vector<std::array<double, 3>>& pixels, size_t width)
+Magick::Image channelsImage(const std::vector<std::array<double, 3>>& pixels, size_t width)
 {
     const size_t height = pixels.size() / width;
     Magick::Image image(Magick::Geometry(width, height), Magick::Color("black"));
@@ -32,7 +33,7 @@ Magick::Image pixelImage(const std::vector<std::array<double, 3>>& pixels, size_
 
 Magick::Image solid(double r, double g, double b, size_t width = 8, size_t height = 4)
 {
-    return pixelImage(std::vector<std::array<double, 3>>(width * height, {r, g, b}), width);
+    return channelsImage(std::vector<std::array<double, 3>>(width * height, {r, g, b}), width);
 }
 
 bool settled(HistogramGraph* graph)
@@ -64,7 +65,7 @@ TEST_F(GraphFixture, BinsOfAKnownImage)
     // 4 pure red pixels and 6 of (0, 32768, 65535): 32768 falls into bin 128.
     std::vector<std::array<double, 3>> pixels(4, {65535, 0, 0});
     pixels.insert(pixels.end(), 6, {0, 32768, 65535});
-    renderAndWait(pixelImage(pixels, 10));
+    renderAndWait(channelsImage(pixels, 10));
     ASSERT_TRUE(graph->hasBins());
     const HistogramGraph::Bins& bins = graph->getBins();
     EXPECT_EQ(bins.red[255], 4);
@@ -82,7 +83,7 @@ TEST(HistogramBins, HdriValuesOutsideTheRangeAndNanLandInTheEndBins)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const HistogramGraph::Bins bins =
-        HistogramGraph::countBins(pixelImage({{-5000, 70000, nan}, {1e30, -1e30, 65535}}, 2), 256);
+        HistogramGraph::countBins(channelsImage({{-5000, 70000, nan}, {1e30, -1e30, 65535}}, 2), 256);
     EXPECT_EQ(bins.red[0], 1);
     EXPECT_EQ(bins.red[255], 1);
     EXPECT_EQ(bins.green[255], 1);
@@ -220,9 +221,29 @@ TEST_F(GraphFixture, ClearingDropsTheRestartThatWaitsForARunningWorker)
     EXPECT_EQ(graph->getRenderedSize(), wxSize(-1, -1));
 }
 
+// The columns of a channel's view whose pixel at the row is a bar of the
+// channel's colour (the outline darkens a bar's rim, never to below 150).
+std::vector<int> barColumns(const wxImage& view, int row, int channel)
+{
+    std::vector<int> columns;
+    for (int x = 0; x < view.GetWidth(); ++x) {
+        const int rgb[3] = {view.GetRed(x, row), view.GetGreen(x, row), view.GetBlue(x, row)};
+        bool bar = !view.HasAlpha() || view.GetAlpha(x, row) > 0;
+        for (int c = 0; c < 3; ++c) {
+            bar = bar && (c == channel ? rgb[c] > 150 : rgb[c] < 80);
+        }
+        if (bar) {
+            columns.push_back(x);
+        }
+    }
+    return columns;
+}
+
 // A run changes the library's thread limit as its images start and end; the
 // graph's drawing, on its worker and on the GUI thread, must never be under
-// way meanwhile, or the library's per-thread buffers are overrun.
+// way meanwhile, or the library's per-thread buffers are overrun. Each
+// drawing shows the bars of its own image: in each channel's view, one at
+// the column of the channel's level and none elsewhere.
 TEST_F(GraphFixture, DrawingsGoOnWhileARunChangesTheLibrarysThreads)
 {
     const unsigned before = magickThreads();
@@ -233,10 +254,25 @@ TEST_F(GraphFixture, DrawingsGoOnWhileARunChangesTheLibrarysThreads)
             setMagickThreads(i % 2 == 0 ? most : 1);
         }
     });
+    const int views[3] = {HistogramGraph::ChannelRed, HistogramGraph::ChannelGreen, HistogramGraph::ChannelBlue};
     for (int i = 0; i < 40; ++i) {
+        SCOPED_TRACE(i);
         // A new size draws the grid again on the GUI thread.
         frame.frame()->SetClientSize(wxSize(300 + i % 7 * 10, 120 + i % 3 * 10));
-        renderAndWait(solid(i * 1500, 65535 - i * 1500, 30000, 64, 48));
+        const double levels[3] = {i * 1500.0, 65535.0 - i * 1500.0, 30000.0};
+        renderAndWait(solid(levels[0], levels[1], levels[2], 64, 48));
+        const wxSize size = graph->GetClientSize();
+        for (int c = 0; c < 3; ++c) {
+            const wxImage view = graph->getViewBitmap(views[c]).ConvertToImage();
+            ASSERT_EQ(view.GetSize(), size);
+            const long bin = std::lround(levels[c] * 255.0 / 65535.0);
+            const int column = static_cast<int>(std::lround(bin * (size.x - 1) / 255.0));
+            const std::vector<int> bars = barColumns(view, size.y - 3, c);
+            EXPECT_NE(std::find(bars.begin(), bars.end(), column), bars.end()) << "channel " << c << " at " << column;
+            for (int x : bars) {
+                EXPECT_LE(std::abs(x - column), 2) << "channel " << c << " has a bar at " << x << " for " << column;
+            }
+        }
     }
     stop = true;
     run.join();

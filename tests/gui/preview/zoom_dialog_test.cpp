@@ -36,7 +36,7 @@ protected:
         if (m_dialog != nullptr) {
             m_dialog->Destroy();
         }
-        pumpUntil([] { return HistogramGraph::runningWorkers() == 0; });
+        EXPECT_TRUE(pumpUntil([] { return HistogramGraph::runningWorkers() == 0; }));
         pumpEvents(3);
         wxConfigBase::Get()->DeleteGroup("/PreviewerZoomDialog");
     }
@@ -340,7 +340,7 @@ TEST_F(ZoomDialogTest, OnScreenTheZoomWindowShowsItsBarAndThePicture)
 {
     open(2, 3000, 2000);
     select(PreviewModeHorizontalOverlap);
-    pumpUntil([this] { return !m_dialog->getHistogram()->getGraph()->isBusy(); });
+    ASSERT_TRUE(pumpUntil([this] { return !m_dialog->getHistogram()->getGraph()->isBusy(); }));
     const wxImage screen = grabWindow(m_dialog);
     const PictureStatistics stats = pictureStatistics(screen);
     EXPECT_GT(stats.colours, 20u);

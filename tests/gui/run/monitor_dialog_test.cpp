@@ -110,7 +110,7 @@ protected:
     {
         if (m_dialog) {
             m_dialog->Destroy();
-            pumpUntil([this] { return !m_dialog; }, 10s);
+            EXPECT_TRUE(pumpUntil([this] { return !m_dialog; }, 10s));
         }
     }
 
@@ -295,12 +295,12 @@ TEST_F(MonitorDialogTest, ACopyThatPausesHalfWayIsProcessedOnlyOnceWhole)
             copied = true;
         });
         bool startedHalfWay = false;
-        pumpUntil(
+        EXPECT_TRUE(pumpUntil(
             [&] {
                 startedHalfWay = startedHalfWay || (!copied && rows() > 0);
                 return copied.load();
             },
-            30s);
+            30s));
         copy.join();
         EXPECT_FALSE(startedHalfWay) << "processed while the copy was paused";
         ASSERT_TRUE(waitForTask(0, "Done"));

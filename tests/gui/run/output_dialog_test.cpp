@@ -71,8 +71,8 @@ public:
     {
         wxWeakRef<ProcessDialog> gone(m_dialog);
         m_dialog->Destroy();
-        pumpUntil([&] { return !gone; }, 10s);
-        pumpUntil([] { return LoaderQueue::runningWorkers() == 0; }, 30s);
+        EXPECT_TRUE(pumpUntil([&] { return !gone; }, 10s));
+        EXPECT_TRUE(pumpUntil([] { return LoaderQueue::runningWorkers() == 0; }, 30s));
     }
     bool ended() const { return m_ended; }
 

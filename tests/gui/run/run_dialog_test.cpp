@@ -49,7 +49,7 @@ protected:
     {
         if (m_dialog != nullptr) {
             m_dialog->Destroy();
-            pumpUntil([this] { return !m_dialog; }, 10s);
+            EXPECT_TRUE(pumpUntil([this] { return !m_dialog; }, 10s));
         }
     }
 
@@ -285,7 +285,7 @@ TEST_F(RunDialogTest, ReturnInTheListStartsTheRunWithEveryTickKept)
     dialog()->Raise();
     list()->SetFocus();
     list()->SelectRow(0);
-    pumpUntil([this] { return wxWindow::FindFocus() != nullptr; }, 2s);
+    ASSERT_TRUE(pumpUntil([this] { return wxWindow::FindFocus() != nullptr; }, 2s));
 
     // A letter first, which starts the list's search, changes nothing either.
     wxUIActionSimulator keys;
@@ -374,7 +374,7 @@ TEST_F(RunDialogTest, AbortDuringAWriteLeavesNoPartialFileUnderTheFinalName)
         EXPECT_FALSE(fileExists(path)) << readFile(path).size() << " bytes under " << path;
         EXPECT_TRUE(images.manager(0)->outputFiles().empty());
         run->Destroy();
-        pumpUntil([this] { return !m_dialog; }, 10s);
+        EXPECT_TRUE(pumpUntil([this] { return !m_dialog; }, 10s));
     }
 }
 
@@ -524,9 +524,9 @@ TEST_F(RunDialogTest, AFileTheQueueRefusedIsReadNeitherByTheRunNorByItsOutputDia
     FileOpens knownOpens(images.manager(1)->inputPath()), lateOpens(images.manager(2)->inputPath());
     ASSERT_TRUE(knownOpens.isWatching() && lateOpens.isWatching());
     m_outputs.setLook([](ProcessOutputDialog* shown) {
-        pumpUntil([&] {
+        EXPECT_TRUE(pumpUntil([&] {
             return shown->getThumbviewer()->getThumbnail(0).IsOk() && Thumbviewer::runningWorkers() == 0;
-        });
+        }));
     });
     open(images.managers());
     dialog()->setReadVerdicts({readVerdict(""), readVerdict("Unable to read image"), late});
@@ -714,7 +714,7 @@ TEST_F(RunDialogTest, ARunThatOnlyMovedOrCopiedSaysSoInItsSummary)
                   wxString::Format("Finished processing 2 images in %s. %s",
                                    formatElapsedTime(dialog()->elapsedMilliseconds() / 1000), c.told));
         run->Destroy();
-        pumpUntil([this] { return !m_dialog; }, 10s);
+        EXPECT_TRUE(pumpUntil([this] { return !m_dialog; }, 10s));
     }
 }
 

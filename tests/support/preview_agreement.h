@@ -1,0 +1,105 @@
+// A job list's preview beside what its run makes of the same file, on a
+// photo large enough that the preview is reduced as a camera's photo is: the
+// run's result brought to the preview's size, for the tests that hold the
+// two to agreeing.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <Magick++.h>
+#include <gtest/gtest.h>
+
+#include "main/processor_manager.h"
+#include "support/fixtures.h"
+
+// A photo three times the size of the test photo, so that the preview is
+// reduced to a quarter or less as a camera's photo is, and its negative.
+struct AgreementPhotos
+{
+    TempDir dir;
+    std::string photo = dir.file("photo.png");
+    std::string negative = dir.file("negative.png");
+
+    AgreementPhotos()
+    {
+        Magick::Image image(testPhotoPath("motorcycle_left.png"));
+        image.resize(Magick::Geometry(image.columns() * 3, image.rows() * 3));
+        image.write(photo);
+        image.negate();
+        image.write(negative);
+    }
+};
+
+inline const AgreementPhotos& agreementPhotos()
+{
+    static const AgreementPhotos photos;
+    return photos;
+}
+
+// An image of the run's brought to the preview's size.
+struct AtPreviewSize
+{
+    // Each pixel the mean of the run's pixels it covers, as the preview's
+    // own reduction makes it.
+    Magick::Image averaged;
+    // Each pixel the one of the run's at its place.
+    Magick::Image sampled;
+    // The run's size at the preview's scale.
+    double width = 0.0;
+    double height = 0.0;
+};
+
+inline AtPreviewSize atPreviewSize(const Magick::Image& image, const Magick::Image& shown, double scale)
+{
+    Magick::Geometry size(shown.columns(), shown.rows());
+    size.aspect(true);
+    AtPreviewSize result{image, image, image.columns() * scale, image.rows() * scale};
+    result.averaged.scale(size);
+    result.sampled.sample(size);
+    return result;
+}
+
+struct PreviewAndRun
+{
+    // The file reduced, as the preview starts from it.
+    Magick::Image input;
+    Magick::Image shown;
+    AtPreviewSize run;
+    double scale = 1.0;
+};
+
+// The preview of the jobs over the file, and the run's result; the run must
+// end without an error.
+inline PreviewAndRun previewAndRun(const std::string& path, const std::vector<Processor*>& jobs)
+{
+    ProcessorManager previewed(path);
+    ProcessorManager run(path);
+    previewed.addProcessors(jobs);
+    run.addProcessors(jobs);
+    PreviewAndRun result;
+    Image* shown = nullptr;
+    EXPECT_TRUE(previewed.stepResult(&shown, -1, true));
+    EXPECT_LT(previewed.previewScale(), 0.25);
+    Image* written = nullptr;
+    EXPECT_TRUE(run.result(&written, true));
+    EXPECT_EQ(run.lastError(), "");
+    Image* input = nullptr;
+    if (shown != nullptr && written != nullptr && previewed.preview(&input, false)) {
+        result.input = input->magick();
+        result.shown = shown->magick();
+        result.scale = previewed.previewScale();
+        result.run = atPreviewSize(written->magick(), result.shown, result.scale);
+    }
+    return result;
+}
+
+// How many of the preview's pixels the run's size, at the preview's scale,
+// is away from the preview's, in the farther direction.
+inline double sizeDeparture(const AtPreviewSize& run, const Magick::Image& shown)
+{
+    return std::max(std::fabs(run.width - static_cast<double>(shown.columns())),
+                    std::fabs(run.height - static_cast<double>(shown.rows())));
+}

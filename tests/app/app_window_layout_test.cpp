@@ -162,12 +162,11 @@ TEST_F(FirstWindowTest, TickBoxesAndChoicesOfThePanelsShowTheirWholeText)
             for (size_t i = 0; i < texts.size(); ++i) {
                 // The window shows it once its drawing has caught up.
                 double mismatch = 1.0;
-                pumpUntil([&] {
+                EXPECT_TRUE(pumpUntil([&] {
                     mismatch = inkMismatch(settledPicture(texts[i], sizes[i]), alone[i]);
                     return mismatch < 0.01;
-                });
-                EXPECT_LT(mismatch, 0.01) << page->getTypeId() << ": " << describe(texts[i]) << " in a window "
-                                          << size.x << " wide";
+                })) << page->getTypeId() << ": " << describe(texts[i]) << " in a window " << size.x
+                    << " wide differs by " << mismatch;
             }
         }
     }

@@ -2,6 +2,8 @@
 // pixels a window shows on the virtual screen.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <wx/textentry.h>
 #include <wx/window.h>
 
@@ -125,7 +127,7 @@ inline wxImage settledPicture(wxWindow* window, wxSize size = wxDefaultSize)
 {
     wxImage last = shownPicture(window, size);
     wxImage now;
-    pumpUntil([&] {
+    const bool settled = pumpUntil([&] {
         pumpEvents(20);
         now = shownPicture(window, size);
         const bool same = now.GetSize() == last.GetSize() &&
@@ -133,6 +135,7 @@ inline wxImage settledPicture(wxWindow* window, wxSize size = wxDefaultSize)
         last = now;
         return same;
     });
+    EXPECT_TRUE(settled) << "the window's drawing never settled";
     return now;
 }
 

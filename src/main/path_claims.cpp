@@ -224,25 +224,61 @@ PathClaim::Refusal PathClaim::replacingRefusal(const RunWriter& writer)
     return NotRefused;
 }
 
-NameTurns::NameTurns(size_t count) : m_passed(count, 0)
+NameTurns::NameTurns(size_t count) : m_count(count), m_ended(count, 0)
 {
 }
 
-void NameTurns::await(size_t i)
+NameTurns::Turn& NameTurns::turnOf(size_t job)
+{
+    const auto found = m_turns.find(job);
+    if (found != m_turns.end()) {
+        return found->second;
+    }
+    // The inputs that ended before the job's first use have passed it.
+    Turn& turn = m_turns[job];
+    turn.passed.assign(m_count, 0);
+    advance(turn);
+    return turn;
+}
+
+void NameTurns::advance(Turn& turn)
+{
+    while (turn.first < m_count && (turn.passed[turn.first] != 0 || m_ended[turn.first] != 0)) {
+        ++turn.first;
+    }
+}
+
+void NameTurns::await(size_t i, size_t job)
 {
     std::unique_lock<std::mutex> lock(m_lock);
-    m_changed.wait(lock, [&] { return m_first >= std::min(i, m_passed.size()); });
+    Turn& turn = turnOf(job);
+    m_changed.wait(lock, [&] { return turn.first >= std::min(i, m_count); });
+}
+
+void NameTurns::pass(size_t i, size_t job)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (i >= m_count) {
+        return;
+    }
+    Turn& turn = turnOf(job);
+    if (turn.passed[i] != 0 || m_ended[i] != 0) {
+        return;
+    }
+    turn.passed[i] = 1;
+    advance(turn);
+    m_changed.notify_all();
 }
 
 void NameTurns::pass(size_t i)
 {
     std::lock_guard<std::mutex> lock(m_lock);
-    if (i >= m_passed.size() || m_passed[i] != 0) {
+    if (i >= m_count || m_ended[i] != 0) {
         return;
     }
-    m_passed[i] = 1;
-    while (m_first < m_passed.size() && m_passed[m_first] != 0) {
-        ++m_first;
+    m_ended[i] = 1;
+    for (auto& job : m_turns) {
+        advance(job.second);
     }
     m_changed.notify_all();
 }

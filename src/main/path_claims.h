@@ -93,8 +93,15 @@ private:
     std::map<FileKey, WrittenFile> m_files;
 };
 
-// The order in which the inputs of a batch take their names: input i takes
-// its first name only once every input before it has taken its last.
+// The order in which the inputs of a batch take their names: at each job of
+// the chain that takes names, input i takes them only once every input
+// before it has passed that job (taken its names there, gone past it without,
+// or ended). Each job has a turn of its own, so that an input waiting for
+// its names holds no other job of an earlier input: the jobs between two that
+// take names run for several inputs at once. An input waits only for earlier
+// ones, which the scheduler began before it, so the turns never stop a run.
+// Two different jobs that name the same file take it in whichever order
+// they reach it.
 class NameTurns
 {
 public:
@@ -102,17 +109,28 @@ public:
     NameTurns(const NameTurns&) = delete;
     NameTurns& operator=(const NameTurns&) = delete;
 
-    // Waits until every input before i has passed its turn.
-    void await(size_t i);
-    // Input i takes no more names; any thread, any number of times.
+    // Waits until every input before i has passed the job (its place in the chain).
+    void await(size_t i, size_t job);
+    // Input i takes no more names at the job.
+    void pass(size_t i, size_t job);
+    // Input i takes no more names at any job; any thread, any number of times.
     void pass(size_t i);
 
 private:
+    struct Turn
+    {
+        std::vector<char> passed;
+        // The first input that has not passed the job.
+        size_t first = 0;
+    };
+    Turn& turnOf(size_t job);
+    void advance(Turn& turn);
+
     std::mutex m_lock;
     std::condition_variable m_changed;
-    std::vector<char> m_passed;
-    // The first input that has not passed.
-    size_t m_first = 0;
+    size_t m_count;
+    std::vector<char> m_ended;
+    std::map<size_t, Turn> m_turns;
 };
 
 // An input's place in a run: the run's names, and its position among the

@@ -144,8 +144,6 @@ void ProcessorManager::process()
     if (!m_previewMode) {
         m_run.names->addInput(m_runInput);
     }
-    m_lastNameTaker = nullptr;
-    m_hasNameTurn = false;
     report(0.0, m_startText);
     deleteResult();
 
@@ -188,7 +186,8 @@ void ProcessorManager::process()
         p->resetStatus();
         hook(p, &Processor::onRunStart);
     }
-    for (Processor* p : m_processors) {
+    for (size_t job = 0; job < m_processors.size(); ++job) {
+        Processor* p = m_processors[job];
         if (!report(m_progressBase, p->name())) {
             break;
         }
@@ -200,6 +199,9 @@ void ProcessorManager::process()
             p->run(working);
         }
         p->clearCallback();
+        // Taken its names, skipped, or off for this input: the next inputs
+        // need not wait for it at this job.
+        passNameTurn(job);
         const std::string error = cleanMagickText(p->errorText());
         if (!error.empty()) {
             m_lastError = error;
@@ -242,22 +244,31 @@ std::string ProcessorManager::finalText() const
     return m_readNote.empty() ? text : text + " (" + m_readNote + ")";
 }
 
-RunWriter ProcessorManager::takeNames()
+RunWriter ProcessorManager::takeNames(const Processor* writer)
 {
     if (!m_run.names) {
         return RunWriter();
     }
-    if (m_run.turns && !m_hasNameTurn) {
-        m_run.turns->await(m_run.position);
-        m_hasNameTurn = true;
+    if (m_run.turns) {
+        m_run.turns->await(m_run.position, jobOf(writer));
     }
     return RunWriter{m_run.names.get(), m_runInput, RunWrite::Image, m_deletesOriginal};
 }
 
 void ProcessorManager::tookNames(const Processor* writer)
 {
-    if (writer == m_lastNameTaker) {
-        passNameTurn();
+    passNameTurn(jobOf(writer));
+}
+
+size_t ProcessorManager::jobOf(const Processor* writer) const
+{
+    return static_cast<size_t>(std::find(m_processors.begin(), m_processors.end(), writer) - m_processors.begin());
+}
+
+void ProcessorManager::passNameTurn(size_t job)
+{
+    if (m_run.turns) {
+        m_run.turns->pass(m_run.position, job);
     }
 }
 
@@ -275,16 +286,9 @@ void enrolRunInputs(RunNames& names, const std::vector<ProcessorManager*>& manag
     }
 }
 
-void willTakeRunNames(Processor* writer)
-{
-    if (writer->enabled && writer->manager() != nullptr) {
-        writer->manager()->willTakeNames(writer);
-    }
-}
-
 RunWriter takeRunNames(Processor* writer)
 {
-    return writer->manager() != nullptr ? writer->manager()->takeNames() : RunWriter();
+    return writer->manager() != nullptr ? writer->manager()->takeNames(writer) : RunWriter();
 }
 
 void tookRunNames(Processor* writer)

@@ -100,8 +100,7 @@ public:
     std::string runInput() const { return m_runInput; }
     // The jobs that write files, through the functions below. The writer
     // taken writes images; its caller says when it writes something else.
-    void willTakeNames(const Processor* writer) { m_lastNameTaker = writer; }
-    RunWriter takeNames();
+    RunWriter takeNames(const Processor* writer);
     void tookNames(const Processor* writer);
 
     void writeImage(Processor* writer, Image* source, Magick::Image& image, const std::string& path);
@@ -132,8 +131,12 @@ public:
     ProcessorManager* inputManager() const { return m_inputManager; }
 
 private:
-    // The inputs after this one may take their names.
+    // The inputs after this one may take their names at the job (its place
+    // in the chain), or at every job.
+    void passNameTurn(size_t job);
     void passNameTurn();
+    // The writer's place in the chain.
+    size_t jobOf(const Processor* writer) const;
     void finishSourceDelete();
     // Of the preview held, else of the one makePreview would make.
     double inputPreviewScale();
@@ -185,10 +188,6 @@ private:
     // While processing.
     RunPlace m_run;
     std::string m_runInput;
-    // The last job of the chain that takes names, and whether this input's
-    // turn to take them has come.
-    const Processor* m_lastNameTaker = nullptr;
-    bool m_hasNameTurn = false;
 };
 
 // Why a delete or a move leaves the file at the input's place: it is no
@@ -200,10 +199,9 @@ extern const char* const originalReplacedReason;
 void enrolRunInputs(RunNames& names, const std::vector<ProcessorManager*>& managers);
 
 // A job that writes files (or moves its input) names them in its input's run,
-// with or without a manager: it tells from its onRunStart that it will take
-// names; before its first name it waits for the run's earlier inputs to take
-// theirs, and gets the run's writer; after its last name for the input the
-// run's next input may take names, unless a later job of the chain takes some.
-void willTakeRunNames(Processor* writer);
+// with or without a manager: before its first name it waits for the run's
+// earlier inputs to take theirs at the same job, and gets the run's writer;
+// after its last name for the input the run's next input may take names at
+// the job (at the latest, once the job has run).
 RunWriter takeRunNames(Processor* writer);
 void tookRunNames(Processor* writer);

@@ -5,11 +5,6 @@
 #include "main/processor_manager.h"
 #include "main/utils.h"
 
-void MoveProcessor::onRunStart()
-{
-    willTakeRunNames(this);
-}
-
 void MoveProcessor::process(Image* image)
 {
     if (isPreview()) {

@@ -18,7 +18,6 @@ public:
     int sequenceStart = 1;
 
     double weight() const override { return 1.0; }
-    void onRunStart() override;
     void process(Image* image) override;
 
     bool targetFileName(Image* image, wxFileName& target);

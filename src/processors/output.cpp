@@ -191,11 +191,6 @@ void OutputProcessor::run(Image* image)
     Processor::run(image);
 }
 
-void OutputProcessor::onRunStart()
-{
-    willTakeRunNames(this);
-}
-
 void OutputProcessor::process(Image* image)
 {
     // The leaf's pixels are private (Image::magick); the copy shares them

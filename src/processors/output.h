@@ -30,7 +30,6 @@ public:
     bool interlace = false;
 
     void run(Image* image) override;
-    void onRunStart() override;
     void beforeWrite(Processor* writer, Image* source, Magick::Image* image, const std::string& path) override;
     double weight() const override { return 3.0; }
     void process(Image* image) override;

@@ -221,6 +221,46 @@ public:
     }
 };
 
+// Holds every input that reaches it until the test lets them through, and
+// tells how many were inside at once: which inputs a run works on together
+// shows without relying on timing.
+class HeldInsideTestProcessor : public Processor
+{
+public:
+    struct Gate
+    {
+        std::mutex mutex;
+        std::condition_variable changed;
+        int inside = 0;
+        int most = 0;
+        bool open = false;
+    };
+    std::shared_ptr<Gate> gate = std::make_shared<Gate>();
+
+    Processor* clone() const override { return new HeldInsideTestProcessor(*this); }
+    void process(Image*) override
+    {
+        std::unique_lock<std::mutex> lock(gate->mutex);
+        ++gate->inside;
+        gate->most = std::max(gate->most, gate->inside);
+        gate->changed.notify_all();
+        gate->changed.wait(lock, [this] { return gate->open; });
+        --gate->inside;
+    }
+    // Lets every input through once as many are inside at once, or once it
+    // is clear that they never will be (the bound only catches that);
+    // whether they were.
+    bool openWhenInside(int count)
+    {
+        std::unique_lock<std::mutex> lock(gate->mutex);
+        const bool reached =
+            gate->changed.wait_for(lock, std::chrono::seconds(10), [&] { return gate->most >= count; });
+        gate->open = true;
+        gate->changed.notify_all();
+        return reached;
+    }
+};
+
 // How a writer of the tables below is set up, in a folder made for it.
 struct WriterCase
 {
@@ -557,6 +597,81 @@ TEST(BatchRun, NumbersFollowTheListWhateverOrderTheInputsEnd)
             }
         }
         EXPECT_EQ(folderEntries(out.path()).size(), written);
+    }
+}
+
+// Each job that takes names takes them in list order, but holds no other
+// job: with a copy, a move or an output before the slow job, the inputs are
+// in the slow job together, as many as the workers, and their names still
+// follow the list, also when the first input passes the first job without
+// taking names there.
+TEST(BatchRun, TheJobsAroundANameTakingJobRunForAsManyInputsAsTheWorkers)
+{
+    enum class FirstInput
+    {
+        AsTheOthers,
+        FirstJobOffByItsOverride,
+        Unreadable,
+    };
+    const struct {
+        const char* label;
+        std::function<Processor*(const std::string& folder)> first;
+        FirstInput firstInput;
+    } cases[] = {
+        {"a copy first", [](const std::string& folder) { return moveOrCopy(true, folder, "first-[seq].png"); },
+         FirstInput::AsTheOthers},
+        {"a move first", [](const std::string& folder) { return moveOrCopy(false, folder, "first-[seq].png"); },
+         FirstInput::AsTheOthers},
+        {"an output mid-chain", [](const std::string& folder) { return pngOutput(folder, "first-[seq].png"); },
+         FirstInput::AsTheOthers},
+        {"a copy first, off for the first input",
+         [](const std::string& folder) { return moveOrCopy(true, folder, "first-[seq].png"); },
+         FirstInput::FirstJobOffByItsOverride},
+        {"an output mid-chain, the first input unreadable",
+         [](const std::string& folder) { return pngOutput(folder, "first-[seq].png"); }, FirstInput::Unreadable},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const int workers = 4;
+        const int count = 6;
+        TempDir out;
+        makeDirs(out.file("first"), 0700);
+        std::unique_ptr<Processor> first(c.first(out.file("first")));
+        HeldInsideTestProcessor slow;
+        std::unique_ptr<OutputProcessor> last(pngOutput(out.file("last"), "last-[seq].png"));
+        Batch batch(count, {first.get(), &slow, last.get()});
+        const std::vector<Magick::Image> inputs = pixelsOf(batch.inputs());
+        if (c.firstInput == FirstInput::FirstJobOffByItsOverride) {
+            batch.managers()[0]->processors()[0]->enabled = false;
+        } else if (c.firstInput == FirstInput::Unreadable) {
+            writeTextFile(batch.inputs()[0], "no image");
+        }
+        std::vector<std::string> texts;
+        std::thread run([&] { texts = runBatch(batch.managers(), limitsOf(workers)); });
+        const bool together = slow.openWhenInside(workers);
+        run.join();
+
+        EXPECT_TRUE(together) << "at most " << slow.gate->most << " inputs in the slow job at once";
+        // The file of input i at a job, numbered after the inputs before it that wrote one there.
+        const auto holds = [&](const std::string& job, int i, bool firstWrites) {
+            const int number = i + (firstWrites ? 1 : 0);
+            return holdsPixelsOf(out.file(job + "/" + job + "-" + std::to_string(number) + ".png"),
+                                 inputs[static_cast<size_t>(i)]);
+        };
+        for (int i = 0; i < count; ++i) {
+            if (i == 0 && c.firstInput == FirstInput::Unreadable) {
+                EXPECT_EQ(texts[0].rfind("Error: ", 0), 0u) << texts[0];
+                continue;
+            }
+            EXPECT_EQ(texts[static_cast<size_t>(i)], "Done") << i;
+            if (i > 0 || c.firstInput == FirstInput::AsTheOthers) {
+                EXPECT_TRUE(holds("first", i, c.firstInput == FirstInput::AsTheOthers)) << i;
+            }
+            EXPECT_TRUE(holds("last", i, c.firstInput != FirstInput::Unreadable)) << i;
+        }
+        const size_t others = static_cast<size_t>(count - 1);
+        EXPECT_EQ(folderEntries(out.file("first")).size(), c.firstInput == FirstInput::AsTheOthers ? count : others);
+        EXPECT_EQ(folderEntries(out.file("last")).size(), c.firstInput == FirstInput::Unreadable ? others : count);
     }
 }
 

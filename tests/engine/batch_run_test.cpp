@@ -675,6 +675,38 @@ TEST(BatchRun, TheJobsAroundANameTakingJobRunForAsManyInputsAsTheWorkers)
     }
 }
 
+// Two jobs of the list that number their files in one folder: the later
+// inputs' copies come before the first input's result, and every number is
+// still taken once, each file the one its input wrote.
+TEST(BatchRun, NumbersThatTwoJobsShareAreEachTakenOnceWhicheverInputComesFirst)
+{
+    const int count = 8;
+    TempDir out;
+    std::unique_ptr<MoveProcessor> copy(moveOrCopy(true, out.path(), "shared-[seq].png"));
+    FirstInputHeldBackTestProcessor heldBack;
+    std::unique_ptr<OutputProcessor> output(pngOutput(out.path(), "shared-[seq].png"));
+    Batch batch(count, {copy.get(), &heldBack, output.get()});
+    const std::vector<Magick::Image> inputs = pixelsOf(batch.inputs());
+    const std::vector<std::string> texts = runBatch(batch.managers(), limitsOf(4));
+
+    std::set<std::string> written;
+    for (size_t i = 0; i < texts.size(); ++i) {
+        EXPECT_EQ(texts[i], "Done") << i;
+        const std::vector<std::string> files = batch.managers()[i]->outputFiles();
+        EXPECT_EQ(files.size(), 2u) << i;
+        for (const std::string& file : files) {
+            EXPECT_TRUE(holdsPixelsOf(file, inputs[i])) << file;
+            EXPECT_TRUE(written.insert(file).second) << file;
+        }
+    }
+    std::set<std::string> expected;
+    for (int k = 1; k <= 2 * count; ++k) {
+        expected.insert(out.file("shared-" + std::to_string(k) + ".png"));
+    }
+    EXPECT_EQ(written, expected);
+    EXPECT_EQ(folderEntries(out.path()).size(), expected.size());
+}
+
 TEST(BatchRun, ANameThatEveryInputSharesKeepsTheFirstInputsFileAndSkipsTheOthers)
 {
     const WriterCase cases[] = {

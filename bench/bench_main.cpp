@@ -5,8 +5,9 @@
 //   quorin-bench [--rounds N] <folder>
 //       the program's batch through the run's scheduler, `convert` once per
 //       file and `mogrify` on the folder (the same operations), interleaved
-//       N times (default 3), the best round of each; then one image on one
-//       worker with one library thread against `convert -limit thread 1`;
+//       N times (default 3), each with the shortest and the median time of
+//       its rounds, its peak and its page faults (the median); then one image
+//       on one worker with one library thread against `convert -limit thread 1`;
 //       then the first preview of the folder's first JPEG and its re-render
 //       after a change of its brightness/contrast job.
 //   quorin-bench --samples <folder>
@@ -71,8 +72,17 @@ struct Figures
 {
     double seconds = 0.0;
     double peakMiB = 0.0;
+    // Pages the process was handed (first touches of fresh memory), the
+    // cost that more pixels of fresh memory bring.
+    long pageFaults = 0;
     int failures = 0;
 };
+
+void takeUsage(Figures& figures, const rusage& usage)
+{
+    figures.peakMiB = usage.ru_maxrss / 1024.0;
+    figures.pageFaults = usage.ru_minflt + usage.ru_majflt;
+}
 
 // A command of the tools, timed; its peak is the largest of its processes'.
 Figures runTool(const std::vector<std::string>& args)
@@ -93,7 +103,7 @@ Figures runTool(const std::vector<std::string>& args)
     rusage usage{};
     wait4(child, &status, 0, &usage);
     figures.seconds = secondsSince(start);
-    figures.peakMiB = usage.ru_maxrss / 1024.0;
+    takeUsage(figures, usage);
     figures.failures = WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1;
     return figures;
 }
@@ -126,7 +136,7 @@ Figures inChild(const std::function<Figures()>& work)
         figures = Figures();
         figures.failures = 1;
     }
-    figures.peakMiB = usage.ru_maxrss / 1024.0;
+    takeUsage(figures, usage);
     return figures;
 }
 
@@ -184,6 +194,7 @@ Figures convertEach(const std::vector<std::string>& inputs, const std::string& o
         const Figures one = runTool(args);
         total.seconds += one.seconds;
         total.peakMiB = std::max(total.peakMiB, one.peakMiB);
+        total.pageFaults += one.pageFaults;
         total.failures += one.failures;
     }
     return total;
@@ -197,18 +208,44 @@ Figures mogrifyAll(const std::vector<std::string>& inputs, const std::string& ou
     return runTool(args);
 }
 
-// The smallest time of the rounds, and the largest peak.
-void keepBest(Figures& best, const Figures& round)
+// The rounds of one contender, which alternate with the others' so that a
+// change in the machine's load meets them all alike.
+struct Rounds
 {
-    best.seconds = best.seconds == 0.0 ? round.seconds : std::min(best.seconds, round.seconds);
-    best.peakMiB = std::max(best.peakMiB, round.peakMiB);
-    best.failures = std::max(best.failures, round.failures);
-}
+    std::vector<Figures> each;
 
-void printRow(const char* name, const Figures& figures, size_t images, double megapixels)
+    void add(const Figures& round) { each.push_back(round); }
+    double minSeconds() const { return sorted(&Figures::seconds).front(); }
+    double medianSeconds() const { return median(&Figures::seconds); }
+    double medianFaults() const { return median(&Figures::pageFaults); }
+    double peakMiB() const { return sorted(&Figures::peakMiB).back(); }
+    bool failed() const
+    {
+        return std::any_of(each.begin(), each.end(), [](const Figures& f) { return f.failures > 0; });
+    }
+
+    template <typename T> std::vector<double> sorted(T Figures::*field) const
+    {
+        std::vector<double> values;
+        for (const Figures& f : each) {
+            values.push_back(static_cast<double>(f.*field));
+        }
+        std::sort(values.begin(), values.end());
+        return values;
+    }
+    template <typename T> double median(T Figures::*field) const
+    {
+        const std::vector<double> values = sorted(field);
+        const size_t n = values.size();
+        return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
+    }
+};
+
+void printRow(const char* name, const Rounds& rounds, size_t images, double megapixels)
 {
-    std::printf("%-26s %8.2f %10.3f %10.2f %10.0f %s\n", name, figures.seconds, images / figures.seconds,
-                megapixels / figures.seconds, figures.peakMiB, figures.failures > 0 ? "(failures)" : "");
+    std::printf("%-24s %8.2f %8.2f %9.3f %9.2f %9.0f %11.0f %s\n", name, rounds.minSeconds(),
+                rounds.medianSeconds(), images / rounds.minSeconds(), megapixels / rounds.minSeconds(),
+                rounds.peakMiB(), rounds.medianFaults(), rounds.failed() ? "(failures)" : "");
 }
 
 } // namespace
@@ -277,23 +314,25 @@ int main(int argc, char** argv)
     std::printf("%zu images (%zu readable), %.1f megapixels; %u cores, memory budget %.0f MiB\n", inputs.size(),
                 readable, megapixels, limits.cores, limits.memoryBudget / 1048576.0);
 
-    Figures program;
-    Figures converted;
-    Figures mogrified;
+    Rounds program;
+    Rounds converted;
+    Rounds mogrified;
     for (int round = 0; round < rounds; ++round) {
         freshFolder(outFolder);
-        keepBest(program, inChild([&] { return programBatch(inputs, outFolder, limits); }));
+        program.add(inChild([&] { return programBatch(inputs, outFolder, limits); }));
         freshFolder(outFolder);
-        keepBest(converted, convertEach(inputs, outFolder));
+        converted.add(convertEach(inputs, outFolder));
         freshFolder(outFolder);
-        keepBest(mogrified, mogrifyAll(inputs, outFolder));
+        mogrified.add(mogrifyAll(inputs, outFolder));
     }
-    std::printf("\n%-26s %8s %10s %10s %10s\n", "batch (best of rounds)", "seconds", "images/s", "MP/s", "peak MiB");
+    std::printf("\n%-24s %8s %8s %9s %9s %9s %11s\n", "batch", "min s", "median s", "images/s", "MP/s",
+                "peak MiB", "page faults");
     printRow("program", program, readable, megapixels);
     printRow("convert once per file", converted, readable, megapixels);
     printRow("mogrify on the folder", mogrified, readable, megapixels);
-    std::printf("program speed: %.2fx the convert loop, %.2fx mogrify\n", converted.seconds / program.seconds,
-                mogrified.seconds / program.seconds);
+    std::printf("program speed, min (median): %.2fx (%.2fx) the convert loop, %.2fx (%.2fx) mogrify\n",
+                converted.minSeconds() / program.minSeconds(), converted.medianSeconds() / program.medianSeconds(),
+                mogrified.minSeconds() / program.minSeconds(), mogrified.medianSeconds() / program.medianSeconds());
 
     // One image on one worker with one library thread, against the tool
     // limited to one thread too: the cost of one image.
@@ -301,17 +340,22 @@ int main(int argc, char** argv)
     single.cores = 1;
     single.maxWorkers = 1;
     const std::vector<std::string> one = {firstJpeg.empty() ? firstReadable : firstJpeg};
-    Figures programOne;
-    Figures convertOne;
+    Rounds programOne;
+    Rounds convertOne;
     for (int round = 0; round < rounds; ++round) {
         freshFolder(outFolder);
-        keepBest(programOne, inChild([&] { return programBatch(one, outFolder, single); }));
+        programOne.add(inChild([&] { return programBatch(one, outFolder, single); }));
         freshFolder(outFolder);
-        keepBest(convertOne, convertEach(one, outFolder, {"-limit", "thread", "1"}));
+        convertOne.add(convertEach(one, outFolder, {"-limit", "thread", "1"}));
     }
-    std::printf("\none image, one thread: program %.3f s (%.0f MiB), convert %.3f s (%.0f MiB): %.2fx\n",
-                programOne.seconds, programOne.peakMiB, convertOne.seconds, convertOne.peakMiB,
-                programOne.seconds / convertOne.seconds);
+    std::printf("\n%-24s %8s %8s %9s %9s %9s %11s\n", "one image, one thread", "min s", "median s", "images/s",
+                "MP/s", "peak MiB", "page faults");
+    const ImageHeader oneHeader = pingImageFile(one.front());
+    const double oneMegapixels = static_cast<double>(oneHeader.columns) * static_cast<double>(oneHeader.rows) / 1e6;
+    printRow("program", programOne, 1, oneMegapixels);
+    printRow("convert -limit thread 1", convertOne, 1, oneMegapixels);
+    std::printf("program / convert, min (median): %.2fx (%.2fx)\n", programOne.minSeconds() / convertOne.minSeconds(),
+                programOne.medianSeconds() / convertOne.medianSeconds());
 
     // The preview of a photo as the previewer renders it: the reduced image
     // and every step, then again after a change of the last job that shows
@@ -343,5 +387,5 @@ int main(int argc, char** argv)
     if (error) {
         std::fprintf(stderr, "could not remove %s: %s\n", outFolder.c_str(), error.message().c_str());
     }
-    return program.failures == 0 ? 0 : 1;
+    return program.failed() ? 1 : 0;
 }

@@ -31,7 +31,13 @@ program import imagemagick                          # tests: screen grabs of win
 program exiftool libimage-exiftool-perl             # tests: tagged photos
 program openbox openbox                             # tests: the window manager
 program Xvfb xvfb                                   # tests/run-test.sh: a display per test program
-program xvfb-run xvfb                               # README: the queue benchmark
+program xvfb-run xvfb                               # README: the queue benchmark, bench/program-batch.sh
+program stat coreutils                              # bench/program-batch.sh
+program date coreutils
+program sort coreutils
+program basename coreutils
+program find findutils
+program awk mawk
 program cmake cmake                                 # the build; the install test
 program desktop-file-validate desktop-file-utils   # the install test
 program update-mime-database shared-mime-info       # the install: the types of workspaces and job lists
@@ -62,7 +68,7 @@ file /usr/share/i18n/locales/de_DE locales
 "
 
 # The packages of every Debian machine (essential or required).
-essential=" apt base-files bash coreutils dash debianutils diffutils dpkg findutils grep gzip hostname libc-bin login ncurses-bin perl-base sed sysvinit-utils tar util-linux "
+essential=" apt base-files bash coreutils dash debianutils diffutils dpkg findutils grep gzip hostname libc-bin login mawk ncurses-bin perl-base sed sysvinit-utils tar util-linux "
 installed=" $(sed -n '/^packages=(/,/^)/p' scripts/install-deps.sh | sed '1d;$d') "
 installed=$(echo "$installed" | tr -s ' \n' ' ')
 

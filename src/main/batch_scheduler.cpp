@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "main/image.h"
+#include "main/magick_memory.h"
 
 namespace {
 
@@ -96,6 +97,9 @@ void BatchScheduler::run(size_t count, const Steps& steps)
     if (count == 0) {
         return;
     }
+    // One input's pixels are the next one's: the blocks are used again
+    // within the budget, and what is kept goes back once the run ends.
+    const MagickMemoryReuse reuse(m_limits.memoryBudget);
     unsigned workers = workersFor(m_costs);
     RunThreads& threads = runThreads();
     {

@@ -2,10 +2,30 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <malloc.h>
+#include <map>
+#include <mutex>
+#include <pthread.h>
+#include <set>
+#include <sys/mman.h>
+#include <unordered_map>
+#include <vector>
 
 #include <Magick++.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define QUORIN_POISON_KEPT_BLOCKS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUORIN_POISON_KEPT_BLOCKS 1
+#endif
+#endif
+#ifdef QUORIN_POISON_KEPT_BLOCKS
+#include <sanitizer/asan_interface.h>
+#endif
 
 namespace {
 
@@ -16,6 +36,326 @@ thread_local MagickMemoryLimit* innermostLimit = nullptr;
 // and ends the process where one of those cannot be had. Every buffer of
 // pixels, rows, tiles or strips of a large image is larger.
 constexpr std::int64_t smallestRefused = 64 << 10;
+
+constexpr size_t hugePage = size_t(2) << 20;
+// From this size on a block is mapped by us and kept for reuse: an image's
+// pixels, its copies and the large buffers of its coders. Smaller blocks the
+// C library's heap keeps well enough itself.
+constexpr size_t largeBlock = size_t(4) << 20;
+// What stays kept outside a run: a few of the preview's images.
+constexpr std::uint64_t restingKeep = std::uint64_t(256) << 20;
+
+size_t roundedUp(size_t bytes, size_t unit)
+{
+    return (bytes + unit - 1) / unit * unit;
+}
+
+// A fresh mapping of bytes (a multiple of the huge page) at a huge page's
+// boundary, so that it can be backed by huge pages from end to end. Counted
+// by the system as the heap's mappings are, so that a request the machine
+// cannot hold fails here as it would there.
+void* mapBlock(size_t bytes)
+{
+    const size_t padded = bytes + hugePage;
+    void* mapped = mmap(nullptr, padded, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED) {
+        return nullptr;
+    }
+    const auto start = reinterpret_cast<std::uintptr_t>(mapped);
+    const std::uintptr_t aligned = roundedUp(start, hugePage);
+    if (aligned > start) {
+        munmap(mapped, aligned - start);
+    }
+    const size_t tail = padded - (aligned - start) - bytes;
+    if (tail > 0) {
+        munmap(reinterpret_cast<void*>(aligned + bytes), tail);
+    }
+    void* block = reinterpret_cast<void*>(aligned);
+    madvise(block, bytes, MADV_HUGEPAGE);
+    return block;
+}
+
+// What the limits count for a large block asked for with bytes.
+size_t countedSize(size_t bytes)
+{
+    return roundedUp(bytes, 4096);
+}
+
+void poison(void* block, size_t from, size_t to)
+{
+#ifdef QUORIN_POISON_KEPT_BLOCKS
+    if (to > from) {
+        ASAN_POISON_MEMORY_REGION(static_cast<char*>(block) + from, to - from);
+    }
+#else
+    (void)block, (void)from, (void)to;
+#endif
+}
+
+void unpoison(void* block, size_t bytes)
+{
+#ifdef QUORIN_POISON_KEPT_BLOCKS
+    ASAN_UNPOISON_MEMORY_REGION(block, bytes);
+#else
+    (void)block, (void)bytes;
+#endif
+}
+
+// The large blocks: those handed out, and those given back and kept.
+class LargeBlocks
+{
+public:
+    struct Held
+    {
+        size_t capacity = 0;
+        // What was asked for.
+        size_t bytes = 0;
+    };
+
+    // A block of at least bytes, kept or freshly mapped; null when the
+    // system has no memory for it.
+    void* take(size_t bytes)
+    {
+        if (bytes > SIZE_MAX / 2) {
+            return nullptr;
+        }
+        const size_t capacity = roundedUp(bytes, hugePage);
+        Dropped dropped;
+        void* block = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            // A kept block a little larger serves as well: an image's
+            // copies and the next image of a batch are of one size.
+            const auto fit = m_kept.lower_bound(capacity);
+            if (fit != m_kept.end() && fit->first <= capacity + capacity / 4) {
+                block = fit->second.block;
+                const size_t keptCapacity = fit->first;
+                forget(fit);
+                hand(block, Held{keptCapacity, bytes});
+            } else if (!m_budgets.empty()) {
+                // Within a run, what is kept gives way to what is needed.
+                while (!m_kept.empty() && m_keptBytes > keptLimit(capacity)) {
+                    dropOldest(dropped);
+                }
+            }
+        }
+        unmap(dropped);
+        if (block != nullptr) {
+            unpoison(block, bytes);
+            return block;
+        }
+        block = mapBlock(capacity);
+        if (block == nullptr) {
+            // What is kept may be what the system lacks.
+            {
+                std::lock_guard<std::mutex> lock(m_lock);
+                while (!m_kept.empty()) {
+                    dropOldest(dropped);
+                }
+            }
+            unmap(dropped);
+            block = mapBlock(capacity);
+            if (block == nullptr) {
+                return nullptr;
+            }
+        }
+        poison(block, bytes, capacity);
+        std::lock_guard<std::mutex> lock(m_lock);
+        hand(block, Held{capacity, bytes});
+        m_mappedBytes += capacity;
+        return block;
+    }
+
+    // Whether the block is one of ours, and what it holds.
+    bool find(void* block, Held& held)
+    {
+        if (!mayBeOurs(block)) {
+            return false;
+        }
+        std::lock_guard<std::mutex> lock(m_lock);
+        const auto found = m_inUse.find(block);
+        if (found == m_inUse.end()) {
+            return false;
+        }
+        held = found->second;
+        return true;
+    }
+
+    // One of our blocks, resized within its capacity.
+    void resized(void* block, size_t bytes)
+    {
+        size_t capacity = 0;
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            Held& held = m_inUse[block];
+            held.bytes = bytes;
+            capacity = held.capacity;
+        }
+        unpoison(block, bytes);
+        poison(block, bytes, capacity);
+    }
+
+    // Takes back a block of ours (false for any other), kept while the
+    // limit allows, the longest kept giving way to it, else unmapped; what
+    // was asked for it in bytes.
+    bool give(void* block, size_t& bytes)
+    {
+        if (!mayBeOurs(block)) {
+            return false;
+        }
+        Dropped dropped;
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            const auto found = m_inUse.find(block);
+            if (found == m_inUse.end()) {
+                return false;
+            }
+            const size_t capacity = found->second.capacity;
+            bytes = found->second.bytes;
+            m_inUse.erase(found);
+            m_inUseBytes -= capacity;
+            while (!m_kept.empty() && m_keptBytes + capacity > keptLimit()) {
+                dropOldest(dropped);
+            }
+            if (m_keptBytes + capacity <= keptLimit()) {
+                poison(block, 0, capacity);
+                keep(block, capacity);
+            } else {
+                dropped.emplace_back(block, capacity);
+            }
+        }
+        unmap(dropped);
+        return true;
+    }
+
+    void beginScope(std::uint64_t budget)
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        if (m_budgets.empty()) {
+            m_highWater = m_inUseBytes;
+        }
+        m_budgets.insert(budget);
+    }
+
+    void endScope(std::uint64_t budget)
+    {
+        Dropped dropped;
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            const auto scope = m_budgets.find(budget);
+            if (scope != m_budgets.end()) {
+                m_budgets.erase(scope);
+            }
+            while (!m_kept.empty() && m_keptBytes > keptLimit()) {
+                dropOldest(dropped);
+            }
+        }
+        unmap(dropped);
+    }
+
+    void lockForFork() { m_lock.lock(); }
+    void unlockAfterFork() { m_lock.unlock(); }
+
+    MagickLargeBlocks held()
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return MagickLargeBlocks{m_inUseBytes, m_keptBytes, m_mappedBytes};
+    }
+
+private:
+    struct Kept
+    {
+        void* block;
+        // Blocks kept longest give way first.
+        std::uint64_t age;
+    };
+    using KeptBySize = std::multimap<size_t, Kept>;
+    using Dropped = std::vector<std::pair<void*, size_t>>;
+
+    // Our blocks begin at a huge page's boundary; the heap's begin at a
+    // page's only for a rare aligned request, which the look-up tells apart.
+    static bool mayBeOurs(void* block)
+    {
+        return block != nullptr && reinterpret_cast<std::uintptr_t>(block) % 4096 == 0;
+    }
+
+    // Under the lock, as is all below: what may be kept beside what is in
+    // use, and beside a block of more bytes about to be. Within a run the
+    // two together stay within what the run has needed at once, which its
+    // admission holds within its budget, so that nothing is held for
+    // blocks of sizes that no longer come.
+    std::uint64_t keptLimit(std::uint64_t more = 0) const
+    {
+        if (m_budgets.empty()) {
+            return restingKeep;
+        }
+        const std::uint64_t inUse = m_inUseBytes + more;
+        const std::uint64_t cap = std::min(*m_budgets.rbegin(), std::max(m_highWater, inUse));
+        return cap > inUse ? cap - inUse : 0;
+    }
+
+    void hand(void* block, const Held& held)
+    {
+        m_inUse[block] = held;
+        m_inUseBytes += held.capacity;
+        m_highWater = std::max(m_highWater, m_inUseBytes);
+    }
+
+    void keep(void* block, size_t capacity)
+    {
+        const std::uint64_t age = m_nextAge++;
+        m_byAge[age] = m_kept.emplace(capacity, Kept{block, age});
+        m_keptBytes += capacity;
+    }
+
+    void forget(KeptBySize::iterator kept)
+    {
+        m_keptBytes -= kept->first;
+        m_byAge.erase(kept->second.age);
+        m_kept.erase(kept);
+    }
+
+    void dropOldest(Dropped& dropped)
+    {
+        const KeptBySize::iterator oldest = m_byAge.begin()->second;
+        dropped.emplace_back(oldest->second.block, oldest->first);
+        forget(oldest);
+    }
+
+    static void unmap(const Dropped& blocks)
+    {
+        for (const auto& [block, capacity] : blocks) {
+            unpoison(block, capacity);
+            munmap(block, capacity);
+        }
+    }
+
+    std::mutex m_lock;
+    std::unordered_map<void*, Held> m_inUse;
+    KeptBySize m_kept;
+    std::map<std::uint64_t, KeptBySize::iterator> m_byAge;
+    std::uint64_t m_nextAge = 0;
+    std::uint64_t m_inUseBytes = 0;
+    std::uint64_t m_keptBytes = 0;
+    // The most in use at once since the first of the present runs began.
+    std::uint64_t m_highWater = 0;
+    std::uint64_t m_mappedBytes = 0;
+    std::multiset<std::uint64_t> m_budgets;
+};
+
+// Never destroyed: the library gives blocks back while the process ends.
+LargeBlocks& largeBlocks()
+{
+    static LargeBlocks* blocks = [] {
+        auto* made = new LargeBlocks;
+        // A child forked while another thread holds the lock would wait for
+        // it for ever: the fork waits for the lock instead.
+        pthread_atfork([] { largeBlocks().lockForFork(); }, [] { largeBlocks().unlockAfterFork(); },
+                       [] { largeBlocks().unlockAfterFork(); });
+        return made;
+    }();
+    return *blocks;
+}
 
 } // namespace
 
@@ -48,69 +388,134 @@ struct MagickMemoryAccount
         }
     }
 
-    static std::int64_t size(void* block)
+    static std::int64_t wanted(size_t bytes)
+    {
+        return static_cast<std::int64_t>(std::min<size_t>(bytes, INT64_MAX));
+    }
+
+    // A heap block at its size as the heap tells it, so that nothing is
+    // kept beside it.
+    static std::int64_t heapSize(void* block)
     {
         return block != nullptr ? static_cast<std::int64_t>(malloc_usable_size(block)) : 0;
     }
 
-    static void* acquire(size_t bytes)
+    // A block of bytes at the alignment asked for (0: the heap's own).
+    static void* obtain(size_t bytes, size_t alignment)
     {
-        const std::int64_t wanted = static_cast<std::int64_t>(std::min<size_t>(bytes, INT64_MAX));
-        if (innermostLimit != nullptr && !fits(wanted, wanted)) {
+        if (innermostLimit != nullptr && !fits(wanted(bytes), wanted(bytes))) {
             errno = ENOMEM;
             return nullptr;
         }
-        void* block = std::malloc(bytes);
+        void* block = nullptr;
+        std::int64_t counted = 0;
+        if (bytes >= largeBlock && alignment <= hugePage) {
+            block = largeBlocks().take(bytes);
+            counted = static_cast<std::int64_t>(countedSize(bytes));
+        } else if (alignment == 0) {
+            block = std::malloc(bytes);
+            counted = heapSize(block);
+        } else if (posix_memalign(&block, std::max(alignment, sizeof(void*)), bytes) == 0) {
+            counted = heapSize(block);
+        } else {
+            block = nullptr;
+        }
+        if (block == nullptr) {
+            errno = ENOMEM;
+            return nullptr;
+        }
         if (innermostLimit != nullptr) {
-            add(size(block));
+            add(counted);
         }
         return block;
     }
 
+    static void* acquire(size_t bytes) { return obtain(bytes, 0); }
+
+    static void* acquireAligned(size_t bytes, size_t alignment) { return obtain(bytes, alignment); }
+
     static void* resize(void* block, size_t bytes)
+    {
+        LargeBlocks::Held held;
+        if (!largeBlocks().find(block, held)) {
+            return resizeHeap(block, bytes);
+        }
+        const std::int64_t before = static_cast<std::int64_t>(countedSize(held.bytes));
+        const std::int64_t after = static_cast<std::int64_t>(countedSize(bytes));
+        if (innermostLimit != nullptr && after > before && !fits(wanted(bytes), after - before)) {
+            errno = ENOMEM;
+            return nullptr;
+        }
+        if (bytes >= largeBlock && bytes <= held.capacity) {
+            largeBlocks().resized(block, bytes);
+            if (innermostLimit != nullptr) {
+                add(after - before);
+            }
+            return block;
+        }
+        void* moved = bytes >= largeBlock ? largeBlocks().take(bytes) : std::malloc(bytes);
+        if (moved == nullptr) {
+            errno = ENOMEM;
+            return nullptr;
+        }
+        std::memcpy(moved, block, std::min(bytes, held.bytes));
+        size_t given = 0;
+        largeBlocks().give(block, given);
+        if (innermostLimit != nullptr) {
+            add((bytes >= largeBlock ? after : heapSize(moved)) - before);
+        }
+        return moved;
+    }
+
+    static void* resizeHeap(void* block, size_t bytes)
     {
         if (innermostLimit == nullptr) {
             return std::realloc(block, bytes);
         }
-        const std::int64_t before = size(block);
-        const std::int64_t wanted = static_cast<std::int64_t>(std::min<size_t>(bytes, INT64_MAX));
-        if (wanted > before && !fits(wanted, wanted - before)) {
+        const std::int64_t before = heapSize(block);
+        if (wanted(bytes) > before && !fits(wanted(bytes), wanted(bytes) - before)) {
             errno = ENOMEM;
             return nullptr;
         }
         void* resized = std::realloc(block, bytes);
         if (resized != nullptr) {
-            add(size(resized) - before);
+            add(heapSize(resized) - before);
         }
         return resized;
     }
 
     static void destroy(void* block)
     {
+        size_t bytes = 0;
+        if (largeBlocks().give(block, bytes)) {
+            if (innermostLimit != nullptr) {
+                add(-static_cast<std::int64_t>(countedSize(bytes)));
+            }
+            return;
+        }
         if (innermostLimit != nullptr) {
-            add(-size(block));
+            add(-heapSize(block));
         }
         std::free(block);
     }
-
-    static void* acquireAligned(size_t bytes, size_t alignment)
-    {
-        const std::int64_t wanted = static_cast<std::int64_t>(std::min<size_t>(bytes, INT64_MAX));
-        if (innermostLimit != nullptr && !fits(wanted, wanted)) {
-            errno = ENOMEM;
-            return nullptr;
-        }
-        void* block = nullptr;
-        if (posix_memalign(&block, std::max(alignment, sizeof(void*)), bytes) != 0) {
-            errno = ENOMEM;
-            return nullptr;
-        }
-        if (innermostLimit != nullptr) {
-            add(size(block));
-        }
-        return block;
-    }
 };
+
+// The JPEG library's large buffers (the coefficients of a whole image, which
+// a progressive read and a write with optimised coding hold) come from the
+// same blocks and count towards the same limits. Its memory manager asks the
+// system for them through these two functions, which a program may provide
+// in place of the library's own; the link exports them for it.
+struct jpeg_common_struct;
+
+extern "C" void* jpeg_get_large(jpeg_common_struct*, size_t bytes)
+{
+    return MagickMemoryAccount::acquire(bytes);
+}
+
+extern "C" void jpeg_free_large(jpeg_common_struct*, void* block, size_t)
+{
+    MagickMemoryAccount::destroy(block);
+}
 
 void installMagickMemoryHandlers()
 {
@@ -128,4 +533,19 @@ MagickMemoryLimit::MagickMemoryLimit(std::uint64_t bytes)
 MagickMemoryLimit::~MagickMemoryLimit()
 {
     innermostLimit = m_outer;
+}
+
+MagickMemoryReuse::MagickMemoryReuse(std::uint64_t budget) : m_budget(budget)
+{
+    largeBlocks().beginScope(m_budget);
+}
+
+MagickMemoryReuse::~MagickMemoryReuse()
+{
+    largeBlocks().endScope(m_budget);
+}
+
+MagickLargeBlocks magickLargeBlocks()
+{
+    return largeBlocks().held();
 }

@@ -1,7 +1,10 @@
 // The image library's heap memory, taken through handlers of our own: every
 // block its code and its coders ask for (the pixel cache, a reader's rows,
 // tiles, layers, masks, profiles and the PNG library's buffers) passes here,
-// so that a piece of work can be held to what it may take.
+// so that a piece of work can be held to what it may take, and so that the
+// large blocks of pixels are used again instead of being asked of the system
+// afresh for every image: the first touch of each fresh page costs more than
+// most operations do with it.
 #pragma once
 
 #include <cstdint>
@@ -38,3 +41,34 @@ private:
     bool m_refused = false;
     MagickMemoryLimit* m_outer;
 };
+
+// Large blocks (of pixels, mostly) are mapped in huge pages where the system
+// has them and kept when given back, to be handed out again for a request of
+// about their size. Outside a reuse scope at most a little is kept (the
+// preview's images); while one lives, what is kept and what is in use stay
+// together within the most that was in use at once since it began, and
+// within its budget: what waits for reuse never takes the process beyond
+// what its runs needed. Scopes may overlap (runs beside each other); the
+// largest budget holds until the last ends, which gives back what is kept
+// beyond the little.
+class MagickMemoryReuse
+{
+public:
+    explicit MagickMemoryReuse(std::uint64_t budget);
+    ~MagickMemoryReuse();
+    MagickMemoryReuse(const MagickMemoryReuse&) = delete;
+    MagickMemoryReuse& operator=(const MagickMemoryReuse&) = delete;
+
+private:
+    std::uint64_t m_budget;
+};
+
+// What the large blocks hold: handed out, and kept for reuse; and all that
+// was ever mapped afresh for them.
+struct MagickLargeBlocks
+{
+    std::uint64_t inUse = 0;
+    std::uint64_t kept = 0;
+    std::uint64_t mapped = 0;
+};
+MagickLargeBlocks magickLargeBlocks();

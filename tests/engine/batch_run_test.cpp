@@ -748,6 +748,22 @@ std::vector<LossCase> lossCases()
          {{{"a/x.png", "a"}, {"out/x.png", "-a"}},
           {{"a/x.png", "Done, 1 of 2 skipped: the original could not be copied"}},
           {}}},
+        {"a split image's leaf onto another queued original",
+         {{"a/x.png", 'a'}, {"b/x-000.png", 'b'}},
+         nullptr,
+         [](const std::string& folder, bool overwrite) {
+             return std::vector<Processor*>{new SplitInTwoTestProcessor, negated(),
+                                            outputOf(folder + "/b", "[name][ext]", overwrite)};
+         },
+         {{{"a/x.png", "a"}, {"b/x-000.png", "b"}, {"b/x-001.png", "-a"}, {"b/x-000-000.png", "-b"},
+           {"b/x-000-001.png", "-b"}},
+          {{"a/x.png", "Done, 1 of 2 skipped: file is the original of another image in this run"},
+           {"b/x-000.png", "Done"}},
+          {}},
+         {{{"a/x.png", "a"}, {"b/x-000.png", "b"}, {"b/x-001.png", "-a"}, {"b/x-000-000.png", "-b"},
+           {"b/x-000-001.png", "-b"}},
+          {{"a/x.png", "Done, 1 of 2 skipped: file already exists"}, {"b/x-000.png", "Done"}},
+          {}}},
     };
 
     const Route routes[] = {

@@ -302,6 +302,12 @@ void ProcessorManager::outputSkipped(const std::string& reason)
     }
 }
 
+std::string ProcessorManager::skippedAfterRun(const std::string& reason)
+{
+    outputSkipped(reason);
+    return finalText();
+}
+
 void ProcessorManager::finishSourceDelete()
 {
     // The original goes only once the whole chain has run and every result

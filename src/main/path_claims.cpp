@@ -409,6 +409,13 @@ void PathClaim::end(bool written)
                 run->m_originals.erase(original);
             }
         }
+        // Every write but a move makes a new file: what the run knew under
+        // its inode belonged to a file gone since, as a deleted original
+        // whose inode the file system gave on at once, where no birth time
+        // tells the two apart.
+        if (found && m_writer.what != RunWrite::Original) {
+            run->m_originals.erase(key);
+        }
         // An original left or moved where it is meant to be stays an original.
         if (found && run->m_originals.count(key) == 0) {
             run->m_files[key] = RunNames::WrittenFile{m_writer.input, m_writer.what};

@@ -64,7 +64,8 @@ private:
     friend class PathClaim;
     // A file on the disk, under any of its names: its device, inode and,
     // where the file system keeps it, birth time (an inode number can be
-    // taken over by a new file).
+    // taken over by a new file; without a birth time, a file the run writes
+    // takes over what the run knew under its number).
     struct FileKey
     {
         std::uint64_t device = 0;

@@ -306,6 +306,12 @@ void ProcessorManager::outputSkipped(const std::string& reason)
     }
 }
 
+std::string ProcessorManager::skippedAfterRun(const std::string& reason)
+{
+    outputSkipped(reason);
+    return finalText();
+}
+
 void ProcessorManager::finishSourceDelete()
 {
     // The original goes only once the whole chain has run and every result
@@ -510,7 +516,8 @@ std::uint64_t ProcessorManager::memoryCost()
     if (image == 0) {
         return run;
     }
-    const FileIdentity file = fileIdentity(toUtf8(m_inputFile.GetFullPath()));
+    // Only its size: the content is never read for it.
+    const FileIdentity file = fileIdentity(toUtf8(m_inputFile.GetFullPath()), false);
     return std::max(run, readMemoryLimit(static_cast<std::uint64_t>(inputWidth()),
                                          static_cast<std::uint64_t>(inputHeight()),
                                          static_cast<std::uint64_t>(std::max<std::int64_t>(0, file.size))));

@@ -88,6 +88,10 @@ public:
     int writtenCount() const { return m_writtenCount; }
     int copiedCount() const { return m_copiedCount; }
     int skippedCount() const { return m_skippedCount; }
+    // After the run, a step of the run's own that follows the chain (the job
+    // list written beside the image) was skipped: counted with the chain's
+    // skips. Returns the text that now ends the input's row.
+    std::string skippedAfterRun(const std::string& reason);
     // A delete job of the chain will ask for the original to go: told from
     // its onRunStart, so that no result takes the original's place first.
     void willDeleteOriginal() { m_deletesOriginal = true; }

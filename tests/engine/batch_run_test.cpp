@@ -39,6 +39,7 @@
 #include "processors/solarize.h"
 #include "processors/strip.h"
 #include "support/fixtures.h"
+#include "support/small_inode_fs.h"
 
 namespace {
 
@@ -894,6 +895,22 @@ std::vector<LossCase> lossCases()
          {{{"a/x.png", "a"}, {"out/x.png", "-a"}},
           {{"a/x.png", "Done, 1 of 2 skipped: the original could not be copied"}},
           {}}},
+        {"a split image's leaf onto another queued original",
+         {{"a/x.png", 'a'}, {"b/x-000.png", 'b'}},
+         nullptr,
+         [](const std::string& folder, bool overwrite) {
+             return std::vector<Processor*>{new SplitInTwoTestProcessor, negated(),
+                                            outputOf(folder + "/b", "[name][ext]", overwrite)};
+         },
+         {{{"a/x.png", "a"}, {"b/x-000.png", "b"}, {"b/x-001.png", "-a"}, {"b/x-000-000.png", "-b"},
+           {"b/x-000-001.png", "-b"}},
+          {{"a/x.png", "Done, 1 of 2 skipped: file is the original of another image in this run"},
+           {"b/x-000.png", "Done"}},
+          {}},
+         {{{"a/x.png", "a"}, {"b/x-000.png", "b"}, {"b/x-001.png", "-a"}, {"b/x-000-000.png", "-b"},
+           {"b/x-000-001.png", "-b"}},
+          {{"a/x.png", "Done, 1 of 2 skipped: file already exists"}, {"b/x-000.png", "Done"}},
+          {}}},
     };
 
     const Route routes[] = {
@@ -1007,4 +1024,34 @@ TEST(BatchRun, NoJobListLosesAnOriginalOrAResultOfTheRun)
             }
         }
     }
+}
+
+// Where the file system keeps no birth time, the inode of an original that
+// the run deleted is taken at once by the next file made, here the next
+// image's result: that result is a file the run wrote for that image, never
+// the deleted original, so its delete goes ahead as the first one did.
+TEST(BatchRun, AResultOnTheInodeOfAnOriginalDeletedIsAResultWhereNoBirthTimeTellsThemApart)
+{
+    SmallInodeFileSystem disk;
+    if (!disk.isMounted()) {
+        GTEST_SKIP() << disk.skipReason();
+    }
+    const std::string folder = disk.folder();
+    writeFlatImage(folder + "/a.png", 'a');
+    writeFlatImage(folder + "/b.png", 'b');
+    const std::unique_ptr<Processor> output(outputOf(folder + "/out", "[name].jpg", true, 2));
+    DeleteProcessor remove;
+    std::vector<std::unique_ptr<ProcessorManager>> managers;
+    std::vector<ProcessorManager*> run;
+    for (const char* name : {"a.png", "b.png"}) {
+        managers.emplace_back(new ProcessorManager(folder + "/" + name));
+        managers.back()->addProcessors({&remove, output.get()});
+        run.push_back(managers.back().get());
+    }
+    // One at a time: b's result is made after a's original went.
+    const FileIdentity deleted = fileIdentity(folder + "/a.png", false);
+    EXPECT_EQ(runBatch(run, limitsOf(1)), (std::vector<std::string>{"Done", "Done"}));
+    EXPECT_EQ(imageFilesBelow(folder), (std::map<std::string, std::string>{{"out/a.jpg", "a"}, {"out/b.jpg", "b"}}));
+    EXPECT_EQ(fileIdentity(folder + "/out/b.jpg", false).inode, deleted.inode)
+        << "the file system gave b's result another inode than a's deleted original: the case was not made";
 }

@@ -4,7 +4,9 @@
 #include <cmath>
 
 #include "main/processor_manager.h"
+#include "support/file_opens.h"
 #include "support/fixtures.h"
+#include "support/small_inode_fs.h"
 
 namespace {
 
@@ -222,4 +224,24 @@ TEST(ProcessorManager, CloneCopiesProcessorsAndImages)
     EXPECT_EQ(copy->processors()[0]->manager(), copy.get());
     EXPECT_TRUE(copy->hasResult());
     EXPECT_EQ(copy->inputFileName(), "in.png");
+}
+
+// Measuring an input for a run's admission takes its size from the file
+// system, never by reading the file through, also where the file system
+// keeps no birth time and a file's identity would read its content: a run
+// measures every input before the first begins.
+TEST(ProcessorManager, MemoryCostReadsNoMoreOfTheFileThanItsHeaderWhereNoBirthTimeIsKept)
+{
+    SmallInodeFileSystem disk;
+    if (!disk.isMounted()) {
+        GTEST_SKIP() << disk.skipReason();
+    }
+    const std::string photo = disk.copyInPhoto("photo.bmp", false);
+    ProcessorManager manager(photo);
+    // The header, read once for the size.
+    ASSERT_GT(manager.inputWidth(), 0);
+    FileOpens opens(photo);
+    ASSERT_TRUE(opens.isWatching());
+    EXPECT_GT(manager.memoryCost(), 0u);
+    EXPECT_EQ(opens.takeCount(), 0);
 }

@@ -141,11 +141,11 @@ void ProcessDialog::onOutputterProgress(OutputterEvent& event)
 void ProcessDialog::onOutputterImageDone(OutputterEvent& event)
 {
     const int row = rowOf(event.m_manager);
+    if (m_saveJobListCheckBox->IsChecked()) {
+        saveJobListBeside(m_jobListWriter, event.m_manager, row, m_runNames.get(), m_list, row);
+    }
     if (row >= 0) {
         finishRunRow(m_list, *event.m_manager, row);
-    }
-    if (m_saveJobListCheckBox->IsChecked()) {
-        saveJobListBeside(m_jobListWriter, event.m_manager, row, m_runNames.get());
     }
     event.Skip();
 }

@@ -516,7 +516,7 @@ void ProcessMonitorDialog::onOutputterImageDone(OutputterEvent& event)
 {
     ProcessorManager* manager = event.m_manager;
     if (m_saveJobListCheckBox->IsChecked()) {
-        saveJobListBeside(m_jobListWriter, manager, -1, m_runNames.get());
+        saveJobListBeside(m_jobListWriter, manager, -1, m_runNames.get(), m_list, m_currentRow);
     }
     const bool done = finishRunRow(m_list, *manager, m_currentRow);
     std::vector<std::string> outputs;

@@ -22,7 +22,19 @@
 #include "main/processor_manager.h"
 #include "main/safe_file.h"
 
-void saveJobListBeside(const JobListWriter& writer, ProcessorManager* manager, int imageIndex, RunNames* run)
+namespace {
+
+// Whether the row tells that its image failed or was aborted.
+bool tellsFailure(wxDataViewListCtrl* list, int row)
+{
+    const wxString text = list->GetTextValue(static_cast<unsigned>(row), TaskColumn);
+    return text.StartsWith(_("Error: ")) || text == _("Aborted");
+}
+
+} // namespace
+
+void saveJobListBeside(const JobListWriter& writer, ProcessorManager* manager, int imageIndex, RunNames* run,
+                       wxDataViewListCtrl* list, int row)
 {
     if (!writer.write) {
         return;
@@ -31,8 +43,10 @@ void saveJobListBeside(const JobListWriter& writer, ProcessorManager* manager, i
     // Never in place of a file that the run holds: an original, an image written.
     PathClaim claim = PathClaim::claimReplacing(path, RunWriter{run, manager->runInput(), RunWrite::JobList});
     if (!claim.isHeld()) {
-        wxLogError(_("Unable to write the job list file \"%s\": %s"), fromUtf8(path),
-                   wxGetTranslation(PathClaim::reasonOf(claim.refusal())));
+        const std::string text = manager->skippedAfterRun(PathClaim::reasonOf(claim.refusal()));
+        if (list != nullptr && row >= 0 && !tellsFailure(list, row)) {
+            setRunRowTask(list, fromUtf8(text), row);
+        }
         return;
     }
     std::string error;
@@ -179,8 +193,7 @@ void setRunRowTask(wxDataViewListCtrl* list, const wxString& text, int row)
 
 bool finishRunRow(wxDataViewListCtrl* list, const ProcessorManager& manager, int row)
 {
-    const wxString text = list->GetTextValue(static_cast<unsigned>(row), TaskColumn);
-    const bool failed = text.StartsWith(_("Error: ")) || text == _("Aborted");
+    const bool failed = tellsFailure(list, row);
     const bool skipped = manager.writtenCount() == 0 && manager.skippedCount() > 0;
     const bool done = !failed && !skipped;
     setRunRowProgress(list, done ? 1.0 : 0.0, row);

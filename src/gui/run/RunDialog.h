@@ -37,8 +37,12 @@ struct JobListWriter
 };
 
 // Writes the job list that applies to the image beside its input file,
-// unless a file of the run is there: an original, or a file it wrote.
-void saveJobListBeside(const JobListWriter& writer, ProcessorManager* manager, int imageIndex, RunNames* run);
+// unless a file of the run is there (an original, or a file it wrote): then
+// the image has skipped that step, which its row (of the list given, once
+// the image's run is over, before the row is finished) tells, unless it
+// tells a failure, and the run's summary counts.
+void saveJobListBeside(const JobListWriter& writer, ProcessorManager* manager, int imageIndex, RunNames* run,
+                       wxDataViewListCtrl* list, int row);
 
 // The overall gauge of a run, mirrored on the taskbar button while a run
 // goes on; updated only when its thousandth changes.

@@ -720,7 +720,8 @@ TEST_F(RunDialogTest, ARunThatOnlyMovedOrCopiedSaysSoInItsSummary)
 
 // The job list beside an image takes the place of no file of the run: here
 // a copy of the image that a copy job wrote under that name (an output's
-// name always ends in its format's extension).
+// name always ends in its format's extension). Not written, it is a step
+// the image skipped, told on its row and counted by the summary.
 TEST_F(RunDialogTest, TheJobListBesideAnImageNeverReplacesAResultOfTheRun)
 {
     RunInputs images(2);
@@ -741,8 +742,13 @@ TEST_F(RunDialogTest, TheJobListBesideAnImageNeverReplacesAResultOfTheRun)
     ASSERT_TRUE(start());
     ASSERT_TRUE(waitForRunEnd());
 
-    EXPECT_EQ(task(0), "Done");
+    EXPECT_EQ(task(0), "Done, 1 of 2 skipped: file written for this image in this run");
     EXPECT_EQ(task(1), "Skipped: file written for another image in this run");
+    EXPECT_EQ(progress(0), 100);
+    EXPECT_EQ(progress(1), 0);
+    EXPECT_EQ(m_answers.shown().back().message,
+              wxString::Format("Finished processing 2 images in %s. 1 image was copied, 2 were skipped.",
+                               formatElapsedTime(dialog()->elapsedMilliseconds() / 1000)));
     ASSERT_NE(readFile(images.inputs().file("img000.png.qrj")), "settings of image 0");
     const Magick::Image result(images.inputs().file("img000.png.qrj"));
     EXPECT_LE(maxChannelDifference(result, Magick::Image(images.manager(0)->inputPath())), 1.0);

@@ -205,6 +205,13 @@ bool GuiApp::OnCmdLineParsed(wxCmdLineParser& parser)
     return true;
 }
 
+bool GuiApp::OnCmdLineError(wxCmdLineParser&)
+{
+    // The parser has said in one line what it could not take; the usage
+    // after it would make that line many.
+    return false;
+}
+
 FontCatalogue* GuiApp::getFontCatalogue()
 {
     return sharedFontCatalogue();

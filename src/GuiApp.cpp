@@ -161,6 +161,9 @@ bool GuiApp::openConfiguration()
         problem = problems.text();
     }
     if (problem.empty()) {
+        // Texts come back as they were written: a name holding "$HOME" or
+        // "${x}" (a recent file, a folder) is a name, not a variable.
+        wxConfigBase::Get()->SetExpandEnvVars(false);
         return true;
     }
     delete wxConfigBase::Set(nullptr);

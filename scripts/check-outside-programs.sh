@@ -6,7 +6,8 @@
 # The check fails on:
 # - a use the sources show that the table lacks: the toolkit's openers
 #   (xdg-open), the first word of a command a test runs (runCommand("...")
-#   or execlp("...")), and a literal path under /usr or /etc;
+#   or execlp("...")), a program the build or the install looks for
+#   (find_program), and a literal path under /usr or /etc;
 # - a package of the table that the install script does not install and that
 #   is not part of every Debian machine (essential or required);
 # - a program of the table that is not on the search path, or a file that is
@@ -39,6 +40,13 @@ program basename coreutils
 program find findutils
 program awk mawk
 program cmake cmake                                 # the build; the install test
+program ctest cmake                                 # scripts/test.sh
+program ninja ninja-build                           # scripts/build.sh, scripts/test.sh: the build's generator
+program ccache ccache                               # the build: the compiler cache, where it is found
+program clang++ clang                               # scripts/test.sh: the fuzzing build
+program nice coreutils                              # scripts/test.sh: builds that yield to the tests
+program update-desktop-database desktop-file-utils  # the install: the desktop entry's types
+program gtk-update-icon-cache gtk-update-icon-cache # the install: the icon theme's cache
 program desktop-file-validate desktop-file-utils   # the install test
 program update-mime-database shared-mime-info       # the install: the types of workspaces and job lists
 program apt-get apt                                 # install-deps.sh, fetch-test-photos.sh
@@ -109,6 +117,11 @@ while IFS= read -r use; do
     esac
     [ -n "${programs[$name]:-}" ] || fail "${use%:*}: starts $name, which has no line here"
 done < <(grep -rnoE '(runCommand|execlp)\("(\{ )?[A-Za-z0-9_.+-]+' "${sources[@]}")
+# The programs the build and the install look for.
+while IFS= read -r use; do
+    name=$(sed -E 's/.*find_program\([A-Za-z0-9_]+ //' <<<"$use")
+    [ -n "${programs[$name]:-}" ] || fail "${use%%:*}: looks for $name, which has no line here"
+done < <(grep -rnoE 'find_program\([A-Za-z0-9_]+ [A-Za-z0-9_.+-]+' CMakeLists.txt cmake tests/CMakeLists.txt bench/CMakeLists.txt)
 # The system files the code and the tests read.
 while IFS= read -r path; do
     covered=

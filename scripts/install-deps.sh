@@ -19,7 +19,7 @@ packages=(
   xvfb xauth xdotool libxtst-dev openbox
   e2fsprogs mount
   imagemagick libimage-exiftool-perl
-  xdg-utils desktop-file-utils shared-mime-info imagemagick-6-common
+  xdg-utils desktop-file-utils shared-mime-info gtk-update-icon-cache imagemagick-6-common
   locales
 )
 

@@ -161,6 +161,9 @@ bool GuiApp::openConfiguration()
         problem = problems.text();
     }
     if (problem.empty()) {
+        // Texts come back as they were written: a name holding "$HOME" or
+        // "${x}" (a recent file, a folder) is a name, not a variable.
+        wxConfigBase::Get()->SetExpandEnvVars(false);
         return true;
     }
     delete wxConfigBase::Set(nullptr);
@@ -203,6 +206,13 @@ bool GuiApp::OnCmdLineParsed(wxCmdLineParser& parser)
         openFiles(paths);
     }
     return true;
+}
+
+bool GuiApp::OnCmdLineError(wxCmdLineParser&)
+{
+    // The parser has said in one line what it could not take; the usage
+    // after it would make that line many.
+    return false;
 }
 
 FontCatalogue* GuiApp::getFontCatalogue()

@@ -31,6 +31,7 @@ public:
     int OnExit() override;
     void OnInitCmdLine(wxCmdLineParser& parser) override;
     bool OnCmdLineParsed(wxCmdLineParser& parser) override;
+    bool OnCmdLineError(wxCmdLineParser& parser) override;
 
     // Start-up without the single-instance check and the splash: fonts,
     // image handlers, HTTP library, names, configuration, installation id.

@@ -2,7 +2,9 @@
 // resources folder's joblists/ at build time, through the program's own
 // job-list writer, so that they are always in the file format the program
 // reads. Each is a job list that works as it stands and ends with an output
-// job; a setting a job leaves out keeps its panel's default.
+// job; a setting a job leaves out keeps its panel's default. One that draws
+// or cuts at a place of the photo first puts it upright by its EXIF
+// orientation, so that the place is the one seen.
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -69,13 +71,15 @@ std::vector<Template> templates()
                        {"posRelY", "3"},
                        {"shadowEnabled", "1"}}),
           output()}},
-        // Several prints on one scan: each cut out and straightened, then corrected.
+        // Several prints on one scan, or on a phone's photo of them: the
+        // whole put upright, so that the prints are cut out and numbered in
+        // the order they are seen, each straightened, then corrected.
         {"photo-color",
-         {job("multiCropAuto"), job("rotateAuto"), job("denoiseAuto"), job("contrastAuto"), job("colorAuto"),
-          job("sharpenAuto"), output()}},
+         {job("orientAuto"), job("multiCropAuto"), job("rotateAuto"), job("denoiseAuto"), job("contrastAuto"),
+          job("colorAuto"), job("sharpenAuto"), output()}},
         {"photo-grayscale",
-         {job("multiCropAuto"), job("rotateAuto"), job("denoiseAuto"), grayscale, job("contrastAuto"),
-          job("sharpenAuto"), output()}},
+         {job("orientAuto"), job("multiCropAuto"), job("rotateAuto"), job("denoiseAuto"), grayscale,
+          job("contrastAuto"), job("sharpenAuto"), output()}},
         // A colour negative: its orange mask taken out and the colours inverted.
         {"negative-color",
          {job("fixNegative"), job("denoiseAuto"), job("contrastAuto"), job("colorAuto"), job("sharpenAuto"),

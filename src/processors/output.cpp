@@ -171,6 +171,24 @@ bool carriesProfile(const std::string& format)
     return format == "JPEG" || format == "PNG" || format == "TIFF" || format == "BMP" || format == "PSD";
 }
 
+// Whether files of the format keep numbers of the colour space as they are:
+// the writer turns any other into RGB by the library's plain transform (a
+// CMYK photo written as PNG), whose numbers no profile of that space
+// describes.
+bool keepsColourSpace(const std::string& format, Magick::ColorspaceType space)
+{
+    switch (space) {
+    case Magick::GRAYColorspace:
+        return format != "BMP" && format != "GIF";
+    case Magick::CMYKColorspace:
+        return format == "JPEG" || format == "TIFF" || format == "PSD";
+    case Magick::LabColorspace:
+        return format == "TIFF";
+    default:
+        return true;
+    }
+}
+
 std::string trimmed(const std::string& text)
 {
     wxString wide = fromUtf8(text);
@@ -415,9 +433,11 @@ void OutputProcessor::applyColourSpace(Image* source, Magick::Image& out)
         out.strip();
     }
     // The input's profile describes the image's numbers: a file that is not
-    // to carry it gets them turned into sRGB, which its readers take them as.
+    // to carry it with them gets them turned into sRGB, which its readers
+    // take them as.
     const Magick::Blob profile = source->iccProfile();
-    const bool keepsProfile = !optimizeForWeb && sameAsInput && carriesProfile(out.magick());
+    const bool keepsProfile = !optimizeForWeb && sameAsInput && carriesProfile(out.magick()) &&
+                              keepsColourSpace(out.magick(), space);
     if (!keepsProfile) {
         convertToSrgb(out, source->sourceColorspace(), profile);
         checkAbort();

@@ -10,6 +10,7 @@
 #include <wx/weakref.h>
 #include <wx/xml/xml.h>
 
+#include "gui/base/CommandIds.h"
 #include "gui/documents/CompressedXml.h"
 #include "gui/documents/JobPresets.h"
 #include "gui/jobs/JobPresetManager.h"
@@ -364,6 +365,48 @@ TEST_F(MainFrameTest, RecentListsPutTheNewestFirstOnceAndKeepTwenty)
     m_frame->clearRecentFiles(RecentList::Workspaces);
     EXPECT_TRUE(m_frame->getRecentFiles(RecentList::Workspaces).empty());
     EXPECT_EQ(MainFrame::recentFilesConfigKey(RecentList::JobLists), "/RecentJobLists");
+}
+
+// Whatever a file or folder is named, the recent lists and the folders
+// kept in the configuration give it back as it is, and the menus show it.
+TEST_F(MainFrameTest, RecentListsAndKeptFoldersGiveBackAnyNameWhole)
+{
+    const std::vector<std::string> names = {"trip;day1.qrs", "$HOME.qrs",   "${USER}-trip.qrs", "back\\slash.qrs",
+                                            "\\$HOME.qrs",   "100%.qrs",    " spaced .qrs",     "quote\"d.qrs",
+                                            "tab\there.qrs",  "amp & co.qrs"};
+    for (const RecentList list : {RecentList::Workspaces, RecentList::JobLists}) {
+        std::vector<std::string> newestFirst;
+        for (const std::string& name : names) {
+            const std::string path = m_dir.file(name);
+            m_frame->addRecentFile(list, path);
+            newestFirst.insert(newestFirst.begin(), path);
+        }
+        EXPECT_EQ(m_frame->getRecentFiles(list), newestFirst);
+        wxMenu* menu = nullptr;
+        const int clear = list == RecentList::Workspaces ? CommandIds::ID_CLEAR_RECENT_WORKSPACES : CommandIds::ID_CLEAR_RECENT_JOB_LISTS;
+        ASSERT_NE(m_frame->GetMenuBar()->FindItem(clear, &menu), nullptr);
+        std::vector<std::string> shown;
+        for (const wxMenuItem* item : menu->GetMenuItems()) {
+            if (!item->IsSeparator() && item->GetId() != clear) {
+                shown.insert(shown.begin(), toUtf8(item->GetItemLabelText()));
+            }
+        }
+        // A menu cannot show a tab: a space stands for it.
+        std::vector<std::string> labels = names;
+        for (std::string& label : labels) {
+            std::replace(label.begin(), label.end(), '\t', ' ');
+        }
+        EXPECT_EQ(shown, labels);
+        m_frame->clearRecentFiles(list);
+    }
+    wxConfigBase* config = wxConfigBase::Get();
+    for (const char* key : {"/AddFolder/Location", "/MonitorProcess/Location"}) {
+        for (const std::string& name : names) {
+            config->Write(key, fromUtf8(m_dir.file(name)));
+            EXPECT_EQ(toUtf8(config->Read(key, wxString())), m_dir.file(name)) << key;
+        }
+        config->DeleteEntry(key);
+    }
 }
 
 TEST_F(MainFrameTest, RunFromTheWindowLocksTheQueueAndFollowsUpOnceItEnded)

@@ -144,6 +144,13 @@ TEST_F(StartDialogTest, EveryTemplateOpensWithItsSettingsAndWritesItsResultForAP
         ASSERT_TRUE(loadJobListFile(templates[i], jobs)) << c.name;
         ASSERT_FALSE(jobs.empty()) << c.name;
         EXPECT_EQ(jobs.back().typeId, "output") << c.name;
+        // What draws, cuts or turns at a place or along a side of the photo
+        // works on it as it is seen: the photo is put upright first.
+        static const std::set<std::string> placing = {"canvas", "crop", "aspectCrop", "multiCropAuto", "trim",
+                                                      "text",   "image", "vignette", "flip",     "mirror", "skew"};
+        if (std::any_of(jobs.begin(), jobs.end(), [](const JobDescription& job) { return placing.count(job.typeId); })) {
+            EXPECT_EQ(jobs.front().typeId, "orientAuto") << c.name;
+        }
 
         MainFrame* frame = wxGetApp().getOrCreateMainFrame();
         start(frame, 0, i);
@@ -223,6 +230,62 @@ TEST_F(StartDialogTest, EveryTemplateOpensWithItsSettingsAndWritesItsResultForAP
         }
     }
     EXPECT_EQ(run.size(), templates.size());
+}
+
+// A phone's photo of two prints, stored turned with its EXIF orientation:
+// the templates that cut prints out number them in the order they are seen,
+// left to right (the stored pixels have them the other way round), each
+// the way up it is seen.
+TEST_F(StartDialogTest, TheTemplatesThatCutPrintsOutNumberThemAsTheyAreSeen)
+{
+    // As seen: the cat, standing, at the left and lower; the coffee, lying,
+    // at the right and higher.
+    Magick::Image seen(Magick::Geometry(600, 450), Magick::Color("white"));
+    const auto lay = [&seen](const char* photo, size_t width, size_t height, ssize_t x, ssize_t y) {
+        Magick::Image print(testPhotoPath(photo));
+        Magick::Geometry size(width, height);
+        size.aspect(true);
+        print.resize(size);
+        seen.composite(print, x, y, Magick::OverCompositeOp);
+    };
+    lay("chelsea.png", 150, 175, 50, 200);
+    lay("coffee.png", 200, 150, 350, 75);
+    const std::vector<std::string> templates = NewWorkspaceDialog::builtInTemplatePaths();
+    for (const char* name : {"photo-color", "photo-grayscale"}) {
+        SCOPED_TRACE(name);
+        const auto found = std::find_if(templates.begin(), templates.end(), [name](const std::string& path) {
+            return wxFileName(fromUtf8(path)).GetName() == name;
+        });
+        ASSERT_NE(found, templates.end());
+        const std::string folder = m_dir.file(name);
+        ASSERT_TRUE(makeDirs(folder, 0700));
+        const std::string photo = folder + "/prints.jpg";
+        Magick::Image stored(seen);
+        stored.rotate(-90);
+        stored.quality(95);
+        stored.write(photo);
+        ASSERT_EQ(runCommand("exiftool -q -q -overwrite_original -Orientation#=6 '" + photo + "'"), 0);
+
+        MainFrame* frame = wxGetApp().getOrCreateMainFrame();
+        start(frame, 0, static_cast<size_t>(found - templates.begin()));
+        frame->addImages(pathArray({photo}));
+        frame->prepareProcessorManagers();
+        ProcessorManager* manager = frame->getProcessorManagers().at(0);
+        manager->process();
+        EXPECT_EQ(manager->lastError(), "");
+        EXPECT_EQ(manager->writtenCount(), 2);
+        delete frame;
+
+        // Each print as a viewer shows it: upright, the cat taller than wide.
+        for (const auto& [index, standing] : {std::pair<const char*, bool>{"000", true}, {"001", false}}) {
+            Magick::Image print;
+            print.quiet(true);
+            ASSERT_NO_THROW(print.read(folder + "/prints-processed-" + index + ".jpg")) << index;
+            print.autoOrient();
+            EXPECT_EQ(print.rows() > print.columns(), standing) << index << ": " << print.columns() << " x "
+                                                                << print.rows();
+        }
+    }
 }
 
 TEST_F(StartDialogTest, APresetStartsTheWorkspaceWithItsJobs)

@@ -56,6 +56,7 @@ TEST(ProgramStart, EachFailureBeforeTheFirstWindowIsOneLineOnStandardErrorAndASt
         std::function<void(const TempDir&)> prepare;
         std::function<std::string(const TempDir&)> environment;
         std::function<std::string(const TempDir&)> says;
+        const char* arguments = "";
     } cases[] = {
         {"no display", nullptr, [](const TempDir&) { return std::string("DISPLAY='' WAYLAND_DISPLAY=''"); },
          [](const TempDir&) { return std::string("Unable to initialize GTK+, is DISPLAY set properly?"); }},
@@ -74,6 +75,8 @@ TEST(ProgramStart, EachFailureBeforeTheFirstWindowIsOneLineOnStandardErrorAndASt
          },
          nullptr,
          [](const TempDir& dir) { return "The configuration file " + programConfigPath(dir) + " cannot be read"; }},
+        {"an option it does not know", nullptr, nullptr,
+         [](const TempDir&) { return std::string("Unknown long option 'photos'"); }, "--photos"},
     };
     for (const auto& c : cases) {
         TempDir dir;
@@ -81,7 +84,7 @@ TEST(ProgramStart, EachFailureBeforeTheFirstWindowIsOneLineOnStandardErrorAndASt
             c.prepare(dir);
         }
         const ProgramRun run =
-            runProgram(dir, "start", "wait-window\nexit\n", "", c.environment ? c.environment(dir) : std::string());
+            runProgram(dir, "start", "wait-window\nexit\n", c.arguments, c.environment ? c.environment(dir) : std::string());
         expectOneLineFailure(run, c.says(dir), c.what);
     }
 }

@@ -171,19 +171,23 @@ TEST_P(ViewsByRealInput, TheWheelAndHomeAndEndScrollEveryView)
 }
 
 // Dialogs opened by their keys one after the other stand over their window,
-// the one that follows a run dialog too (the toolkit forgot the frame size
-// of dialogs when the run dialog went, and the next one then showed at the
-// screen's corner under a window manager).
+// wherever the user has put it, the one that follows a run dialog too (the
+// toolkit forgot the frame size of dialogs when the run dialog went, and the
+// next one then showed at the screen's corner under a window manager), and
+// a dialog opened from a dialog stands over that one.
 TEST_P(ViewsByRealInput, DialogsOpenedByTheirKeysStandOverTheirWindow)
 {
-    BackgroundRun run(m_dir, "keys", steppedScript("add-job grayscale\n", 1), arguments(inputs(1)));
+    BackgroundRun run(m_dir, "keys", steppedScript("add-job grayscale\n", 3), arguments(inputs(1)));
     const unsigned long window = m_x.waitForWindow(untitled);
     ASSERT_NE(window, 0u) << run.finish().errors;
     ASSERT_TRUE(waitForFile(report(0)));
-    const std::vector<std::pair<std::string, std::string>> dialogs = {{"ctrl+Return", "Process"},
-                                                                      {"ctrl+j", "Add jobs to the list"},
-                                                                      {"ctrl+alt+Return", "Monitor folder"},
-                                                                      {"ctrl+j", "Add jobs to the list"}};
+    // Away from the middle of the screen, where a dialog put there would
+    // stand over the window too.
+    ASSERT_TRUE(m_x.move(window, 20, 40));
+    stepDone(1);
+    const std::vector<std::pair<std::string, std::string>> dialogs = {
+        {"ctrl+Return", "Process"},        {"ctrl+j", "Add jobs to the list"}, {"ctrl+u", "Add image folder"},
+        {"ctrl+alt+Return", "Monitor folder"}, {"ctrl+m", "Job preset manager"}, {"ctrl+j", "Add jobs to the list"}};
     for (const auto& [keys, title] : dialogs) {
         SCOPED_TRACE(title);
         m_x.key(window, keys);
@@ -193,7 +197,21 @@ TEST_P(ViewsByRealInput, DialogsOpenedByTheirKeysStandOverTheirWindow)
         m_x.key(dialog, "Escape");
         ASSERT_TRUE(m_x.waitUntilGone(title));
     }
-    stepDone(1);
+
+    m_x.key(window, "ctrl+m");
+    const unsigned long manager = m_x.waitForWindow("Job preset manager");
+    ASSERT_NE(manager, 0u);
+    const Placed saveNew = findPlaced(stepDone(2), "Job preset manager", "Save new...");
+    ASSERT_TRUE(saveNew.found) << readFile(report(2));
+    clickMiddle(m_x, saveNew);
+    const unsigned long name = m_x.waitForWindow("Preset name");
+    ASSERT_NE(name, 0u);
+    expectOver(m_x, name, manager);
+    m_x.key(name, "Escape");
+    ASSERT_TRUE(m_x.waitUntilGone("Preset name"));
+    m_x.key(manager, "Escape");
+    ASSERT_TRUE(m_x.waitUntilGone("Job preset manager"));
+    stepDone(3);
     const ProgramRun ended = run.finish();
     EXPECT_EQ(ended.status, 0) << ended.errors;
 }

@@ -210,6 +210,9 @@ TEST(ColourProfiles, AProfileIsDroppedOnlyAfterItsNumbersAreTurnedIntoSrgb)
         {"stripped but its profile", &wide, false, 0, 0, false, true, false, true},
         {"CMYK stripped", nullptr, true, 0, 0, false, true, true, false},
         {"CMYK in sRGB", nullptr, true, 0, 3, false, false, false, false},
+        {"CMYK as PNG", nullptr, true, 3, 0, false, false, false, false},
+        {"CMYK as BMP", nullptr, true, 5, 0, false, false, false, false},
+        {"CMYK as TIFF", nullptr, true, 1, 0, false, false, false, true},
         {"over the metadata budget", &overBudget, false, 0, 0, false, false, false, false},
     };
     const std::string cmykProfile = bytesOf(minimalIccProfile());

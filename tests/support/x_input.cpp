@@ -401,6 +401,40 @@ bool XInput::waitForKind(const std::string& kind, bool shown, std::chrono::milli
     }
 }
 
+bool XInput::move(unsigned long window, int x, int y, std::chrono::milliseconds limit)
+{
+    if (m_display == nullptr) {
+        return false;
+    }
+    if (windowManagerRuns()) {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = XInternAtom(m_display, "_NET_MOVERESIZE_WINDOW", False);
+        event.xclient.format = 32;
+        // The window itself at the point (static gravity), x and y given, asked by a pager.
+        event.xclient.data.l[0] = StaticGravity | (1 << 8) | (1 << 9) | (2 << 12);
+        event.xclient.data.l[1] = x;
+        event.xclient.data.l[2] = y;
+        XSendEvent(m_display, DefaultRootWindow(m_display), False, SubstructureRedirectMask | SubstructureNotifyMask,
+                   &event);
+    } else {
+        XMoveWindow(m_display, window, x, y);
+    }
+    XSync(m_display, False);
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        const Rect place = geometry(window);
+        if (std::abs(place.x - x) <= 2 && std::abs(place.y - y) <= 2) {
+            return true;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
 void XInput::closeBox(unsigned long window)
 {
     if (m_display == nullptr) {

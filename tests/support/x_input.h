@@ -78,6 +78,11 @@ public:
     // What the window manager sends when the user clicks the close box;
     // under a window manager, asked of it as a pager asks it.
     void closeBox(unsigned long window);
+    // Puts the window's top left corner at the point of the screen, as a
+    // drag of its title bar would (under a window manager, asked of it as a
+    // pager asks it), and waits until it stands there; false when it does
+    // not at the limit.
+    bool move(unsigned long window, int x, int y, std::chrono::milliseconds limit = std::chrono::seconds(60));
 
 private:
     void sync();

@@ -142,19 +142,14 @@ NumberCtrl::NumberCtrl(wxWindow* parent, wxWindowID id, const wxPoint& pos, cons
     // Keys that can be no part of a number in the user's notation are
     // refused as they are pressed; what comes past them (a paste, a drop, a
     // deletion that leaves no number) is refused whole by the hold.
-    wxTextValidator keys(wxFILTER_INCLUDE_CHAR_LIST);
-    keys.SetCharIncludes(wxString("0123456789+-eE") + m_separator);
     m_text = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxTE_PROCESS_ENTER,
-                            keys, "text");
+                            wxTextValidator(wxFILTER_INCLUDE_CHAR_LIST), "text");
     m_text->Bind(wxEVT_TEXT, &NumberCtrl::onText, this);
     m_text->Bind(wxEVT_TEXT_ENTER, &NumberCtrl::onTextEnter, this);
     m_text->Bind(wxEVT_KILL_FOCUS, &NumberCtrl::onKillFocus, this);
     m_text->Bind(wxEVT_KEY_DOWN, &NumberCtrl::onKeyDown, this);
     m_text->Bind(wxEVT_MOUSEWHEEL, &NumberCtrl::onMouseWheel, this);
-    const wxUniChar separator = m_separator;
-    m_hold = TextHold(m_text, m_text, [separator](const wxString& text, const wxString&) {
-        return readTypedNumber(text, separator).form != TypedNumber::other;
-    });
+    m_hold = TextHold(m_text, m_text, [this](const wxString& text, const wxString&) { return mayHold(text); });
 
     int textTopMargin = 0;
     if ((m_options & SPIN_BUTTON) != 0) {
@@ -169,16 +164,26 @@ NumberCtrl::NumberCtrl(wxWindow* parent, wxWindowID id, const wxPoint& pos, cons
 
     SetSizer(sizer);
     setRange(first, second);
-    m_precision = std::max(0, precision);
+    setPrecision(precision);
     setValue(value);
+}
+
+bool NumberCtrl::mayHold(const wxString& text) const
+{
+    // A field that shows no decimals takes none: "12,5" there would show
+    // twelve and a half and count as twelve.
+    if (m_precision == 0 && text.find_first_of(wxString("eE") + m_separator) != wxString::npos) {
+        return false;
+    }
+    return readTypedNumber(text, m_separator).form != TypedNumber::other;
 }
 
 double NumberCtrl::getValue() const
 {
     // A text on its way to being refused holds no number: the one it
     // replaced still counts, as it will show again.
-    const TypedNumber typed = readTypedNumber(m_text->GetValue(), m_separator);
-    return typed.form != TypedNumber::other ? typed.value : readTypedNumber(m_hold.allowed(), m_separator).value;
+    const wxString text = m_text->GetValue();
+    return readTypedNumber(mayHold(text) ? text : m_hold.allowed(), m_separator).value;
 }
 
 void NumberCtrl::setValue(double value)
@@ -253,6 +258,10 @@ double NumberCtrl::getLargeIncrement() const
 void NumberCtrl::setPrecision(int precision)
 {
     m_precision = std::max(0, precision);
+    wxTextValidator* keys = wxDynamicCast(m_text->GetValidator(), wxTextValidator);
+    if (keys != nullptr) {
+        keys->SetCharIncludes(wxString("0123456789+-") + (m_precision > 0 ? wxString("eE") + m_separator : ""));
+    }
 }
 
 void NumberCtrl::step(bool up, bool large)
@@ -310,8 +319,9 @@ void NumberCtrl::sendNumberEntryEvent()
 void NumberCtrl::onText(wxCommandEvent&)
 {
     // A text the hold refuses reports nothing: it is on its way back.
-    const TypedNumber typed = readTypedNumber(m_text->GetValue(), m_separator);
-    if (typed.form == TypedNumber::other || (hasRange() && (typed.value < m_minimum || typed.value > m_maximum))) {
+    const wxString text = m_text->GetValue();
+    const TypedNumber typed = readTypedNumber(text, m_separator);
+    if (!mayHold(text) || (hasRange() && (typed.value < m_minimum || typed.value > m_maximum))) {
         return;
     }
     sendNumberEntryEvent();

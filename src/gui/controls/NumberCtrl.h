@@ -1,8 +1,9 @@
 // Numeric entry of the settings panels: a text field holding one number, with
 // an optional spin button. The value lives in the text: every read parses it,
 // every write formats into it, in the user's notation (NumberText.h). The
-// field holds a number or the beginning of one: a change to any other text
-// is refused whole, so the field never keeps another number than it shows.
+// field holds a number or the beginning of one, a whole one where it shows
+// no decimals: a change to any other text is refused whole, so the field
+// never keeps another number than it shows.
 // Each change to a number inside the range is reported by a queued
 // EVT_NUMBER_ENTRY.
 #pragma once
@@ -111,6 +112,8 @@ public:
 
 private:
     bool hasRange() const { return m_minimum != m_maximum; }
+    // Whether the text is a number of the field or the beginning of one.
+    bool mayHold(const wxString& text) const;
     void writeKeepingCaret(double value, bool notify);
     // Enter and leaving the field clamp and re-format what was typed.
     void reformatTypedText(bool keepCaret);

@@ -1542,8 +1542,11 @@ void MainFrame::updateRecentMenus(RecentList list)
     for (auto it = m_recentFiles[index].rbegin(); it != m_recentFiles[index].rend(); ++it) {
         const int id = wxWindow::NewControlId();
         m_recentMenuIds[index].insert(m_recentMenuIds[index].begin(), id);
+        // The label shows the name as it is: an "&" would mark a key, and
+        // what follows a tab would be taken for the item's shortcut.
         wxString label = wxFileName(fromUtf8(*it)).GetFullName();
         label.Replace("&", "&&");
+        label.Replace("\t", " ");
         menu->Insert(0, id, label);
         Bind(wxEVT_MENU, handler, this, id);
     }

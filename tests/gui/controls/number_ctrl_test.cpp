@@ -3,6 +3,7 @@
 
 #include "gui/controls/NumberCtrl.h"
 #include "gui/controls/NumberText.h"
+#include "main/platform.h"
 #include "support/control_test_support.h"
 
 // A typed text is one number, the beginning of one, or neither; what it
@@ -56,6 +57,16 @@ protected:
     }
 
     static wxString text(NumberCtrl* ctrl) { return ctrl->getTextCtrl()->GetValue(); }
+
+    // The field has the keyboard, its text selected.
+    bool focus(NumberCtrl* ctrl)
+    {
+        m_frame->Raise();
+        ctrl->getTextCtrl()->SetFocus();
+        ctrl->getTextCtrl()->SelectAll();
+        pumpEvents(200);
+        return wxWindow::FindFocus() == ctrl->getTextCtrl();
+    }
 
     std::vector<double> m_entries;
 };
@@ -237,6 +248,44 @@ TEST_F(NumberCtrlTest, TextThatIsNoNumberGoesBackToTheNumberBeforeAndReportsNoth
     EXPECT_EQ(m_entries, (std::vector<double>{0.0}));
 }
 
+// A field that shows no decimals takes none, typed or written: twelve and a
+// half there would show as such and count as twelve. One that shows them
+// takes the user's separator.
+TEST_F(NumberCtrlTest, AFieldWithoutDecimalsRefusesThemAndOneWithDecimalsTakesThem)
+{
+    const wxString separator(userDecimalSeparator());
+    NumberCtrl* whole = make(-100, 100, 5);
+    for (const wxString& decimal : {"12" + separator + "5", separator + "5", wxString("1e-1"), wxString("1e1")}) {
+        SCOPED_TRACE(decimal);
+        whole->getTextCtrl()->SetValue(decimal);
+        EXPECT_DOUBLE_EQ(whole->getValue(), 5.0);
+        pumpEvents();
+        EXPECT_EQ(text(whole), "5");
+    }
+    EXPECT_TRUE(m_entries.empty());
+
+    NumberCtrl* tenths = make(-100, 100, 5, 1);
+    tenths->getTextCtrl()->SetValue("12" + separator + "5");
+    pumpEvents();
+    EXPECT_EQ(text(tenths), "12" + separator + "5");
+    EXPECT_DOUBLE_EQ(tenths->getValue(), 12.5);
+    // A field given decimals later takes them from then on.
+    whole->setPrecision(1);
+    whole->getTextCtrl()->SetValue("-2" + separator + "5");
+    pumpEvents();
+    EXPECT_DOUBLE_EQ(whole->getValue(), -2.5);
+    EXPECT_EQ(m_entries, (std::vector<double>{12.5, -2.5}));
+
+    // Typed key by key, the separator is refused where it is pressed.
+    NumberCtrl* typed = make(0, 1000, 0);
+    ASSERT_TRUE(focus(typed));
+    wxUIActionSimulator simulator;
+    simulator.Text(toUtf8("12" + separator + "5").c_str());
+    pumpEvents(200);
+    EXPECT_EQ(text(typed), "125");
+    EXPECT_DOUBLE_EQ(typed->getValue(), 125.0);
+}
+
 TEST_F(NumberCtrlTest, ArrowKeysStepByTheSmallAndWithShiftTheLargeIncrement)
 {
     NumberCtrl* ctrl = make(0, 100, 50);
@@ -347,11 +396,7 @@ TEST_F(NumberCtrlTest, TypingFiltersLettersAndArrowKeysKeepTheFocus)
     m_panel->GetSizer()->Add(ctrl, 0, wxEXPAND);
     m_panel->GetSizer()->Add(next, 0, wxEXPAND);
     m_panel->Layout();
-    m_frame->Raise();
-    ctrl->getTextCtrl()->SetFocus();
-    ctrl->getTextCtrl()->SelectAll();
-    pumpEvents(200);
-    ASSERT_EQ(wxWindow::FindFocus(), ctrl->getTextCtrl());
+    ASSERT_TRUE(focus(ctrl));
 
     wxUIActionSimulator simulator;
     simulator.Text("1n2a");

@@ -127,8 +127,9 @@ TEST_F(ScanPanelTest, ControlsReachTheOperationInItsUnits)
 {
     AutoTrimJobPanel* trim = make<AutoTrimJobPanel>();
     trim->getRelMaxCtrl()->setValue(12.5);
-    // Typed, before the field tidies the text up.
-    trim->getMaxCtrl()->getTextCtrl()->SetValue("640.7");
+    // Typed, before the field tidies the text up; a whole-number field
+    // refuses a fraction (NumberCtrlTest).
+    trim->getMaxCtrl()->getTextCtrl()->SetValue(" 640");
     pumpEvents();
     EXPECT_DOUBLE_EQ(trim->getProcessor()->relMax, 0.125);
     EXPECT_EQ(trim->getProcessor()->max, 640);

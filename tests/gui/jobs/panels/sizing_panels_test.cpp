@@ -114,8 +114,8 @@ TEST_F(SizingPanelTest, NewPanelsHandTheirOperationsNeutralValues)
 TEST_F(SizingPanelTest, EachControlReachesItsOperationField)
 {
     CropJobPanel* crop = create<CropJobPanel>();
-    // Typed with a fraction, which the field keeps until it is formatted.
-    crop->getXPositionCtrl()->getTextCtrl()->SetValue("12.9");
+    // Typed: a whole-number field refuses a fraction (NumberCtrlTest).
+    crop->getXPositionCtrl()->getTextCtrl()->SetValue("12");
     crop->getHeightCtrl()->setValue(300);
     TrimJobPanel* trim = create<TrimJobPanel>();
     trim->getSideFields().left()->setValue(12);

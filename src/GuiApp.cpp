@@ -189,6 +189,8 @@ int GuiApp::OnExit()
 void GuiApp::OnInitCmdLine(wxCmdLineParser& parser)
 {
     static const wxCmdLineEntryDesc entries[] = {
+        {wxCMD_LINE_SWITCH, "h", "help", "show what the program takes and end", wxCMD_LINE_VAL_NONE,
+         wxCMD_LINE_OPTION_HELP},
         {wxCMD_LINE_PARAM, nullptr, nullptr, "input file", wxCMD_LINE_VAL_STRING,
          wxCMD_LINE_PARAM_OPTIONAL | wxCMD_LINE_PARAM_MULTIPLE},
         {wxCMD_LINE_NONE, nullptr, nullptr, nullptr, wxCMD_LINE_VAL_NONE, 0}};
@@ -206,6 +208,22 @@ bool GuiApp::OnCmdLineParsed(wxCmdLineParser& parser)
         openFiles(paths);
     }
     return true;
+}
+
+namespace {
+bool commandLineHelpShown = false;
+}
+
+bool GuiApp::OnCmdLineHelp(wxCmdLineParser& parser)
+{
+    parser.Usage();
+    commandLineHelpShown = true;
+    return false;
+}
+
+bool GuiApp::showedHelp()
+{
+    return commandLineHelpShown;
 }
 
 bool GuiApp::OnCmdLineError(wxCmdLineParser&)

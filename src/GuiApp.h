@@ -32,6 +32,10 @@ public:
     void OnInitCmdLine(wxCmdLineParser& parser) override;
     bool OnCmdLineParsed(wxCmdLineParser& parser) override;
     bool OnCmdLineError(wxCmdLineParser& parser) override;
+    bool OnCmdLineHelp(wxCmdLineParser& parser) override;
+    // Whether the start only showed what the command line takes, which is
+    // no failure.
+    static bool showedHelp();
 
     // Start-up without the single-instance check and the splash: fonts,
     // image handlers, HTTP library, names, configuration, installation id.

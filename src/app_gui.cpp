@@ -10,5 +10,6 @@ int main(int argc, char** argv)
     // box shown without one ends the process by a signal.
     delete wxLog::SetActiveTarget(new wxLogStderr);
     wxApp::SetInstance(new GuiApp);
-    return wxEntry(argc, argv);
+    const int status = wxEntry(argc, argv);
+    return GuiApp::showedHelp() ? 0 : status;
 }

@@ -89,6 +89,16 @@ TEST(ProgramStart, EachFailureBeforeTheFirstWindowIsOneLineOnStandardErrorAndASt
     }
 }
 
+TEST(ProgramStart, HelpSaysWhatTheCommandLineTakesAndEndsWithoutAFailure)
+{
+    for (const char* option : {"--help", "-h"}) {
+        TempDir dir;
+        const ProgramRun run = runProgram(dir, "help", "wait-window\nexit\n", option);
+        EXPECT_EQ(run.status, 0) << option << ": " << run.errors;
+        EXPECT_NE(run.errors.find("Usage: quorin [-h] [input file...]"), std::string::npos) << option << ": " << run.errors;
+    }
+}
+
 TEST(Installed, TheInstalledTreeStartsFromItsFolderWithItsDesktopEntryTypesAndIcon)
 {
     TempDir dir;

@@ -56,6 +56,7 @@ program timeout coreutils                           # tests: the program's runs
 program touch coreutils
 program sha256sum coreutils
 program chmod coreutils
+program cp coreutils                                # tests: a copy of the resources with a damaged policy
 program rm coreutils
 program head coreutils
 program tail coreutils

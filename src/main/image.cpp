@@ -22,6 +22,16 @@
 namespace {
 std::once_flag magickOnce;
 bool magickInitialized = false;
+
+// What the library said while it read its configuration.
+std::string configurationComplaint;
+
+void keepConfigurationComplaint(const MagickCore::ExceptionType, const char* reason, const char*)
+{
+    if (configurationComplaint.empty() && reason != nullptr) {
+        configurationComplaint = reason;
+    }
+}
 } // namespace
 
 void initializeMagick()
@@ -34,7 +44,23 @@ void initializeMagick()
     setenv("MAGICK_CONFIGURE_PATH", policy.substr(0, policy.rfind('/')).c_str(), 1);
     // Before the library's first block, so that every block passes them.
     installMagickMemoryHandlers();
+    // Its complaints about its configuration become part of ours.
+    const MagickCore::WarningHandler warnings = MagickCore::SetWarningHandler(&keepConfigurationComplaint);
+    const MagickCore::ErrorHandler errors = MagickCore::SetErrorHandler(&keepConfigurationComplaint);
     Magick::InitializeMagick("");
+    // A policy the library cannot read leaves every reader on and the
+    // system's limits in force, which no read of ours is bound by: the
+    // policy must have taken effect.
+    const bool bound =
+        MagickCore::IsRightsAuthorized(MagickCore::CoderPolicyDomain, MagickCore::ReadPolicyRights, "PPM") ==
+            MagickCore::MagickFalse &&
+        MagickCore::GetMagickResourceLimit(MagickCore::DiskResource) == 0;
+    MagickCore::SetWarningHandler(warnings);
+    MagickCore::SetErrorHandler(errors);
+    if (!bound) {
+        fatalError("Invalid resource: " + policy + " is not the file installed" +
+                   (configurationComplaint.empty() ? std::string() : " (" + configurationComplaint + ")"));
+    }
     const MagickCore::MagickSizeType unlimited = 0xFFFFFFFF80000000ULL;
     Magick::ResourceLimits::map(unlimited);
     Magick::ResourceLimits::area(unlimited);

@@ -75,6 +75,17 @@ TEST(ProgramStart, EachFailureBeforeTheFirstWindowIsOneLineOnStandardErrorAndASt
          },
          nullptr,
          [](const TempDir& dir) { return "The configuration file " + programConfigPath(dir) + " cannot be read"; }},
+        {"a damaged image library policy",
+         [](const TempDir& dir) {
+             ASSERT_EQ(runCommand("cp -r '" + executableDir() + "/bitmaps' '" + executableDir() + "/misc' '" +
+                                  executableDir() + "/joblists' '" + executableDir() + "/magick' '" +
+                                  dir.path() + "/'"),
+                       0);
+             const std::string policy = readFile(dir.file("magick/policy.xml"));
+             writeTextFile(dir.file("magick/policy.xml"), policy.substr(0, policy.size() / 2));
+         },
+         [](const TempDir& dir) { return "QUORIN_RESOURCES='" + dir.path() + "'"; },
+         [](const TempDir& dir) { return "Invalid resource: " + dir.file("magick/policy.xml") + " is not the file installed"; }},
         {"an option it does not know", nullptr, nullptr,
          [](const TempDir&) { return std::string("Unknown long option 'photos'"); }, "--photos"},
     };

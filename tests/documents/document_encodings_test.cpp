@@ -126,6 +126,8 @@ TEST(DocumentEncodings, EveryReaderRefusesADocumentNotInUtf8BeforeItIsParsed)
         {"US-ASCII, declared", E::utf8, Mark::none, "US-ASCII", Body::oneJob, DocumentError::none, "&#233;"},
         {"UTF-8's mark, declared us-ascii", E::utf8, Mark::utf8, "us-ascii", Body::oneJob, DocumentError::none,
          "&#233;"},
+        {"US-ASCII, declared, holding a character beyond it", E::utf8, Mark::none, "US-ASCII", Body::oneJob,
+         DocumentError::damaged},
         {"UTF-8 with a DOCTYPE", E::utf8, Mark::none, nullptr, Body::doctype, DocumentError::damaged},
     };
     TempDir dir;

@@ -21,6 +21,7 @@
 #include "gui/documents/JobListFile.h"
 #include "gui/jobs/JobsPanel.h"
 #include "support/app_test_support.h"
+#include "support/encoded_documents.h"
 #include "support/image_checks.h"
 
 using namespace std::chrono_literals;
@@ -343,6 +344,49 @@ TEST_F(StartDialogTest, ARecentFileThatIsGoneIsRefusedAndTheDialogStays)
     // The user can choose again.
     start(frame, 0, 0);
     EXPECT_TRUE(frame->isWorkspaceActive());
+}
+
+// A preset (the page shared with the templates) or a recent file that the
+// parser would decode from UTF-16 or UTF-32, nested beyond what it survives,
+// is refused unread, saying so, and none of its jobs is read.
+TEST_F(StartDialogTest, AStartChoiceNotInUtf8IsRefusedSayingSo)
+{
+    const std::string presets = userDataDir() + "/job-presets";
+    const struct
+    {
+        const char* name;
+        int page;
+        std::string path;
+        const char* recentKey;
+        std::string bytes;
+    } cases[] = {
+        {"preset", 1, presets + "/nested.qrj", nullptr, hiddenlyNested("preset", 300000, TextEncoding::utf16le)},
+        {"recent job list", 2, m_dir.file("nested.qrj"), "/RecentJobLists",
+         hiddenlyNested("preset", 300000, TextEncoding::utf16be, false, "UTF-16")},
+        {"recent workspace", 2, m_dir.file("nested.qrs"), "/RecentWorkspaces",
+         hiddenlyNested("workspace", 300000, TextEncoding::utf32le)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        makeDirs(presets, 0700);
+        writeTextFile(c.path, compress(c.bytes));
+        wxConfigBase::Get()->Write("/RecentJobLists", wxString());
+        wxConfigBase::Get()->Write("/RecentWorkspaces", wxString());
+        if (c.recentKey != nullptr) {
+            wxConfigBase::Get()->Write(c.recentKey, fromUtf8(c.path));
+        }
+        const size_t before = m_answers.countWithCaption("Error");
+        MainFrame* frame = wxGetApp().getOrCreateMainFrame();
+        start(frame, c.page, 0);
+        ASSERT_TRUE(pumpUntil([&] { return m_answers.countWithCaption("Error") > before; }, 30s));
+        EXPECT_NE(m_answers.shown().back().message.find(fromUtf8(c.path) + ": The file is not in UTF-8"),
+                  wxString::npos)
+            << m_answers.shown().back().message;
+        const std::vector<std::string> types = jobTypes(frame);
+        EXPECT_EQ(std::count(types.begin(), types.end(), "resize"), 0);
+        std::remove(c.path.c_str());
+        delete frame;
+    }
 }
 
 TEST_F(StartDialogTest, LeavingTheDialogWithoutAChoiceClosesOnlyItsOwnWindow)

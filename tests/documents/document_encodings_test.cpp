@@ -1,3 +1,6 @@
+#include <string>
+#include <utility>
+
 #include <gtest/gtest.h>
 
 #include <wx/mstream.h>
@@ -32,6 +35,13 @@ enum class Body
 
 struct EncodedShape
 {
+    EncodedShape(const char* name, TextEncoding encoding, Mark mark, const char* declared, Body body,
+                 DocumentError error, std::string settingBytes = std::string(), const char* width = "10 \xC3\xA9")
+        : name(name), encoding(encoding), mark(mark), declared(declared), body(body), error(error),
+          settingBytes(std::move(settingBytes)), width(width)
+    {
+    }
+
     const char* name;
     TextEncoding encoding;
     Mark mark;
@@ -39,13 +49,17 @@ struct EncodedShape
     const char* declared;
     Body body;
     DocumentError error;
+    // Bytes that stand in the setting's text in place of its encoded
+    // "\u00e9", or none; and the setting as read, in UTF-8.
+    std::string settingBytes;
+    const char* width;
 };
 
 // The document of the root in the shape: its text, encoded and marked.
 std::string shapedDocument(const EncodedShape& shape, const std::string& root)
 {
     if (shape.body == Body::hiddenNesting) {
-        return hiddenlyNestedUtf16(root, levelsBeyondTheParser, shape.encoding == TextEncoding::utf16be);
+        return hiddenlyNested(root, levelsBeyondTheParser, shape.encoding, shape.mark == Mark::own, shape.declared);
     }
     std::u32string text;
     if (shape.mark == Mark::own) {
@@ -60,7 +74,12 @@ std::string shapedDocument(const EncodedShape& shape, const std::string& root)
         setting = U"<width>&a;</width>";
     }
     text += asciiText("<" + root + "><jobs><job type=\"resize\">") + setting + asciiText("</job></jobs></" + root + ">");
-    return (shape.mark == Mark::utf8 ? "\xEF\xBB\xBF" : "") + encodeText(text, shape.encoding);
+    std::string bytes = encodeText(text, shape.encoding);
+    if (!shape.settingBytes.empty()) {
+        const std::string replaced = encodeText(U"\u00e9", shape.encoding);
+        bytes.replace(bytes.find(replaced), replaced.size(), shape.settingBytes);
+    }
+    return (shape.mark == Mark::utf8 ? "\xEF\xBB\xBF" : "") + bytes;
 }
 
 } // namespace
@@ -85,9 +104,30 @@ TEST(DocumentEncodings, EveryReaderRefusesADocumentNotInUtf8BeforeItIsParsed)
         {"UTF-16LE with a DOCTYPE", E::utf16le, Mark::own, nullptr, Body::doctype, notUtf8},
         {"UTF-16LE nested beyond the parser", E::utf16le, Mark::own, nullptr, Body::hiddenNesting, notUtf8},
         {"UTF-16BE nested beyond the parser", E::utf16be, Mark::own, nullptr, Body::hiddenNesting, notUtf8},
-        // UTF-8 is still read, and judged.
+        {"UTF-16LE nested, declared, unmarked", E::utf16le, Mark::none, "UTF-16", Body::hiddenNesting, notUtf8},
+        {"UTF-16BE nested, neither marked nor declared", E::utf16be, Mark::none, nullptr, Body::hiddenNesting,
+         notUtf8},
+        {"UTF-32LE nested, marked", E::utf32le, Mark::own, nullptr, Body::hiddenNesting, notUtf8},
+        {"UTF-32BE nested, declared", E::utf32be, Mark::none, "UTF-32", Body::hiddenNesting, notUtf8},
+        // Bytes that are no UTF-8 at all, even where the parser would refuse them.
+        {"a byte of ISO-8859-1, undeclared", E::utf8, Mark::none, nullptr, Body::oneJob, notUtf8, "\xE9"},
+        {"a lone continuation byte", E::utf8, Mark::none, "UTF-8", Body::oneJob, notUtf8, "\x80"},
+        {"an overlong \"<\"", E::utf8, Mark::none, nullptr, Body::oneJob, notUtf8, "\xC0\xBC"},
+        {"an overlong \"/\" in three bytes", E::utf8, Mark::none, nullptr, Body::oneJob, notUtf8, "\xE0\x80\xAF"},
+        {"a surrogate", E::utf8, Mark::none, nullptr, Body::oneJob, notUtf8, "\xED\xA0\x80"},
+        {"beyond U+10FFFF", E::utf8, Mark::none, nullptr, Body::oneJob, notUtf8, "\xF4\x90\x80\x80"},
+        {"a sequence cut short", E::utf8, Mark::none, nullptr, Body::oneJob, notUtf8, "\xE2\x82"},
+        {"a NUL", E::utf8, Mark::none, nullptr, Body::oneJob, notUtf8, std::string("x\0y", 3)},
+        // UTF-8 is still read, and judged; so is ASCII, whose bytes read the same.
         {"UTF-8", E::utf8, Mark::none, "UTF-8", Body::oneJob, DocumentError::none},
         {"UTF-8, marked, declared in small letters", E::utf8, Mark::utf8, "utf-8", Body::oneJob, DocumentError::none},
+        {"UTF-8 in four bytes", E::utf8, Mark::none, nullptr, Body::oneJob, DocumentError::none, "\xF0\x9F\x93\xB7",
+         "10 \xF0\x9F\x93\xB7"},
+        {"US-ASCII, declared", E::utf8, Mark::none, "US-ASCII", Body::oneJob, DocumentError::none, "&#233;"},
+        {"UTF-8's mark, declared us-ascii", E::utf8, Mark::utf8, "us-ascii", Body::oneJob, DocumentError::none,
+         "&#233;"},
+        {"US-ASCII, declared, holding a character beyond it", E::utf8, Mark::none, "US-ASCII", Body::oneJob,
+         DocumentError::damaged},
         {"UTF-8 with a DOCTYPE", E::utf8, Mark::none, nullptr, Body::doctype, DocumentError::damaged},
     };
     TempDir dir;
@@ -117,7 +157,7 @@ TEST(DocumentEncodings, EveryReaderRefusesADocumentNotInUtf8BeforeItIsParsed)
             if (shape.error == DocumentError::none) {
                 ASSERT_EQ(loaded.size(), 1u);
                 ASSERT_NE(loaded[0].settings.find("width"), nullptr);
-                EXPECT_EQ(*loaded[0].settings.find("width"), wxString::FromUTF8("10 \xC3\xA9"));
+                EXPECT_EQ(*loaded[0].settings.find("width"), wxString::FromUTF8(shape.width));
                 EXPECT_EQ(opened.jobs.size(), 1u);
             }
         }

@@ -89,15 +89,18 @@ inline std::u32string asciiText(const std::string& text)
 }
 
 // A well-formed document of the root holding one resize job whose "width"
-// nests depth elements, in UTF-16 of the given byte order with its
-// byte-order mark, built so that a check that reads its bytes as ASCII sees
-// hardly any nesting: between the levels stand characters whose two bytes
-// read "<" and a quote, a quote and ">" (a start tag whose attribute value
-// hides thousands of levels), and "</" (an end tag), each text to the
-// parser.
-inline std::string hiddenlyNestedUtf16(const std::string& root, size_t depth, bool bigEndian)
+// nests depth elements, in UTF-16 or UTF-32 (with its byte-order mark when
+// marked, with an XML declaration of the name when declared is given), built
+// so that a check that reads its bytes as ASCII sees hardly any nesting:
+// between the levels stand characters whose two low bytes read "<" and a
+// quote, a quote and ">" (a start tag whose attribute value hides thousands
+// of levels), and "</" (an end tag), each text to the parser.
+inline std::string hiddenlyNested(const std::string& root, size_t depth, TextEncoding encoding, bool marked = true,
+                                  const char* declared = nullptr)
 {
-    // The two bytes of a character in the byte order, first byte first.
+    const bool bigEndian = encoding == TextEncoding::utf16be || encoding == TextEncoding::utf32be;
+    // The character whose bytes are these two, first byte first, beside
+    // the zero bytes of a wider unit.
     const auto bytesAs = [bigEndian](unsigned char first, unsigned char second) {
         return static_cast<char32_t>(bigEndian ? (first << 8) | second : (second << 8) | first);
     };
@@ -119,8 +122,17 @@ inline std::string hiddenlyNestedUtf16(const std::string& root, size_t depth, bo
         }
         return text;
     };
-    const std::u32string text = U"\uFEFF<" + asciiText(root) + U"><jobs><job type=\"resize\"><width>" +
-                                hidden(U"<a>") + hidden(U"</a>") + U"</width></job></jobs></" + asciiText(root) +
-                                U">";
-    return encodeText(text, bigEndian ? TextEncoding::utf16be : TextEncoding::utf16le);
+    std::u32string text = marked ? U"\uFEFF" : U"";
+    if (declared != nullptr) {
+        text += asciiText(std::string("<?xml version=\"1.0\" encoding=\"") + declared + "\"?>");
+    }
+    text += U"<" + asciiText(root) + U"><jobs><job type=\"resize\"><width>" + hidden(U"<a>") + hidden(U"</a>") +
+            U"</width></job></jobs></" + asciiText(root) + U">";
+    return encodeText(text, encoding);
+}
+
+// The same in UTF-16 of the byte order, marked.
+inline std::string hiddenlyNestedUtf16(const std::string& root, size_t depth, bool bigEndian)
+{
+    return hiddenlyNested(root, depth, bigEndian ? TextEncoding::utf16be : TextEncoding::utf16le);
 }

@@ -54,25 +54,72 @@ bool sameLettersIgnoringCase(const std::string& text, const char* ascii)
     return true;
 }
 
+// Whether the bytes are well-formed UTF-8: each sequence complete, as short
+// as its character allows, and neither a surrogate nor beyond U+10FFFF. A
+// decoder that took an overlong form of "<" for "<" would see markup where
+// the measure below sees text.
+bool isWellFormedUtf8(const std::string& text)
+{
+    for (size_t i = 0; i < text.size();) {
+        const unsigned char lead = static_cast<unsigned char>(text[i]);
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        }
+        // The length of the sequence and the range of its second byte.
+        size_t length = 0;
+        unsigned char low = 0x80;
+        unsigned char high = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            low = lead == 0xE0 ? 0xA0 : low;
+            high = lead == 0xED ? 0x9F : high;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            low = lead == 0xF0 ? 0x90 : low;
+            high = lead == 0xF4 ? 0x8F : high;
+        } else {
+            return false;
+        }
+        if (text.size() - i < length) {
+            return false;
+        }
+        for (size_t k = 1; k < length; ++k) {
+            const unsigned char next = static_cast<unsigned char>(text[i + k]);
+            if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xBF)) {
+                return false;
+            }
+        }
+        i += length;
+    }
+    return true;
+}
+
 // Whether the parser reads the text as UTF-8, the encoding every file of
-// ours is written in. It honours a byte-order mark and a declared encoding,
-// and in another encoding other bytes make the markup than those the tree's
-// cost is measured on: UTF-16 text can hide a million levels of nesting, or a
-// DOCTYPE, from that measure. So any other encoding is refused unread.
+// ours is written in, so that the measure of the tree's cost, taken on the
+// bytes, sees the markup the parser sees. The parser honours a byte-order
+// mark and a declared encoding, and in another encoding other bytes make the
+// markup: UTF-16 text can hide a million levels of nesting, or a DOCTYPE,
+// from that measure. So any other encoding is refused unread, and so are
+// bytes that are not UTF-8 at all.
 bool readsAsUtf8(const std::string& xml)
 {
     // No character of a document is NUL, and every other encoding the
     // parser knows without a declaration (UTF-16, UTF-32, with or without a
     // byte-order mark) writes the markup with NUL bytes.
-    if (xml.find('\0') != std::string::npos || startsWith(xml, 0, "\xFE\xFF") || startsWith(xml, 0, "\xFF\xFE")) {
+    if (xml.find('\0') != std::string::npos || startsWith(xml, 0, "\xFE\xFF") || startsWith(xml, 0, "\xFF\xFE") ||
+        !isWellFormedUtf8(xml)) {
         return false;
     }
     const size_t start = startsWith(xml, 0, "\xEF\xBB\xBF") ? 3 : 0;
     if (!startsWith(xml, start, "<?xml") || xml.size() <= start + 5 || !isXmlSpace(xml[start + 5])) {
         return true;
     }
-    // The declaration may name no encoding, or UTF-8 in any case; a mark of
-    // UTF-8 before a declaration of another gives way to the declaration.
+    // The declaration may name no encoding, or UTF-8 in any case, or the
+    // parser's own name of ASCII, whose bytes read the same; a mark of UTF-8
+    // before a declaration of another gives way to the declaration.
     const std::string declaration = xml.substr(start, xml.find("?>", start) - start);
     for (size_t at = declaration.find("encoding"); at != std::string::npos;
          at = declaration.find("encoding", at + 1)) {
@@ -89,7 +136,11 @@ bool readsAsUtf8(const std::string& xml)
         }
         const char quote = i < declaration.size() ? declaration[i] : '\0';
         const size_t close = quote == '"' || quote == '\'' ? declaration.find(quote, i + 1) : std::string::npos;
-        if (close == std::string::npos || !sameLettersIgnoringCase(declaration.substr(i + 1, close - i - 1), "UTF-8")) {
+        if (close == std::string::npos) {
+            return false;
+        }
+        const std::string name = declaration.substr(i + 1, close - i - 1);
+        if (!sameLettersIgnoringCase(name, "UTF-8") && !sameLettersIgnoringCase(name, "US-ASCII")) {
             return false;
         }
     }

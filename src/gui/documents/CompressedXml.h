@@ -27,7 +27,8 @@ enum class DocumentError
     // Not a file of its kind, cut short, not well formed, or nested too deep.
     damaged,
     // Text in another encoding than UTF-8 (a byte-order mark or a declaration
-    // of another): the limits are judged on UTF-8 alone.
+    // of another than UTF-8 or US-ASCII), a NUL, or bytes that are not
+    // well-formed UTF-8: the limits are judged on UTF-8 alone.
     notUtf8,
     // More bytes, more nodes or more text than the limits above.
     tooLarge,

@@ -133,7 +133,7 @@ int JobPresetManager::findPreset(const std::string& path) const
 int JobPresetManager::showPreset(const std::string& path)
 {
     // A damaged file is listed all the same, so that it can be renamed or
-    // deleted; one beyond what a job list holds says so.
+    // deleted; one beyond what a job list holds, or not in UTF-8, says so.
     const DocumentError error = presetError(path);
     const bool readable = error == DocumentError::none;
     const int listed = findPreset(path);
@@ -145,7 +145,8 @@ int JobPresetManager::showPreset(const std::string& path)
     const wxString label = readable ? name
                            : error == DocumentError::tooManyJobs
                                ? wxString::Format(_("%s (more than %d jobs)"), name, static_cast<int>(maxJobsInFile))
-                               : wxString::Format(_("%s (unreadable)"), name);
+                           : error == DocumentError::notUtf8 ? wxString::Format(_("%s (not in UTF-8)"), name)
+                                                             : wxString::Format(_("%s (unreadable)"), name);
     // At its place in name order, as every listing of files shows them.
     unsigned index = 0;
     while (index < m_listBox->GetCount() &&

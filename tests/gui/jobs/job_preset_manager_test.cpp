@@ -364,18 +364,45 @@ TEST_F(PresetManagerTest, ADamagedPresetIsListedAsUnreadableAndCanOnlyBeRenamedO
 }
 
 // The manager reads every preset each time it opens: one that the parser
-// would nest beyond its stack is listed, never read.
-TEST_F(PresetManagerTest, APresetNotInUtf8IsListedAsUnreadableEachTimeTheManagerOpens)
+// would decode past the checks (nested beyond its stack in UTF-16 or UTF-32,
+// or bytes that are no UTF-8) is listed saying so, never read, and the good
+// ones beside it still load.
+TEST_F(PresetManagerTest, PresetsNotInUtf8AreListedSayingSoEachTimeTheManagerOpensAndTheOthersLoad)
 {
     fillJobs();
-    writePreset("good.qrj");
-    writeTextFile(presetFolderPath() + "/nested.qrj", compress(hiddenlyNestedUtf16("preset", 300000, false)));
+    writePreset("a good.qrj");
+    writePreset("z good.qrj");
+    const struct
+    {
+        const char* name;
+        std::string bytes;
+    } bad[] = {
+        // In name order, as the manager lists them.
+        {"overlong", "<preset><jobs><job type=\"resize\"><w>\xC0\xBC</w></job></jobs></preset>"},
+        {"utf16be declared", hiddenlyNested("preset", 300000, TextEncoding::utf16be, false, "UTF-16")},
+        {"utf16le", hiddenlyNested("preset", 300000, TextEncoding::utf16le)},
+        {"utf32le", hiddenlyNested("preset", 300000, TextEncoding::utf32le)},
+    };
+    std::vector<wxString> listed = {"a good"};
+    for (const auto& preset : bad) {
+        writeTextFile(presetFolderPath() + "/" + preset.name + ".qrj", compress(preset.bytes));
+        listed.push_back(wxString(preset.name) + " (not in UTF-8)");
+    }
+    listed.push_back("z good");
     for (int opening = 0; opening < 2; ++opening) {
         open();
-        EXPECT_EQ(entries(), (std::vector<wxString>{"good", "nested (unreadable)"}));
-        select("nested (unreadable)");
-        EXPECT_FALSE(m_manager->getLoadButton()->IsEnabled());
+        EXPECT_EQ(entries(), listed);
+        for (const auto& preset : bad) {
+            select(wxString(preset.name) + " (not in UTF-8)");
+            EXPECT_FALSE(m_manager->getLoadButton()->IsEnabled()) << preset.name;
+        }
+        select("z good");
+        EXPECT_TRUE(m_manager->getLoadButton()->IsEnabled());
     }
+    m_jobs->removeAllJobs();
+    pumpEvents();
+    EXPECT_TRUE(m_manager->loadPreset(entryOf("z good")));
+    EXPECT_EQ(types(), (std::vector<JobTypeIndex>{brightnessType, resizeType, outputType}));
 }
 
 TEST_F(PresetManagerTest, LoadingReadsThePresetIntoTheJobListAndEndsTheDialog)

@@ -19,6 +19,13 @@ std::map<std::string, RunWriter>& heldPaths()
     return held;
 }
 
+// The runs that exist, whose files no clean-up may take.
+std::set<const RunNames*>& liveRuns()
+{
+    static std::set<const RunNames*> runs;
+    return runs;
+}
+
 // The path with the folders that exist resolved (links, "..") and the rest
 // as written: one text for every way of naming a file that is or will be
 // there. The last name is kept, since a rename onto it replaces that name.
@@ -79,6 +86,30 @@ bool RunNames::keyOf(const FileIdentity& identity, FileKey& key)
     return true;
 }
 
+RunNames::RunNames()
+{
+    std::lock_guard<std::mutex> lock(claimsLock);
+    liveRuns().insert(this);
+}
+
+RunNames::~RunNames()
+{
+    std::lock_guard<std::mutex> lock(claimsLock);
+    liveRuns().erase(this);
+}
+
+bool isFileOfARun(const std::string& path)
+{
+    RunNames::FileKey key;
+    if (!RunNames::keyOf(entryIdentity(path), key)) {
+        return false;
+    }
+    std::lock_guard<std::mutex> lock(claimsLock);
+    return std::any_of(liveRuns().begin(), liveRuns().end(), [&](const RunNames* run) {
+        return run->m_originals.count(key) != 0 || run->m_files.count(key) != 0;
+    });
+}
+
 void RunNames::addInput(const std::string& input)
 {
     FileKey key;
@@ -118,19 +149,39 @@ bool RunNames::hasResultBeside(const std::string& path, const std::string& input
 {
     FileKey removed;
     keyOf(fileIdentity(path, false), removed);
-    std::vector<FileKey> keys;
+    std::vector<std::pair<std::string, FileKey>> keys;
     for (const std::string& result : results) {
         FileKey key;
         if (keyOf(entryIdentity(result), key) && !(key == removed)) {
-            keys.push_back(key);
+            keys.emplace_back(result, key);
         }
     }
-    std::lock_guard<std::mutex> lock(claimsLock);
-    return std::any_of(keys.begin(), keys.end(), [&](const FileKey& key) {
-        const auto file = m_files.find(key);
-        return file != m_files.end() && file->second.input == input &&
-               (file->second.what == RunWrite::Image || file->second.what == RunWrite::Copy);
+    // The results of the image, with what confirms each; read outside the lock.
+    std::vector<std::pair<std::string, FileIdentity>> found;
+    {
+        std::lock_guard<std::mutex> lock(claimsLock);
+        for (const auto& result : keys) {
+            const auto file = m_files.find(result.second);
+            if (file != m_files.end() && file->second.input == input &&
+                (file->second.what == RunWrite::Image || file->second.what == RunWrite::Copy)) {
+                found.emplace_back(result.first, file->second.content);
+            }
+        }
+    }
+    return std::any_of(found.begin(), found.end(), [](const std::pair<std::string, FileIdentity>& result) {
+        return result.second.empty() || isFileOf(result.first, result.second);
     });
+}
+
+void RunNames::forget(const FileIdentity& removed)
+{
+    FileKey key;
+    if (!keyOf(removed, key)) {
+        return;
+    }
+    std::lock_guard<std::mutex> lock(claimsLock);
+    m_originals.erase(key);
+    m_files.erase(key);
 }
 
 const char* PathClaim::reasonOf(Refusal refusal)
@@ -175,6 +226,7 @@ PathClaim::Refusal PathClaim::newPathRefusal(const std::string& path, const std:
 PathClaim::Refusal PathClaim::replacingRefusal(const RunWriter& writer)
 {
     m_replacesOriginal = false;
+    m_replacesFile = false;
     if (writer.names == nullptr) {
         return NotRefused;
     }
@@ -183,6 +235,8 @@ PathClaim::Refusal PathClaim::replacingRefusal(const RunWriter& writer)
     if (!RunNames::keyOf(entry, key)) {
         return NotRefused;
     }
+    m_replacesFile = entry.links == 1;
+    m_replaced = key;
     const RunNames& run = *writer.names;
     const auto file = run.m_files.find(key);
     if (file != run.m_files.end()) {
@@ -289,7 +343,9 @@ PathClaim::PathClaim(PathClaim&& other) noexcept
       m_writer(std::move(other.m_writer)),
       m_refusal(other.m_refusal),
       m_replacesOriginal(other.m_replacesOriginal),
-      m_original(other.m_original)
+      m_original(other.m_original),
+      m_replacesFile(other.m_replacesFile),
+      m_replaced(other.m_replaced)
 {
     other.m_path.clear();
 }
@@ -304,6 +360,8 @@ PathClaim& PathClaim::operator=(PathClaim&& other) noexcept
         m_refusal = other.m_refusal;
         m_replacesOriginal = other.m_replacesOriginal;
         m_original = other.m_original;
+        m_replacesFile = other.m_replacesFile;
+        m_replaced = other.m_replaced;
         other.m_path.clear();
     }
     return *this;
@@ -398,10 +456,25 @@ void PathClaim::end(bool written)
     }
     RunNames* run = written ? m_writer.names : nullptr;
     RunNames::FileKey key;
-    const bool found = run != nullptr && RunNames::keyOf(entryIdentity(m_path), key);
+    const FileIdentity entry = run != nullptr ? entryIdentity(m_path) : FileIdentity();
+    const bool found = RunNames::keyOf(entry, key);
+    // A result that a delete of its original will rely on, where no birth
+    // time tells it from a later file on its inode: its content is read now,
+    // while it is surely the file written.
+    FileIdentity content;
+    if (found && !entry.hasBirthTime && m_writer.deletesOriginal &&
+        (m_writer.what == RunWrite::Image || m_writer.what == RunWrite::Copy)) {
+        content = fileIdentity(m_path);
+    }
     std::lock_guard<std::mutex> lock(claimsLock);
     if (run != nullptr) {
         run->m_written[m_key] = m_writer.input;
+        // The file the write replaced is gone: nothing of the run is known
+        // under its inode any more.
+        if (m_replacesFile && !(found && m_replaced == key)) {
+            run->m_originals.erase(m_replaced);
+            run->m_files.erase(m_replaced);
+        }
         if (m_replacesOriginal) {
             const auto original = run->m_originals.find(m_original);
             if (original != run->m_originals.end() && original->second.erase(m_writer.input) != 0 &&
@@ -418,7 +491,7 @@ void PathClaim::end(bool written)
         }
         // An original left or moved where it is meant to be stays an original.
         if (found && run->m_originals.count(key) == 0) {
-            run->m_files[key] = RunNames::WrittenFile{m_writer.input, m_writer.what};
+            run->m_files[key] = RunNames::WrittenFile{m_writer.input, m_writer.what, content};
         }
     }
     heldPaths().erase(m_key);

@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-struct FileIdentity;
+#include "main/platform.h"
 
 // What a writer puts at a path, which decides what it may replace there.
 enum class RunWrite
@@ -43,7 +43,8 @@ enum class RunWrite
 class RunNames
 {
 public:
-    RunNames() = default;
+    RunNames();
+    ~RunNames();
     RunNames(const RunNames&) = delete;
     RunNames& operator=(const RunNames&) = delete;
 
@@ -57,11 +58,19 @@ public:
     bool isOwnFile(const std::string& path, const std::string& input) const;
     // Whether one of the results holds an image or a copy that the run wrote
     // for the input, in another file than the one at the path.
+    // Where the file system keeps no birth time, a result is confirmed by its
+    // content: another file made on its inode since can have its size and
+    // times.
     bool hasResultBeside(const std::string& path, const std::string& input,
                          const std::vector<std::string>& results) const;
+    // The file the run is about to remove (its identity taken before): once
+    // it is gone the run knows nothing under its inode, which the next file
+    // made may take where no birth time tells the two apart.
+    void forget(const FileIdentity& removed);
 
 private:
     friend class PathClaim;
+    friend bool isFileOfARun(const std::string& path);
     // A file on the disk, under any of its names: its device, inode and,
     // where the file system keeps it, birth time (an inode number can be
     // taken over by a new file; without a birth time, a file the run writes
@@ -78,6 +87,9 @@ private:
     {
         std::string input;
         RunWrite what;
+        // Where no birth time tells the file from a later one on its inode,
+        // and a delete of the original relies on it: its content.
+        FileIdentity content;
     };
     // False when the identity is empty (no regular file).
     static bool keyOf(const FileIdentity& identity, FileKey& key);
@@ -93,6 +105,10 @@ private:
     // The files written, but for an original moved.
     std::map<FileKey, WrittenFile> m_files;
 };
+
+// Whether a run of this process knows the file at the path (its last name,
+// a link not followed) as an original of an input or a file it wrote.
+bool isFileOfARun(const std::string& path);
 
 // The order in which the inputs of a batch take their names: at each job of
 // the chain that takes names, input i takes them only once every input
@@ -234,4 +250,8 @@ private:
     // The writer's own original, which the file written replaces.
     bool m_replacesOriginal = false;
     RunNames::FileKey m_original;
+    // The file at the path when it was claimed, gone once the write
+    // replaces it (but for a file of several names).
+    bool m_replacesFile = false;
+    RunNames::FileKey m_replaced;
 };

@@ -224,15 +224,17 @@ MagickCore::MagickBooleanType Processor::magickProgressMonitor(const char*, Magi
     return MagickCore::MagickTrue;
 }
 
-void Processor::writeImage(Image* source, Magick::Image& image, const std::string& path)
+bool Processor::writeImage(Image* source, Magick::Image& image, const std::string& path, bool replace)
 {
     if (m_manager != nullptr) {
-        m_manager->writeImage(this, source, image, path);
-        return;
+        return m_manager->writeImage(this, source, image, path, replace);
     }
     beforeWrite(this, source, &image, path);
-    writeImageFile(source, image, path, this);
+    if (!writeImageFile(source, image, path, this, replace)) {
+        return false;
+    }
     afterWrite(this, source, &image, path);
+    return true;
 }
 
 void Processor::writeImage(Image* source, const std::string& path)
@@ -257,7 +259,7 @@ bool Processor::copySourceFile(Image* image, const std::string& path, bool overw
                                 : copyImageFile(image, path, overwrite);
 }
 
-void writeImageFile(Image*, Magick::Image& image, const std::string& path, const Processor* writer)
+bool writeImageFile(Image*, Magick::Image& image, const std::string& path, const Processor* writer, bool replace)
 {
     // Written under a temporary name beside the target that keeps the
     // extension choosing the format, and renamed over the target only when
@@ -268,38 +270,39 @@ void writeImageFile(Image*, Magick::Image& image, const std::string& path, const
     const std::string extension = dot == std::string::npos || dot == 0 ? std::string() : name.substr(dot);
     std::exception_ptr thrown;
     std::string error;
-    const bool written = replaceFileAtomically(
-        path, extension,
-        [&](int, const std::string& temporary) {
-            // The library expands "%d" and the like in names it writes; "%%"
-            // keeps a percent sign.
-            std::string literal;
-            for (char c : temporary) {
-                literal += c;
-                if (c == '%') {
-                    literal += '%';
-                }
+    const std::function<std::string(int, const std::string&)> fill = [&](int, const std::string& temporary) {
+        // The library expands "%d" and the like in names it writes; "%%"
+        // keeps a percent sign.
+        std::string literal;
+        for (char c : temporary) {
+            literal += c;
+            if (c == '%') {
+                literal += '%';
             }
-            try {
-                image.write(literal);
-            } catch (...) {
-                thrown = std::current_exception();
-                return std::string("failed");
-            }
-            // An abort makes the library stop writing without an error.
-            if (writer != nullptr && writer->isAborted()) {
-                thrown = std::make_exception_ptr(ProcessorAbortException());
-                return std::string("aborted");
-            }
-            return std::string();
-        },
-        &error);
+        }
+        try {
+            image.write(literal);
+        } catch (...) {
+            thrown = std::current_exception();
+            return std::string("failed");
+        }
+        // An abort makes the library stop writing without an error.
+        if (writer != nullptr && writer->isAborted()) {
+            thrown = std::make_exception_ptr(ProcessorAbortException());
+            return std::string("aborted");
+        }
+        return std::string();
+    };
+    bool exists = false;
+    const bool written = replace ? replaceFileAtomically(path, extension, fill, &error)
+                                 : writeNewFileAtomically(path, extension, fill, &exists, &error);
     if (thrown) {
         std::rethrow_exception(thrown);
     }
-    if (!written) {
+    if (!written && !exists) {
         throw Magick::ErrorFileOpen("Unable to write file: " + error);
     }
+    return written;
 }
 
 static wxString rootPath(Image* image)

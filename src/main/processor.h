@@ -91,7 +91,9 @@ public:
     double measureFactor() const;
     double measureScale() const { return m_scale * measureFactor(); }
 
-    void writeImage(Image* source, Magick::Image& image, const std::string& path);
+    // Without replace a file at the path, however late it appeared, stays:
+    // false then, and nothing is written.
+    bool writeImage(Image* source, Magick::Image& image, const std::string& path, bool replace = true);
     void writeImage(Image* source, const std::string& path);
     bool deleteSourceFile(Image* image);
     bool moveSourceFile(Image* image, const std::string& path, bool overwrite);
@@ -148,8 +150,9 @@ private:
 };
 
 // With a writer given, a write that its abort stopped is thrown away.
-void writeImageFile(Image* source, Magick::Image& image, const std::string& path,
-                    const Processor* writer = nullptr);
+// Without replace false when a file had taken the path, which stays.
+bool writeImageFile(Image* source, Magick::Image& image, const std::string& path,
+                    const Processor* writer = nullptr, bool replace = true);
 bool deleteImageFile(Image* image);
 bool moveImageFile(Image* image, const std::string& path, bool overwrite);
 bool copyImageFile(Image* image, const std::string& path, bool overwrite);

@@ -1,13 +1,10 @@
 #include "main/processor_manager.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <climits>
 #include <cmath>
-#include <cstdio>
 #include <memory>
 
-#include <fcntl.h>
 #include <wx/intl.h>
 #include <wx/log.h>
 
@@ -330,9 +327,11 @@ void ProcessorManager::finishSourceDelete()
         outputSkipped("no result of the image was written to another file");
         return;
     }
+    const FileIdentity original = entryIdentity(path);
     wxLogNull quiet;
     if (wxRemoveFile(m_inputFile.GetFullPath())) {
         m_sourceDeleted = true;
+        m_run.names->forget(original);
     }
 }
 
@@ -541,22 +540,17 @@ bool ProcessorManager::deleteSourceFile(Processor*, Image* image)
     return false;
 }
 
-// A move that must keep an existing target tests for it and moves in one
-// step: another input of the run may be moved to that name at the same time.
-static bool moveKeepingTarget(Image* image, const std::string& path)
-{
-    const std::string source = toUtf8(image->root()->file().GetFullPath());
-    if (renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) {
-        return true;
-    }
-    // Across file systems the move is a copy, which creates only a new file.
-    return (errno == EXDEV || errno == EINVAL) && moveImageFile(image, path, false);
-}
-
 bool ProcessorManager::moveSourceFile(Processor*, Image* image, const std::string& path, bool overwrite)
 {
-    if (!(overwrite ? moveImageFile(image, path, true) : moveKeepingTarget(image, path))) {
+    const FileIdentity original = entryIdentity(toUtf8(image->root()->file().GetFullPath()));
+    if (!moveImageFile(image, path, overwrite)) {
         return false;
+    }
+    // Onto another file system the original is a new file at the target,
+    // and its old inode is free.
+    const FileIdentity moved = entryIdentity(path);
+    if (m_run.names && (moved.device != original.device || moved.inode != original.inode)) {
+        m_run.names->forget(original);
     }
     m_inputPathAtStart = m_inputPath;
     m_inputFileAtStart = m_inputFile;
@@ -579,7 +573,8 @@ bool ProcessorManager::copySourceFile(Processor*, Image* image, const std::strin
     return true;
 }
 
-void ProcessorManager::writeImage(Processor* writer, Image* source, Magick::Image& image, const std::string& path)
+bool ProcessorManager::writeImage(Processor* writer, Image* source, Magick::Image& image, const std::string& path,
+                                  bool replace)
 {
     // The writer prepares the file first (size, colour space, profiles); the
     // other jobs' hooks then act on the prepared image, so a strip job's
@@ -592,12 +587,15 @@ void ProcessorManager::writeImage(Processor* writer, Image* source, Magick::Imag
             p->beforeWrite(writer, source, &image, path);
         }
     }
-    writeImageFile(source, image, path, writer);
+    if (!writeImageFile(source, image, path, writer, replace)) {
+        return false;
+    }
     for (Processor* p : m_processors) {
         p->afterWrite(writer, source, &image, path);
     }
     m_outputFiles.push_back(path);
     ++m_writtenCount;
+    return true;
 }
 
 std::vector<std::string> ProcessorManager::uniqueOutputFiles() const

@@ -107,7 +107,7 @@ public:
     RunWriter takeNames(const Processor* writer);
     void tookNames(const Processor* writer);
 
-    void writeImage(Processor* writer, Image* source, Magick::Image& image, const std::string& path);
+    bool writeImage(Processor* writer, Image* source, Magick::Image& image, const std::string& path, bool replace);
     std::vector<std::string> outputFiles() const { return m_outputFiles; }
     std::vector<std::string> uniqueOutputFiles() const;
 

@@ -25,6 +25,12 @@ bool replaceFileAtomically(const std::string& path, const std::string& suffix,
                            const std::function<std::string(int fd, const std::string& temporaryPath)>& fill,
                            std::string* error = nullptr);
 
+// As replaceFileAtomically, but a file at the path, however late it
+// appeared, is never replaced: then false with *exists set.
+bool writeNewFileAtomically(const std::string& path, const std::string& suffix,
+                            const std::function<std::string(int fd, const std::string& temporaryPath)>& fill,
+                            bool* exists, std::string* error = nullptr);
+
 // A copy of source at target, written through a temporary file beside the
 // target, so that a failed copy leaves no part of a file there and a
 // replaced file stays whole until the copy is. Without overwrite an existing
@@ -33,15 +39,18 @@ bool copyFileAtomically(const std::string& source, const std::string& target, bo
                         std::string* error = nullptr);
 
 // Renames source to target; onto another file system it copies as above and
-// removes the source only once the copy is complete. Without overwrite an
-// existing target is never replaced.
+// removes the source only once the copy is in place. A failure at any step
+// leaves the source, and whatever was at the target, as they were. Without
+// overwrite an existing target is never replaced.
 bool moveFileAtomically(const std::string& source, const std::string& target, bool overwrite,
                         std::string* error = nullptr);
 
 // Removes what killed writes of ours left in the folder: regular files of
-// this user named like our temporary files (".quorin-", six letters or
-// digits, perhaps an extension) and older than this process. Nothing else is
-// touched. Every replacement does this once per folder and process; the
+// this user under a name that only our temporary files take (".quorin-",
+// random letters and their check, perhaps an extension), older than this
+// process, that no write of any process holds (a write holds its temporary
+// file locked) and that no run of this process knows as an input or a
+// result. Nothing else is touched. Every replacement does this once per folder and process; the
 // application calls it at start-up for the folders it writes to on its own.
 // Returns how many files were removed.
 int removeStaleTemporaryFiles(const std::string& folder);

@@ -346,7 +346,11 @@ void OutputProcessor::writeOutput(Image* image, Magick::Image& copy, const Forma
         skipOutput("Skipping output: File already exists", "file already exists");
         return;
     }
-    writeImage(image, copy, path);
+    // A name that is not to be replaced stays whatever took it since it was claimed.
+    if (!writeImage(image, copy, path, overwrite && !isNumberedPattern(pattern))) {
+        skipOutput("Skipping output: File already exists", "file already exists");
+        return;
+    }
     claim.keep();
     checkAbort();
 }

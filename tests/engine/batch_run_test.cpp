@@ -6,7 +6,9 @@
 #include <cmath>
 #include <condition_variable>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -15,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "main/batch_scheduler.h"
@@ -101,10 +105,14 @@ private:
 // their memory, processed, their images freed. Returns each one's last text.
 // The managers make one run, which knows their originals before any is
 // processed, and whose inputs name their files in list order.
-std::vector<std::string> runBatch(const std::vector<ProcessorManager*>& managers, const BatchLimits& limits)
+// A monitoring of a folder gives each batch the names of the one before.
+std::vector<std::string> runBatch(const std::vector<ProcessorManager*>& managers, const BatchLimits& limits,
+                                  std::shared_ptr<RunNames> names = nullptr)
 {
     std::vector<TextLog> logs(managers.size());
-    const std::shared_ptr<RunNames> names = std::make_shared<RunNames>();
+    if (!names) {
+        names = std::make_shared<RunNames>();
+    }
     const std::shared_ptr<NameTurns> turns = std::make_shared<NameTurns>(managers.size());
     enrolRunInputs(*names, managers);
     BatchScheduler scheduler(limits);
@@ -1054,4 +1062,149 @@ TEST(BatchRun, AResultOnTheInodeOfAnOriginalDeletedIsAResultWhereNoBirthTimeTell
     EXPECT_EQ(imageFilesBelow(folder), (std::map<std::string, std::string>{{"out/a.jpg", "a"}, {"out/b.jpg", "b"}}));
     EXPECT_EQ(fileIdentity(folder + "/out/b.jpg", false).inode, deleted.inode)
         << "the file system gave b's result another inode than a's deleted original: the case was not made";
+}
+
+namespace {
+
+// Another program's file that takes the name a result is about to be
+// written to, after the name was found free: written as the write begins.
+class NameTakenTestProcessor : public Processor
+{
+public:
+    Processor* clone() const override { return new NameTakenTestProcessor(*this); }
+    void beforeWrite(Processor*, Image*, Magick::Image*, const std::string& path) override
+    {
+        writeFlatImage(path, 'b');
+    }
+};
+
+} // namespace
+
+// Overwrite off: a file that appears at the result's name while the result
+// is being written stays, and the output is skipped as for a file there
+// before; a numbered name as well as a plain one.
+TEST(BatchRun, AFileThatTakesTheNameDuringTheWriteStaysWithOverwriteOff)
+{
+    const struct
+    {
+        const char* filename;
+        const char* taken;
+    } cases[] = {{"[name].png", "out/x.png"}, {"[name]-[seq].png", "out/x-1.png"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.filename);
+        TempDir dir;
+        const std::string folder = realPath(dir.path());
+        writeFlatImage(folder + "/a/x.png", 'a');
+        makeDirs(folder + "/out", 0700);
+        const std::unique_ptr<Processor> output(outputOf(folder + "/out", c.filename, false));
+        NameTakenTestProcessor taker;
+        ProcessorManager manager(folder + "/a/x.png");
+        manager.addProcessors({output.get(), &taker});
+        EXPECT_EQ(runBatch({&manager}, limitsOf(1)), std::vector<std::string>{"Skipped: file already exists"});
+        EXPECT_EQ(imageFilesBelow(folder), (std::map<std::string, std::string>{{"a/x.png", "a"}, {c.taken, "b"}}));
+        EXPECT_EQ(manager.writtenCount(), 0);
+        EXPECT_EQ(manager.skippedCount(), 1);
+    }
+}
+
+namespace {
+
+std::string fileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Another program puts a file of its own in place of the image's result, of
+// the same size and times: on a file system without birth times it takes
+// the result's inode, and only its content tells it from the result.
+class ResultReplacedTestProcessor : public Processor
+{
+public:
+    // Tells in onItsInode (kept by every clone) whether the file took the result's inode.
+    ResultReplacedTestProcessor(std::string result, bool& onItsInode)
+        : m_result(std::move(result)), m_onItsInode(&onItsInode)
+    {
+    }
+    Processor* clone() const override { return new ResultReplacedTestProcessor(*this); }
+    void process(Image*) override
+    {
+        struct stat written;
+        ASSERT_EQ(stat(m_result.c_str(), &written), 0);
+        std::string other = fileBytes(m_result);
+        std::reverse(other.begin(), other.end());
+        ASSERT_EQ(unlink(m_result.c_str()), 0);
+        writeTextFile(m_result, other);
+        const struct timespec times[2] = {written.st_atim, written.st_mtim};
+        ASSERT_EQ(utimensat(AT_FDCWD, m_result.c_str(), times, 0), 0);
+        struct stat now;
+        ASSERT_EQ(stat(m_result.c_str(), &now), 0);
+        *m_onItsInode = now.st_ino == written.st_ino;
+    }
+
+private:
+    std::string m_result;
+    bool* m_onItsInode;
+};
+
+} // namespace
+
+// Where the file system keeps no birth time, the run knows no file by an
+// inode that a file it removed left free: the next photo of a monitored
+// folder, on the inode of the one before, whose original the run deleted,
+// is an original of its own and may be written over in place.
+TEST(BatchRun, AFileOnTheInodeOfAnOriginalTheRunDeletedIsANewFileWhereNoBirthTimeTellsThemApart)
+{
+    SmallInodeFileSystem disk;
+    if (!disk.isMounted()) {
+        GTEST_SKIP() << disk.skipReason();
+    }
+    const std::shared_ptr<RunNames> names = std::make_shared<RunNames>();
+    const std::string first = disk.copyInPhoto("a.bmp", false);
+    const FileIdentity deleted = fileIdentity(first, false);
+    const std::unique_ptr<Processor> output(outputOf(disk.folder() + "/out", "[name].png", true));
+    DeleteProcessor remove;
+    ProcessorManager a(first);
+    a.addProcessors({output.get(), &remove});
+    ASSERT_EQ(runBatch({&a}, limitsOf(1), names), std::vector<std::string>{"Done"});
+    ASSERT_FALSE(pathExists(first));
+
+    const std::string second = disk.copyInPhoto("c.bmp", true);
+    const FileIdentity arrived = fileIdentity(second, false);
+    ASSERT_EQ(arrived.inode, deleted.inode)
+        << "the file system gave the second photo another inode than the first: the case was not made";
+    ASSERT_EQ(arrived.size, deleted.size);
+    ASSERT_EQ(arrived.modifiedNanoseconds, deleted.modifiedNanoseconds);
+    const std::string before = fileBytes(second);
+    const std::unique_ptr<Processor> negate(negated());
+    const std::unique_ptr<Processor> inPlace(outputOf("", "[name].bmp", true));
+    ProcessorManager c(second);
+    c.addProcessors({negate.get(), inPlace.get()});
+    EXPECT_EQ(runBatch({&c}, limitsOf(1), names), std::vector<std::string>{"Done"});
+    EXPECT_NE(fileBytes(second), before);
+}
+
+// Where the file system keeps no birth time, a delete of the original relies
+// on its result only while the result's content is the one written: a file
+// of another program on the result's inode, with its size and times, is no
+// result of the image, and the original stays.
+TEST(BatchRun, TheOriginalStaysWhenItsResultWasReplacedOnItsInodeWhereNoBirthTimeTellsThemApart)
+{
+    SmallInodeFileSystem disk;
+    if (!disk.isMounted()) {
+        GTEST_SKIP() << disk.skipReason();
+    }
+    const std::string photo = disk.copyInPhoto("a.bmp", false);
+    const std::string before = fileBytes(photo);
+    const std::unique_ptr<Processor> output(outputOf(disk.folder() + "/out", "[name].bmp", true));
+    bool onItsInode = false;
+    ResultReplacedTestProcessor replace(disk.folder() + "/out/a.bmp", onItsInode);
+    DeleteProcessor remove;
+    ProcessorManager manager(photo);
+    manager.addProcessors({output.get(), &replace, &remove});
+    EXPECT_EQ(runBatch({&manager}, limitsOf(1)),
+              std::vector<std::string>{"Done, 1 of 2 skipped: no result of the image was written to another file"});
+    ASSERT_TRUE(onItsInode)
+        << "the file system gave the other program's file another inode than the result: the case was not made";
+    EXPECT_TRUE(fileBytes(photo) == before) << "the original was deleted or changed";
 }

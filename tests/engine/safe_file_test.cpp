@@ -1,4 +1,5 @@
 #include <csignal>
+#include <fcntl.h>
 #include <functional>
 #include <stdexcept>
 #include <sys/resource.h>
@@ -11,6 +12,7 @@
 #include "main/safe_file.h"
 #include "support/file_size_limit.h"
 #include "support/fixtures.h"
+#include "support/small_inode_fs.h"
 
 namespace {
 
@@ -149,4 +151,88 @@ TEST(AtomicWrite, ReadOnlyFolderKeepsTheOldFile)
     chmod(folder.c_str(), 0755);
     EXPECT_FALSE(error.empty());
     EXPECT_EQ(readFile(folder + "/list.qrj"), "old");
+}
+
+namespace {
+
+std::vector<std::string> temporariesIn(const std::string& folder)
+{
+    std::vector<std::string> found;
+    for (const std::string& name : folderEntries(folder)) {
+        if (name.compare(0, 8, ".quorin-") == 0) {
+            found.push_back(name);
+        }
+    }
+    return found;
+}
+
+} // namespace
+
+// A move onto another file system is a copy and a removal: whichever step
+// fails, the original and whatever was at the target stay as they were, and
+// no part of a file is left; one that succeeds leaves the original's content
+// and times at the target and nothing at the source.
+TEST(AtomicMove, AcrossFileSystemsAFailedStepLeavesTheOriginalAndTheTarget)
+{
+    struct Case
+    {
+        const char* label;
+        // Where each is: on the small file system of the case, or beside the test.
+        bool sourceOnSmall;
+        bool targetThere;
+        bool overwrite;
+        // Makes the step fail, given the small file system.
+        std::function<void(const SmallInodeFileSystem&)> spoil;
+        bool moved;
+    };
+    const std::string original(64 * 1024, 'o');
+    const std::string large(12 * 1024 * 1024, 'l');
+    const Case cases[] = {
+        {"the original cannot be removed, a target replaced", true, true, true,
+         [](const SmallInodeFileSystem& disk) { ASSERT_TRUE(disk.makeReadOnly()); }, false},
+        {"the original cannot be removed, a new target", true, false, false,
+         [](const SmallInodeFileSystem& disk) { ASSERT_TRUE(disk.makeReadOnly()); }, false},
+        {"the target's file system is full, a target replaced", false, true, true, nullptr, false},
+        {"the target's file system is full, a new target", false, false, false, nullptr, false},
+        {"nothing fails", false, true, true, nullptr, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        SmallInodeFileSystem disk;
+        if (!disk.isMounted()) {
+            GTEST_SKIP() << disk.skipReason();
+        }
+        TempDir dir;
+        const std::string source = c.sourceOnSmall ? disk.file("photo.jpg") : dir.file("photo.jpg");
+        const std::string target = c.sourceOnSmall ? dir.file("moved.jpg") : disk.file("moved.jpg");
+        const std::string content = c.sourceOnSmall || c.moved ? original : large;
+        writeTextFile(source, content);
+        const struct timespec times[2] = {{1714816800, 0}, {1714816800, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, source.c_str(), times, 0), 0);
+        if (c.targetThere) {
+            writeTextFile(target, "there before");
+        }
+        if (c.spoil) {
+            c.spoil(disk);
+        }
+        std::string error;
+        EXPECT_EQ(moveFileAtomically(source, target, c.overwrite, &error), c.moved) << error;
+        const std::string targetFolder = target.substr(0, target.rfind('/'));
+        EXPECT_EQ(temporariesIn(targetFolder), std::vector<std::string>{});
+        if (c.moved) {
+            EXPECT_FALSE(pathExists(source));
+            EXPECT_EQ(readFile(target), content);
+            struct stat st;
+            ASSERT_EQ(stat(target.c_str(), &st), 0);
+            EXPECT_EQ(st.st_mtim.tv_sec, times[1].tv_sec);
+            continue;
+        }
+        EXPECT_FALSE(error.empty());
+        EXPECT_EQ(readFile(source), content);
+        if (c.targetThere) {
+            EXPECT_EQ(readFile(target), "there before");
+        } else {
+            EXPECT_FALSE(pathExists(target));
+        }
+    }
 }

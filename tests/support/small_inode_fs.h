@@ -1,5 +1,5 @@
 // An ext2 file system of the test's own, made in an image file and
-// loop-mounted for the object's life. Its 128-byte inodes keep no birth
+// loop-mounted for the object's life (8 MiB: a larger file fills it). Its 128-byte inodes keep no birth
 // times and whole seconds only, and the next file made takes the inode of
 // the file deleted last: where a copy that keeps times can pass for the
 // file it replaced. Mounting needs root (as CI runs the tests); elsewhere
@@ -57,6 +57,11 @@ public:
     SmallInodeFileSystem& operator=(const SmallInodeFileSystem&) = delete;
 
     bool isMounted() const { return m_mounted; }
+    // Nothing on it can be changed from now on, as on a card locked by its switch.
+    bool makeReadOnly() const
+    {
+        return m_mounted && runCommand("mount -o remount,ro '" + m_mountPoint + "' >/dev/null 2>&1") == 0;
+    }
     const std::string& skipReason() const { return m_skipReason; }
     // A folder on it, away from the file system's own lost+found.
     std::string folder() const { return m_mountPoint + "/photos"; }

@@ -18,6 +18,7 @@
 #include "gui/documents/JobPresets.h"
 #include "gui/jobs/JobsPanel.h"
 #include "main/platform.h"
+#include "main/safe_file.h"
 
 namespace {
 
@@ -186,7 +187,8 @@ bool JobPresetManager::renamePreset(int index, const wxString& name)
     if (to.empty()) {
         return false;
     }
-    if (std::rename(from.c_str(), to.c_str()) != 0) {
+    // A preset that took the name since it was asked for stays.
+    if (!moveFileAtomically(from, to, false)) {
         wxLogSysError(_("Failed to rename the preset \"%s\""), presetName(from));
         return false;
     }

@@ -6,6 +6,7 @@
 #include <wx/bmpbuttn.h>
 #include <wx/button.h>
 #include <wx/listbox.h>
+#include <wx/log.h>
 #include <wx/textctrl.h>
 #include <wx/textdlg.h>
 
@@ -302,6 +303,22 @@ TEST_F(PresetManagerTest, RenamingMovesTheFileIntoThePresetFolderAndRefusesTaken
     EXPECT_FALSE(fileExists(deep));
     EXPECT_TRUE(fileExists(presetFolderPath() + "/c2.qrj"));
     EXPECT_EQ(m_manager->presetPath(entryOf("c2")), presetFolderPath() + "/c2.qrj");
+}
+
+// A preset that took the new name after the name was found free stays, and
+// the one renamed keeps its own.
+TEST_F(PresetManagerTest, ARenameNeverReplacesAPresetThatTookTheName)
+{
+    fillJobs();
+    writePreset("a.qrj");
+    open();
+    const std::string taken = presetFolderPath() + "/b.qrj";
+    writeTextFile(taken, "saved meanwhile");
+    wxLogNull quiet;
+    EXPECT_FALSE(m_manager->renamePreset(entryOf("a"), "b"));
+    EXPECT_TRUE(readFile(taken) == "saved meanwhile") << "the preset that took the name was replaced";
+    EXPECT_TRUE(fileExists(presetFolderPath() + "/a.qrj"));
+    EXPECT_EQ(entries(), std::vector<wxString>{"a"});
 }
 
 TEST_F(PresetManagerTest, DeletingRemovesThePresetOnlyAfterYes)

@@ -43,7 +43,7 @@ std::string workspaceOf(MainFrame* frame)
     return out.str();
 }
 
-bool settled(MainFrame* frame)
+[[nodiscard]] bool settled(MainFrame* frame)
 {
     return pumpUntil([frame] { return !frame->isRecoveryWriteRunning(); }, 10s);
 }

@@ -50,7 +50,7 @@ std::string gtkComplaints(const std::string& errors);
 std::string writeInput(const std::string& path, size_t width, size_t height);
 
 // Waits, bounded, until the file is there.
-bool waitForFile(const std::string& path);
+[[nodiscard]] bool waitForFile(const std::string& path);
 
 // The program run on a thread of its own, for a test that acts while it runs.
 class BackgroundRun

@@ -104,7 +104,7 @@ protected:
     std::string stepDone(int step)
     {
         writeTextFile(m_dir.file("step" + std::to_string(step)), "\n");
-        waitForFile(report(step));
+        EXPECT_TRUE(waitForFile(report(step))) << "step " << step << " was never reported";
         return report(step);
     }
 

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <list>
 
+#include <unistd.h>
+
 #include "main/image.h"
 #include "main/processor_manager.h"
 #include "processors/output.h"
@@ -10,6 +12,32 @@
 #include "support/hostile_files.h"
 
 namespace {
+
+// The sizes of the budget's bounds worked out here, not by the code that
+// holds to them: an image may take a quarter of the machine's memory; a
+// pixel of the working form is four channels of 4-byte floats, and a grey
+// or palette read holds two such images and a 4-byte index a pixel.
+constexpr std::uint64_t workingPixelBytes = 16;
+constexpr std::uint64_t greyReadPixelBytes = 2 * workingPixelBytes + 4;
+
+std::uint64_t quarterOfTheMemory()
+{
+    return static_cast<std::uint64_t>(sysconf(_SC_PHYS_PAGES)) * static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE)) /
+           4;
+}
+
+// The side of the largest square whose pixels of the given bytes fit.
+std::uint64_t largestSquareSide(std::uint64_t bytes, std::uint64_t pixelBytes)
+{
+    std::uint64_t side = static_cast<std::uint64_t>(std::sqrt(static_cast<double>(bytes / pixelBytes)));
+    while (side * side * pixelBytes > bytes) {
+        --side;
+    }
+    while ((side + 1) * (side + 1) * pixelBytes <= bytes) {
+        ++side;
+    }
+    return side;
+}
 
 // Lowers one of the library's limits for the test's duration; the policy's
 // own value comes back afterwards.
@@ -168,9 +196,8 @@ TEST(ImageRead, DeclarationOverTheMemoryBudgetIsRefusedBeforeItsPixels)
 {
     // The smallest square whose working form exceeds the budget; the bomb
     // holds its pixels in a few tens of kilobytes.
-    const uint64_t side =
-        static_cast<uint64_t>(std::sqrt(static_cast<double>(imageMemoryBudget()) / workingImageBytes(1, 1))) + 1;
-    ASSERT_GT(workingImageBytes(side, side), imageMemoryBudget());
+    ASSERT_EQ(imageMemoryBudget(), quarterOfTheMemory());
+    const uint64_t side = largestSquareSide(quarterOfTheMemory(), workingPixelBytes) + 1;
     if (side > MagickCore::GetMagickResourceLimit(MagickCore::WidthResource) ||
         side * side > MagickCore::GetMagickResourceLimit(MagickCore::AreaResource)) {
         GTEST_SKIP() << "the policy's limits refuse this size before the budget does";
@@ -179,6 +206,12 @@ TEST(ImageRead, DeclarationOverTheMemoryBudgetIsRefusedBeforeItsPixels)
     const std::string path =
         writeDecompressionBomb(dir.file("bomb.png"), static_cast<uint32_t>(side), static_cast<uint32_t>(side));
     const std::string text = "Image too large (" + std::to_string(side) + " x " + std::to_string(side) + ")";
+    // In full colour, whose read holds only the working form, it is refused
+    // for that alone.
+    EXPECT_EQ(pingImageFile(writeHugeDeclaration(dir.file("colour.png"), "png", static_cast<uint32_t>(side),
+                                                 static_cast<uint32_t>(side)))
+                  .refusal,
+              text);
     Image image(path);
     EXPECT_FALSE(image.isLoaded());
     EXPECT_EQ(image.readFailureText(), text);
@@ -196,10 +229,8 @@ TEST(ImageRead, RefusalCountsTheCopiesThatTheReadOfAGreyImageHolds)
     // The largest square whose working form the budget admits: read in
     // full colour it fits, read grey it is converted while the grey pixels
     // and their index are still held, which the budget cannot.
-    const uint64_t side =
-        static_cast<uint64_t>(std::sqrt(static_cast<double>(imageMemoryBudget()) / workingImageBytes(1, 1)));
-    ASSERT_LE(workingImageBytes(side, side), imageMemoryBudget());
-    ASSERT_GT(readPeakBytes(side, side, true), imageMemoryBudget());
+    const uint64_t side = largestSquareSide(quarterOfTheMemory(), workingPixelBytes);
+    ASSERT_GT(side * side * greyReadPixelBytes, quarterOfTheMemory());
     if (side > MagickCore::GetMagickResourceLimit(MagickCore::WidthResource) ||
         side * side > MagickCore::GetMagickResourceLimit(MagickCore::AreaResource)) {
         GTEST_SKIP() << "the policy's limits refuse this size before the budget does";
@@ -213,6 +244,17 @@ TEST(ImageRead, RefusalCountsTheCopiesThatTheReadOfAGreyImageHolds)
     Image image(grey);
     EXPECT_FALSE(image.isLoaded());
     EXPECT_EQ(image.readFailureText(), "Image too large (" + size + ")");
+    // At the edge of what a grey read may hold: the largest square that
+    // fits is read, the next is refused.
+    const uint64_t greySide = largestSquareSide(quarterOfTheMemory(), greyReadPixelBytes);
+    for (const uint64_t edge : {greySide, greySide + 1}) {
+        const uint32_t each = static_cast<uint32_t>(edge);
+        const std::string bomb = writeDecompressionBomb(dir.file("edge.png"), each, each);
+        EXPECT_EQ(pingImageFile(bomb).refusal,
+                  edge == greySide ? std::string()
+                                   : "Image too large (" + std::to_string(edge) + " x " + std::to_string(edge) + ")")
+            << edge;
+    }
 
     // The same size in full colour passes the budget and meets the floor of
     // what its few bytes can hold.

@@ -187,8 +187,10 @@ std::string departure(const Agreement& row, const Magick::Image& shown, const At
 
 // Results that a wrong run would make, each of which the row must tell from
 // the right one: the result's mean colour all over, the result upside down
-// and, where the row says so, the photo unchanged.
-std::vector<std::pair<std::string, AtPreviewSize>> wrongResults(const Agreement& row, const PreviewAndRun& both)
+// and, where the row says so, the photo (reduced as the preview's input)
+// unchanged.
+std::vector<std::pair<std::string, AtPreviewSize>> wrongResults(const Agreement& row, const PreviewPiece& both,
+                                                                const Magick::Image& input)
 {
     double mean[3] = {0.0, 0.0, 0.0};
     const std::vector<UnitColour> pixels = pixelsOf(both.run.averaged);
@@ -207,7 +209,7 @@ std::vector<std::pair<std::string, AtPreviewSize>> wrongResults(const Agreement&
     std::vector<std::pair<std::string, AtPreviewSize>> wrong = {{"a flat image", flat},
                                                                 {"the result upside down", upsideDown}};
     if (!row.unchangedPasses) {
-        wrong.push_back({"the photo unchanged", atPreviewSize(both.input, both.shown, 1.0)});
+        wrong.push_back({"the photo unchanged", atPreviewSize(input, both.shown, 1.0)});
     }
     return wrong;
 }
@@ -238,16 +240,21 @@ TEST_P(PreviewAgreement, TheRunWritesWhatThePreviewShows)
     const AgreementPhotos& photos = agreementPhotos();
     ASSERT_TRUE(std::filesystem::copy_file(negative ? photos.negative : photos.photo, input));
     const PreviewAndRun both = previewAndRun(input, {job.get()});
-    EXPECT_EQ(departure(row, both.shown, both.run), "");
+    ASSERT_FALSE(both.pieces.empty());
+    for (size_t i = 0; i < both.pieces.size(); ++i) {
+        SCOPED_TRACE("piece " + std::to_string(i));
+        const PreviewPiece& piece = both.pieces[i];
+        EXPECT_EQ(departure(row, piece.shown, piece.run), "");
 
-    // A bound that these pass could not fail. A preview of a few pixels
-    // (resize's is one) is its own flat and upside-down picture: there the
-    // size tells.
-    if (both.shown.columns() * both.shown.rows() < 64) {
-        return;
-    }
-    for (const auto& wrong : wrongResults(row, both)) {
-        EXPECT_NE(departure(row, both.shown, wrong.second), "") << wrong.first << " passes as the run's result";
+        // A bound that these pass could not fail. A preview of a few pixels
+        // (resize's is one) is its own flat and upside-down picture: there
+        // the size tells.
+        if (piece.shown.columns() * piece.shown.rows() < 64) {
+            continue;
+        }
+        for (const auto& wrong : wrongResults(row, piece, both.input)) {
+            EXPECT_NE(departure(row, piece.shown, wrong.second), "") << wrong.first << " passes as the run's result";
+        }
     }
 }
 

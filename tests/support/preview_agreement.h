@@ -62,17 +62,28 @@ inline AtPreviewSize atPreviewSize(const Magick::Image& image, const Magick::Ima
     return result;
 }
 
+// A piece of the preview beside the run's: the whole image, or one of those
+// that a job cut out of it.
+struct PreviewPiece
+{
+    Magick::Image shown;
+    AtPreviewSize run;
+};
+
 struct PreviewAndRun
 {
     // The file reduced, as the preview starts from it.
     Magick::Image input;
-    Magick::Image shown;
-    AtPreviewSize run;
+    // Each piece the preview shows beside the run's piece at its place in
+    // the order; the two must make as many.
+    std::vector<PreviewPiece> pieces;
     double scale = 1.0;
 };
 
 // The preview of the jobs over the file, and the run's result; the run must
-// end without an error.
+// end without an error. A job that cuts pieces out leaves the image they came
+// from as it was, and the jobs after it work on the pieces: those are what
+// the two must agree on.
 inline PreviewAndRun previewAndRun(const std::string& path, const std::vector<Processor*>& jobs)
 {
     ProcessorManager previewed(path);
@@ -89,9 +100,14 @@ inline PreviewAndRun previewAndRun(const std::string& path, const std::vector<Pr
     Image* input = nullptr;
     if (shown != nullptr && written != nullptr && previewed.preview(&input, false)) {
         result.input = input->magick();
-        result.shown = shown->magick();
         result.scale = previewed.previewScale();
-        result.run = atPreviewSize(written->magick(), result.shown, result.scale);
+        const std::vector<Image*> shownPieces = shown->leaves();
+        const std::vector<Image*> writtenPieces = written->leaves();
+        EXPECT_EQ(writtenPieces.size(), shownPieces.size()) << "the run and the preview cut different pieces";
+        for (size_t i = 0; i < std::min(shownPieces.size(), writtenPieces.size()); ++i) {
+            const Magick::Image& piece = shownPieces[i]->magick();
+            result.pieces.push_back({piece, atPreviewSize(writtenPieces[i]->magick(), piece, result.scale)});
+        }
     }
     return result;
 }

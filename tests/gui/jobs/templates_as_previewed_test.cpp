@@ -1,8 +1,8 @@
 // The templates of the start dialog, read from the job lists installed with
 // the program into a job list as a new workspace opens them: on a photo and
 // on its negative, the run of each template's chain writes what its preview
-// shows. "Enhance Negatives (Color)" once showed a teal positive and wrote a
-// solid red one.
+// shows, piece by piece where it cuts prints out. "Enhance Negatives (Color)"
+// once showed a teal positive and wrote a solid red one.
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "gui/dialogs/NewWorkspaceDialog.h"
+#include "processors/auto_rotate.h"
 #include "support/joblist_test_support.h"
 #include "support/pixel_test_support.h"
 #include "support/preview_agreement.h"
@@ -19,6 +20,21 @@ namespace {
 class TemplatePreviewAgreement : public JobListTest
 {
 };
+
+// The mean colour difference (of 255) within which a template's result shows
+// its preview: 3, as for an operation shown pixel for pixel. Straightening
+// measures the tilt on the pixels it is given, as the operation's own row
+// allows (7): the photo's piece straightened departs by 5.3, and 5.8 at the
+// end of the chain.
+double agreementBound(const std::vector<Processor*>& chain)
+{
+    for (Processor* job : chain) {
+        if (dynamic_cast<AutoRotateProcessor*>(job) != nullptr) {
+            return 7.0;
+        }
+    }
+    return 3.0;
+}
 
 } // namespace
 
@@ -30,6 +46,7 @@ TEST_F(TemplatePreviewAgreement, EveryInstalledTemplateWritesWhatItsPreviewShows
     for (const std::string& path : templates) {
         ASSERT_TRUE(m_jobs->readJobListFile(path, true)) << path;
         const std::vector<Processor*> chain = m_jobs->collectProcessors(-1);
+        const double bound = agreementBound(chain);
         for (const std::string& photo : {photos.photo, photos.negative}) {
             SCOPED_TRACE(path + " on " + photo);
             // The template's output job writes beside its input.
@@ -37,8 +54,12 @@ TEST_F(TemplatePreviewAgreement, EveryInstalledTemplateWritesWhatItsPreviewShows
             const std::string input = dir.file("photo.png");
             ASSERT_TRUE(std::filesystem::copy_file(photo, input));
             const PreviewAndRun both = previewAndRun(input, chain);
-            EXPECT_LE(sizeDeparture(both.run, both.shown), 2.0);
-            EXPECT_LE(meanColourDifference(both.run.averaged, both.shown), 3.0);
+            ASSERT_FALSE(both.pieces.empty());
+            for (size_t i = 0; i < both.pieces.size(); ++i) {
+                const PreviewPiece& piece = both.pieces[i];
+                EXPECT_LE(sizeDeparture(piece.run, piece.shown), 2.0) << "piece " << i;
+                EXPECT_LE(meanColourDifference(piece.run.averaged, piece.shown), bound) << "piece " << i;
+            }
         }
     }
 }

@@ -110,7 +110,7 @@ struct PanelFixture : public testing::Test
         frame.reset();
         EXPECT_TRUE(pumpUntil([] { return HistogramGraph::runningWorkers() == 0; }));
     }
-    bool renderSettled()
+    [[nodiscard]] bool renderSettled()
     {
         return pumpUntil([this] {
             return panel->getRunningBatchCount() == 0 && !panel->isRestartPending() &&

@@ -108,7 +108,7 @@ protected:
         }
         return paths;
     }
-    bool waitForRows(const std::vector<std::string>& expected) const
+    [[nodiscard]] bool waitForRows(const std::vector<std::string>& expected) const
     {
         return pumpUntil([&] { return rows() == expected; }, 10000);
     }
@@ -286,7 +286,7 @@ TEST_F(QueueWatchTest, ARenameToldInTwoHalvesIsFollowedLockedOrNot)
         tellRename(from, mid);
         tellRenameInHalves(mid, to);
         m_queue->setProcessing(false);
-        waitForRows({to, folder + "last.png"});
+        EXPECT_TRUE(waitForRows({to, folder + "last.png"}));
         ASSERT_EQ(rows(), (std::vector<std::string>{to, folder + "last.png"}));
     }
 }

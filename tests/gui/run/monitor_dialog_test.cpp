@@ -147,15 +147,15 @@ protected:
         filter()->m_includeSubfoldersCheck->SetValue(includeSubfolders);
         return click(startButton()) && m_dialog->isMonitoring();
     }
-    bool waitForTask(int row, const wxString& text, std::chrono::milliseconds limit = 30s) const
+    [[nodiscard]] bool waitForTask(int row, const wxString& text, std::chrono::milliseconds limit = 30s) const
     {
         return pumpUntil([&] { return rows() > row && task(row) == text; }, limit);
     }
-    bool waitForStarted(int row) const
+    [[nodiscard]] bool waitForStarted(int row) const
     {
         return pumpUntil([&] { return rows() > row && progress(row) > 0; }, 30s);
     }
-    bool waitForIdle() const
+    [[nodiscard]] bool waitForIdle() const
     {
         return pumpUntil([this] { return !m_dialog->isProcessing() && startButton()->IsEnabled(); }, 30s);
     }

@@ -87,7 +87,7 @@ protected:
     }
     // The run has ended and, when it processed an image, its output dialog
     // was shown modal and closed.
-    bool waitForRunEnd()
+    [[nodiscard]] bool waitForRunEnd()
     {
         return pumpUntil(
             [this] {

@@ -58,7 +58,7 @@ public:
         return found;
     }
     bool finished() const { return !of(EVT_OUTPUTTER_FINISHED).empty(); }
-    bool waitForFinish() { return pumpUntil([this] { return finished(); }, 30s); }
+    [[nodiscard]] bool waitForFinish() { return pumpUntil([this] { return finished(); }, 30s); }
     // The last status text an input reported.
     std::string finalText(int index) const
     {
@@ -91,7 +91,7 @@ struct LoggedRun
     {
         outputter.setLimits(limits);
     }
-    bool runToEnd()
+    [[nodiscard]] bool runToEnd()
     {
         outputter.start();
         return log.waitForFinish();

@@ -22,7 +22,7 @@ WorkspaceDocument workspace(const std::string& path)
     return document;
 }
 
-bool idle(const RecoveryWriter& writer)
+[[nodiscard]] bool idle(const RecoveryWriter& writer)
 {
     return pumpUntil([&] { return !writer.isBusy(); }, 10000);
 }

@@ -82,7 +82,9 @@ TEST(ResourcesDeathTest, MissingOrAlteredResourceEndsTheProgramByItsStatusSaying
     testing::FLAGS_gtest_death_test_style = "threadsafe";
     TempDir dir;
     makeDirs(dir.file("resources/magick"), 0755);
-    writeTextFile(dir.file("resources/magick/policy.xml"), "<policymap/>");
+    // The child starts the image library from this folder: the policy must
+    // be the one installed, or the start itself ends the child.
+    writeTextFile(dir.file("resources/magick/policy.xml"), readFile(resourcesDir() + "/magick/policy.xml"));
     writeTextFile(dir.file("resources/cascade.xml"), "<altered/>");
     const struct
     {

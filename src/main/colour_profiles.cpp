@@ -98,29 +98,40 @@ const Magick::Blob& srgbProfile()
     return profile;
 }
 
-bool hasUsableProfile(const Magick::Image& image)
+bool isSoundProfile(const Magick::Blob& profile, Magick::ColorspaceType space)
 {
-    const Magick::Blob profile = image.iccColorProfile();
+    if (profile.length() < 128) {
+        return false;
+    }
+    cmsHPROFILE opened = cmsOpenProfileFromMem(profile.data(), static_cast<cmsUInt32Number>(profile.length()));
+    if (opened == nullptr) {
+        return false;
+    }
+    const cmsProfileClassSignature deviceClass = cmsGetDeviceClass(opened);
+    const cmsColorSpaceSignature numbers = cmsGetColorSpace(opened);
+    cmsCloseProfile(opened);
     // A device link or abstract profile turns numbers into other numbers; it
     // tells nothing of what they look like.
-    const std::string deviceClass = headerField(profile, 12);
-    if (deviceClass.empty() || deviceClass == "link" || deviceClass == "abst" || deviceClass == "nmcl") {
+    if (deviceClass != cmsSigInputClass && deviceClass != cmsSigDisplayClass && deviceClass != cmsSigOutputClass &&
+        deviceClass != cmsSigColorSpaceClass) {
         return false;
     }
     // The library turns numbers by a profile of another colour space
     // without a word; a grey image's numbers are also an RGB profile's.
-    const std::string space = headerField(profile, 16);
-    const Magick::ColorspaceType own = image.colorSpace();
-    const bool matches = own == Magick::CMYKColorspace  ? space == "CMYK"
-                         : own == Magick::GRAYColorspace ? space == "GRAY" || space == "RGB "
-                         : own == Magick::LabColorspace  ? space == "Lab "
-                                                         : space == "RGB ";
+    const bool matches = space == Magick::CMYKColorspace  ? numbers == cmsSigCmykData
+                         : space == Magick::GRAYColorspace ? numbers == cmsSigGrayData || numbers == cmsSigRgbData
+                         : space == Magick::LabColorspace  ? numbers == cmsSigLabData
+                                                          : numbers == cmsSigRgbData;
     if (!matches) {
         return false;
     }
-    Magick::Image probe(image);
+    // What the library's own turn makes of it, on a pixel of that space.
+    Magick::Image probe(Magick::Geometry(1, 1), Magick::Color("gray50"));
     probe.quiet(true);
-    probe.crop(Magick::Geometry(1, 1));
+    if (probe.colorSpace() != space) {
+        probe.colorSpace(space);
+    }
+    attachProfile(probe, profile);
     try {
         probe.profile("ICC", srgbProfile());
     } catch (const Magick::Exception&) {
@@ -129,9 +140,14 @@ bool hasUsableProfile(const Magick::Image& image)
     return true;
 }
 
+bool hasUsableProfile(const Magick::Image& image)
+{
+    return isSoundProfile(image.iccColorProfile(), image.colorSpace());
+}
+
 void convertToSrgb(Magick::Image& image, Magick::ColorspaceType space, const Magick::Blob& profile)
 {
-    if (profile.length() == 0 || describesSrgb(profile)) {
+    if (!isSoundProfile(profile, space) || describesSrgb(profile)) {
         return;
     }
     if (image.colorSpace() != space) {
@@ -151,19 +167,13 @@ void convertToSrgb(Magick::Image& image, Magick::ColorspaceType space, const Mag
 void dropProfileKeepingLook(Magick::Image& image)
 {
     const Magick::Blob profile = image.iccColorProfile();
-    if (profile.length() == 0) {
-        return;
-    }
     const Magick::ColorspaceType space = image.colorSpace();
-    if (!describesSrgb(profile)) {
-        try {
-            image.profile("ICC", srgbProfile());
-            image.clamp();
-            if (image.colorSpace() != space) {
-                image.colorSpace(space);
-            }
-        } catch (const Magick::Exception&) {
-            // Nothing of it can be used: the numbers stay as they are.
+    // A profile that cannot be used goes as it is, the numbers unturned.
+    if (isSoundProfile(profile, space) && !describesSrgb(profile)) {
+        image.profile("ICC", srgbProfile());
+        image.clamp();
+        if (image.colorSpace() != space) {
+            image.colorSpace(space);
         }
     }
     removeProfile(image);

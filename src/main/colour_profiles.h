@@ -14,17 +14,21 @@ const Magick::Blob& srgbProfile();
 // already, and refuses a profile it cannot use).
 void attachProfile(Magick::Image& image, const Magick::Blob& profile);
 
-// Whether the image's own ICC profile can turn its numbers into sRGB: it is a
-// profile of its colour space (no device link or abstract profile, nothing
-// malformed). The image is as read, in its file's colour space; a single
-// pixel of it is tried.
+// Whether the profile can turn numbers of the colour space into sRGB: lcms2
+// opens it, it is a device's (input, display, output) or a colour space's
+// profile, of that colour space, and the library turns a pixel by it. The one
+// test of a profile before it is used or written.
+bool isSoundProfile(const Magick::Blob& profile, Magick::ColorspaceType space);
+
+// Whether the image's own ICC profile is sound for its colour space. The
+// image is as read, in its file's colour space.
 bool hasUsableProfile(const Magick::Image& image);
 
 // Turns the numbers of the image, which the profile describes in the colour
 // space space (the file's; the image may hold them converted to sRGB by the
 // library's plain transform, as the working form does), into sRGB numbers;
 // the image ends in sRGB, without ICC profile. A profile that describes sRGB
-// changes nothing. Throws the library's error for a profile it cannot use.
+// changes nothing, nor does one that is not sound.
 void convertToSrgb(Magick::Image& image, Magick::ColorspaceType space, const Magick::Blob& profile);
 
 // Removes the image's own ICC profile, its pixels first turned into sRGB by it

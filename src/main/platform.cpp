@@ -481,22 +481,32 @@ int compareAsNames(const std::string& a, const std::string& b)
     return (i < a.size() ? 1 : 0) - (j < b.size() ? 1 : 0);
 }
 
+// Whether the real path is the folder's or lies below it; the folder's
+// real path ends in "/".
+bool isInsideReal(const std::string& real, const std::string& folder)
+{
+    return !real.empty() && !folder.empty() && (real + "/").compare(0, folder.size(), folder) == 0;
+}
+
+std::string realFolderPrefix(const std::string& folder)
+{
+    const std::string real = realPath(folder);
+    return real.empty() || real.back() == '/' ? real : real + "/";
+}
+
 // The real path of the folder a walk began in, and the folders it entered.
 class FolderWalk
 {
 public:
-    FolderWalk(const std::string& root, const FolderVisit& visit) : m_visit(visit)
+    FolderWalk(const std::string& root, const FolderVisit& visit) : m_visit(visit), m_inside(realFolderPrefix(root))
     {
-        const std::string real = realPath(root);
-        m_inside = real.empty() || real.back() == '/' ? real : real + "/";
     }
 
     // False once the visit has ended the walk.
     bool walk(const std::string& folder, bool recursive)
     {
         const std::string real = realPath(folder);
-        const bool inside = !real.empty() && (real + "/").compare(0, m_inside.size(), m_inside) == 0;
-        if (!inside || !m_entered.insert(real).second) {
+        if (!isInsideReal(real, m_inside) || !m_entered.insert(real).second) {
             return true;
         }
         std::vector<std::string> files;
@@ -504,6 +514,14 @@ public:
         if (!listFolder(folder, files, folders)) {
             return true;
         }
+        // The folder lies inside: only a link among its files can lead out.
+        files.erase(std::remove_if(files.begin(), files.end(),
+                                   [this](const std::string& file) {
+                                       struct stat st;
+                                       return lstat(file.c_str(), &st) == 0 && S_ISLNK(st.st_mode) &&
+                                              !isInsideReal(realPath(file), m_inside);
+                                   }),
+                    files.end());
         if (!m_visit(folder, files)) {
             return false;
         }
@@ -517,7 +535,7 @@ public:
 
 private:
     const FolderVisit& m_visit;
-    std::string m_inside;
+    const std::string m_inside;
     std::set<std::string> m_entered;
 };
 
@@ -550,6 +568,11 @@ bool listFolder(const std::string& folder, std::vector<std::string>& files, std:
         (isDirectory(path) ? folders : files).push_back(path);
     }
     return true;
+}
+
+bool liesInside(const std::string& path, const std::string& folder)
+{
+    return isInsideReal(realPath(path), realFolderPrefix(folder));
 }
 
 void walkFolder(const std::string& folder, bool recursive, const FolderVisit& visit)

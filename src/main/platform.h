@@ -128,6 +128,11 @@ bool nameOrderLess(const std::string& a, const std::string& b);
 // read.
 bool listFolder(const std::string& folder, std::vector<std::string>& files, std::vector<std::string>& folders);
 
+// Whether what the path names, links followed, is the folder or lies inside
+// it (the folder named through its links too): the one rule by which a link
+// in a folder the user chose is followed.
+bool liesInside(const std::string& path, const std::string& folder);
+
 // What a walk is told of each folder it enters: the folder's path as walked
 // and its files as listFolder gives them; false ends the walk.
 using FolderVisit = std::function<bool(const std::string& folder, const std::vector<std::string>& files)>;
@@ -135,8 +140,9 @@ using FolderVisit = std::function<bool(const std::string& folder, const std::vec
 // Walks the folder and, when recursive, its subfolders at any depth, depth
 // first, in name order: each folder is visited before its subfolders are
 // walked. A folder is entered once, known by its real path, so that a link
-// back up ends there; and a link is followed only to a folder inside the one
-// the walk began in, never out into the rest of the disk.
+// back up ends there; and a link, to a folder or a file, is followed only
+// where it lies inside the folder the walk began in (liesInside), never out
+// into the rest of the disk.
 void walkFolder(const std::string& folder, bool recursive, const FolderVisit& visit);
 
 // The regular files of a folder, hidden ones left out, in name order, as

@@ -32,6 +32,44 @@ void writeBigEndian(std::string& bytes, size_t at, std::uint32_t value)
     }
 }
 
+std::string savedProfile(cmsHPROFILE profile)
+{
+    return bytesOf(savedIccProfile(profile));
+}
+
+std::string linearisingLink()
+{
+    cmsToneCurve* gamma = cmsBuildGamma(nullptr, 1.8);
+    cmsToneCurve* curves[3] = {gamma, gamma, gamma};
+    cmsHPROFILE link = cmsCreateLinearizationDeviceLink(cmsSigRgbData, curves);
+    cmsFreeToneCurve(gamma);
+    return savedProfile(link);
+}
+
+std::string randomBytes(size_t count)
+{
+    std::string bytes(count, '\0');
+    std::mt19937 generator(7);
+    for (char& c : bytes) {
+        c = static_cast<char>(generator());
+    }
+    return bytes;
+}
+
+// The profile with a tag of filler that takes it past the metadata budget;
+// bytes no profile reader opens get the filler after them.
+std::string pastTheBudget(const std::string& bytes)
+{
+    const std::string filler(9 << 20, 'x');
+    cmsHPROFILE profile = cmsOpenProfileFromMem(bytes.data(), static_cast<cmsUInt32Number>(bytes.size()));
+    if (profile == nullptr) {
+        return bytes + filler;
+    }
+    cmsWriteRawTag(profile, static_cast<cmsTagSignature>(0x7a7a7a7a), filler.data(),
+                   static_cast<cmsUInt32Number>(filler.size()));
+    return savedProfile(profile);
+}
+
 // Saturated colours, where the wide primaries differ most from sRGB's.
 Magick::Image colourful()
 {
@@ -108,23 +146,11 @@ Magick::Image lookOf(const std::string& path, const TempDir& dir)
 
 TEST(ColourProfiles, AProfileThatCannotBeUsedIsLeftOutOfEveryFileAndTheRunSaysSo)
 {
-    std::string random(3000, '\0');
-    std::mt19937 generator(7);
-    for (char& c : random) {
-        c = static_cast<char>(generator());
-    }
+    const std::string random = randomBytes(3000);
     std::string manyTags = bytesOf(wideGamutRgbProfile()).substr(0, 132);
     writeBigEndian(manyTags, 0, 132);
     writeBigEndian(manyTags, 128, 100000000);
-    cmsToneCurve* gamma = cmsBuildGamma(nullptr, 1.8);
-    cmsToneCurve* curves[3] = {gamma, gamma, gamma};
-    cmsHPROFILE link = cmsCreateLinearizationDeviceLink(cmsSigRgbData, curves);
-    cmsFreeToneCurve(gamma);
-    cmsUInt32Number length = 0;
-    cmsSaveProfileToMem(link, nullptr, &length);
-    std::string deviceLink(length, '\0');
-    cmsSaveProfileToMem(link, &deviceLink[0], &length);
-    cmsCloseProfile(link);
+    const std::string deviceLink = linearisingLink();
     const struct
     {
         const char* label;
@@ -174,15 +200,7 @@ TEST(ColourProfiles, AProfileIsDroppedOnlyAfterItsNumbersAreTurnedIntoSrgb)
 {
     // Past the metadata budget a profile is left out as the file is read.
     const std::string wide = bytesOf(wideGamutRgbProfile());
-    cmsHPROFILE large = cmsOpenProfileFromMem(wide.data(), static_cast<cmsUInt32Number>(wide.size()));
-    const std::string filler(9 << 20, 'x');
-    cmsWriteRawTag(large, static_cast<cmsTagSignature>(0x7a7a7a7a), filler.data(),
-                   static_cast<cmsUInt32Number>(filler.size()));
-    cmsUInt32Number length = 0;
-    cmsSaveProfileToMem(large, nullptr, &length);
-    std::string overBudget(length, '\0');
-    cmsSaveProfileToMem(large, &overBudget[0], &length);
-    cmsCloseProfile(large);
+    const std::string overBudget = pastTheBudget(wide);
 
     const struct
     {
@@ -259,5 +277,36 @@ TEST(ColourProfiles, AProfileIsDroppedOnlyAfterItsNumbersAreTurnedIntoSrgb)
         EXPECT_EQ(back.iccColorProfile().length() > 0, c.keepsProfile);
         const Magick::Image look = lookOf(run.written[0], dir);
         EXPECT_LT(rmse(look, reference), 0.5 * rmse(numbers, reference));
+    }
+}
+
+// Past the metadata budget a profile is left out as the file is read: its
+// numbers are turned into sRGB first only by a profile that can, and stay as
+// they are with any other, as with a profile left out for what it is.
+TEST(ColourProfiles, AProfilePastTheMetadataBudgetTurnsTheNumbersOnlyWhereItIsSound)
+{
+    const struct
+    {
+        const char* label;
+        std::string profile;
+    } cases[] = {
+        {"an abstract profile", pastTheBudget(savedProfile(cmsCreateLab4Profile(nullptr)))},
+        {"a device link", pastTheBudget(linearisingLink())},
+        {"a printer's profile on an RGB photo", pastTheBudget(bytesOf(minimalIccProfile()))},
+        {"random bytes", pastTheBudget(randomBytes(3000))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        TempDir dir;
+        const std::string input = writeJpegWithProfile(dir.file("photo.jpg"), c.profile);
+        Magick::Image numbers(input);
+        OutputProcessor output;
+        output.folder = "out";
+        const ProfileRun run = runJobs(input, {&output});
+        EXPECT_EQ(run.error, "");
+        ASSERT_EQ(run.written.size(), 1u);
+        Magick::Image back(run.written[0]);
+        EXPECT_EQ(back.iccColorProfile().length(), 0u);
+        EXPECT_LT(rmse(back, numbers), 0.02);
     }
 }

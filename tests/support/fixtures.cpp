@@ -143,9 +143,7 @@ std::string writeRgbaPng(const std::string& path)
     return path;
 }
 
-namespace {
-
-Magick::Blob savedProfile(cmsHPROFILE profile)
+Magick::Blob savedIccProfile(cmsHPROFILE profile)
 {
     cmsUInt32Number length = 0;
     cmsSaveProfileToMem(profile, nullptr, &length);
@@ -154,6 +152,8 @@ Magick::Blob savedProfile(cmsHPROFILE profile)
     cmsCloseProfile(profile);
     return Magick::Blob(bytes.data(), bytes.size());
 }
+
+namespace {
 
 // Lab (as the profile encodes it) of a CMYK colour by the naive formula.
 int cmykToLab(const cmsUInt16Number in[], cmsUInt16Number out[], void* toLab)
@@ -218,7 +218,7 @@ Magick::Blob minimalIccProfile()
     cmsDeleteTransform(toRgb);
     cmsCloseProfile(lab);
     cmsCloseProfile(srgb);
-    return savedProfile(profile);
+    return savedIccProfile(profile);
 }
 
 Magick::Blob wideGamutRgbProfile()
@@ -229,7 +229,7 @@ Magick::Blob wideGamutRgbProfile()
     cmsToneCurve* curves[3] = {gamma, gamma, gamma};
     cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
     cmsFreeToneCurve(gamma);
-    return savedProfile(profile);
+    return savedIccProfile(profile);
 }
 
 std::string writeCmykJpegWithIcc(const std::string& path)

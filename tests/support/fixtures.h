@@ -44,6 +44,10 @@ std::string writeRgbaPng(const std::string& path);
 std::string writeCmykJpegWithIcc(const std::string& path);
 std::string write16BitPng(const std::string& path);
 
+// The bytes of an lcms2 profile (cmsHPROFILE), as a file holds them; the
+// profile is closed.
+Magick::Blob savedIccProfile(void* profile);
+
 // A small CMYK printer profile that turns colours as the library's own
 // plain transform does.
 Magick::Blob minimalIccProfile();

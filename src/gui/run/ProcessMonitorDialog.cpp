@@ -212,6 +212,7 @@ bool ProcessMonitorDialog::startMonitoring()
         m_watcher.reset(new wxFileSystemWatcher());
         m_watcher->SetOwner(this);
     }
+    m_folder = toUtf8(directory.GetFullPath());
     const bool watched = m_includeSubfolders ? watchTree(*m_watcher, toUtf8(directory.GetFullPath()))
                                              : m_watcher->Add(directory, watchedEvents);
     // Monitoring that could never see a file would only seem to work.
@@ -357,6 +358,10 @@ void ProcessMonitorDialog::onChange(const wxFileName& file)
 void ProcessMonitorDialog::arrive(const wxFileName& file)
 {
     const std::string path = toUtf8(file.GetFullPath());
+    // A link made in the folder, or moved into it, may lead anywhere.
+    if (pathExists(path) && !liesInside(path, m_folder)) {
+        return;
+    }
     if (isDirectory(path)) {
         arriveFolder(file.GetFullPath());
         return;
@@ -371,7 +376,7 @@ void ProcessMonitorDialog::arrive(const wxFileName& file)
 
 void ProcessMonitorDialog::arriveFolder(const wxString& folder)
 {
-    if (!m_includeSubfolders) {
+    if (!m_includeSubfolders || !liesInside(toUtf8(folder), m_folder)) {
         return;
     }
     // A folder moved in is not watched yet, and files created in a new one

@@ -97,6 +97,9 @@ private:
     wxTimer m_settleTimer;
     FileObservation m_observation;
     bool m_includeSubfolders = false;
+    // The folder monitored, its links resolved: nothing a link leads out of
+    // it to is taken.
+    std::string m_folder;
     bool m_runActive = false;
     FolderFilterPanel* m_filterPanel = nullptr;
     wxStaticText* m_folderLabel = nullptr;

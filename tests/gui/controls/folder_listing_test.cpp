@@ -143,17 +143,25 @@ TEST_F(FolderListingTest, AWalkIntoSubfoldersFollowsLinksOnlyWithinTheFolderItWa
             writeTextFile(route.folder + "/inside/a" + route.extension, "x");
             writeTextFile(away + "/b" + route.extension, "x");
             writeTextFile(away + "/deeper/c" + route.extension, "x");
-            // A second way into a folder inside, a way back up, and two ways
-            // out: to a folder elsewhere and to the root of the disk.
+            // A second way into a folder inside, a way back up, and ways out:
+            // to a folder elsewhere, to the folder's parent, to the root of
+            // the disk; a file linked from inside and one from elsewhere.
+            const std::string parent = route.folder.substr(0, route.folder.rfind('/'));
             ASSERT_EQ(symlink((route.folder + "/inside").c_str(), (route.folder + "/in").c_str()), 0);
             ASSERT_EQ(symlink(route.folder.c_str(), (route.folder + "/inside/up").c_str()), 0);
             ASSERT_EQ(symlink(away.c_str(), (route.folder + "/away").c_str()), 0);
+            ASSERT_EQ(symlink(parent.c_str(), (route.folder + "/parent").c_str()), 0);
             ASSERT_EQ(symlink("/", (route.folder + "/root").c_str()), 0);
+            const std::string near = route.folder + "/near" + route.extension;
+            const std::string far = route.folder + "/far" + route.extension;
+            ASSERT_EQ(symlink((route.folder + "/inside/a" + route.extension).c_str(), near.c_str()), 0);
+            ASSERT_EQ(symlink((away + "/b" + route.extension).c_str(), far.c_str()), 0);
         }
         std::vector<std::string> names;
         for (const std::string& path : route.list()) {
             names.push_back(path.substr(path.rfind('/') + 1));
         }
-        EXPECT_EQ(names, std::vector<std::string>{"a" + route.extension});
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{"a" + route.extension, "near" + route.extension}));
     }
 }

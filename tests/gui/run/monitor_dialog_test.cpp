@@ -456,9 +456,10 @@ TEST_F(MonitorDialogTest, AFileThatGaveNoResultIsTakenAgainWhenItChangesADoneOne
 // the monitor knows a file it has seen by what it is on disk, not its name.
 TEST_F(MonitorDialogTest, ARenameToldInTwoHalvesBringsNoFileAgainThatTheMonitorHasSeen)
 {
-    // Told for a folder the watcher does not see, so that the halves alone
-    // reach the monitor.
-    const std::string here = realPath(m_outside.path()) + "/";
+    // Told for a folder inside that the watcher does not see (subfolders
+    // are not monitored), so that the halves alone reach the monitor.
+    ASSERT_TRUE(makeDirs(m_watched.file("unseen"), 0700));
+    const std::string here = realPath(m_watched.path()) + "/unseen/";
     const std::string outputs = realPath(m_outputs.path()) + "/";
     const auto arrives = [&](const std::string& name, const std::string& bytes) {
         writeTextFile(here + name, bytes);
@@ -893,6 +894,32 @@ TEST_F(MonitorDialogTest, HostileFilesEndInTheirTextsAndNoOriginalIsDeleted)
         EXPECT_EQ(readFile(m_outputs.file("kept-out.png")), "an older file");
         EXPECT_FALSE(fileExists(m_watched.file("good.png")));
         EXPECT_TRUE(fileExists(m_outputs.file("good-out.png")));
+    });
+}
+
+// A link made in the folder while it is monitored, or moved into it, is
+// followed as the walk follows one: only where it stays inside. Arrivals
+// are told in order, so a file taken through a link, made first, would be
+// the first row.
+TEST_F(MonitorDialogTest, ALinkThatArrivesIsFollowedOnlyInsideTheChosenFolder)
+{
+    makeDirs(m_watched.file("sub"), 0700);
+    makeDirs(m_outside.file("elsewhere"), 0700);
+    writeTextFile(m_outside.file("elsewhere/out.png"), pngBytes(16, 16));
+    writeTextFile(m_outside.file("single.png"), pngBytes(16, 16));
+    runInsideEventLoop([&] {
+        open();
+        ASSERT_TRUE(start(m_watched.path(), true));
+        // Out to a folder, out to a file, a link out moved in, and one to a
+        // folder inside that is watched already.
+        ASSERT_EQ(symlink(m_outside.file("elsewhere").c_str(), m_watched.file("away").c_str()), 0);
+        ASSERT_EQ(symlink(m_outside.file("single.png").c_str(), m_watched.file("linked.png").c_str()), 0);
+        ASSERT_EQ(symlink(m_outside.file("elsewhere").c_str(), m_outside.file("moved").c_str()), 0);
+        ASSERT_EQ(std::rename(m_outside.file("moved").c_str(), m_watched.file("moved").c_str()), 0);
+        ASSERT_EQ(symlink(m_watched.file("sub").c_str(), m_watched.file("again").c_str()), 0);
+        drop("sub/in.png");
+        ASSERT_TRUE(waitForTask(0, "Done")) << shownRows();
+        EXPECT_EQ(inputs(), std::vector<std::string>{watched("sub/in.png")});
     });
 }
 

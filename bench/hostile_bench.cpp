@@ -1,7 +1,8 @@
 // What hostile inputs cost the program's run (brightness/contrast, then a
 // JPEG output), each input in a child process of its own for its own peak:
 // metadata that inflates far beyond the file, sizes that the file's bytes
-// cannot hold, layers, masks, tiles and strips far beyond their image,
+// cannot hold, layers, masks, tiles and strips far beyond their image, the
+// coding parameters of thousands of channels that a decoder keeps per tile,
 // compact large images of the formats without a walk over their data, and
 // the largest images the memory budget admits, in full colour and grey
 // (whose read takes more than its working form).
@@ -81,6 +82,7 @@ const std::vector<Input>& inputs()
         {"tile-32768x16384.tif",
          [](const std::string& path) { writeStoredTiff(path, 16, 16, 32768, 16384, 0, false); }},
         {"strip-65535-rows.tif", [](const std::string& path) { writeStoredTiff(path, 16, 16, 0, 0, 65535, false); }},
+        {"channels-16384.j2k", [](const std::string& path) { writeManyChannelJpeg2000(path, 16384); }},
         {"progressive-19000.jpg",
          [](const std::string& path) { writeCutProgressiveJpeg(path, 19000, 19000, 4096, 760 << 10); }},
         {"fax-a4-600dpi.tif", [](const std::string& path) { writeBlankFaxTiff(path, 4961, 7016); }},

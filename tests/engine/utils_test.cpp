@@ -82,7 +82,9 @@ TEST(ResourcesDeathTest, MissingOrAlteredResourceEndsTheProgramByItsStatusSaying
     testing::FLAGS_gtest_death_test_style = "threadsafe";
     TempDir dir;
     makeDirs(dir.file("resources/magick"), 0755);
-    writeTextFile(dir.file("resources/magick/policy.xml"), "<policymap/>");
+    // The child starts the image library first, which takes its policy
+    // from the folder: the one installed.
+    writeTextFile(dir.file("resources/magick/policy.xml"), readFile(resourcePath("magick/policy.xml")));
     writeTextFile(dir.file("resources/cascade.xml"), "<altered/>");
     const struct
     {

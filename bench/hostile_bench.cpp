@@ -91,6 +91,15 @@ const std::vector<Input>& inputs()
         {"flat-6000.gif", [](const std::string& path) { writeFlatFile(path, 6000, Magick::LZWCompression); }},
         {"flat-6000-rle.tga", [](const std::string& path) { writeFlatFile(path, 6000, Magick::RLECompression); }},
         {"flat-6000.jp2", [](const std::string& path) { writeFlatFile(path, 6000, Magick::JPEG2000Compression); }},
+        // A 200-megapixel photo, which the budget admits in colour, baseline
+        // and progressive (whose decoder holds every coefficient).
+        {"colour-200mp.jpg", [](const std::string& path) { writeFlatFile(path, 14142, Magick::JPEGCompression); }},
+        {"colour-200mp-progressive.jpg",
+         [](const std::string& path) {
+             Magick::Image image(Magick::Geometry(14142, 14142), Magick::Color("#4682b4"));
+             image.interlaceType(Magick::PlaneInterlace);
+             image.write(path);
+         }},
         {"grey-largest-" + std::to_string(largestGreySide()) + ".png",
          [](const std::string& path) { writeDecompressionBomb(path, largestGreySide(), largestGreySide()); }},
     };

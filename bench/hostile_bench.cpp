@@ -1,7 +1,8 @@
 // What hostile inputs cost the program's run (brightness/contrast, then a
 // JPEG output), each input in a child process of its own for its own peak:
 // metadata that inflates far beyond the file, sizes that the file's bytes
-// cannot hold, layers, masks, tiles and strips far beyond their image,
+// cannot hold, layers, masks, tiles and strips far beyond their image, the
+// coding parameters of thousands of channels that a decoder keeps per tile,
 // compact large images of the formats without a walk over their data, and
 // the largest images the memory budget admits, in full colour and grey
 // (whose read takes more than its working form).
@@ -81,6 +82,7 @@ const std::vector<Input>& inputs()
         {"tile-32768x16384.tif",
          [](const std::string& path) { writeStoredTiff(path, 16, 16, 32768, 16384, 0, false); }},
         {"strip-65535-rows.tif", [](const std::string& path) { writeStoredTiff(path, 16, 16, 0, 0, 65535, false); }},
+        {"channels-16384.j2k", [](const std::string& path) { writeManyChannelJpeg2000(path, 16384); }},
         {"progressive-19000.jpg",
          [](const std::string& path) { writeCutProgressiveJpeg(path, 19000, 19000, 4096, 760 << 10); }},
         {"fax-a4-600dpi.tif", [](const std::string& path) { writeBlankFaxTiff(path, 4961, 7016); }},
@@ -89,6 +91,15 @@ const std::vector<Input>& inputs()
         {"flat-6000.gif", [](const std::string& path) { writeFlatFile(path, 6000, Magick::LZWCompression); }},
         {"flat-6000-rle.tga", [](const std::string& path) { writeFlatFile(path, 6000, Magick::RLECompression); }},
         {"flat-6000.jp2", [](const std::string& path) { writeFlatFile(path, 6000, Magick::JPEG2000Compression); }},
+        // A 200-megapixel photo, which the budget admits in colour, baseline
+        // and progressive (whose decoder holds every coefficient).
+        {"colour-200mp.jpg", [](const std::string& path) { writeFlatFile(path, 14142, Magick::JPEGCompression); }},
+        {"colour-200mp-progressive.jpg",
+         [](const std::string& path) {
+             Magick::Image image(Magick::Geometry(14142, 14142), Magick::Color("#4682b4"));
+             image.interlaceType(Magick::PlaneInterlace);
+             image.write(path);
+         }},
         {"grey-largest-" + std::to_string(largestGreySide()) + ".png",
          [](const std::string& path) { writeDecompressionBomb(path, largestGreySide(), largestGreySide()); }},
     };

@@ -11,6 +11,8 @@
 #include <pthread.h>
 #include <set>
 #include <sys/mman.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 #include <unordered_map>
 #include <vector>
 
@@ -27,9 +29,107 @@
 #include <sanitizer/asan_interface.h>
 #endif
 
+// The sanitizers take the C heap's functions themselves: there the blocks
+// that other libraries take from it are not counted.
+#if defined(QUORIN_POISON_KEPT_BLOCKS) || defined(__SANITIZE_THREAD__)
+#define QUORIN_HEAP_UNCOUNTED 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#define QUORIN_HEAP_UNCOUNTED 1
+#endif
+#endif
+
+#ifndef QUORIN_HEAP_UNCOUNTED
+// The C library's own allocator, under the names it keeps for a program
+// that provides the heap's functions itself.
+extern "C" {
+void* __libc_malloc(size_t bytes);
+void* __libc_calloc(size_t count, size_t bytes);
+void* __libc_realloc(void* block, size_t bytes);
+void* __libc_memalign(size_t alignment, size_t bytes);
+void* __libc_valloc(size_t bytes);
+void* __libc_pvalloc(size_t bytes);
+void __libc_free(void* block);
+}
+#endif
+
 namespace {
 
-thread_local MagickMemoryLimit* innermostLimit = nullptr;
+// Read by every call of the heap's functions: kept where a thread's own
+// variables are found at once.
+thread_local MagickMemoryLimit* innermostLimit __attribute__((tls_model("initial-exec"))) = nullptr;
+
+// Whether the thread is inside our handlers, whose own bookkeeping is no
+// part of what they hand out.
+thread_local int inHandlers __attribute__((tls_model("initial-exec"))) = 0;
+
+struct InHandlers
+{
+    InHandlers() { ++inHandlers; }
+    ~InHandlers() { --inHandlers; }
+    InHandlers(const InHandlers&) = delete;
+    InHandlers& operator=(const InHandlers&) = delete;
+};
+
+// The heap's functions as our handlers use them: not counted a second time
+// by our own.
+void* heapMalloc(size_t bytes)
+{
+#ifdef QUORIN_HEAP_UNCOUNTED
+    return std::malloc(bytes);
+#else
+    return __libc_malloc(bytes);
+#endif
+}
+
+void* heapRealloc(void* block, size_t bytes)
+{
+#ifdef QUORIN_HEAP_UNCOUNTED
+    return std::realloc(block, bytes);
+#else
+    return __libc_realloc(block, bytes);
+#endif
+}
+
+void* heapAligned(size_t alignment, size_t bytes)
+{
+#ifdef QUORIN_HEAP_UNCOUNTED
+    void* block = nullptr;
+    return posix_memalign(&block, alignment, bytes) == 0 ? block : nullptr;
+#else
+    return __libc_memalign(alignment, bytes);
+#endif
+}
+
+// The system's mappings as our own large blocks take them: not counted a
+// second time by our mmap.
+void* mapMemory(size_t bytes)
+{
+#ifdef QUORIN_HEAP_UNCOUNTED
+    return mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+#else
+    const long mapped = syscall(SYS_mmap, nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return mapped == -1 ? MAP_FAILED : reinterpret_cast<void*>(mapped);
+#endif
+}
+
+void unmapMemory(void* block, size_t bytes)
+{
+#ifdef QUORIN_HEAP_UNCOUNTED
+    munmap(block, bytes);
+#else
+    syscall(SYS_munmap, block, bytes);
+#endif
+}
+
+void heapFree(void* block)
+{
+#ifdef QUORIN_HEAP_UNCOUNTED
+    std::free(block);
+#else
+    __libc_free(block);
+#endif
+}
 
 // Blocks under this are never refused: the library keeps its own structures
 // (an image, its cache's description) and the texts of its errors in them,
@@ -57,18 +157,18 @@ size_t roundedUp(size_t bytes, size_t unit)
 void* mapBlock(size_t bytes)
 {
     const size_t padded = bytes + hugePage;
-    void* mapped = mmap(nullptr, padded, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void* mapped = mapMemory(padded);
     if (mapped == MAP_FAILED) {
         return nullptr;
     }
     const auto start = reinterpret_cast<std::uintptr_t>(mapped);
     const std::uintptr_t aligned = roundedUp(start, hugePage);
     if (aligned > start) {
-        munmap(mapped, aligned - start);
+        unmapMemory(mapped, aligned - start);
     }
     const size_t tail = padded - (aligned - start) - bytes;
     if (tail > 0) {
-        munmap(reinterpret_cast<void*>(aligned + bytes), tail);
+        unmapMemory(reinterpret_cast<void*>(aligned + bytes), tail);
     }
     void* block = reinterpret_cast<void*>(aligned);
     madvise(block, bytes, MADV_HUGEPAGE);
@@ -326,7 +426,7 @@ private:
     {
         for (const auto& [block, capacity] : blocks) {
             unpoison(block, capacity);
-            munmap(block, capacity);
+            unmapMemory(block, capacity);
         }
     }
 
@@ -403,6 +503,7 @@ struct MagickMemoryAccount
     // A block of bytes at the alignment asked for (0: the heap's own).
     static void* obtain(size_t bytes, size_t alignment)
     {
+        const InHandlers inside;
         if (innermostLimit != nullptr && !fits(wanted(bytes), wanted(bytes))) {
             errno = ENOMEM;
             return nullptr;
@@ -413,12 +514,11 @@ struct MagickMemoryAccount
             block = largeBlocks().take(bytes);
             counted = static_cast<std::int64_t>(countedSize(bytes));
         } else if (alignment == 0) {
-            block = std::malloc(bytes);
-            counted = heapSize(block);
-        } else if (posix_memalign(&block, std::max(alignment, sizeof(void*)), bytes) == 0) {
+            block = heapMalloc(bytes);
             counted = heapSize(block);
         } else {
-            block = nullptr;
+            block = heapAligned(std::max(alignment, sizeof(void*)), bytes);
+            counted = heapSize(block);
         }
         if (block == nullptr) {
             errno = ENOMEM;
@@ -436,6 +536,7 @@ struct MagickMemoryAccount
 
     static void* resize(void* block, size_t bytes)
     {
+        const InHandlers inside;
         LargeBlocks::Held held;
         if (!largeBlocks().find(block, held)) {
             return resizeHeap(block, bytes);
@@ -453,7 +554,7 @@ struct MagickMemoryAccount
             }
             return block;
         }
-        void* moved = bytes >= largeBlock ? largeBlocks().take(bytes) : std::malloc(bytes);
+        void* moved = bytes >= largeBlock ? largeBlocks().take(bytes) : heapMalloc(bytes);
         if (moved == nullptr) {
             errno = ENOMEM;
             return nullptr;
@@ -470,14 +571,14 @@ struct MagickMemoryAccount
     static void* resizeHeap(void* block, size_t bytes)
     {
         if (innermostLimit == nullptr) {
-            return std::realloc(block, bytes);
+            return heapRealloc(block, bytes);
         }
         const std::int64_t before = heapSize(block);
         if (wanted(bytes) > before && !fits(wanted(bytes), wanted(bytes) - before)) {
             errno = ENOMEM;
             return nullptr;
         }
-        void* resized = std::realloc(block, bytes);
+        void* resized = heapRealloc(block, bytes);
         if (resized != nullptr) {
             add(heapSize(resized) - before);
         }
@@ -486,6 +587,7 @@ struct MagickMemoryAccount
 
     static void destroy(void* block)
     {
+        const InHandlers inside;
         size_t bytes = 0;
         if (largeBlocks().give(block, bytes)) {
             if (innermostLimit != nullptr) {
@@ -496,9 +598,253 @@ struct MagickMemoryAccount
         if (innermostLimit != nullptr) {
             add(-heapSize(block));
         }
-        std::free(block);
+        heapFree(block);
     }
+
+    // The heap's functions as every other library calls them: within a
+    // limit, a block is counted and refused as the handlers' are.
+    static void* counted(void* block)
+    {
+        add(heapSize(block));
+        return block;
+    }
+
+    static bool refusedHeap(size_t bytes, std::int64_t more)
+    {
+        if (fits(wanted(bytes), more)) {
+            return false;
+        }
+        errno = ENOMEM;
+        return true;
+    }
+
+#ifndef QUORIN_HEAP_UNCOUNTED
+    // Outside a limit, and for the handlers' own bookkeeping.
+    static bool uncounted() { return innermostLimit == nullptr || inHandlers > 0; }
+
+    static void* malloc(size_t bytes)
+    {
+        if (uncounted()) {
+            return __libc_malloc(bytes);
+        }
+        return refusedHeap(bytes, wanted(bytes)) ? nullptr : counted(__libc_malloc(bytes));
+    }
+
+    static void* calloc(size_t count, size_t bytes)
+    {
+        if (uncounted()) {
+            return __libc_calloc(count, bytes);
+        }
+        const size_t total = count != 0 && bytes > SIZE_MAX / count ? SIZE_MAX : count * bytes;
+        return refusedHeap(total, wanted(total)) ? nullptr : counted(__libc_calloc(count, bytes));
+    }
+
+    static void* realloc(void* block, size_t bytes)
+    {
+        if (uncounted()) {
+            return __libc_realloc(block, bytes);
+        }
+        const std::int64_t before = heapSize(block);
+        if (wanted(bytes) > before && refusedHeap(bytes, wanted(bytes) - before)) {
+            return nullptr;
+        }
+        void* resized = __libc_realloc(block, bytes);
+        // Null also where a block was freed by a request of no bytes.
+        if (resized != nullptr || bytes == 0) {
+            add(heapSize(resized) - before);
+        }
+        return resized;
+    }
+
+    static void* aligned(size_t alignment, size_t bytes)
+    {
+        if (uncounted()) {
+            return __libc_memalign(alignment, bytes);
+        }
+        return refusedHeap(bytes, wanted(bytes)) ? nullptr : counted(__libc_memalign(alignment, bytes));
+    }
+
+    static void* paged(size_t bytes, bool whole)
+    {
+        if (uncounted()) {
+            return whole ? __libc_pvalloc(bytes) : __libc_valloc(bytes);
+        }
+        if (refusedHeap(bytes, wanted(bytes))) {
+            return nullptr;
+        }
+        return counted(whole ? __libc_pvalloc(bytes) : __libc_valloc(bytes));
+    }
+
+    static bool refusedMapping(std::int64_t bytes) { return !fits(bytes, bytes); }
+
+    static void addMapping(std::int64_t bytes) { add(bytes); }
+
+    static void free(void* block)
+    {
+        if (!uncounted() && block != nullptr) {
+            add(-heapSize(block));
+        }
+        __libc_free(block);
+    }
+#endif
 };
+
+#ifndef QUORIN_HEAP_UNCOUNTED
+// The heap's functions of the whole process, which the C library lets a
+// program provide: the libraries that the image library's readers call
+// (the JPEG 2000, TIFF and compression libraries, the JPEG library's small
+// pools) take their memory from the heap directly, past the handlers, so a
+// read's limit counts and refuses those blocks too. Outside a limit each
+// costs the one look at the thread's limit.
+namespace {
+bool isPowerOfTwo(size_t value)
+{
+    return value != 0 && (value & (value - 1)) == 0;
+}
+} // namespace
+
+extern "C" void* malloc(size_t bytes) noexcept
+{
+    return MagickMemoryAccount::malloc(bytes);
+}
+
+extern "C" void* calloc(size_t count, size_t bytes) noexcept
+{
+    return MagickMemoryAccount::calloc(count, bytes);
+}
+
+extern "C" void* realloc(void* block, size_t bytes) noexcept
+{
+    return MagickMemoryAccount::realloc(block, bytes);
+}
+
+extern "C" void free(void* block) noexcept
+{
+    MagickMemoryAccount::free(block);
+}
+
+extern "C" void* memalign(size_t alignment, size_t bytes) noexcept
+{
+    return MagickMemoryAccount::aligned(alignment, bytes);
+}
+
+extern "C" int posix_memalign(void** block, size_t alignment, size_t bytes) noexcept
+{
+    if (!isPowerOfTwo(alignment) || alignment % sizeof(void*) != 0) {
+        return EINVAL;
+    }
+    void* taken = MagickMemoryAccount::aligned(alignment, bytes);
+    if (taken == nullptr) {
+        return ENOMEM;
+    }
+    *block = taken;
+    return 0;
+}
+
+extern "C" void* aligned_alloc(size_t alignment, size_t bytes) noexcept
+{
+    if (!isPowerOfTwo(alignment)) {
+        errno = EINVAL;
+        return nullptr;
+    }
+    return MagickMemoryAccount::aligned(alignment, bytes);
+}
+
+namespace {
+
+// The mappings counted towards a limit, by their start: the image library
+// maps its virtual memory afresh, or in a file of its own, where the heap
+// refused it.
+struct CountedMappings
+{
+    std::mutex lock;
+    std::map<std::uintptr_t, size_t> lengths;
+};
+
+CountedMappings& countedMappings()
+{
+    static CountedMappings* mappings = [] {
+        auto* made = new CountedMappings;
+        pthread_atfork([] { countedMappings().lock.lock(); }, [] { countedMappings().lock.unlock(); },
+                       [] { countedMappings().lock.unlock(); });
+        return made;
+    }();
+    return *mappings;
+}
+
+void* countedMap(void* address, size_t length, int protection, int flags, int fd, off_t offset)
+{
+    // A file mapped to be read holds the file's bytes, read as they are
+    // touched; one mapped to be written is memory as well, kept on the disk
+    // (the image library's last resort for its virtual memory).
+    const bool fresh = (flags & MAP_FIXED) == 0 && ((flags & MAP_ANONYMOUS) != 0 || (protection & PROT_WRITE) != 0);
+    const std::int64_t bytes = MagickMemoryAccount::wanted(length);
+    if (innermostLimit != nullptr && fresh && MagickMemoryAccount::refusedMapping(bytes)) {
+        errno = ENOMEM;
+        return MAP_FAILED;
+    }
+    const long mapped = syscall(SYS_mmap, address, length, protection, flags, fd, offset);
+    if (mapped == -1) {
+        return MAP_FAILED;
+    }
+    if (innermostLimit != nullptr && fresh) {
+        MagickMemoryAccount::addMapping(bytes);
+        CountedMappings& mappings = countedMappings();
+        std::lock_guard<std::mutex> lock(mappings.lock);
+        mappings.lengths[static_cast<std::uintptr_t>(mapped)] = length;
+    }
+    return reinterpret_cast<void*>(mapped);
+}
+
+} // namespace
+
+// By their symbols: the headers give mmap the name of mmap64 where files
+// have 64-bit offsets, and the libraries call either.
+extern "C" void* countedMmap(void* address, size_t length, int protection, int flags, int fd,
+                             off_t offset) noexcept __asm__("mmap");
+extern "C" void* countedMmap64(void* address, size_t length, int protection, int flags, int fd,
+                               off_t offset) noexcept __asm__("mmap64");
+
+extern "C" void* countedMmap(void* address, size_t length, int protection, int flags, int fd, off_t offset) noexcept
+{
+    return countedMap(address, length, protection, flags, fd, offset);
+}
+
+extern "C" void* countedMmap64(void* address, size_t length, int protection, int flags, int fd, off_t offset) noexcept
+{
+    return countedMap(address, length, protection, flags, fd, offset);
+}
+
+extern "C" int munmap(void* address, size_t length) noexcept
+{
+    CountedMappings& mappings = countedMappings();
+    {
+        std::lock_guard<std::mutex> lock(mappings.lock);
+        const auto found = mappings.lengths.find(reinterpret_cast<std::uintptr_t>(address));
+        if (found != mappings.lengths.end()) {
+            const size_t unmapped = std::min(length, found->second);
+            if (innermostLimit != nullptr) {
+                MagickMemoryAccount::addMapping(-MagickMemoryAccount::wanted(unmapped));
+            }
+            if (unmapped < found->second) {
+                mappings.lengths[found->first + unmapped] = found->second - unmapped;
+            }
+            mappings.lengths.erase(found);
+        }
+    }
+    return static_cast<int>(syscall(SYS_munmap, address, length));
+}
+
+extern "C" void* valloc(size_t bytes) noexcept
+{
+    return MagickMemoryAccount::paged(bytes, false);
+}
+
+extern "C" void* pvalloc(size_t bytes) noexcept
+{
+    return MagickMemoryAccount::paged(bytes, true);
+}
+#endif
 
 // The JPEG library's large buffers (the coefficients of a whole image, which
 // a progressive read and a write with optimised coding hold) come from the
@@ -543,6 +889,15 @@ MagickMemoryReuse::MagickMemoryReuse(std::uint64_t budget) : m_budget(budget)
 MagickMemoryReuse::~MagickMemoryReuse()
 {
     largeBlocks().endScope(m_budget);
+}
+
+bool magickLimitsCountTheHeap()
+{
+#ifdef QUORIN_HEAP_UNCOUNTED
+    return false;
+#else
+    return true;
+#endif
 }
 
 MagickLargeBlocks magickLargeBlocks()

@@ -16,7 +16,9 @@ void installMagickMemoryHandlers();
 // gives back are counted, and a request that would bring what they hold at
 // once beyond the limit is refused: the library then fails the work in hand
 // with its own error ("memory allocation failed", "cache resources
-// exhausted") at once, before any byte of the block is touched. Blocks
+// exhausted") at once, before any byte of the block is touched; so does
+// the library a reader calls, where it takes its blocks from the C heap (see
+// magickLimitsCountTheHeap). Blocks
 // under 64 KiB are counted but never refused (the library ends the process
 // where it cannot have one of those). Limits on one thread nest: a request
 // must fit every one in force.
@@ -41,6 +43,14 @@ private:
     bool m_refused = false;
     MagickMemoryLimit* m_outer;
 };
+
+// Whether the limits also count and refuse the blocks that other libraries
+// take from the C heap on the thread (the image library's delegates: the
+// JPEG 2000, TIFF and compression libraries), and the memory that any code
+// maps (the image library's virtual memory, mapped afresh or in a file of
+// its own where the heap refused it): everywhere but in the sanitizers'
+// builds, which provide the heap's functions and the mappings themselves.
+bool magickLimitsCountTheHeap();
 
 // Large blocks (of pixels, mostly) are mapped in huge pages where the system
 // has them and kept when given back, to be handed out again for a request of

@@ -7,8 +7,8 @@
 // Valid files of a few hundred kilobytes or less whose images take over half
 // a gigabyte once read: a blank page scanned at 600 dpi and coded Group 4,
 // flat squares in the formats without a walk over their data here (a
-// JPEG 2000 file's reader checks its lengths itself; the benchmark reads
-// one). They were refused as too small for their size. Cut short, each is
+// JPEG 2000 file's reader checks its lengths itself). They were refused as
+// too small for their size. Cut short, each is
 // still refused, by its own reader handing over its rows without keeping
 // them.
 TEST(LargeImageRead, ACompactLargeImageIsReadAndTheSameImageCutShortIsRefusedCheaply)
@@ -35,12 +35,18 @@ TEST(LargeImageRead, ACompactLargeImageIsReadAndTheSameImageCutShortIsRefusedChe
         Magick::CompressionType compression;
         const char* cutRefusal;
     } written[] = {{"lzw.tif", Magick::LZWCompression, "Unable to read image"},
-                   {"rle.tga", Magick::RLECompression, square.c_str()}};
+                   {"rle.tga", Magick::RLECompression, square.c_str()},
+                   {"flat.jp2", Magick::JPEG2000Compression, "Unable to read image"}};
     for (const auto& format : written) {
         Magick::Image image = flat;
         // A grey run takes two bytes for 128 pixels, a colour one four.
         if (format.compression == Magick::RLECompression) {
             image.type(Magick::GrayscaleType);
+        }
+        // The JPEG 2000 decoder holds each channel in a buffer of its own
+        // beside the image, which the read's bound counts: four of them.
+        if (format.compression == Magick::JPEG2000Compression) {
+            image.matte(true);
         }
         image.compressType(format.compression);
         image.write(dir.file(format.name));

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdlib>
 #include <thread>
 
 #include "main/image.h"
@@ -36,11 +38,22 @@ TEST(ReadMemory, AStructureBeyondItsDeclaredImageFailsAtOnce)
         {writeCutProgressiveJpeg(dir.file("progressive.jpg"), 12000, 12000, 4096, 300 << 10),
          "File too small for an image of 12000 x 12000"},
     };
+    std::vector<std::pair<std::string, std::string>> all;
     for (const auto& c : cases) {
-        const ChildCost cost = costInChild([&] { return Image(c.path).readFailureText(); }, 60);
-        ASSERT_TRUE(cost.finished) << c.path;
-        EXPECT_EQ(cost.text, c.failure) << c.path;
-        EXPECT_LT(cost.peakKb - cost.sharedKb, 256L << 10) << c.path;
+        all.emplace_back(c.path, c.failure);
+    }
+    // Structures that a reader's own library takes from the C heap, past the
+    // image library's handlers: a JPEG 2000 image of 16 x 16 pixels in 16384
+    // channels and 256 tiles of a pixel, whose decoder kept the channels'
+    // coding parameters for each tile (52 KB took 75 s and 4.4 GB).
+    if (magickLimitsCountTheHeap()) {
+        all.emplace_back(writeManyChannelJpeg2000(dir.file("channels.j2k"), 16384), unreadable);
+    }
+    for (const auto& [path, failure] : all) {
+        const ChildCost cost = costInChild([&] { return Image(path).readFailureText(); }, 60);
+        ASSERT_TRUE(cost.finished) << path;
+        EXPECT_EQ(cost.text, failure) << path;
+        EXPECT_LT(cost.peakKb - cost.sharedKb, 256L << 10) << path;
     }
 }
 
@@ -94,4 +107,45 @@ TEST(ReadMemory, ALimitRefusesTheLibrarysBlocksBeyondItAndCountsThemBack)
     MagickCore::RelinquishAlignedMemory(second);
     EXPECT_GE(outer.peak(), std::uint64_t(2) << 20);
     EXPECT_LT(outer.peak(), std::uint64_t(3) << 20);
+}
+
+TEST(ReadMemory, ABlockALimitRefusesIsHadNowhereElse)
+{
+    // The library's virtual memory, which its readers take for their rows
+    // and strips, is mapped afresh where the heap refuses it, and then in a
+    // file of its own: a refused block must fail there too.
+    if (!magickLimitsCountTheHeap()) {
+        GTEST_SKIP() << "the sanitizer provides the mappings";
+    }
+    ensureMagickInitialized();
+    MagickMemoryLimit limit(8 << 20);
+    MagickCore::MemoryInfo* memory = MagickCore::AcquireVirtualMemory(1, 16 << 20);
+    EXPECT_EQ(memory, nullptr);
+    if (memory != nullptr) {
+        MagickCore::RelinquishVirtualMemory(memory);
+    }
+    EXPECT_TRUE(limit.refused());
+}
+
+TEST(ReadMemory, TheCHeapsBlocksCountTowardsALimitOfTheirThread)
+{
+    if (!magickLimitsCountTheHeap()) {
+        GTEST_SKIP() << "the sanitizer provides the heap";
+    }
+    MagickMemoryLimit limit(3 << 20);
+    void* first = std::malloc(2 << 20);
+    ASSERT_NE(first, nullptr);
+    void* aligned = nullptr;
+    EXPECT_EQ(posix_memalign(&aligned, 64, 2 << 20), ENOMEM);
+    EXPECT_EQ(std::calloc(1 << 10, 2 << 10), nullptr);
+    EXPECT_EQ(std::realloc(std::malloc(16), 2 << 20), nullptr);
+    // The image library's blocks and the heap's count together.
+    EXPECT_EQ(MagickCore::AcquireMagickMemory(2 << 20), nullptr);
+    std::free(first);
+    void* second = std::realloc(nullptr, 2 << 20);
+    EXPECT_NE(second, nullptr);
+    std::free(second);
+    EXPECT_TRUE(limit.refused());
+    EXPECT_GE(limit.peak(), std::uint64_t(2) << 20);
+    EXPECT_LT(limit.peak(), std::uint64_t(3) << 20);
 }

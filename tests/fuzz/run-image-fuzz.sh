@@ -43,6 +43,17 @@ seed interlaced png -size 24x16 gradient:red-blue -interlace png
 seed interlaced-gif gif -size 24x16 gradient:red-blue -interlace gif
 seed runs tga -size 24x16 gradient:red-blue -compress rle
 seed runs-bmp bmp -size 24x16 gradient:red-blue -colors 16 -type palette -compress rle
+# Structures larger than their image, which a read holds to what the image
+# justifies: a layer beyond its canvas, tiles beyond the image, a JPEG 2000
+# code stream in tiles and of several channels (known by its content; the
+# byte before it names another extension), a progressive JPEG cut short.
+seed layer-beyond psd -size 24x16 gradient:red-blue "(" -size 40x30 xc:green ")"
+seed tile-beyond tif -size 24x16 gradient:red-blue -define tiff:tile-geometry=64x64
+seed codestream j2k -size 24x16 gradient:red-blue -define jp2:number-resolutions=2
+seed channels j2k -size 24x16 gradient:red-blue -alpha set -channel A -fx 0.5
+seed progressive-cut jpg -size 64x48 plasma:fractal -seed 1 -interlace plane
+head -c 900 "$work/seeds/progressive-cut.seed" >"$work/seeds/progressive-cut.part"
+mv "$work/seeds/progressive-cut.part" "$work/seeds/progressive-cut.seed"
 # The resident memory is capped at 2 GiB. A single allocation may reach 2 GiB
 # too: the PNG reader reserves a chunk as long as its header says (up to
 # 2^31 - 1 bytes) before it finds the file too short, and never touches it.

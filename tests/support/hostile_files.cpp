@@ -722,6 +722,34 @@ std::string writeCutProgressiveJpeg(const std::string& path, uint32_t columns, u
     return path;
 }
 
+std::string writeManyChannelJpeg2000(const std::string& path, uint32_t components)
+{
+    const auto segment = [](unsigned marker, const std::string& data) {
+        return std::string{'\xff', static_cast<char>(marker)} + bigEndian16(static_cast<uint32_t>(data.size() + 2)) +
+               data;
+    };
+    const uint32_t side = 16;
+    // The image and tile grid, then each channel: 8 bits, not subsampled.
+    std::string size = bigEndian16(0) + bigEndian32(side) + bigEndian32(side) + bigEndian32(0) + bigEndian32(0) +
+                       bigEndian32(1) + bigEndian32(1) + bigEndian32(0) + bigEndian32(0) + bigEndian16(components);
+    for (uint32_t c = 0; c < components; ++c) {
+        size += std::string("\x07\x01\x01", 3);
+    }
+    // One layer, no transform of the channels, no wavelet levels, blocks of
+    // 64 x 64, reversible; no quantisation.
+    std::string stream = std::string("\xff\x4f", 2) + segment(0x51, size) +
+                         segment(0x52, std::string("\0\0\0\x01\0\0\x04\x04\0\x01", 10)) +
+                         segment(0x5c, std::string("\x40\x40", 2));
+    for (uint32_t tile = 0; tile < side * side; ++tile) {
+        // The tile's part: its number, its length (this header alone), the
+        // first of one part; then its data begins, and ends at once.
+        stream += std::string("\xff\x90", 2) + bigEndian16(10) + bigEndian16(tile) + bigEndian32(14) +
+                  std::string("\0\x01\xff\x93", 4);
+    }
+    writeTextFile(path, stream + std::string("\xff\xd9", 2));
+    return path;
+}
+
 std::string xmpPacket(size_t bytes)
 {
     return "<?xpacket begin='' id='W5M0MpCehiHzreSzNTczkc9d'?><x:xmpmeta xmlns:x='adobe:ns:meta/'>"

@@ -97,6 +97,12 @@ std::string writeFlatGif(const std::string& path, uint32_t columns, uint32_t row
 std::string writeCutProgressiveJpeg(const std::string& path, uint32_t columns, uint32_t rows, size_t scanBytes,
                                     size_t padBytes);
 
+// A JPEG 2000 code stream of 16 x 16 pixels in components channels of 8
+// bits, in tiles of one pixel each, every tile present and empty: its
+// decoder keeps the coding parameters of every component for each tile it
+// meets, a kilobyte for each, which the pixels do not weigh.
+std::string writeManyChannelJpeg2000(const std::string& path, uint32_t components);
+
 // An XMP packet of about bytes bytes: a description that long.
 std::string xmpPacket(size_t bytes);
 

@@ -1,3 +1,4 @@
+#include <cstdio>
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -65,6 +66,8 @@ TEST(RecoveryWriter, StepsEndInTheOrderTheyWereAskedAndOnlyTheNewestWaitingOneRu
         writer.write(workspace("/photos/going.qrs"));
     }
     WorkspaceDocument read;
-    ASSERT_TRUE(read.load(path));
+    EXPECT_TRUE(read.load(path));
     EXPECT_EQ(read.path, "/photos/going.qrs");
+    // The recovery folder is every test's of the program: nothing stays.
+    std::remove(path.c_str());
 }

@@ -222,17 +222,31 @@ bool grabScreen(const wxRect& rect, const std::string& path)
     }
 }
 
-// A wait that is over once the delay has passed since it was first asked.
-std::function<bool()> after(std::chrono::milliseconds delay)
+// Whether the screen shows the windows as they are: every event the X
+// server has sent (the exposure of what a closed window uncovered among them)
+// has been taken, and every part still to be drawn is drawn and with the
+// server. Until then a report or a picture of the screen would be of a
+// picture still changing.
+bool drawnOnScreen()
 {
-    auto start = std::make_shared<std::chrono::steady_clock::time_point>();
-    return [start, delay] {
-        const auto now = std::chrono::steady_clock::now();
-        if (*start == std::chrono::steady_clock::time_point()) {
-            *start = now;
+    GdkDisplay* display = gdk_display_get_default();
+    if (display == nullptr) {
+        return true;
+    }
+    gdk_display_sync(display);
+    if (gdk_events_pending()) {
+        return false;
+    }
+    for (wxWindow* window : wxTopLevelWindows) {
+        GtkWidget* widget = window->GetHandle();
+        if (window->IsShown() && !window->IsBeingDeleted() && widget != nullptr && gtk_widget_get_realized(widget)) {
+            // What the next frame would do: the sizes asked for, then the drawing.
+            gtk_container_check_resize(GTK_CONTAINER(widget));
+            window->Update();
         }
-        return now - *start >= delay;
-    };
+    }
+    gdk_display_sync(display);
+    return true;
 }
 
 bool always()
@@ -467,7 +481,7 @@ void ScriptRunner::addCommand(int line, const std::vector<std::string>& words, c
             frame()->Refresh();
             frame()->Update();
         });
-        add(after(std::chrono::milliseconds(700)), [this, what, path, line] {
+        add(drawnOnScreen, [this, what, path, line] {
             wxWindow* window = what == "window" ? static_cast<wxWindow*>(frame())
                                                 : frame()->getPreviewerPanel()->getPreviewPage();
             if (!grabScreen(window->GetScreenRect(), path)) {
@@ -523,7 +537,8 @@ void ScriptRunner::addCommand(int line, const std::vector<std::string>& words, c
     } else if (command == "where") {
         need(2);
         const std::string path = restFrom(1);
-        add(always, [this, path, line] {
+        // A test reads the screen by the report: it is written once the screen shows what it tells.
+        add(drawnOnScreen, [this, path, line] {
             std::ostringstream out;
             for (wxWindow* window : wxTopLevelWindows) {
                 wxTopLevelWindow* top = dynamic_cast<wxTopLevelWindow*>(window);

@@ -20,11 +20,13 @@
 //   answer yes|no|cancel|ok|user     the answer to the next question (user: the box shows, for real input)
 //   process                          "Process images": starts the run, waits, closes its dialogs
 //   wait-preview                     shows the preview page and waits until it shows the job list's result
-//   screenshot window|preview FILE   the main window or the previewer's page as a PNG
+//   screenshot window|preview FILE   the main window or the previewer's page as a PNG, once drawn
 //   save FILE                        saves the workspace as FILE
 //   dump FILE                        writes the window's title, view settings, queue and jobs as text
 //   wait-recovery                    until the window's recovery file is on the disk and no write runs
-//   where FILE                       writes every shown labelled window as "TITLE<tab>LABEL<tab>X Y W H" lines,
+//   where FILE                       once the screen shows the windows as they are (every event of
+//                                    the X server taken, every window laid out and drawn), writes
+//                                    every shown labelled window as "TITLE<tab>LABEL<tab>X Y W H" lines,
 //                                    each book's page as "TITLE<tab>[page]<tab>PAGE TEXT<tab>X Y W H", each
 //                                    text field as "TITLE<tab>[text]<tab>VALUE<tab>X Y W H" and each window's
 //                                    tooltip as "TITLE<tab>[tooltip]<tab>TIP<tab>X Y W H", each scrolled

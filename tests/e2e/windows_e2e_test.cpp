@@ -341,8 +341,8 @@ TEST_F(WindowsByRealInput, ThePointerOverARunRowShowsItsWholePath)
     ASSERT_NE(dialog, 0u) << run.finish().errors;
     // The first row of the list, below its header, in the input column.
     const XInput::Rect rect = m_x.geometry(dialog);
+    // The report comes once the program has taken the pointer's move.
     m_x.pointTo(rect.x + 150, rect.y + 52);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     writeTextFile(m_dir.file("pointed"), "\n");
     EXPECT_EQ(findPlaced(hovered, "Process", "[tooltip]").label, realPath(first)) << readFile(hovered);
     m_x.pointTo(rect.x + rect.width - 1, rect.y + rect.height - 1);
@@ -392,6 +392,9 @@ TEST_F(WindowsByRealInput, TheHqPreviewClosesOnEscape)
     BackgroundRun run(m_dir, "escape", dialogScript("select-image 0\nmenu 6035\n", title), "'" + photo + "'");
     const unsigned long dialog = m_x.waitForWindow(title);
     ASSERT_NE(dialog, 0u) << run.finish().errors;
+    // The program has seen its dialog shown: closed before, the script's
+    // wait for it would never end.
+    ASSERT_TRUE(waitForFile(m_dir.file("shown.txt"))) << run.finish().errors;
     m_x.key(dialog, "Escape");
     const bool gone = m_x.waitUntilGone(title);
     EXPECT_TRUE(gone);

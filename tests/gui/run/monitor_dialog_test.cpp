@@ -147,10 +147,15 @@ protected:
         filter()->m_includeSubfoldersCheck->SetValue(includeSubfolders);
         return click(startButton()) && m_dialog->isMonitoring();
     }
+    // The row's file has ended its run with the text. The row reads the
+    // image's last report before the run has ended: the job list beside it
+    // and what the monitor learns of its files come after.
     [[nodiscard]] bool waitForTask(int row, const wxString& text, std::chrono::milliseconds limit = 30s) const
     {
-        return pumpUntil([&] { return rows() > row && task(row) == text; }, limit);
+        return pumpUntil([&] { return rows() > row && runEnded(row) && task(row) == text; }, limit);
     }
+    // A run takes one file at a time, so a later row means this one's ended.
+    bool runEnded(int row) const { return rows() > row + 1 || !m_dialog->isProcessing(); }
     [[nodiscard]] bool waitForStarted(int row) const
     {
         return pumpUntil([&] { return rows() > row && progress(row) > 0; }, 30s);
@@ -842,11 +847,14 @@ TEST_F(MonitorDialogTest, TheJobListOfTheGlobalSettingsIsSavedBesideEachImageAnd
         EXPECT_EQ(readFile(m_watched.file("a.png.qrj")), "job list");
         EXPECT_EQ(indexes, std::vector<int>{-1});
 
-        // An image that brings its job list along is left alone.
+        // An image that brings its job list along is left alone: the image
+        // after it is the next one taken.
         writeTextFile(m_watched.file("b.png.qrj"), "job list");
         drop("b.png");
-        pumpFor(2500ms);
-        EXPECT_EQ(rows(), 1);
+        drop("c.png");
+        ASSERT_TRUE(waitForTask(1, "Done")) << shownRows();
+        EXPECT_EQ(inputs(), (std::vector<std::string>{watched("a.png"), watched("c.png")}));
+        EXPECT_EQ(readFile(m_watched.file("b.png.qrj")), "job list");
     });
 }
 

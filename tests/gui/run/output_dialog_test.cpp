@@ -313,6 +313,10 @@ TEST_F(OutputDialogTest, ClosingTheDialogWhileLargePicturesLoadDeliversNothingTo
     wxWeakRef<ProcessOutputDialog> dialog;
     OutputRun run(managers(), [&](ProcessOutputDialog* shown) {
         dialog = shown;
+        // The pictures of the first input may be read by now: those of the
+        // second are asked for here, and the close follows at once, before
+        // a worker can have read a whole one.
+        shown->getInputList()->Select(1);
         EXPECT_GT(LoaderQueue::registeredWorkers(), 0);
     });
     ASSERT_TRUE(run.ended());

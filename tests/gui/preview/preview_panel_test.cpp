@@ -23,6 +23,9 @@ struct JobProbe
     std::atomic<int> active{0};
     std::atomic<int> maxActive{0};
     std::atomic<bool> gateOpen{true};
+    // While set, a closed gate holds an aborted run too, so that its report
+    // comes only when the test lets it.
+    std::atomic<bool> holdAborted{false};
     std::atomic<int> instances{0};
 };
 
@@ -57,7 +60,7 @@ public:
         int seen = m_probe->maxActive;
         while (now > seen && !m_probe->maxActive.compare_exchange_weak(seen, now)) {
         }
-        while (!m_probe->gateOpen && !isAborted()) {
+        while (!m_probe->gateOpen && (!isAborted() || m_probe->holdAborted)) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         if (negate) {
@@ -282,6 +285,7 @@ TEST_F(PanelFixture, AtMostTwoRendersRunAndABurstEndsInOneRestart)
     selectImage("gray");
     addJob();
     probe.gateOpen = false;
+    probe.holdAborted = true;
     for (int i = 0; i < 6; ++i) {
         panel->render();
         EXPECT_LE(panel->getRunningBatchCount(), 2u);
@@ -290,6 +294,7 @@ TEST_F(PanelFixture, AtMostTwoRendersRunAndABurstEndsInOneRestart)
     EXPECT_EQ(owner.prepareCalls, 2) << "the third request aborts the second and waits";
     EXPECT_TRUE(panel->isRestartPending());
     // The aborted second render reports; the restart takes its place.
+    probe.holdAborted = false;
     ASSERT_TRUE(pumpUntil([this] { return owner.prepareCalls == 3; }));
     EXPECT_FALSE(panel->isRestartPending());
     EXPECT_LE(panel->getRunningBatchCount(), 2u);

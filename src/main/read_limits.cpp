@@ -709,8 +709,8 @@ PsdRectangle psdRectangle(const std::string& bytes, size_t at)
 
 // The layers of a PSD as its reader takes them: what it holds for them
 // (each layer's and mask's pixels clipped to the canvas, what it decodes of
-// each channel there, and the channel's bytes as stored), and whether every
-// channel's data is in the file and whole.
+// each channel there, and the channel's bytes as stored), and, where the
+// data is checked, whether every channel's data is in the file and whole.
 struct PsdLayers
 {
     std::uint64_t count = 0;
@@ -718,7 +718,7 @@ struct PsdLayers
     bool whole = false;
 };
 
-PsdLayers psdLayers(FileReader& file, const PsdLayout& psd, std::uint64_t fileBytes)
+PsdLayers psdLayers(FileReader& file, const PsdLayout& psd, std::uint64_t fileBytes, bool checkData)
 {
     PsdLayers layers;
     const int lengthBytes = psd.large ? 8 : 4;
@@ -801,7 +801,9 @@ PsdLayers psdLayers(FileReader& file, const PsdLayout& psd, std::uint64_t fileBy
             }
             layers.heldBytes += area.areaOn(psd.columns, psd.rows) * psd.sampleBytes + channel.bytes;
             const std::string compression = file.bytes(at, 2);
-            if (rowBytes > 0 && area.rows() > UINT64_MAX / rowBytes) {
+            if (!checkData) {
+                // Only what the reader holds is asked for.
+            } else if (rowBytes > 0 && area.rows() > UINT64_MAX / rowBytes) {
                 layers.whole = false;
             } else if (bytes > 0 && channel.bytes < 2) {
                 layers.whole = false;
@@ -834,7 +836,7 @@ bool psdDataWhole(FileReader& file, std::uint64_t fileBytes)
         return false;
     }
     if (!psd.merged) {
-        const PsdLayers layers = psdLayers(file, psd, fileBytes);
+        const PsdLayers layers = psdLayers(file, psd, fileBytes, true);
         return layers.count > 0 && layers.whole;
     }
     std::uint64_t at = psd.layersAt;
@@ -1010,7 +1012,7 @@ std::uint64_t psdLayerReadBytes(const ReadSource& source)
     }
     FileReader file(source.path);
     const PsdLayout psd = psdLayout(file);
-    return psd.valid ? psdLayers(file, psd, fileSize(source.path)).heldBytes : 0;
+    return psd.valid ? psdLayers(file, psd, fileSize(source.path), false).heldBytes : 0;
 }
 
 std::uint64_t sourceBytes(const ReadSource& source)

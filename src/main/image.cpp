@@ -420,8 +420,10 @@ void Image::read()
             header.rows >= 2 * m_leastRows) {
             image.defineValue("jpeg", "size", std::to_string(m_leastColumns) + "x" + std::to_string(m_leastRows));
         }
-        m_errorText =
-            readFirstFrame(image, source, false, readMemoryLimit(header.columns, header.rows, sourceBytes(source)));
+        // A PSD's reader holds its layers beside the picture it builds of them.
+        const std::uint64_t limit = readMemoryLimit(header.columns, header.rows, sourceBytes(source));
+        const std::uint64_t layers = psdLayerReadBytes(source);
+        m_errorText = readFirstFrame(image, source, false, limit > UINT64_MAX - layers ? UINT64_MAX : limit + layers);
         // A header may understate what the read then brings.
         if (m_errorText.empty()) {
             refusal = imageSizeRefusal(image.columns(), image.rows());

@@ -595,25 +595,71 @@ std::uint64_t unpackedBytes(FileReader& file, std::uint64_t at, std::uint64_t pa
     return unpacked;
 }
 
-// Whether the PSD's merged image, the one its reader takes, has all its
-// rows: stored as they are, or packed rows that each unpack to a whole row.
-bool psdDataWhole(FileReader& file, std::uint64_t fileBytes)
+// Whether count rows packed in the PSD's way, their lengths at at, each
+// unpack to a whole row of rowBytes, all before end.
+bool psdPackedRowsWhole(FileReader& file, std::uint64_t at, std::uint64_t count, std::uint64_t rowBytes, bool large,
+                        std::uint64_t end)
 {
-    const std::string header = file.bytes(0, 26);
-    if (header.size() < 26 || header.compare(0, 4, "8BPS") != 0) {
+    const int countBytes = large ? 4 : 2;
+    std::uint64_t data = at + count * countBytes;
+    if (data > end) {
         return false;
     }
-    const bool large = bigEndian(header, 4, 2) == 2;
-    const std::uint64_t channels = bigEndian(header, 12, 2);
-    const std::uint64_t rows = bigEndian(header, 14, 4);
-    const std::uint64_t columns = bigEndian(header, 18, 4);
+    for (std::uint64_t row = 0; row < count; ++row) {
+        const std::uint64_t packed = bigEndian(file.bytes(at + row * countBytes, countBytes), 0, countBytes);
+        // The reader refuses a row packed longer than this.
+        if (packed > rowBytes + 2048 || data + packed > end || unpackedBytes(file, data, packed, rowBytes) != rowBytes) {
+            return false;
+        }
+        data += packed;
+    }
+    return true;
+}
+
+// What the checks need of a PSD's structure.
+struct PsdLayout
+{
+    bool valid = false;
+    bool large = false;
+    std::uint64_t channels = 0;
+    std::uint64_t rows = 0;
+    std::uint64_t columns = 0;
+    std::uint64_t sampleBytes = 1;
+    std::uint64_t rowBytes = 0;
+    // Whether the resources leave the merged image as it is stored: else its
+    // reader builds one from the layers.
+    bool merged = true;
+    // Where the layer and mask section begins, with its length.
+    std::uint64_t layersAt = 0;
+};
+
+std::uint64_t psdLength(FileReader& file, std::uint64_t at, bool large)
+{
+    const std::string bytes = file.bytes(at, large ? 8 : 4);
+    if (bytes.size() < (large ? 8u : 4u)) {
+        return 0;
+    }
+    return large ? (std::uint64_t(bigEndian(bytes, 0, 4)) << 32) + bigEndian(bytes, 4, 4) : bigEndian(bytes, 0, 4);
+}
+
+PsdLayout psdLayout(FileReader& file)
+{
+    PsdLayout psd;
+    const std::string header = file.bytes(0, 26);
+    if (header.size() < 26 || header.compare(0, 4, "8BPS") != 0) {
+        return psd;
+    }
+    psd.valid = true;
+    psd.large = bigEndian(header, 4, 2) == 2;
+    psd.channels = bigEndian(header, 12, 2);
+    psd.rows = bigEndian(header, 14, 4);
+    psd.columns = bigEndian(header, 18, 4);
     const unsigned depth = bigEndian(header, 22, 2);
-    const std::uint64_t rowBytes = depth == 1 ? (columns + 7) / 8 : columns * std::max(1u, depth / 8);
+    psd.sampleBytes = std::max(1u, depth / 8);
+    psd.rowBytes = depth == 1 ? (psd.columns + 7) / 8 : psd.columns * psd.sampleBytes;
     std::uint64_t at = 26;
-    at += 4 + bigEndian(file.bytes(at, 4), 0, 4);
-    // The resources may say that the file has no merged image: its reader
-    // then builds one from the layers.
-    const std::uint64_t resources = at + 4 + bigEndian(file.bytes(at, 4), 0, 4);
+    at += 4 + psdLength(file, at, false);
+    const std::uint64_t resources = at + 4 + psdLength(file, at, false);
     for (std::uint64_t block = at + 4; block + 12 <= resources;) {
         const std::string head = file.bytes(block, 7);
         if (head.size() < 7 || head.compare(0, 4, "8BIM") != 0) {
@@ -621,40 +667,191 @@ bool psdDataWhole(FileReader& file, std::uint64_t fileBytes)
         }
         const std::uint64_t name = static_cast<unsigned char>(head[6]) | 1;
         const std::uint64_t data = block + 7 + name + 4;
-        const std::uint64_t length = bigEndian(file.bytes(data - 4, 4), 0, 4);
+        const std::uint64_t length = psdLength(file, data - 4, false);
         if (bigEndian(head, 4, 2) == 0x0421 && length > 4 && file.byte(data + 4) == 0) {
-            return false;
+            psd.merged = false;
         }
         block = data + length + (length & 1);
     }
-    at = resources;
-    const std::string layers = file.bytes(at, large ? 8 : 4);
-    at += layers.size() + (large ? (std::uint64_t(bigEndian(layers, 0, 4)) << 32) + bigEndian(layers, 4, 4)
-                                 : bigEndian(layers, 0, 4));
+    psd.layersAt = resources;
+    return psd;
+}
+
+// The most layers whose records are taken into account; the reader of a
+// file of more holds more than any picture made of layers needs.
+constexpr std::uint64_t mostPsdLayers = 8192;
+
+struct PsdRectangle
+{
+    std::int64_t top = 0;
+    std::int64_t left = 0;
+    std::int64_t bottom = 0;
+    std::int64_t right = 0;
+
+    std::uint64_t columns() const { return right > left ? static_cast<std::uint64_t>(right - left) : 0; }
+    std::uint64_t rows() const { return bottom > top ? static_cast<std::uint64_t>(bottom - top) : 0; }
+    // Its pixels that lie on the canvas.
+    std::uint64_t areaOn(std::uint64_t columns, std::uint64_t rows) const
+    {
+        const std::int64_t width = std::min<std::int64_t>(right, columns) - std::max<std::int64_t>(left, 0);
+        const std::int64_t height = std::min<std::int64_t>(bottom, rows) - std::max<std::int64_t>(top, 0);
+        return width > 0 && height > 0 ? static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) : 0;
+    }
+};
+
+PsdRectangle psdRectangle(const std::string& bytes, size_t at)
+{
+    const auto value = [&](size_t i) {
+        return static_cast<std::int64_t>(static_cast<std::int32_t>(bigEndian(bytes, at + 4 * i, 4)));
+    };
+    return PsdRectangle{value(0), value(1), value(2), value(3)};
+}
+
+// The layers of a PSD as its reader takes them: what it holds for them
+// (each layer's and mask's pixels clipped to the canvas, what it decodes of
+// each channel there, and the channel's bytes as stored), and, where the
+// data is checked, whether every channel's data is in the file and whole.
+struct PsdLayers
+{
+    std::uint64_t count = 0;
+    std::uint64_t heldBytes = 0;
+    bool whole = false;
+};
+
+PsdLayers psdLayers(FileReader& file, const PsdLayout& psd, std::uint64_t fileBytes, bool checkData)
+{
+    PsdLayers layers;
+    const int lengthBytes = psd.large ? 8 : 4;
+    const std::uint64_t section = psdLength(file, psd.layersAt, psd.large);
+    if (!psd.valid || section == 0) {
+        return layers;
+    }
+    std::uint64_t at = psd.layersAt + lengthBytes;
+    const std::uint64_t info = psdLength(file, at, psd.large);
+    at += lengthBytes;
+    const std::string number = file.bytes(at, 2);
+    if (info < 2 || number.size() < 2) {
+        return layers;
+    }
+    at += 2;
+    // A negative count says that the first alpha channel is the merged
+    // image's transparency.
+    const std::int64_t signedCount = static_cast<std::int16_t>(bigEndian(number, 0, 2));
+    layers.count = static_cast<std::uint64_t>(signedCount < 0 ? -signedCount : signedCount);
+    if (layers.count > mostPsdLayers) {
+        layers.count = 0;
+        return layers;
+    }
+    struct Channel
+    {
+        bool mask;
+        std::uint64_t bytes;
+    };
+    struct Layer
+    {
+        PsdRectangle area;
+        PsdRectangle mask;
+        std::vector<Channel> channels;
+    };
+    std::vector<Layer> records;
+    // The reader's layer images take a colour index beside each pixel, as
+    // the picture does.
+    const std::uint64_t pixel = workingImageBytes(1, 1) + sizeof(MagickCore::IndexPacket);
+    for (std::uint64_t i = 0; i < layers.count; ++i) {
+        const std::string head = file.bytes(at, 18);
+        if (head.size() < 18) {
+            return layers;
+        }
+        Layer layer;
+        layer.area = psdRectangle(head, 0);
+        const std::uint64_t channels = bigEndian(head, 16, 2);
+        at += 18;
+        for (std::uint64_t c = 0; c < channels; ++c) {
+            const std::string info = file.bytes(at, static_cast<size_t>(2 + lengthBytes));
+            if (info.size() < static_cast<size_t>(2 + lengthBytes)) {
+                return layers;
+            }
+            layer.channels.push_back(Channel{static_cast<std::int16_t>(bigEndian(info, 0, 2)) < -1,
+                                             psdLength(file, at + 2, psd.large)});
+            at += 2 + lengthBytes;
+        }
+        // The blend mode, opacity, clipping and flags; then the extra data,
+        // which begins with the mask's own place.
+        at += 12;
+        const std::uint64_t extra = psdLength(file, at, false);
+        const std::string mask = file.bytes(at + 4, 20);
+        if (extra >= 20 && mask.size() == 20 && bigEndian(mask, 0, 4) >= 16) {
+            layer.mask = psdRectangle(mask, 4);
+        }
+        at += 4 + extra;
+        const std::uint64_t held = layer.area.areaOn(psd.columns, psd.rows) + layer.mask.areaOn(psd.columns, psd.rows);
+        layers.heldBytes += held * pixel;
+        records.push_back(layer);
+    }
+    layers.whole = true;
+    for (const Layer& layer : records) {
+        for (const Channel& channel : layer.channels) {
+            const PsdRectangle& area = channel.mask ? layer.mask : layer.area;
+            const std::uint64_t rowBytes = area.columns() * psd.sampleBytes;
+            const std::uint64_t bytes = rowBytes * area.rows();
+            if (at > fileBytes || channel.bytes > fileBytes - at) {
+                // The reader fails where the file ends.
+                layers.whole = false;
+                return layers;
+            }
+            layers.heldBytes += area.areaOn(psd.columns, psd.rows) * psd.sampleBytes + channel.bytes;
+            const std::string compression = file.bytes(at, 2);
+            if (!checkData) {
+                // Only what the reader holds is asked for.
+            } else if (rowBytes > 0 && area.rows() > UINT64_MAX / rowBytes) {
+                layers.whole = false;
+            } else if (bytes > 0 && channel.bytes < 2) {
+                layers.whole = false;
+            } else if (bytes > 0) {
+                const std::uint32_t method = bigEndian(compression, 0, 2);
+                if (method == 0) {
+                    layers.whole = layers.whole && channel.bytes - 2 >= bytes;
+                } else if (method == 1) {
+                    layers.whole = layers.whole && psdPackedRowsWhole(file, at + 2, area.rows(), rowBytes, psd.large,
+                                                                      at + channel.bytes);
+                } else {
+                    Inflation inflation(bytes);
+                    inflation.feed(file, at + 2, channel.bytes - 2);
+                    layers.whole = layers.whole && inflation.inflated() >= bytes;
+                }
+            }
+            at += channel.bytes;
+        }
+    }
+    return layers;
+}
+
+// Whether the PSD's picture has all its rows: the merged image stored as it
+// is, or packed rows that each unpack to a whole row; or, where its reader
+// builds the picture from the layers, their channels' data.
+bool psdDataWhole(FileReader& file, std::uint64_t fileBytes)
+{
+    const PsdLayout psd = psdLayout(file);
+    if (!psd.valid) {
+        return false;
+    }
+    if (!psd.merged) {
+        const PsdLayers layers = psdLayers(file, psd, fileBytes, true);
+        return layers.count > 0 && layers.whole;
+    }
+    std::uint64_t at = psd.layersAt;
+    at += (psd.large ? 8 : 4) + psdLength(file, at, psd.large);
     const std::string compression = file.bytes(at, 2);
     if (compression.size() < 2) {
         return false;
     }
     at += 2;
-    const std::uint64_t count = channels * rows;
+    const std::uint64_t count = psd.channels * psd.rows;
     if (bigEndian(compression, 0, 2) == 0) {
-        return at + count * rowBytes <= fileBytes;
+        return at + count * psd.rowBytes <= fileBytes;
     }
-    if (bigEndian(compression, 0, 2) != 1) {
-        return false;
-    }
-    const int countBytes = large ? 4 : 2;
-    std::uint64_t data = at + count * countBytes;
-    for (std::uint64_t row = 0; row < count; ++row) {
-        const std::uint64_t packed = bigEndian(file.bytes(at + row * countBytes, countBytes), 0, countBytes);
-        // The reader refuses a row packed longer than this.
-        if (packed > rowBytes + 2048 || data + packed > fileBytes ||
-            unpackedBytes(file, data, packed, rowBytes) != rowBytes) {
-            return false;
-        }
-        data += packed;
-    }
-    return true;
+    return bigEndian(compression, 0, 2) == 1 &&
+           psdPackedRowsWhole(file, at, count, psd.rowBytes, psd.large, fileBytes);
 }
 
 // Whether the JPEG decodes without corrupt data at an eighth of its size,
@@ -806,6 +1003,16 @@ ReadSource readSourceOf(const std::string& path)
     source.copy.updateNoCopy(bytes, static_cast<size_t>(filled));
     source.format = chunks.inIcon ? "ICO" : "";
     return source;
+}
+
+std::uint64_t psdLayerReadBytes(const ReadSource& source)
+{
+    if (source.isCopy()) {
+        return 0;
+    }
+    FileReader file(source.path);
+    const PsdLayout psd = psdLayout(file);
+    return psd.valid ? psdLayers(file, psd, fileSize(source.path), false).heldBytes : 0;
 }
 
 std::uint64_t sourceBytes(const ReadSource& source)

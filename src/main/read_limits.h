@@ -34,6 +34,13 @@ ReadSource readSourceOf(const std::string& path);
 // The bytes the library reads from the source.
 std::uint64_t sourceBytes(const ReadSource& source);
 
+// Bytes that the reader of a PSD holds for its layers and their masks
+// besides the image: each one's pixels (with their colour index) within the
+// canvas, each channel's samples there, and the channel's bytes as the file
+// stores them (never a layer's size beyond the canvas); 0 for another file,
+// or a PSD of more layers than a picture needs.
+std::uint64_t psdLayerReadBytes(const ReadSource& source);
+
 // Leaves out of a read image the largest of its profiles and texts until
 // the rest fit the budget; returns the names of those left out.
 std::vector<std::string> leaveOutMetadata(Magick::Image& image);

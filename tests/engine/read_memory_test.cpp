@@ -60,23 +60,36 @@ TEST(ReadMemory, AStructureBeyondItsDeclaredImageFailsAtOnce)
 TEST(ReadMemory, TheSameStructuresWithinTheirImageAreRead)
 {
     // Layers, masks, tiles and strips as files hold them: within the canvas
-    // and with every byte there.
+    // and with every byte there. A PSD's picture, built from its layers, has
+    // the layer's grey where the layer lies, also on a canvas whose layer the
+    // reader holds beside the canvas and the picture, stored as it is or
+    // packed far tighter than photos are.
     TempDir dir;
     const struct
     {
         std::string path;
         size_t columns;
         size_t rows;
+        // The grey at the origin, or -1 where not known.
+        int grey;
     } cases[] = {
-        {writeLayeredPsd(dir.file("layer.psd"), 48, 40, 0, 0, true), 64, 48},
-        {writeLayeredPsd(dir.file("mask.psd"), 48, 40, 32, 24, true), 64, 48},
-        {writeStoredTiff(dir.file("tiles.tif"), 40, 24, 16, 16, 0, true), 40, 24},
-        {writeStoredTiff(dir.file("strips.tif"), 40, 24, 0, 0, 5, true), 40, 24},
+        {writeLayeredPsd(dir.file("layer.psd"), 48, 40, 0, 0, true), 64, 48, 0x80},
+        {writeLayeredPsd(dir.file("mask.psd"), 48, 40, 32, 24, true), 64, 48, 0x80},
+        {writeLayeredPsd(dir.file("large.psd"), 5000, 5000, 0, 0, true, 5000, 5000), 5000, 5000, 0x80},
+        {writeLayeredPsd(dir.file("packed.psd"), 5800, 5800, 0, 0, true, 5800, 5800, true), 5800, 5800, 0x80},
+        {writeStoredTiff(dir.file("tiles.tif"), 40, 24, 16, 16, 0, true), 40, 24, -1},
+        {writeStoredTiff(dir.file("strips.tif"), 40, 24, 0, 0, 5, true), 40, 24, -1},
     };
     for (const auto& c : cases) {
         Image image(c.path);
         ASSERT_TRUE(image.isLoaded()) << c.path << ": " << image.errorText();
         EXPECT_EQ(image.magick().size(), Magick::Geometry(c.columns, c.rows)) << c.path;
+        if (c.grey >= 0) {
+            const Magick::ColorRGB origin = image.magick().pixelColor(0, 0);
+            EXPECT_NEAR(origin.red() * 255, c.grey, 0.5) << c.path;
+            const Magick::ColorRGB inside = image.magick().pixelColor(c.columns / 3, c.rows / 3);
+            EXPECT_NEAR(inside.red() * 255, c.grey, 0.5) << c.path;
+        }
     }
 }
 

@@ -508,11 +508,35 @@ std::string littleTiff(std::vector<TiffField> fields, const std::vector<std::str
 
 } // namespace
 
-std::string writeLayeredPsd(const std::string& path, uint32_t layerColumns, uint32_t layerRows,
-                            uint32_t maskColumns, uint32_t maskRows, bool whole)
+namespace {
+
+// A channel of columns x rows of one value packed by runs of 128 bytes, the
+// last one shorter: its compression, its rows' lengths, then the rows.
+std::string packedPsdChannel(uint32_t columns, uint32_t rows, char value)
 {
-    const uint32_t canvasColumns = 64;
-    const uint32_t canvasRows = 48;
+    std::string row;
+    for (uint32_t left = columns; left > 0;) {
+        const uint32_t run = std::min<uint32_t>(left, 128);
+        row += run == 1 ? std::string{'\0', value} : std::string{static_cast<char>(257 - run), value};
+        left -= run;
+    }
+    std::string channel = bigEndian16(1);
+    for (uint32_t y = 0; y < rows; ++y) {
+        channel += bigEndian16(static_cast<uint32_t>(row.size()));
+    }
+    channel.reserve(channel.size() + size_t(rows) * row.size());
+    for (uint32_t y = 0; y < rows; ++y) {
+        channel += row;
+    }
+    return channel;
+}
+
+} // namespace
+
+std::string writeLayeredPsd(const std::string& path, uint32_t layerColumns, uint32_t layerRows,
+                            uint32_t maskColumns, uint32_t maskRows, bool whole, uint32_t canvasColumns,
+                            uint32_t canvasRows, bool packed)
+{
     std::string psd = "8BPS" + std::string(22, '\0');
     writeNumber(psd, 4, 1, 2, true);
     writeNumber(psd, 12, 1, 2, true);
@@ -531,10 +555,18 @@ std::string writeLayeredPsd(const std::string& path, uint32_t layerColumns, uint
     if (maskColumns > 0) {
         channels.emplace_back(0xfffe, uint64_t(maskColumns) * maskRows);
     }
+    std::vector<std::string> packedChannels;
+    if (packed) {
+        packedChannels.push_back(packedPsdChannel(layerColumns, layerRows, '\x80'));
+        if (maskColumns > 0) {
+            packedChannels.push_back(packedPsdChannel(maskColumns, maskRows, '\xff'));
+        }
+    }
     std::string record = bigEndian32(0) + bigEndian32(0) + bigEndian32(layerRows) + bigEndian32(layerColumns) +
                          bigEndian16(static_cast<uint32_t>(channels.size()));
-    for (const auto& channel : channels) {
-        record += bigEndian16(channel.first) + bigEndian32(static_cast<uint32_t>(2 + channel.second));
+    for (size_t c = 0; c < channels.size(); ++c) {
+        const uint64_t bytes = packed ? packedChannels[c].size() : 2 + channels[c].second;
+        record += bigEndian16(channels[c].first) + bigEndian32(static_cast<uint32_t>(bytes));
     }
     record += std::string("8BIMnorm\xff\0\0\0", 12);
     std::string extra = bigEndian32(0);
@@ -553,7 +585,10 @@ std::string writeLayeredPsd(const std::string& path, uint32_t layerColumns, uint
     }
     std::string data;
     bool cut = false;
-    for (const auto& channel : channels) {
+    for (const std::string& channel : packedChannels) {
+        data += channel;
+    }
+    for (const auto& channel : packed ? decltype(channels)() : channels) {
         data += bigEndian16(0);
         if (!whole && channel.second == largest) {
             data += std::string(channel.first == 0 ? layerColumns : maskColumns, '\x80');
@@ -566,7 +601,8 @@ std::string writeLayeredPsd(const std::string& path, uint32_t layerColumns, uint
     const std::string section = bigEndian32(static_cast<uint32_t>(layers.size())) + layers + bigEndian32(0);
     psd += bigEndian32(static_cast<uint32_t>(section.size())) + section;
     if (!cut) {
-        psd += bigEndian16(0) + std::string(canvasColumns * canvasRows, '\x40');
+        psd += packed ? packedPsdChannel(canvasColumns, canvasRows, '\x40')
+                      : bigEndian16(0) + std::string(size_t(canvasColumns) * canvasRows, '\x40');
     } else {
         // The file ends inside the channel: what the sections declare is not there.
         psd.resize(psd.size() - 4);

@@ -67,14 +67,17 @@ std::string writeRunLengthPsd(const std::string& path, uint32_t columns, uint32_
 // its blocks: still more bytes than any JPEG of that size needs.
 std::string writeFlatJpeg(const std::string& path, uint32_t columns, uint32_t rows, bool cut = false);
 
-// A grey 8-bit PSD of 64 x 48 whose resources say that it holds no merged
-// image, so that its reader builds one from its layers, with one layer of
-// layerColumns x layerRows at the origin and, when maskColumns is not 0, the
-// layer's own mask of maskColumns x maskRows. Each channel is stored as it
-// is: whole, every pixel is there; otherwise the file ends after the first
-// row of the largest, which its reader fills in full before it reads it.
+// A grey 8-bit PSD of canvasColumns x canvasRows whose resources say that it
+// holds no merged image (its composite is a blank grey of 0x40), so that its
+// reader builds one from its layers, with one layer of 0x80 of layerColumns x
+// layerRows at the origin and, when maskColumns is not 0, the layer's own
+// opaque mask of maskColumns x maskRows. Each channel is stored as it is, or
+// packed by runs: whole, every pixel is there; otherwise (stored only) the
+// file ends after the first row of the largest, which its reader fills in
+// full before it reads it.
 std::string writeLayeredPsd(const std::string& path, uint32_t layerColumns, uint32_t layerRows,
-                            uint32_t maskColumns, uint32_t maskRows, bool whole);
+                            uint32_t maskColumns, uint32_t maskRows, bool whole, uint32_t canvasColumns = 64,
+                            uint32_t canvasRows = 48, bool packed = false);
 
 // An uncompressed TIFF of columns x rows, RGB of 16 bits a sample, in
 // tiles of tileColumns x tileRows, or in strips of stripRows rows when

@@ -63,6 +63,9 @@ public:
     // that they are surely under way together however busy the machine.
     int together = 0;
     std::shared_ptr<std::atomic<int>> begun = std::make_shared<std::atomic<int>>(0);
+    // While set, an image stops short of its last step, so that an abort
+    // surely meets it under way however busy the machine.
+    std::shared_ptr<std::atomic<bool>> held = std::make_shared<std::atomic<bool>>(false);
 
     Processor* clone() const override { return new SlowTestProcessor(*this); }
     double weight() const override { return 1.0; }
@@ -76,9 +79,13 @@ public:
         for (int i = 1; i <= steps; ++i) {
             std::this_thread::sleep_for(stepTime);
             try {
+                while (i == steps && *held) {
+                    m_progress->update(static_cast<double>(i - 1) / steps, std::string());
+                    std::this_thread::sleep_for(stepTime);
+                }
                 m_progress->update(static_cast<double>(i) / steps, std::string());
             } catch (const ProcessorAbortException&) {
-                if (i < steps) {
+                if (i < steps || *held) {
                     ++*interrupted;
                 }
                 throw;

@@ -717,6 +717,7 @@ TEST_F(MonitorDialogTest, SubfoldersAreWatchedOnlyWhenIncluded)
 TEST_F(MonitorDialogTest, AbortWhileAFileIsProcessedStopsItAndDropsTheQueue)
 {
     slowDown(250);
+    m_slow.held->store(true);
     runInsideEventLoop([&] {
         ASSERT_TRUE(monitorWithFirstFileUnderWay());
         drop("b.png");
@@ -759,6 +760,7 @@ TEST_F(MonitorDialogTest, AbortWhileAFileIsProcessedStopsItAndDropsTheQueue)
 TEST_F(MonitorDialogTest, ACloseWhileMonitoringIsTheAbortButtonAndNeverEndsARun)
 {
     slowDown(250);
+    m_slow.held->store(true);
     runInsideEventLoop([&] {
         ASSERT_TRUE(monitorWithFirstFileUnderWay());
 
@@ -782,6 +784,7 @@ TEST_F(MonitorDialogTest, ACloseWhileMonitoringIsTheAbortButtonAndNeverEndsARun)
 TEST_F(MonitorDialogTest, DestroyingTheDialogWhileAFileIsProcessedNeitherCrashesNorHangs)
 {
     slowDown(500);
+    m_slow.held->store(true);
     runInsideEventLoop([&] {
         ASSERT_TRUE(monitorWithFirstFileUnderWay());
         drop("b.png");

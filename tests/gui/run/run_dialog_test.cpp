@@ -617,6 +617,7 @@ TEST(RunDialogModal, ClosingWhileTheWorkerRunsActsAsAbortAndNeverEndsTheDialog)
 {
     MessageBoxAnswers answers;
     SlowTestProcessor slow;
+    slow.held->store(true);
     RunInputs images(6, {&slow});
     wxWindowPtr<ProcessDialog> dialog(new ProcessDialog(nullptr, {}, "Process", images.managers()));
     wxDataViewListCtrl* list = findChild<wxDataViewListCtrl>(dialog.get());

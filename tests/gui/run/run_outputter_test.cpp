@@ -212,6 +212,7 @@ TEST(Outputter, AbortWithFourWorkersBusyStopsThemAllAndBeginsNoOtherInput)
 {
     SlowTestProcessor slow;
     slow.steps = 200;
+    slow.held->store(true);
     RunInputs inputs(12, {&slow});
     LoggedRun run(inputs.managers(), workers(4));
     run.outputter.start();
@@ -490,6 +491,7 @@ TEST(Outputter, DestroyingARunningOutputterStopsItsWorkerFirst)
     SlowTestProcessor slow;
     slow.steps = 100;
     slow.stepTime = 20ms;
+    slow.held->store(true);
     RunInputs inputs(4, {&slow});
     auto outputter = std::make_unique<Outputter>(inputs.managers());
     bool progressed = false;

@@ -640,6 +640,8 @@ TEST_F(MonitorDialogTest, WhatIsNoRegularFileIsSkippedAndAnUnreadableImageEndsIn
 TEST_F(MonitorDialogTest, FilesArrivingDuringARunWaitTheirTurnOldestFirst)
 {
     slowDown(50);
+    // The first file stays under way until both have arrived.
+    m_slow.held->store(true);
     runInsideEventLoop([&] {
         ASSERT_TRUE(monitorWithFirstFileUnderWay());
         for (const char* name : {"c.png", "b.png"}) {
@@ -647,6 +649,7 @@ TEST_F(MonitorDialogTest, FilesArrivingDuringARunWaitTheirTurnOldestFirst)
             pumpFor(50ms);
         }
         EXPECT_EQ(rows(), 1);
+        m_slow.held->store(false);
         ASSERT_TRUE(waitForTask(2, "Done", 60s));
         EXPECT_EQ(inputs(), (std::vector<std::string>{watched("a.png"), watched("c.png"), watched("b.png")}));
         EXPECT_EQ(task(0), "Done");

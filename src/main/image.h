@@ -117,6 +117,8 @@ public:
     Magick::Image& magick();
     void prepareLoaded();
     bool isLoaded() const { return m_loaded; }
+    // The format the file was read as ("JPEG", "PNG"...); empty before a read.
+    std::string format() const { return m_loaded ? m_magick.magick() : std::string(); }
     std::string errorText() const { return m_errorText; }
     // Why the file gives no image, as the user is told: "Unable to read image",
     // "Image too large (W x H)", "File too small for an image of W x H" or

@@ -4,6 +4,7 @@
 #include "main/platform.h"
 #include "main/processor_manager.h"
 #include "main/utils.h"
+#include "processors/output.h"
 
 void MoveProcessor::process(Image* image)
 {
@@ -144,6 +145,9 @@ bool MoveProcessor::targetPattern(Image* image, std::string& pattern)
     if (path.empty()) {
         return false;
     }
+    // A copy keeps its data as it is: a name that calls it another image
+    // format gets the extension of the one it is.
+    path = OutputProcessor::withExtensionOfData(path, image->root()->format(), toUtf8(input.GetFullPath()));
 
     if (sequenceAppend) {
         // Before the extension; a leading dot starts a name, not an extension.

@@ -68,6 +68,31 @@ const OutputProcessor::Format* OutputProcessor::formatNamedBy(const std::string&
     return nullptr;
 }
 
+std::string OutputProcessor::withExtensionOfData(const std::string& path, const std::string& dataFormat,
+                                                 const std::string& inputPath)
+{
+    const Format* named = formatNamedBy(path);
+    if (named == nullptr || dataFormat.empty() || dataFormat == named->magick) {
+        return path;
+    }
+    std::string extension;
+    const Format* own = formatNamedBy(inputPath);
+    if (own != nullptr && dataFormat == own->magick) {
+        extension = inputPath.substr(extensionDot(inputPath));
+    } else {
+        const Format* data = std::find_if(std::begin(formats), std::end(formats),
+                                          [&](const Format& format) { return dataFormat == format.magick; });
+        if (data != std::end(formats)) {
+            extension = data->extension;
+        } else if (extensionDot(inputPath) != std::string::npos) {
+            extension = inputPath.substr(extensionDot(inputPath));
+        } else {
+            return path;
+        }
+    }
+    return path.substr(0, extensionDot(path)) + extension;
+}
+
 namespace {
 
 // Undefined stands for "the input file's own colour space".

@@ -34,6 +34,12 @@ public:
     double weight() const override { return 3.0; }
     void process(Image* image) override;
 
+    // The path, its extension turned into one of the data's format where it
+    // names another format that the job writes; the input's own extension
+    // is kept where it names the data's format. For files copied as they are.
+    static std::string withExtensionOfData(const std::string& path, const std::string& dataFormat,
+                                           const std::string& inputPath);
+
 private:
     struct Format;
     // The format steps, one per format code.

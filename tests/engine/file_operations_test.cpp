@@ -276,7 +276,11 @@ TEST(MoveJob, TargetFileNames)
         {"", "[name]_[seq][ext]", false, 5, "", "in/photo_5.jpg"},
         {"../out", "[name][ext]", false, 1, "", "out/photo.jpg"},
         {"sorted  \t", "[name][ext]", false, 1, "", "in/sorted/photo.jpg"},
-        {"", "sub/[name].png", false, 1, "", "in/photo.png"},
+        // The name of another image format is the data's own; others stay.
+        {"", "sub/[name].png", false, 1, "", "in/photo.jpg"},
+        {"", "[name].JPEG", false, 1, "", "in/photo.JPEG"},
+        {"", "[name].bak", false, 1, "", "in/photo.bak"},
+        {"", "[name].png", true, 1, "", "in/photo-1.jpg"},
         {"", ".[name]", true, 1, "", "in/.photo-1"},
         {"", "", false, 1, "", ""},
         {"sorted", "sub/", false, 1, "", ""},
@@ -292,6 +296,7 @@ TEST(MoveJob, TargetFileNames)
             writeTextFile(dir.file(c.present), "x");
         }
         Image image(input);
+        ASSERT_EQ(image.magick().magick(), "JPEG");
         MoveProcessor move;
         move.folder = c.folder;
         move.filename = c.filename;

@@ -98,6 +98,57 @@ protected:
         return dismissTheRefusal(run);
     }
 
+    // A recent file that is gone, or one that cannot be read, is refused before
+    // the workspace changes; the dialog comes back and its close box then
+    // cancels, which ends a program that has nothing else open.
+    void refuseRecentFilesInTheStartDialog()
+    {
+        const struct {
+            const char* file;
+            const char* tile;
+            const char* contents;  // null: no file
+            const char* list;
+            const char* told;
+        } cases[] = {
+            {"gone.qrs", "gone", nullptr, "RecentWorkspaces", "does not exist any more"},
+            {"damaged.qrj", "damaged", "<jobs><job", "RecentJobLists", "could not be opened"},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.file);
+            const std::string path = m_dir.file(c.file);
+            if (c.contents != nullptr) {
+                writeTextFile(path, c.contents);
+            }
+            const std::string config = programConfigPath(m_dir);
+            const std::string before = readFile(config);
+            writeTextFile(config, std::string(c.list) + "=" + path + "\n" + before);
+            const std::string shown = m_dir.file("shown.txt");
+            std::remove(shown.c_str());
+            BackgroundRun run(m_dir, "start",
+                              "answer user\n"
+                              "wait-window\n"
+                              "start-page 2\n"
+                              "where " + shown + "\n",
+                              "");
+            const Placed tile = findPlaced(shown, "Start new workspace", c.tile);
+            ASSERT_TRUE(tile.found) << readFile(shown) << run.finish().errors;
+            clickMiddle(m_x, tile);
+            const Placed start = findPlaced(shown, "Start new workspace", "Start");
+            ASSERT_TRUE(start.found) << readFile(shown);
+            clickMiddle(m_x, start);
+            const unsigned long refusal = m_x.waitForWindow("Error");
+            ASSERT_NE(refusal, 0u) << run.finish().errors;
+            m_x.key(refusal, "Return");
+            const unsigned long dialog = m_x.waitForWindow("Start new workspace");
+            ASSERT_NE(dialog, 0u);
+            m_x.closeBox(dialog);
+            const ProgramRun ended = run.finish();
+            EXPECT_EQ(ended.status, 0) << ended.errors;
+            EXPECT_EQ(occurrences(ended.errors, c.told), 1u) << ended.errors;
+            writeTextFile(config, before);
+        }
+    }
+
     // A job list in UTF-16, nested beyond what the parser survives, is
     // refused saying so, and the window goes on with its image and its jobs.
     void refuseAJobListNotInUtf8()
@@ -327,37 +378,6 @@ TEST_F(RealInput, TheOutputDialogSwitchesPagesOnAClickAndClosesByItsCloseBoxAndB
     EXPECT_TRUE(fileExists(out + "/photo-processed.png"));
 }
 
-// A recent workspace that is gone is refused; the dialog comes back and its
-// close box then cancels, which ends a program that has nothing else open.
-TEST_F(RealInput, TheStartDialogsCloseBoxAfterARefusedRecentFileCancels)
-{
-    const std::string gone = m_dir.file("gone.qrs");
-    const std::string config = programConfigPath(m_dir);
-    writeTextFile(config, "RecentWorkspaces=" + gone + "\n" + readFile(config));
-    const std::string shown = m_dir.file("shown.txt");
-    BackgroundRun run(m_dir, "start",
-                      "answer user\n"
-                      "wait-window\n"
-                      "start-page 2\n"
-                      "where " + shown + "\n",
-                      "");
-    const Placed tile = findPlaced(shown, "Start new workspace", "gone");
-    ASSERT_TRUE(tile.found) << readFile(shown) << run.finish().errors;
-    clickMiddle(m_x, tile);
-    const Placed start = findPlaced(shown, "Start new workspace", "Start");
-    ASSERT_TRUE(start.found) << readFile(shown);
-    clickMiddle(m_x, start);
-    const unsigned long refusal = m_x.waitForWindow("Error");
-    ASSERT_NE(refusal, 0u) << run.finish().errors;
-    m_x.key(refusal, "Return");
-    const unsigned long dialog = m_x.waitForWindow("Start new workspace");
-    ASSERT_NE(dialog, 0u);
-    m_x.closeBox(dialog);
-    const ProgramRun ended = run.finish();
-    EXPECT_EQ(ended.status, 0) << ended.errors;
-    EXPECT_EQ(occurrences(ended.errors, "does not exist any more"), 1u) << ended.errors;
-}
-
 // A file the queue cannot read has left it while the message that says so
 // still waits for the user, who then dismisses it with Return.
 TEST_F(RealInput, AFileTheQueueRefusedHasGoneWhileItsMessageWaitsForTheUser)
@@ -406,6 +426,13 @@ TEST_F(RealInput, AJobListOfMoreJobsThanAListHoldsSaysTheLimitAndReturnDismisses
     EXPECT_EQ(occurrences(ended.errors, list + ": A job list holds at most 64 jobs."), 1u) << ended.errors;
     EXPECT_EQ(occurrences(ended.errors, "Not a job list file"), 0u) << ended.errors;
     EXPECT_EQ(occurrences(readFile(after), "job: resize"), 0u) << readFile(after);
+}
+
+// A recent file that is gone, or one that cannot be read, is refused before
+// the workspace changes; the dialog comes back and its close box then cancels.
+TEST_F(RealInput, TheStartDialogsCloseBoxAfterARefusedRecentFileCancels)
+{
+    refuseRecentFilesInTheStartDialog();
 }
 
 TEST_F(RealInput, AJobListNotInUtf8IsRefusedSayingSoAndReturnDismissesIt)
@@ -536,6 +563,11 @@ TEST_F(RealInputUnderOpenbox, AFolderOnTheCommandLineIsAskedAboutOverItsWindowAn
     m_x.key(welcome, "Return");
     EXPECT_TRUE(m_x.waitUntilGone("Welcome"));
     expectCleanEnd(m_dir, run);
+}
+
+TEST_F(RealInputUnderOpenbox, TheStartDialogsCloseBoxAfterARefusedRecentFileCancels)
+{
+    refuseRecentFilesInTheStartDialog();
 }
 
 TEST_F(RealInputUnderOpenbox, AJobListNotInUtf8IsRefusedSayingSoAndReturnDismissesIt)

@@ -286,7 +286,8 @@ TEST_F(WindowsByRealInput, APresetWithAnAmpersandIsShownAndStartedByItsName)
         }
     }
     ASSERT_FALSE(jobList.empty());
-    writeTextFile(presets + "/Tom & Jerry.qrj", readFile(jobList));
+    // The template's jobs, which the workspace then shows beside its output job.
+    writeTextFile(presets + "/Tom & Jerry.qrj", readFile(resource("joblists") + "/" + jobList));
     const std::string places = m_dir.file("places.txt");
     const std::string dump = m_dir.file("dump.txt");
     BackgroundRun run(m_dir, "start",
@@ -309,7 +310,9 @@ TEST_F(WindowsByRealInput, APresetWithAnAmpersandIsShownAndStartedByItsName)
     EXPECT_TRUE(m_x.waitUntilGone(title));
     writeTextFile(m_dir.file("started"), "\n");
     ASSERT_TRUE(waitForFile(dump));
-    EXPECT_NE(readFile(dump).find("job: "), std::string::npos) << readFile(dump);
+    // More than the output job that every workspace holds.
+    const std::string shownJobs = readFile(dump);
+    EXPECT_NE(shownJobs.find("job: "), shownJobs.rfind("job: ")) << shownJobs;
     const ProgramRun ended = run.finish();
     EXPECT_EQ(ended.status, 0) << ended.errors;
 }

@@ -171,6 +171,42 @@ wxString problemLines(const std::vector<QueueProblem>& problems)
     return lines;
 }
 
+wxString problemsMessage(const std::vector<QueueProblem>& problems)
+{
+    const unsigned long count = static_cast<unsigned long>(problems.size());
+    return wxString::Format(wxPLURAL("This file could not be opened or added to the queue:",
+                                     "These %lu files could not be opened or added to the queue:", count),
+                            count) +
+           "\n" + problemLines(problems);
+}
+
+// Why a job list or workspace picked to start a workspace cannot start it;
+// empty when it can. Read whole before anything of the workspace changes.
+wxString startFileRefusal(const std::string& path)
+{
+    const std::string extension = toUtf8(wxFileName(fromUtf8(path)).GetExt());
+    DocumentError error = DocumentError::none;
+    if (extension == GuiApp::getWorkspaceExtension()) {
+        WorkspaceDocument document;
+        if (!document.load(path, &error)) {
+            return documentFailure(path, error == DocumentError::none ? DocumentError::damaged : error,
+                                   _("Not a workspace file, or damaged"));
+        }
+        return fitsBesidePinnedOutput(document.jobs) ? wxString() : documentErrorText(DocumentError::tooManyJobs, {});
+    }
+    if (extension == GuiApp::getJobListExtension()) {
+        wxLogNull quiet;
+        std::vector<JobDescription> jobs;
+        if (!::loadJobListFile(path, jobs, &error)) {
+            return documentFailure(path, error, _("Not a job list file, or damaged"));
+        }
+        return jobs.empty()                    ? documentErrorText(DocumentError::noJobs, {})
+               : !fitsBesidePinnedOutput(jobs) ? documentErrorText(DocumentError::tooManyJobs, {})
+                                               : wxString();
+    }
+    return wxString();
+}
+
 } // namespace
 
 // Calls back each time a modal dialog has ended.
@@ -963,13 +999,7 @@ void MainFrame::reportProblems(const std::vector<QueueProblem>& problems)
     if (problems.empty() || IsBeingDeleted()) {
         return;
     }
-    const unsigned long count = static_cast<unsigned long>(problems.size());
-    const wxString message =
-        wxString::Format(wxPLURAL("This file could not be opened or added to the queue:",
-                                  "These %lu files could not be opened or added to the queue:", count),
-                         count) +
-        "\n" + problemLines(problems);
-    wxMessageBox(message, _("Error"), wxOK | wxICON_WARNING | wxCENTRE, this);
+    wxMessageBox(problemsMessage(problems), _("Error"), wxOK | wxICON_WARNING | wxCENTRE, this);
 }
 
 void MainFrame::clearProcessorManagers()
@@ -1852,6 +1882,15 @@ void MainFrame::onNewWorkspaceDialogClose(wxCloseEvent& event)
         if (!isRegularFile(toUtf8(file.GetFullPath()))) {
             wxMessageBox(wxString::Format(_("The file \"%s\" does not exist any more."), file.GetFullPath()),
                          _("Error"), wxOK | wxICON_ERROR | wxCENTRE, dialog);
+            showNewWorkspaceDialogAgain();
+            return;
+        }
+        // One that cannot be read is told before the workspace changes, and
+        // the user chooses again.
+        const wxString refusal = startFileRefusal(toUtf8(file.GetFullPath()));
+        if (!refusal.empty()) {
+            wxMessageBox(problemsMessage({QueueProblem{file.GetFullPath(), refusal}}), _("Error"),
+                         wxOK | wxICON_WARNING | wxCENTRE, dialog);
             showNewWorkspaceDialogAgain();
             return;
         }

@@ -618,6 +618,14 @@ Image* Image::clone()
 
 wxImage Image::toWxImage()
 {
+    // The screen shows what a colour-managed reader of the written file
+    // shows: numbers that the photo's own profile describes are turned into
+    // sRGB for it, on a copy (the image keeps its numbers for the jobs).
+    if (m_loaded && m_iccProfile.length() > 0) {
+        Magick::Image shown = m_magick;
+        convertToSrgb(shown, m_sourceColorspace, m_iccProfile);
+        return magickToWxImage(shown);
+    }
     return magickToWxImage(magick());
 }
 

@@ -283,6 +283,34 @@ TEST(ColourProfiles, AProfileIsDroppedOnlyAfterItsNumbersAreTurnedIntoSrgb)
 // Past the metadata budget a profile is left out as the file is read: its
 // numbers are turned into sRGB first only by a profile that can, and stay as
 // they are with any other, as with a profile left out for what it is.
+// The preview, its zoom and the thumbnails show a photo as a colour-managed
+// reader shows its file; one without a profile shows its numbers.
+TEST(ColourProfiles, TheScreenShowsAPhotoAsItsProfileDescribesIt)
+{
+    const struct
+    {
+        const char* label;
+        std::string profile;
+    } cases[] = {
+        {"a wide-gamut photo", bytesOf(wideGamutRgbProfile())},
+        {"an sRGB photo", bytesOf(srgbProfile())},
+        {"no profile", std::string()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        TempDir dir;
+        writeTextFile(dir.file("srgb.icc"), bytesOf(srgbProfile()));
+        const std::string input = writeJpegWithProfile(dir.file("photo.jpg"), c.profile);
+        Image image(input);
+        const Magick::Image shown = magickFromWxImage(image.toWxImage());
+        EXPECT_LT(rmse(shown, lookOf(input, dir)), 0.01);
+        // The jobs still get the file's own numbers.
+        Magick::Image numbers(input);
+        numbers.colorSpace(Magick::sRGBColorspace);
+        EXPECT_EQ(rmse(image.magick(), numbers), 0.0);
+    }
+}
+
 TEST(ColourProfiles, AProfilePastTheMetadataBudgetTurnsTheNumbersOnlyWhereItIsSound)
 {
     const struct

@@ -470,7 +470,7 @@ ThumbnailEvent* Thumbviewer::makeThumbnail(long serial, const std::string& path,
             // thumbnail replaces it, and a copy of it is never wanted.
             Magick::Image& thumbnail = image.magick();
             thumbnail.thumbnail(scaledSize(image.fileColumns(), image.fileRows(), box));
-            event->result().image = magickToWxImage(thumbnail);
+            event->result().image = image.toWxImage();
             event->result().ok = event->result().image.IsOk() && event->result().image.GetWidth() > 0;
         }
     } catch (...) {

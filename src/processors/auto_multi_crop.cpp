@@ -91,19 +91,30 @@ void AutoMultiCropProcessor::process(Image* image)
     Magick::Image& img = image->magick();
     const int width0 = static_cast<int>(img.columns());
     const int height0 = static_cast<int>(img.rows());
-    const int n = static_cast<int>(std::floor(std::pow(static_cast<double>(width0) * height0 / 1000000.0, 0.3))) + 2;
+    // The run finds the photos on a copy of the full-size scan reduced by n,
+    // which grows with the scan's area. A preview, whose pixels are scale()
+    // of the scan's, looks at pixels as large: its own reduced by n times
+    // its scale, or the preview itself where its pixels are larger already,
+    // with the smoothing shrunk to reach over as much of the scan. Else the
+    // preview's smoothing, some reduced pixels wide, widens every photo by
+    // several times the run's margin.
+    const double fullArea = static_cast<double>(width0) * height0 / (scale() * scale());
+    const int n = static_cast<int>(std::floor(std::pow(fullArea / 1000000.0, 0.3))) + 2;
+    const double unit = std::max(1.0, n * scale());
+    const double smoothing = n * scale() / unit;
 
-    // The analysis runs on a copy reduced by n, sized in whole pixels (a
-    // percentage geometry would round 1/3 to 33%).
+    // Sized in whole pixels (a percentage geometry would round 1/3 to 33%).
     stage.next(0.15);
     Magick::Image small = img;
-    Magick::Geometry reduced(static_cast<size_t>(std::max(1L, std::lround(static_cast<double>(width0) / n))),
-                             static_cast<size_t>(std::max(1L, std::lround(static_cast<double>(height0) / n))));
-    reduced.aspect(true);
-    if (scale() == 1.0) {
-        small.resize(reduced);
-    } else {
-        small.scale(reduced);
+    if (unit > 1.0) {
+        Magick::Geometry reduced(static_cast<size_t>(std::max(1L, std::lround(width0 / unit))),
+                                 static_cast<size_t>(std::max(1L, std::lround(height0 / unit))));
+        reduced.aspect(true);
+        if (scale() == 1.0) {
+            small.resize(reduced);
+        } else {
+            small.scale(reduced);
+        }
     }
     checkAbort();
     stage.next(0.2);
@@ -116,11 +127,11 @@ void AutoMultiCropProcessor::process(Image* image)
     Magick::Image mask;
     bool found = true;
     if (matchColorEnabled) {
-        detectContentMask(this, small, mask,
+        detectContentMask(this, smoothing, small, mask,
                           colorFromBytes(matchColorRed, matchColorGreen, matchColorBlue, image->maxValue),
                           fuzzFromByte(matchColorFuzz, image->maxValue), true);
     } else {
-        found = detectContentMaskAuto(this, small, mask, true);
+        found = detectContentMaskAuto(this, smoothing, small, mask, true);
     }
     checkAbort();
     // A scan without a border has no photos to cut out.
@@ -133,7 +144,8 @@ void AutoMultiCropProcessor::process(Image* image)
     stage.next(0.8);
     const std::vector<bool> kept = keptContentAreas(areas, minAreaPixels, m_progress);
 
-    const int border = static_cast<int>(std::ceil(keepBorder / static_cast<double>(n) * scale()));
+    // The margin in whole pixels of the run's reduced copy, in the image's.
+    const double border = std::ceil(keepBorder / static_cast<double>(n)) * n * scale();
     setForwardMagickProgress(false);
     stage.next(1.0);
     for (size_t i = 0; i < areas.size(); ++i) {
@@ -141,14 +153,15 @@ void AutoMultiCropProcessor::process(Image* image)
         if (!kept[i]) {
             continue;
         }
-        const int x0 = std::max(0, areas[i].x0 - border);
-        const int y0 = std::max(0, areas[i].y0 - border);
-        const int x1 = std::min(width - 1, areas[i].x1 + border);
-        const int y1 = std::min(height - 1, areas[i].y1 + border);
         // Measured from both edges, so that an area touching an edge of the
         // reduced copy reaches the same edge of the scan.
-        const Magick::Geometry cut(static_cast<size_t>(width0 - n * x0 - n * (width - 1 - x1)),
-                                   static_cast<size_t>(height0 - n * y0 - n * (height - 1 - y1)), n * x0, n * y0);
+        const long x0 = std::max(0L, std::lround(unit * areas[i].x0 - border));
+        const long y0 = std::max(0L, std::lround(unit * areas[i].y0 - border));
+        const long x1 =
+            std::min(static_cast<long>(width0), std::lround(width0 - unit * (width - 1 - areas[i].x1) + border));
+        const long y1 =
+            std::min(static_cast<long>(height0), std::lround(height0 - unit * (height - 1 - areas[i].y1) + border));
+        const Magick::Geometry cut(static_cast<size_t>(x1 - x0), static_cast<size_t>(y1 - y0), x0, y0);
         Image piece(cutOf(img, cut));
         checkAbort();
         takeSourceData(piece, *image);

@@ -121,11 +121,11 @@ bool AutoTrimProcessor::contentMask(const Magick::Image& work, Magick::Image& ma
                                     double fuzz)
 {
     if (background != nullptr) {
-        detectContentMask(this, work, mask, *background, fuzz, false);
+        detectContentMask(this, scale(), work, mask, *background, fuzz, false);
         checkAbort();
         return true;
     }
-    const bool found = detectContentMaskAuto(this, work, mask, false);
+    const bool found = detectContentMaskAuto(this, scale(), work, mask, false);
     checkAbort();
     return found;
 }

@@ -10,6 +10,7 @@
 #include "processors/output.h"
 #include "support/crop_search.h"
 #include "support/fixtures.h"
+#include "support/preview_agreement.h"
 
 namespace {
 
@@ -229,9 +230,53 @@ TEST(AutoMultiCrop, PreviewCutsThePlacesTheRunCuts)
     ASSERT_EQ(preview.children().size(), 2u);
     for (size_t i = 0; i < 2; ++i) {
         const CropPlace small = placeOf(reduced, preview.children()[i]->magick());
-        // The run finds the edges on a copy reduced by 3, the preview on one
-        // reduced by 2: a pixel there is 8 of the full scan.
+        // The run finds the edges on a copy reduced by 3, the preview on
+        // itself: within a pixel of either.
         expectPlaceNear(placeOf(scan, full.children()[i]->magick()), small.left / scale, small.top / scale,
-                        small.width / scale, small.height / scale, 2 * 2 / scale);
+                        small.width / scale, small.height / scale, 1 / scale + 3);
+    }
+}
+
+TEST(AutoMultiCrop, PreviewOfATwoPrintScanCutsWhereTheRunCuts)
+{
+    struct Case
+    {
+        size_t width;
+        size_t height;
+        int keepBorder;
+    };
+    // Previews reduced by 1.4 to 8: the run's reduced copy has larger pixels
+    // than the preview, smaller ones, and the preview's reduced by 8 / 5.
+    const Case cases[] = {{700, 500, 0}, {1600, 1200, 0}, {2400, 1800, 25}, {1800, 2400, 10}, {4000, 3000, 30}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " border " +
+                     std::to_string(c.keepBorder));
+        TempDir folder;
+        const std::string input = folder.file("scan.png");
+        twoPrintScan(c.width, c.height).write(input);
+        const Magick::Image scan(input);
+        AutoMultiCropProcessor crop;
+        crop.keepBorder = c.keepBorder;
+        ProcessorManager previewed(input);
+        ProcessorManager run(input);
+        previewed.addProcessors({&crop});
+        run.addProcessors({&crop});
+        Image* shown = nullptr;
+        ASSERT_TRUE(previewed.stepResult(&shown, -1, true));
+        Image* written = nullptr;
+        ASSERT_TRUE(run.result(&written, true));
+        Image* reduced = nullptr;
+        ASSERT_TRUE(previewed.preview(&reduced, false));
+        ASSERT_EQ(written->children().size(), 2u);
+        ASSERT_EQ(shown->children().size(), 2u);
+        const double scale = previewed.previewScale();
+        // The run cuts at the pixels of its copy reduced by 2 to 4, the
+        // preview at its own: each edge within one of either of the other.
+        const double tolerance = 1.0 / scale + 4.0;
+        for (size_t i = 0; i < 2; ++i) {
+            const CropPlace small = placeOf(reduced->magick(), shown->children()[i]->magick());
+            expectPlaceNear(placeOf(scan, written->children()[i]->magick()), small.left / scale, small.top / scale,
+                            small.width / scale, small.height / scale, tolerance);
+        }
     }
 }

@@ -55,7 +55,7 @@ TEST(ContentDetection, GivenBorderColorMasksTheBorderBlackOnLightAndDarkScansAli
     Processor processor;
     for (const Magick::Color& background : {white, black}) {
         Magick::Image mask;
-        detectContentMask(&processor, photoOn(background, 10, 8, 30, 20), mask, background, 2056.0, false);
+        detectContentMask(&processor, 1.0, photoOn(background, 10, 8, 30, 20), mask, background, 2056.0, false);
         ASSERT_EQ(mask.columns(), 60u);
         // The smoothing before the match spreads the edge by a pixel.
         expectBoxNear(contentBoundingBox(mask, black), 10, 8, 30, 20, 1);
@@ -71,9 +71,9 @@ TEST(ContentDetection, FloodKeepsBorderColouredAreasInsideThePhotoAsContent)
     Magick::Image scan = photoOn(white, 10, 8, 30, 20);
     fill(scan, 20, 14, 8, 6, white);
     Magick::Image plain;
-    detectContentMask(&processor, scan, plain, white, 2056.0, false);
+    detectContentMask(&processor, 1.0, scan, plain, white, 2056.0, false);
     Magick::Image flooded;
-    detectContentMask(&processor, scan, flooded, white, 2056.0, true);
+    detectContentMask(&processor, 1.0, scan, flooded, white, 2056.0, true);
     EXPECT_FALSE(isContent(plain, 24, 17));
     EXPECT_TRUE(isContent(flooded, 24, 17));
     expectBoxNear(contentBoundingBox(flooded, black), 10, 8, 30, 20, 1);
@@ -103,7 +103,7 @@ TEST(ContentDetection, DetectedBorderMasksPhotosOnAScan)
     scan.composite(cat, 180, 70, Magick::OverCompositeOp);
     for (const bool flood : {false, true}) {
         Magick::Image mask;
-        ASSERT_TRUE(detectContentMaskAuto(&processor, scan, mask, flood));
+        ASSERT_TRUE(detectContentMaskAuto(&processor, 1.0, scan, mask, flood));
         expectBoxNear(contentBoundingBox(mask, black), 20, 30, 250, 140, 2);
         EXPECT_FALSE(isContent(mask, 150, 20)) << flood;
         EXPECT_TRUE(isContent(mask, 60, 70)) << flood;

@@ -14,17 +14,49 @@
 
 #include "main/processor_manager.h"
 #include "support/fixtures.h"
+#include "support/random_seed.h"
+
+// A print of a fractal texture, turned a little, as it lies on a scanner.
+inline Magick::Image plasmaPrint(size_t width, size_t height, double degrees, const Magick::Color& bed)
+{
+    Magick::Image print;
+    print.size(Magick::Geometry(width, height));
+    print.read("plasma:fractal");
+    print.backgroundColor(bed);
+    print.rotate(degrees);
+    print.repage();
+    return print;
+}
+
+// A flatbed scan of two prints, a little apart on the light bed, the right
+// one lower; both in proportion to the scan, and the same on every call.
+inline Magick::Image twoPrintScan(size_t width, size_t height)
+{
+    const FixedRandomSeed seed;
+    const Magick::Color bed(QuantumRange * 0.95, QuantumRange * 0.94, QuantumRange * 0.92);
+    Magick::Image scan(Magick::Geometry(width, height), bed);
+    const double w = static_cast<double>(width);
+    const double h = static_cast<double>(height);
+    scan.composite(plasmaPrint(static_cast<size_t>(w * 0.4), static_cast<size_t>(h * 0.55), 2.0, bed),
+                   static_cast<ssize_t>(w * 0.06), static_cast<ssize_t>(h * 0.1), Magick::OverCompositeOp);
+    scan.composite(plasmaPrint(static_cast<size_t>(w * 0.38), static_cast<size_t>(h * 0.6), -3.0, bed),
+                   static_cast<ssize_t>(w * 0.52), static_cast<ssize_t>(h * 0.3), Magick::OverCompositeOp);
+    return scan;
+}
 
 // A photo three times the size of the test photo, so that the preview is
-// reduced to a quarter or less as a camera's photo is, and its negative.
+// reduced to a quarter or less as a camera's photo is, its negative, and a
+// scan of two prints of as many pixels.
 struct AgreementPhotos
 {
     TempDir dir;
     std::string photo = dir.file("photo.png");
     std::string negative = dir.file("negative.png");
+    std::string scan = dir.file("scan.png");
 
     AgreementPhotos()
     {
+        twoPrintScan(2400, 1800).write(scan);
         Magick::Image image(testPhotoPath("motorcycle_left.png"));
         image.resize(Magick::Geometry(image.columns() * 3, image.rows() * 3));
         image.write(photo);

@@ -69,25 +69,26 @@ PixelView::PixelView(const Magick::Image& image)
     }
 }
 
-void detectContentMask(Processor* processor, const Magick::Image& source, Magick::Image& mask,
+void detectContentMask(Processor* processor, double scale, const Magick::Image& source, Magick::Image& mask,
                        const Magick::Color& borderColor, double fuzz, bool flood)
 {
     mask = source;
     mask.matte(false);
-    mask.kuwahara(2.0 * processor->scale(), 1.0);
+    mask.kuwahara(2.0 * scale, 1.0);
     processor->checkAbort();
     maskFromBorderColor(mask, borderColor, fuzz, flood);
     processor->checkAbort();
 }
 
-bool detectContentMaskAuto(Processor* processor, const Magick::Image& source, Magick::Image& mask, bool flood)
+bool detectContentMaskAuto(Processor* processor, double scale, const Magick::Image& source, Magick::Image& mask,
+                           bool flood)
 {
     Magick::Image work = source;
     work.matte(false);
     const size_t width = work.columns();
     const size_t height = work.rows();
     // An aborted call leaves an empty image behind: nothing may go on with it.
-    work.kuwahara(2.0 * processor->scale(), 1.0);
+    work.kuwahara(2.0 * scale, 1.0);
     processor->checkAbort();
     work.colorSpace(Magick::HSVColorspace);
 

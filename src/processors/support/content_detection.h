@@ -36,14 +36,17 @@ private:
 
 // The mask of the source against the border colour: background matching it
 // within the fuzz (quantum units) is black, the rest white. With flood, only
-// background connected to the image's edge counts.
-void detectContentMask(Processor* processor, const Magick::Image& source, Magick::Image& mask,
+// background connected to the image's edge counts. The source is smoothed
+// first over a few pixels times the scale: how many of the source's pixels
+// span one of the image that reach was set for.
+void detectContentMask(Processor* processor, double scale, const Magick::Image& source, Magick::Image& mask,
                        const Magick::Color& borderColor, double fuzz, bool flood);
 
 // The same against a border colour detected on a quantized copy of the
 // source. False, and the mask untouched, when no border colour shows: the
 // image has no uniform border.
-bool detectContentMaskAuto(Processor* processor, const Magick::Image& source, Magick::Image& mask, bool flood);
+bool detectContentMaskAuto(Processor* processor, double scale, const Magick::Image& source, Magick::Image& mask,
+                           bool flood);
 
 // Turns the image into its mask in place.
 void maskFromBorderColor(Magick::Image& image, const Magick::Color& borderColor, double fuzz, bool flood);

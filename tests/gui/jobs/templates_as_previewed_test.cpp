@@ -3,6 +3,7 @@
 // on its negative, the run of each template's chain writes what its preview
 // shows, piece by piece where it cuts prints out. "Enhance Negatives (Color)"
 // once showed a teal positive and wrote a solid red one.
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "gui/dialogs/NewWorkspaceDialog.h"
+#include "processors/auto_multi_crop.h"
 #include "processors/auto_rotate.h"
 #include "support/joblist_test_support.h"
 #include "support/pixel_test_support.h"
@@ -62,4 +64,36 @@ TEST_F(TemplatePreviewAgreement, EveryInstalledTemplateWritesWhatItsPreviewShows
             }
         }
     }
+}
+
+// The templates that cut prints out of a scan cut the scan of two prints where
+// their run cuts it: each piece the preview shows right after the cut within
+// a pixel of the run's size, and of its colours as far as the prints' fine
+// texture allows under a pixel's shift (3; a cut 6 pixels off departs by 12).
+TEST_F(TemplatePreviewAgreement, TemplatesThatCutPrintsCutAScanWhereTheRunCuts)
+{
+    const std::vector<std::string> templates = NewWorkspaceDialog::builtInTemplatePaths();
+    const AgreementPhotos& photos = agreementPhotos();
+    int cutting = 0;
+    for (const std::string& path : templates) {
+        SCOPED_TRACE(path);
+        ASSERT_TRUE(m_jobs->readJobListFile(path, true));
+        std::vector<Processor*> chain = m_jobs->collectProcessors(-1);
+        const auto cut = std::find_if(chain.begin(), chain.end(), [](Processor* job) {
+            return dynamic_cast<AutoMultiCropProcessor*>(job) != nullptr;
+        });
+        if (cut == chain.end()) {
+            continue;
+        }
+        ++cutting;
+        chain.erase(cut + 1, chain.end());
+        const PreviewAndRun both = previewAndRun(photos.scan, chain);
+        ASSERT_EQ(both.pieces.size(), 2u);
+        for (size_t i = 0; i < both.pieces.size(); ++i) {
+            const PreviewPiece& piece = both.pieces[i];
+            EXPECT_LE(sizeDeparture(piece.run, piece.shown), 1.0) << "piece " << i;
+            EXPECT_LE(meanColourDifference(piece.run.averaged, piece.shown), 5.0) << "piece " << i;
+        }
+    }
+    EXPECT_GT(cutting, 0);
 }

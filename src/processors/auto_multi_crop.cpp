@@ -101,7 +101,7 @@ void AutoMultiCropProcessor::process(Image* image)
     const double fullArea = static_cast<double>(width0) * height0 / (scale() * scale());
     const int n = static_cast<int>(std::floor(std::pow(fullArea / 1000000.0, 0.3))) + 2;
     const double unit = std::max(1.0, n * scale());
-    const double smoothing = n * scale() / unit;
+    const double smoothing = std::min(1.0, n * scale());
 
     // Sized in whole pixels (a percentage geometry would round 1/3 to 33%).
     stage.next(0.15);

@@ -200,9 +200,7 @@ wxString startFileRefusal(const std::string& path)
         if (!::loadJobListFile(path, jobs, &error)) {
             return documentFailure(path, error, _("Not a job list file, or damaged"));
         }
-        return jobs.empty()                    ? documentErrorText(DocumentError::noJobs, {})
-               : !fitsBesidePinnedOutput(jobs) ? documentErrorText(DocumentError::tooManyJobs, {})
-                                               : wxString();
+        return fitsBesidePinnedOutput(jobs) ? wxString() : documentErrorText(DocumentError::tooManyJobs, {});
     }
     return wxString();
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The job list the benchmarks run over each input: brightness/contrast,
 // then a JPEG output into the folder given, as the job list gives it.
 #pragma once

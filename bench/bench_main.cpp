@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Throughput of a fixed job list (brightness/contrast, then JPEG output)
 // over every image of a folder, side by side with the tools a user would
 // pick instead, each measured in a process of its own for its own peak:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What hostile inputs cost the program's run (brightness/contrast, then a
 // JPEG output), each input in a child process of its own for its own peak:
 // metadata that inflates far beyond the file, sizes that the file's bytes

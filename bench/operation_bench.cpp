@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Time and peak memory of each registered operation on one photo, each in a
 // child process of its own so that its peak is its own:
 //

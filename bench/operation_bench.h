@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The operations the operation benchmark times: each file of operations/
 // registers its own with QUORIN_BENCH_OPERATION(name, factory), where the
 // factory returns a new processor with the settings to time.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The real program over a folder of photos, as a user runs it: the photos on
 # its command line, the benchmark's job list (brightness/contrast, then a
 # JPEG output at 92) set through its job panels, and Process images, timed

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Large queues in a main window: how long a workspace of many images, and the
 // same images added by the open-file dialog, a drop and the command line,
 // take until the window is shown and answers again (its first idle time);

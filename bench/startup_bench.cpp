@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up time of the program: from starting the executable to its main
 // window shown (the splash stays at least 3.5 s of that), and to the end of
 // the process after an exit, over a few runs with a fresh home each time.

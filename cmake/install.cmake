@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # What `cmake --install` puts in place: the program; its resources where it
 # looks for them from its own folder (../share/quorin, QUORIN_INSTALLED_RESOURCES);
 # and what a desktop needs to offer it: the menu entry with the types it

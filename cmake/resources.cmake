@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The resources folder beside the executables: bitmaps/ (drawn by our own
 # generator), misc/ (the cascade classifiers of opencv-data), joblists/ (the
 # templates and their icons, both made at build time) and magick/ (our

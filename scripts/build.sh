@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Configures and builds into build/ (or the folder given by QUORIN_BUILD_DIR)
 # the targets named (e.g. quorin, the program with its resources), or every
 # target (the tests and benchmarks too) when none is named.

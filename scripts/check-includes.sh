@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Fails when a source includes a header its layer may not use: the engine and
 # the file layer never see a window, a control never reaches the shell or the
 # application object, a job panel never another panel. Prints every crossing

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Fails when the program, its tests or its scripts call on an outside program
 # or a system file that scripts/install-deps.sh does not bring to a fresh
 # Debian 12 machine (which installs no recommended packages). The table

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Puts real photographs for the tests into tests/photos/ (not kept in git):
 # the sample pictures of Debian's python3-skimage package, taken from the
 # package file without installing it or its dependencies.

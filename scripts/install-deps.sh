@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages that the build, the tests and the program need
 # (scripts/check-outside-programs.sh lists what each outside program and
 # system file comes from). Idempotent: when everything is present it only

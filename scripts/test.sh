@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds, and runs every test: once in the normal
 # build, then under ThreadSanitizer and under AddressSanitizer with
 # UndefinedBehaviorSanitizer, which build only the test programs; last a
@@ -53,6 +54,7 @@ phase() {
 "$here/scripts/install-deps.sh"
 "$here/scripts/fetch-test-photos.sh"
 "$here/scripts/check-includes.sh"
+"$here/scripts/check-licence-lines.sh"
 "$here/scripts/check-outside-programs.sh"
 phase "normal build"
 "$here/scripts/build.sh"

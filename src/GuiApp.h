@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The application object: start-up (command line, single instance, fonts,
 // configuration, installation id, splash), the list of main windows and the
 // files waiting for one, the program's names, version and web links, and

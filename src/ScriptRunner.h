@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Drives the running program from a file of commands, for the end-to-end
 // tests and the start-up benchmark: the file is named by the environment
 // variable QUORIN_TEST_SCRIPT. Commands act on the first main window as its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's entry: the toolkit runs the application object.
 #include <wx/app.h>
 #include <wx/log.h>

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs one test program with a home of its own (configuration and user data
 # never touch the developer's), under a virtual X server of its own: tests of
 # focus and real input would race with whatever else a shared display shows.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The build draws the program's pictures with these helpers. Each
 // make_bitmaps_*.cpp file registers one generator for its group of pictures.
 #pragma once

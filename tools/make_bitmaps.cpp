@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Draws the program's GUI pictures into the resources folder at build time.
 #include <cstdio>
 #include <list>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pictures of the application shell: the splash, the window icon, the
 // desktop's icon and the About logo, the toolbar's tools (bitmaps/toolbar-32/), the empty queue,
 // the queue's arrows and the file tiles of workspaces and job lists.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pictures of the job list's empty state, of its add button and of its
 // preset button (bitmaps/empty-jobs.png, bitmaps/empty-add.png,
 // bitmaps/job-preset-manager.png, with their "@2x" variants): a pale stack of

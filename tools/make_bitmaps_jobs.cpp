@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The job-type icons of bitmaps/jobs-24/ and bitmaps/jobs-32/ (with their
 // "@2x" variants): a rounded tile in the colour of the type's category with a
 // white glyph of the type; automatic types carry a small star.

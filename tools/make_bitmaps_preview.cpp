@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The previewer's pictures: the six preview-mode buttons (released and
 // pressed, at 1x and 2x), the empty-previewer placeholder, the loading
 // animation and the thumbnail placeholder.

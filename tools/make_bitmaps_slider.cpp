@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The slider pictures: the knobs, the plain tracks and the colour tracks that
 // the settings panels name. A track is a rounded bar whose 3-pixel ends stay
 // fixed while its middle is stretched; each comes at double size too.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pictures of the program's start: the welcome dialog's picture
 // (bitmaps/getting-started.png, all its text but the button drawn in) and
 // the 80-pixel icons of the ten job-list templates, which live beside the

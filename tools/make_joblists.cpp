@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the ten job-list templates installed with the program into the
 // resources folder's joblists/ at build time, through the program's own
 // job-list writer, so that they are always in the file format the program

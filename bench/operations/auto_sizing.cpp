@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The automatic sizing and rotation operations.
 #include "operation_bench.h"
 #include "processors/auto_multi_crop.h"

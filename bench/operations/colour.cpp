@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The colour operations: one setting each that does the work a user asks of
 // it, and the modes that take another path.
 #include "operation_bench.h"

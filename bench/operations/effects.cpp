@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The effects: blur (the plain one is in single_call.cpp), noise, the
 // one-setting effects and negate, at their panels' defaults. Strip data,
 // move/copy and delete act on the files a run writes, not on pixels, and are

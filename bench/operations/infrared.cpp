@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Infrared cleaning of a film scan with each quality the panel offers. The
 // photo becomes a scan first: dust specks and scratches drawn into an
 // infrared (alpha) channel, a few hundredths of a second on 24 MP.

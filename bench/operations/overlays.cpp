@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The text and image overlays as a batch of photos takes them: a copyright
 // line with the year, and a logo in a corner.
 #include <string>

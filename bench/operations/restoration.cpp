@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The restoration operations: noise reduction, sharpening and the colour
 // negative conversion.
 #include "operation_bench.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The operations that are one library call each.
 #include "operation_bench.h"
 #include "processors/blur.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sizing and turning operations, with the settings a batch of photos
 // takes: cut to a piece or a ratio, framed, fit into a box, turned.
 #include "operation_bench.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tone corrections. Colour balance and temperature/tint walk the pixel
 // cache themselves; exposure (one level call) and saturation (one modulate
 // call) are the single library calls to hold them against.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs the inputs of a batch on several workers at once: as many as the
 // cores and a memory budget allow, each input admitted only once its cost in
 // memory (estimated from its header) fits beside the inputs already running.

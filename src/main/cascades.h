@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Haar cascade classifiers installed in the resources folder, with the
 // SHA-256 digests of the files as shipped, so that an altered file is found.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "main/colour_profiles.h"
 
 #include <algorithm>

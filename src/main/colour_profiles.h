@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Colour profiles: the program's description of sRGB, which embedded profiles
 // it can use, and the turn of numbers that a profile describes into sRGB
 // before the profile is dropped, so that a file written without it keeps the

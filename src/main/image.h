@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One image in the engine: an input file read when it is set and brought into
 // the working form (sRGB, no embedded ICC profile, 16-bit HDRI quanta), or a
 // piece made from it, with a tree of owned children.

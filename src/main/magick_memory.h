@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The image library's heap memory, taken through handlers of our own: every
 // block its code and its coders ask for (the pixel cache, a reader's rows,
 // tiles, layers, masks, profiles and the PNG library's buffers) passes here,

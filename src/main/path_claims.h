@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Names that the writers of this process are about to write, and what each
 // run holds: the originals of its inputs and the files it has written.
 // Several inputs of a run are processed at once, and a name chosen by looking

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The small layer between the program and Linux: text encoding, the folders
 // the program keeps its data in, and file tests that the rest relies on.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The base of every image operation. Job panels configure templates through
 // the public parameter fields; only clones owned by a ProcessorManager run.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The job list bound to one input file: runs the processors over a working
 // copy of the input with weighted progress, keeps the result and the files
 // written, and serves the preview with a reduced image and cached steps.

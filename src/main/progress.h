@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Hierarchical progress of one processing run: a child covers a span of its
 // parent, values only grow, and every update of a processor's root progress
 // is also the check for an abort request.

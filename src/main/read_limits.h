@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the read of an image file may cost besides its pixels, and whether
 // the file can hold the pixels it declares: checks made on the file's own
 // structure before the library reads it, and the trim of what a read brought.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Files the program writes for the user are replaced atomically: the content
 // goes to a temporary file in the target's folder, is synced to disk, takes
 // the old file's mode and is renamed over the target only when every step

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // SHA-256 of the Secure Hash Standard (FIPS 180-4).
 #pragma once
 

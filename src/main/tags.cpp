@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Date tags in output names and overlay texts.
 #include <algorithm>
 #include <regex>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Small functions shared by every subsystem: resource files,
 // locale-independent numbers and a few text helpers.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The largest part of the image that has the given aspect ratio, kept at its
 // anchors; the ratio can follow the image's own orientation.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Automatic colour: a colour cast neutralised by scaling each channel to the
 // mean grey, then each channel stretched with clipping at both ends.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Contrast stretch that clips fractions of the darkest and brightest pixels.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Noise reduction that estimates the image's own noise and pulls each pixel
 // towards its neighbourhood's mean where the neighbourhood varies little
 // against that noise: flat areas are smoothed, edges and texture kept.

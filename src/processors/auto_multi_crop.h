@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Automatic multi-crop: splits a scan that holds several photos into one
 // child image per photo, found as separate content areas of a reduced copy.
 #pragma once

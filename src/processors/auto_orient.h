@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Automatic orientation: turns an image upright by a quarter turn, half turn
 // or none, first by the orientation its camera recorded, then, when asked,
 // by faces, bodies or a bright border (the sky) found on a reduced grey copy.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Automatic straightening: finds the straight lines of an edge map, takes
 // the tilt most of them share and turns the image back by it when it is
 // large enough.

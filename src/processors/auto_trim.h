@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Automatic trim: crops the uniform border of a scan away, to the bounding
 // box of the content or, in the inner mode, to the largest rectangle inside
 // it; the border colour is detected or given.

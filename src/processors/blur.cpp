@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "processors/blur.h"
 
 double BlurProcessor::weight() const

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Gaussian, motion or rotational blur; rotational wins over motion.
 #pragma once
 

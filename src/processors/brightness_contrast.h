@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Brightness and contrast, both in percent of the library's range.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Margins added (positive) or cut off (negative) on each side, in pixels and
 // in fractions of the image size, then the canvas set to an exact size with
 // the image placed by its anchors; new area takes the fill colour.

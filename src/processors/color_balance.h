@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Colour balance over the image's own pixels: either one shift per channel,
 // strongest in the midtones (temperature/tint), or shifts per channel in the
 // shadows, midtones and highlights; optionally keeping each pixel's lightness.

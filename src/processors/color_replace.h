@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One colour replaced: the pixels near a colour (comparing only the chosen
 // HSL components) or the transparent ones are recoloured (taking only the
 // chosen components of the new colour) or made transparent; invert changes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A colour tint: weighted towards the midtones, or the same amount of the
 // colour over every tone.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A rectangle cut out of the image (the crop job: its corner in left and
 // top) or margins cut off its four sides, in pixels and in fractions of its
 // size (the trim job).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Colour cast removal: the cast's complementary colour laid over the image
 // with the image's own luma, the cast given or measured as the mean colour
 // of the image's inner area.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Deletes the input file; in a managed run only once the whole chain wrote
 // what it was meant to, and only while a result of it is kept elsewhere.
 #pragma once

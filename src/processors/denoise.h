@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Wavelet noise reduction of the colour channels; alpha stays as it was.
 #pragma once
 

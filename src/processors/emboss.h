@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Embossing; the radius is the sigma, unscaled also in a preview.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Exposure: one value from -1 (darkest) to 1 (brightest) turned into a black
 // or a white point, with a gamma.
 #pragma once

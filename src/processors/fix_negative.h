@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Turns a scanned colour negative into a positive: each channel inverted
 // against its measured black level, green and blue given the contrast of
 // red, an overall gamma, and the black level pulled down.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The image turned upside down: its rows in reverse order.
 #pragma once
 

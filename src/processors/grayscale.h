@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Black and white: every pixel becomes a weighted sum of its red, green and
 // blue values, the weights set between -1 and 1 and mapped onto shares.
 #pragma once

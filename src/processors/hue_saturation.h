@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Hue, saturation and lightness of the whole image, or of one colour range:
 // the change is laid over the image through a mask of each pixel's hue.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The image job: a second image read from a file (a logo or watermark),
 // scaled, rotated and made partly transparent, laid over the image at an
 // anchor and offset. The prepared overlay is cached; during previews every

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Dust and scratch removal for film scans whose infrared channel is the
 // alpha channel: the defects the infrared marks are filled from the picture
 // around them by the in-painting module, on four tiles at once.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Levels: input black and white points with a gamma, then output black and
 // white points, all as fractions of the channel range.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The image mirrored left to right: its columns in reverse order.
 #pragma once
 

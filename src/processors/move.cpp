@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "processors/move.h"
 
 #include "main/path_claims.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Moves or copies the input file to a folder and a name built from tags.
 #pragma once
 

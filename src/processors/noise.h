@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Added uniform (0) or Gaussian (1) noise.
 #pragma once
 

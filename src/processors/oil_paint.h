@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Oil painting; the radius is passed unscaled also in a preview.
 #pragma once
 

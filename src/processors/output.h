@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The output job: writes each leaf that reaches it as a file of the chosen
 // format, named by the job's folder and file-name templates. Size, density,
 // colour space, depth and profile changes are made on a private copy just

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "processors/photo_filter.h"
 
 #include "processors/support/kept_alpha.h"

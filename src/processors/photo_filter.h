@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Four fixed looks, each a chain of library calls with built-in constants:
 // kelvin (warm orange cast), lomo (red and green contrast), nashville
 // (lifted, warm, faded) and gotham (cold, desaturated, low contrast).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pixelation by scaling down and back up; the factor sets the block size.
 #pragma once
 

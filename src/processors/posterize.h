@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Posterizing to a number of levels per channel, dithered.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The image resized to given dimensions, by factors, or from one resolution
 // to another; the first mode whose values are set applies.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The image turned clockwise by any angle; the canvas grows to hold it.
 #pragma once
 

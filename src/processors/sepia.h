@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Sepia toning; the threshold is a fraction of the channel range.
 #pragma once
 

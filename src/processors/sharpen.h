@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Unsharp masking of the lightness alone, optionally only near edges; in the
 // automatic mode the sigma follows from how soft the image measures.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The image sheared along the x and the y axis by angles in degrees.
 #pragma once
 

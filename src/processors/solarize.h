@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Solarizing above a threshold given as a fraction of the channel range.
 #pragma once
 

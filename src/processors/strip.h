@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Strips metadata from every file the job list writes, per kind of data.
 #pragma once
 

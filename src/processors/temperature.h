@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Colour temperature: a copy of the image tinted in the colour of a black
 // body at the temperature, laid over the image by a strength.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The text job: one text, its date tags expanded per image, drawn into a
 // transparent layer with an optional drop shadow and an overall opacity, and
 // the layer laid over the image at an anchor and offset.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Vibrance, a saturation change blended in through a mask made from the
 // image itself, and saturation, a plain saturation change of the whole image.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Vignette: the image outside a centred ellipse covered by a colour, the
 // ellipse's edge softened by a blur and the colour laid on with an opacity.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The feedback dialog against a real HTTP server on 127.0.0.1: the checks of
 // its two fields, the request's exact fields (the e-mail address only when
 // its box is ticked), and which replies count as received.

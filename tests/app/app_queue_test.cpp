@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The queue of a main window at scale, following its files across a run,
 // and telling in one message what a command of the user could not open.
 #include <chrono>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Crash recovery as the windows and the start-up do it: each window keeps a
 // recovery file of its own while its workspace has unsaved changes, written
 // off the GUI thread, and a start restores what an earlier run left behind.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The names Save as and Export job list write under: a name typed without an
 // extension gets the file type's, so that the Open dialogs list the file,
 // and a file that name then means is replaced only when the user agrees.

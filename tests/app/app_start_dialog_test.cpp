@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How an empty main window begins: its start dialog opens a template, a
 // preset or a recent file, refuses a recent file that is gone, and closing it
 // without a choice closes only that window; the welcome dialog shows once per

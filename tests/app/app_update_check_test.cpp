@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The update check against a real HTTP server on 127.0.0.1: what the service
 // is asked, which replies lead to an offer, what "Skip this update" keeps
 // quiet, and that neither a closed window nor the exit waits for or receives

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window as it first opens, with an empty configuration: every
 // toolbar command in sight, and the settings panels of the job list shown
 // whole, at that size and at the window's smallest.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program as a user runs it: the real executable, started with files on
 // its command line and driven by a script of commands (QUORIN_TEST_SCRIPT)
 // that acts through its windows; the results are read from the disk.

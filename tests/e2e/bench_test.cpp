@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The benchmark as a developer runs it: over a folder of images, its results
 // written to a working folder of its own that it removes at the end.
 #include <dirent.h>

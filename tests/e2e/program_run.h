@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Starting the real program from a test: with files on its command line, a
 // script of commands (QUORIN_TEST_SCRIPT) that acts through its windows, and
 // a home of the test's own, so that no start sees what another test left

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program driven as a user drives it, by real input: keys and pointer
 // clicks through the X server (which modal loops and the toolkit's grabs
 // see as they see a user's), and close boxes through the message a window

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's start as a user meets it: every way it can fail before its
 // first window ends in one line on standard error and a failure status of
 // its own, never a signal; and the tree that `cmake --install` puts in a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program under a dark desktop theme, measured on the screen against the
 // light one: the theme's text colour is made for its own dark backgrounds,
 // while the program's panels and dialogs keep their fixed light ones, and

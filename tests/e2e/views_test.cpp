@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Views and windows as a user meets them with real input (keys, clicks, the
 // wheel and the pointer through the X server; see real_input_test.cpp),
 // once without and once under a window manager: the wheel and Home and End

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the program's windows stand, as the script's "where" reports them,
 // for the tests that act on them with real input.
 #pragma once

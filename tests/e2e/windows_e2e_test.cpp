@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The windows and questions of the program driven by real input, as a user
 // drives them: the first window's toolbar and panels, Save as through the
 // toolkit's own file dialog, the feedback comment under real keys and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A job list of brightness/contrast and a lossless output gives, pixel for
 // pixel, what ImageMagick's own command line gives for the same operation.
 #include <gtest/gtest.h>

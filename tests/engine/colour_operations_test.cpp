@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What every colour operation owes: neutral settings leave the image alone,
 // each pixel keeps its alpha, a preview agrees with the run, preconditions
 // fail cleanly, clones run side by side, and where the operation is a known

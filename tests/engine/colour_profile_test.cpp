@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A photo's colour profile as every writer uses it: one the program cannot
 // use is left out, as the run says, and a profile is only ever dropped after
 // the numbers it describes were turned into sRGB, so that the written file

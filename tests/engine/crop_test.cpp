@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Crop, trim and aspect crop: which piece of the image each keeps.
 #include <functional>
 #include <memory>

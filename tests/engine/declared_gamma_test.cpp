@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An operation changes an image's levels, never the gamma that the image
 // declares for them (a PNG's gAMA): a viewer that reads the declaration
 // showed the photo written brighter or darker than its preview, and past

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every operation over the forms in which images hold the same pixels:
 // placed at an offset on a larger canvas (a PNG's oFFs, a GIF frame, a
 // TIFF's position) or drawn from a palette (a GIF, an 8-bit PNG, or the

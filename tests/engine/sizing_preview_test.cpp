@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sizing and turning operations as the program uses them: a preview on
 // the reduced image decides what the run at full size does, real photos go
 // through a batch, and clones render at once as the preview and run workers

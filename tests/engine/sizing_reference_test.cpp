@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sizing and turning operations against the library's own command line,
 // which makes the same calls: on an opaque photo-like image and on one with
 // transparent, half-transparent and opaque pixels.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The preview renders an operation on the reduced image, the run renders it
 // at full size: brought to the preview's size, what the run writes is what
 // the preview showed, for every operation, on a photo.

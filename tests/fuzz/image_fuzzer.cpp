@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Feeds arbitrary bytes to the image read every part of the program uses,
 // under the program's own policy, then runs one operation on what was read
 // and writes it to memory. The first byte chooses: its low three bits the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Feeds arbitrary bytes to the job-list and workspace readers. The first byte
 // chooses how: its low bit whether the rest is handed over as stored bytes or
 // deflated first (so that the parser and the readers behind it see XML, not

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # run-fuzz.sh <fuzzer> <seconds> <work folder> <seed folder> <dictionary>
 # A bounded fuzzing run: the corpus grows in the work folder, and a finding
 # is written there as crash-* and fails the test.

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # run-image-fuzz.sh <fuzzer> <seconds> <work folder>
 # A bounded fuzzing run of the image read: the seeds are small images made
 # here by the library's command line, each behind the byte that gives its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Test entry of the application object and its main windows: the real
 // application object with its services started (fonts, configuration,
 // installation id), without the single-instance check, the splash and a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the tests of the application object and its main windows share:
 // main windows made by the application object and destroyed after the test,
 // small input photos, the queue and job list as plain values, and a stand-in

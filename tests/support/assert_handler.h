@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A failed toolkit assertion fails the running test instead of waiting at a
 // dialog.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Choices picked as the user picks them in the tests of the settings panels.
 #pragma once
 

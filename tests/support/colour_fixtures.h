@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tiny images of chosen pixels for the colour operations' tests, and their
 // pixels read back on the 8-bit scale.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A shown frame to host the controls under test, and synthetic input for
 // them: mouse and key events go straight to a window's handler, so that the
 // tests do not depend on where the window manager put the frame.

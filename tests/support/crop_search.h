@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where in an image a piece of it was cut from, for the tests of the
 // operations that crop.
 #pragma once

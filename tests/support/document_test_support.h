@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the tests of the file layer build files from: settings written as a
 // list, and the bytes of encoded_documents.h.
 #pragma once

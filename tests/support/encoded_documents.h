@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Document files as the readers meet them: text compressed as the program's
 // files are, in any of the encodings an XML parser honours, and documents
 // whose markup only a parser that decodes them sees.

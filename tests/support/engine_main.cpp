@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Test entry of the engine: the toolkit's base is initialised, and a failed
 // toolkit assertion fails the test instead of waiting at a dialog.
 #include <gtest/gtest.h>

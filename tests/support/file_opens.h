@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Counts the opens of one file by anyone, as the kernel tells them: what
 // tells a test whether a file was read, whichever reader it was.
 #pragma once

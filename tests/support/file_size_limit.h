@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Write failures below the program: while the object lives, the process may
 // not grow a file past the given size (writes beyond it fail, no signal).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Small generated images and folders for the tests.
 #pragma once
 

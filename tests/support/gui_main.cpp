@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Test entry of the windows: a toolkit application without a main loop of
 // its own; tests pump events with wxYield where they need them. A failed
 // toolkit assertion fails the test instead of showing a dialog.

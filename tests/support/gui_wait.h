@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Helpers of the window tests: a frame to hold a window, and reading the
 // pixels a window shows on the virtual screen.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Broken and hostile image files, written by the tests themselves: headers
 // declaring huge sizes or more pixels than the file can hold, files cut
 // short, empty files, text named as an image, a FIFO, a symbolic link loop

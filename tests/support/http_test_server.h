@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A small HTTP server on 127.0.0.1 for the tests of the web requests: the
 // test's handler decides the reply to each GET (a status, a body, a redirect,
 // or no answer at all, as a stalled server gives), and the server writes down

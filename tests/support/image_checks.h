@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Images that show what an operation did: a fixture whose pixels tell where
 // they came from, and the visible difference of two results (the form a
 // written file gives a result is asWritten in operation_test_support.h).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where something was drawn on a plain fixture: the box of the pixels that a
 // test picks out, and a pixel's channels on the 0..1 scale.
 #pragma once

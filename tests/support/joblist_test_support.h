@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A shown workspace stand-in for the job list: a plain list view as the
 // input queue, a job list beside it, and a count of every job-list event
 // that reaches the window.

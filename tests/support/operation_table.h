@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every operation of the program, each with settings that make it do its
 // work on a small image, and the image that the detecting ones find a photo
 // in. A test chooses what each processor is made as: the operation itself,

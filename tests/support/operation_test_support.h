@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the tests of the operations share: processors made with settings of
 // a case, and images as a file holds them.
 #pragma once

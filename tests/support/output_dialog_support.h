@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading what the output dialog shows: the files its pages name for each
 // input, from their folder and name captions.
 #pragma once

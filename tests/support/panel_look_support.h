@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The frame that hosts a settings panel under test, and how a new panel
 // looks, checked against a table of its sliders and stored settings.
 #pragma once

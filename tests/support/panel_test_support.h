@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Settings maps for the tests of the settings panels.
 #pragma once
 

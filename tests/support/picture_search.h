@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Finding a picture of the program's own (a tool's bitmap) in a screenshot,
 // for tests that check what a window shows or click on it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pixels as numbers, and the generated and photographic fixtures that the
 // tests of the noise, sharpening and negative operations share.
 #pragma once

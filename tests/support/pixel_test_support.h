@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Images of a few given pixels and their pixels read back, for the tests of
 // the operations that change colours.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A job list's preview beside what its run makes of the same file, on a
 // photo large enough that the preview is reduced as a camera's photo is: the
 // run's result brought to the preview's size, for the tests that hold the

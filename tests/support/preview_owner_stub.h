@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A stand-in for the main window as the previewer sees it: a queue of
 // managers, a selection, a job list of processor templates and a histogram.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The image library's random numbers (noise) repeat while the object lives:
 // every generator it makes starts from the key given.
 #pragma once

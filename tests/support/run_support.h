@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the batch-run tests share: small operations that stand for the real
 // jobs, a folder of generated inputs with their managers, a pump for the
 // event loop, and answers for the message boxes a run shows.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How well what the screen shows stands out: the contrast of two colours as
 // the accessibility guidelines of the web measure it, from 1 (the same
 // colour) to 21 (black on white), and of a text against its background.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Waiting on windows and reading what they show, shared by the window tests
 // of every kind: pumping the event loop for a while or until a condition
 // holds (a bound that only catches hangs, never a speed check), and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fixture of the settings panels' tests: panels as the registry makes
 // them, laid out at a page's size and connected to their controls, with a
 // count of the change notifications they post; and the user's edits that

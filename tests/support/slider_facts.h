@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the tests of the settings panels check of each slider setting: its
 // label, range, first value as shown and increments.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An ext2 file system of the test's own, made in an image file and
 // loop-mounted for the object's life (8 MiB: a larger file fills it). Its 128-byte inodes keep no birth
 // times and whole seconds only, and the next file made takes the inode of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A name lookup that stalls, with no traffic at all: the test programs'
 // getaddrinfo, which libcurl's resolver thread calls, blocks for the host
 // name below while a StalledLookup lives and fails at once otherwise; every

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Photos as cameras, cataloguing programs and editors leave them, and what
 // exiftool (a tool of its own, not this program's image library) reads in a
 // file: for the tests of the metadata that the program keeps or strips.

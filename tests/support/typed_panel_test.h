@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fixture of one settings panel class under test: a panel of its type
 // as the registry makes it (see SettingsPanelTest).
 #pragma once

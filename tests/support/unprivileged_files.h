@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // File access as an ordinary user: while the object lives, the calling
 // thread opens, creates and removes files with the rights of "nobody", so
 // that folder permissions bind also in a test that runs as root (whose

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Real input for the program under test: a connection of the test's own to
 // its X server, which finds the program's windows by their titles and acts
 // on them as a user does: pointer clicks and keys through the XTest

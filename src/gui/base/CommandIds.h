@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The ids of the main window's commands: its menu items and its tools (a
 // tool has its item's id). Here rather than with the window, so that a dialog
 // or a panel can name a command without the shell.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The installed fonts, read from the font files' own name tables: sorted
 // family names, the styles of each family, the file of a family and style,
 // and the point sizes the program offers.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The small pool of loader threads shared by every window that reads
 // pictures in the background (the thumbnail strips, the output dialog): at
 // most half the hardware threads, between 1 and 4, over all of them. Each

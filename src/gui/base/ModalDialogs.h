@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The modal dialogs whose loops are running, and a way to end them before a
 // window goes. Code that shows a modal dialog is on the stack of its window
 // until the dialog's loop returns: a window destroyed meanwhile (a close

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the queue's own read of one of its images found: the image reads, or
 // the queue refused it for the reason the user was told. The thumbnail
 // worker gives the verdict; a run over the queue waits for it before its own

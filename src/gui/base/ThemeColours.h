@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's fixed colour set: every window takes its colours from these
 // instead of the system's. They are made during static initialisation and
 // never change or go away, so they must not be read from another static

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's requests to its web service: one HTTP GET at a time over
 // libcurl, bounded in time (the name lookup included), redirects and reply
 // size, that another thread can cancel at once. No window is involved; the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where a window of the program shows first: over the window it belongs to
 // (a dialog over its main window, whatever route opened it), in the middle
 // of the screen when it belongs to none, and always inside the screen.

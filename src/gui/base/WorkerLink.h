@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How the results of background threads reach a window (or any other event
 // handler) only while it lives. A worker never touches its window: it posts
 // events or queued calls through its port, and the window's link, a member

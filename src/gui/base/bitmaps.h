@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pictures and lengths for a window's screen: the resources' PNGs at the
 // window's content scale (the "@2x" file above scale 1) and 96-DPI lengths
 // in pixels.

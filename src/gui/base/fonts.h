@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The two program-wide fonts, copies of the toolkit's normal and small stock
 // fonts made once at start-up, before any window exists; never changed or
 // freed afterwards.

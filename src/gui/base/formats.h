@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The image formats the input queue opens, and the file dialogs over them:
 // the queue's own dialog and the image job's file picker offer the same.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An editable combo box that completes what the user types: after each
 // printable key the first item that begins with the typed prefix, letter
 // case aside, fills the text field, its completed tail selected, so that

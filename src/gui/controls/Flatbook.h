@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A book control with a flat horizontal tab strip above the page area. The
 // tabs share the strip's width; the selected tab takes the page area's
 // colour and bold accent text, so that it looks joined to the page under it.

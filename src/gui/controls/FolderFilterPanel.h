@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A folder and the conditions an image file must meet to be taken from it:
 // file types, texts in the file and folder names, image size limits and the
 // job-list file beside an image. The controls are read into a snapshot

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The slider of the settings panels: a panel drawn from bitmaps (a track cut
 // into end caps and a stretched middle, and a knob) that moves one or more
 // thumbs over a range of doubles. Every user change and every set operation

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A title bar: one bold, centred title in the accent colour, at least 30
 // device-independent pixels high. Users may add items of their own to its
 // horizontal sizer, around the title.

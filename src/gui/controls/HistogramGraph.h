@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The histogram of one image, 256 bins per channel, counted and drawn in
 // five views on a worker thread (one at a time per graph); painting shows
 // the view of the chosen channel.

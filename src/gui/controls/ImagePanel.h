@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A panel that shows one image scaled down to fit (never enlarged), placed by
 // the alignment bits of its style: right or centred across, else at the
 // left; bottom or centred up and down, else at the top. The area around the

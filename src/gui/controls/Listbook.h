@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The book control of the job list: a scrolled vertical list of tabs (icon
 // and text) beside the page area, where only the selected page is shown.
 // Tabs can be dimmed; the last pages can be pinned into an area of their own

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Numeric entry of the settings panels: a text field holding one number, with
 // an optional spin button. The value lives in the text: every read parses it,
 // every write formats into it, in the user's notation (NumberText.h). The

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Numbers as the user reads and types them: in the notation of the user's
 // numeric locale, whose decimal separator may be a comma, while the program
 // itself keeps the "C" notation for everything it stores and computes.

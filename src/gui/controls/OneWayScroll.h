@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A scrolled window that scrolls one way only, a strip across or a list
 // down, takes every request to scroll along that way: a turn of the wheel
 // upright or sideways (the toolkit hands a turn only to a scroll bar of its

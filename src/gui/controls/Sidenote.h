@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A note panel: an optional bold title in the accent colour over a grey text,
 // both in the program's small font and wrapped to the panel's width.
 #pragma once

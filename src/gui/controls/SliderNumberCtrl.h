@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The standard setting control of the job panels: an optional label, a
 // GSlider and a NumberCtrl kept in step. The value lives in the number field;
 // every change, from either part, ends in one EVT_SLIDER_NUMBER_CHANGED sent

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Holds a text field to the texts a rule allows. A change to a text that the
 // rule refuses (typed, pasted or dropped, wherever it comes from) is undone
 // whole once the field has told it: the text goes back to the last one

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Holds a text field to what the program can keep of it. A change that would
 // take the field beyond its limit (typed, pasted or dropped, wherever it
 // goes) is refused whole: the text goes back to what it was, the caret to

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Thumbnails of the rows of a list control, in the rows' order, as a
 // horizontal strip or a vertical grid. The loader pool's workers, shared by
 // all viewers and bounded in number, make the thumbnails; a placeholder

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "gui/controls/TransparentStaticText.h"
 
 TransparentStaticText::TransparentStaticText(wxWindow* parent, const wxString& label, long style)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A static text drawn without a background of its own, over whatever its
 // parent paints (the splash window). GTK's labels draw no background, so the
 // plain static text already is one.

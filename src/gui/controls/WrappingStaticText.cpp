@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "gui/controls/WrappingStaticText.h"
 
 // The initial width 0 keeps the sizer from sizing the text by its unwrapped label.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A static text that wraps its label anew, at 99 % of the width that its
 // sizer offers, at every horizontal layout pass; widening un-wraps it again.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The dialog of the folder import: a folder and the conditions of the folder
 // filter; "Add" walks the folder, tells how many images pass and asks before
 // the import, then keeps its three settings in the configuration. The walk

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The dialog that sends the user's comment, and the e-mail address when the
 // user ticks its box, to the web service, and tells how it went. The request
 // runs on the GUI thread, bounded by the web layer's time-outs.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The font chooser: a family, one of its styles, a point size, underline,
 // strikethrough and a colour from the font catalogue, with a live sample.
 // No window of the program opens it yet; the text job builds its own font

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A picture with one button on it, shown once per key: closing the dialog
 // records its key as seen in the configuration, and a caller can ask to show
 // it only while the key has not been seen. The program's welcome dialog is

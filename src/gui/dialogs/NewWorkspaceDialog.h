@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The modeless start dialog "Start new workspace" of an empty main window:
 // one of the job-list templates installed with the program, one of the
 // user's presets, or a recently used workspace or job list, each a tile on

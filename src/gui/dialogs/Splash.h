@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The borderless start-up window: the splash picture with the copyright
 // notice and the version. It closes once its time has run out (or the user
 // clicked or pressed a key) and its start-up event has been handled.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One choice of the start dialog: a selectable tile with an icon and a
 // name, standing for a job-list or workspace file. At most one tile of a page
 // is selected; hovering highlights a tile.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's document files (job lists, presets, workspaces, recovery
 // files): XML 1.0 in UTF-8, indented by 2, in a zlib stream. Reading is
 // hardened and all-or-nothing; writing replaces the file atomically.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The two stored forms of a job list: the job-list file (root "preset", one
 // flat set of settings per job) and the "jobs" element of a workspace (global
 // settings, per-image overrides and the selected job). Both work on plain

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Presets: job lists kept under names of the user's choice, one job-list
 // file per preset in "job-presets" under the user data folder; the name is
 // the file's name without its extension.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings of one job: setting keys with their value texts, the value
 // kinds every settings panel reads and writes, and their XML form.
 #pragma once

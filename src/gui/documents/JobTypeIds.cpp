@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The type-id lookup on its own, without the panels, so that the file readers
 // can be built apart from the windows.
 #include "gui/documents/JobTypeIds.h"

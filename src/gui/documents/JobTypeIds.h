@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The job type ids as the stored files know them: the rows of the type table
 // by index, without the windows that configure them.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The 53 job types in registry order, the order that gives each its
 // JobTypeIndex: JOB_TYPE(type id, display name, icon file, category index,
 // panel class). Category indexes: 0 Sizing, 1 Rotation, 2 Graphics and

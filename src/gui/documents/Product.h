@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The product's names, version and file extensions as the saved files carry
 // them; the application object answers with these.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The two lists of recently used files, kept in the configuration and shared
 // by every window: the paths joined by ";" (a ";" or a backslash within a
 // path kept whole by a backslash before it), newest first, each path once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The recovery file of one main window: a workspace file of its unsaved
 // changes in the recovery folder. Window ids repeat from run to run, so the
 // name also holds the process id, its start time and a number of its own in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The workspace file (a main window's queue and job list) as plain values:
 // its XML form, its reading rules and the file itself. The queue panel and
 // the job list panel describe themselves in these values and take them back,

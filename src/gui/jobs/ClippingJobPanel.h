@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The panel of an automatic tone correction with one clipping percentage,
 // which its processor applies alike at the dark and at the bright end.
 #pragma once

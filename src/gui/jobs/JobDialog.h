@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The add-job dialog: every job type that has a settings panel as a tile
 // (icon and name), grouped by category in two columns. Any number of tiles
 // can be selected; the caller adds the chosen types.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One job of the job list: the job's global settings panel and, for any
 // queued image, a second panel of the same type whose settings replace the
 // global ones for that image. The page keeps one slot per row of the input

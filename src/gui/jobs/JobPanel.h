@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The base of the settings panel of one job: it owns the processors its
 // subclass creates, keeps their enabled flags with the job's, runs the
 // subclass's steps in a fixed order and turns the panel's state into a

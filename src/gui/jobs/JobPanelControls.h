@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pieces every settings panel builds its controls from: the slider
 // setting, number fields, choices whose items files store as tokens, framed
 // groups and the grids of labelled fields.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The dialog in which the user keeps job lists as presets: saves the job
 // list of its workspace as a new preset, loads one into it, renames and
 // deletes them. Every preset file of the preset folder is listed by name; a

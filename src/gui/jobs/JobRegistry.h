@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fixed catalogue of the job types: ids, translated names, icons,
 // categories and the panel factory. Every call builds its container anew and
 // translates at the call, so a language change shows at the next call.

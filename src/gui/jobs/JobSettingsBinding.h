@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings keys of a panel, each stated once with its control, its value
 // kind and the value initControls gives it. The panel's initControls,
 // loadSettings and storeSettings call the binding, so a key is spelt, parsed

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The job list of one workspace: its jobs as the pages of a Listbook, in
 // processing order, with the output job pinned behind them. It builds the
 // processing chain of each queued image, reads and writes job lists, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The base of the scan panels (auto trim, auto multi-crop): the rows that
 // name the background colour to match instead of the detected one, a check
 // box beside a colour picker and the colour's tolerance. The picker and the

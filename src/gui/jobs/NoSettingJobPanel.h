@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The panel of a job with nothing to set but its own on/off state: the
 // page shows an empty settings area over the job's one processor.
 #pragma once

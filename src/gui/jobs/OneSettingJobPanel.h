@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The panel of an effect with one setting, a slider, and the row of the
 // effects' table that tells how it looks and how its value reaches the
 // processor's one field.

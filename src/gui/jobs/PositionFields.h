@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The "Position" box of the text and image jobs: per axis a pixel field, a
 // percent field and an anchor choice, laid out as a table under the
 // headings "Pixels", "%" and "Anchor", stored under "posX", "posY",

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The margins of the four sides that the trim and canvas jobs take: per side
 // a pixel field and a percent field (of the width for left and right, of
 // the height for top and bottom), laid out in a grid under the headings

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The histogram beside a previewer: five toggle buttons that choose the view
 // and the graph that shows it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The row of six toggle buttons that chooses how a previewer shows the
 // before and after images of an input.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One page of a previewer: a message, the before and after images of one
 // input in the page's preview mode, or a grid of result images; rebuilt
 // from scratch on every change, with a loading animation in its corner.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The previewer of a main window: a "Source" page with the reduced input and
 // a "Preview" page with the before and after images of the job list. Renders
 // run on clones of the selected items' managers on detached workers (at most

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The large, resizable window of the high-quality preview: the before image
 // and one of the after images in a zoomable scrolled view, in any preview
 // mode, with fit, fill and stepped zooms, the zoom box, "Previous"/"Next"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The drawing surface of the zoom dialog: a before and an after image in one
 // of the six preview modes, at a zoom from 0.1 % to 3200 %, with captions
 // and a dashed split line, panned by dragging. Every paint cuts out only the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Takes files dropped anywhere on a main window to that window's opening of
 // files by kind.
 #pragma once

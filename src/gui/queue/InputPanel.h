@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The input image queue of a main window: the rows of a hidden list view,
 // one per image in queue order, each carrying its file name as item data,
 // shown as a strip of thumbnails under a title bar (or, while empty, as an

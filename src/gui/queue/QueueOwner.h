@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the input queue and its drop target need of the main window that
 // holds them.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The small modal "Loading images" dialog: runs a short list of managers at
 // full size through an Outputter that keeps their results, with a gauge, a
 // status line and Cancel, and ends itself when the run has finished: OK when

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs the job lists of several input files on worker threads, as many at
 // once as the cores and the memory budget allow, and reports to the GUI
 // thread with events queued on itself.

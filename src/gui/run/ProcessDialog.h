@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The dialog in which the job list runs over the ticked queued images, with
 // each image's task and progress, the overall progress and the elapsed time.
 #pragma once

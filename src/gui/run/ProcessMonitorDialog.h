@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Watches a folder, optionally with its subfolders, and runs the job list's
 // global settings over every image file that arrives there, one file after
 // the other, until the user stops it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The outputs of a run, "Your output images": sums the run up in a message
 // box while it is built, then shows the processed inputs as a strip of
 // thumbnails and, for the selected input, one page per file written for it,

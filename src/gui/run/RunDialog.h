@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the run dialog and the folder monitor share: the list of a run's
 // inputs, the overall gauge mirrored on the taskbar, the elapsed time and its
 // clock, the Start and Cancel/Abort buttons, the Outputter and its events,

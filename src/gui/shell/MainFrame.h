@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window of one workspace: the input queue, the job list, the previewer
 // and the histogram, with one processor manager per queued image. It builds
 // its menus and toolbar, follows the queue and the job list, asks the user

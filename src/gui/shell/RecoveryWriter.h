@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes and deletes one window's recovery file off the GUI thread, one step
 // at a time and in the order asked: a write still running when a deletion is
 // asked for ends first, so that no finished write leaves a file behind a

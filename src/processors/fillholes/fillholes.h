@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fill-holes in-painting module: fills the fully transparent pixels of
 // each image of a list from the image's own known pixels, ring by ring, by
 // copying from the best matching window elsewhere in the image. Driven like

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The records of the fill-holes module and its window matching: the
 // comparison of the window around a hole pixel with a candidate window, and
 // the searches that pick the best candidate. The module works on the image

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where an image or a piece of it sits on each axis: the codes the job
 // panels write into the anchor fields of the operations.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Channels of two images combined in the HCLp colour space: a colour laid
 // over an image without touching its luma.
 #pragma once

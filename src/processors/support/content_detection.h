@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Content detection on scans: a two-level content mask (background black,
 // content white) made against a given or detected border colour, the
 // bounding box of the content, and border profiles that measure how deep the

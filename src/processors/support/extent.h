@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The canvas of an image set to a new size, its own pixels kept as they are.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fill of area an operation uncovers, for the life of the object: the
 // image's virtual-pixel method and background colour come back at its end,
 // so that later operations (a blur at the edges) never see the fill.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "processors/support/kept_alpha.h"
 
 KeptAlpha::KeptAlpha(Magick::Image& image) : m_kept(image.matte())

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The alpha of an image set aside while an operation works on its colours or
 // lays copies of it over it, and given back afterwards, so that the operation
 // never changes a pixel's alpha. While it is aside the image and every copy

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "processors/support/magick_core.h"
 
 CoreException::CoreException() : m_info(MagickCore::AcquireExceptionInfo())

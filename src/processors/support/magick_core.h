@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Calls of the library's core layer that its object interface lacks, with
 // the core's errors and warnings thrown as the object interface throws them.
 #pragma once

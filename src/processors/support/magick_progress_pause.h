@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Switches a processor's forwarding of the library's progress off for a
 // scope and restores it when the scope ends, also by an exception: helpers
 // that report their own progress into the current stage use it, so that the

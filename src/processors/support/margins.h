@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The margins an operation adds or cuts on the four sides of an image.
 #pragma once
 

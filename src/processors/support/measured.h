@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The image as an operation that measures it sees it: at the scale of the
 // input's preview (Processor::measureFactor), so that a run at full size
 // finds the levels, edges and tilts that its preview finds.

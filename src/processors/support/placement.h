@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where an overlay (a text, an image) sits on the image: an anchor on each
 // axis and an offset from it.
 #pragma once

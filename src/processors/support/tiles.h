@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A grid of overlapping tiles cut from an image, so that an operation can
 // work on them in parallel, and the tiles put back without their overlaps.
 // Both report through the processor's current progress.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A library call that replaces the image, undone when it fails: the library
 // leaves an empty image behind, which later jobs and the output would take.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The web layer against a real HTTP server on 127.0.0.1: what counts as a
 // reply, the redirect, size and time limits, and a cancel from another
 // thread.

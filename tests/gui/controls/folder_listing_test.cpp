@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every listing of a folder the program makes: in name order, as file
 // managers show it, whatever order the file system keeps; and a walk into
 // subfolders never follows a link out of the folder it was given.

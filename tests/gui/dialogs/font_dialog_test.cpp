@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The font chooser over a catalogue of a few known fonts: how a family change
 // keeps or replaces the style, how the size field and the size list follow
 // each other, and the sample clipped inside the preview's edges.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The picture dialog shown once per key: what closing it records, and when
 // it shows at all.
 #include <chrono>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The start dialog on its own: its three pages, which tile is selected and
 // when "Start" may be clicked, and the code it ends with.
 #include <chrono>

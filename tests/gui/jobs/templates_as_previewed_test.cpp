@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The templates of the start dialog, read from the job lists installed with
 // the program into a job list as a new workspace opens them: on a photo and
 // on its negative, the run of each template's chain writes what its preview

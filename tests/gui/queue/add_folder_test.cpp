@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The folder import: the walk takes exactly the files the filter passes on a
 // tree with the traps of real disks, runs off the GUI thread so the dialog
 // answers meanwhile, and ends with the dialog.

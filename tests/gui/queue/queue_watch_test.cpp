@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The queue following its files on disk, and what one command could not
 // queue told in one report.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The input column of a run's list as the user reads it: a path too long
 // for the column still shows its file's name, and the whole path is the
 // row's tooltip.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings of the aspect crop job: the ratio of the largest part of the
 // image to keep, as two numbers or one of the presets (each follows the
 // other), whether the ratio turns with the image's orientation, and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "gui/jobs/panels/AutoDecolorizeJobPanel.h"
 
 #include <wx/checkbox.h>

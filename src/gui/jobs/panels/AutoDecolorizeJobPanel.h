@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings of the auto decolorize job: how far the hues may stray from
 // the measured cast for it to be removed, the border the measurement leaves
 // out, the strength and the weighting of the correction.

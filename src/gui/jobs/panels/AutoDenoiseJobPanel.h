@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings of the auto denoise job: the strength in percent of the
 // estimated noise and the radius of the neighbourhood in pixels.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The auto gamma job: nothing to set but the job's own on/off state.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings of the auto multi-crop job: the border kept around each
 // photo, the smallest area of a photo, and the background colour to match.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings of the auto orientation job: whether the camera's record
 // counts, and which detections may turn the image.
 #pragma once

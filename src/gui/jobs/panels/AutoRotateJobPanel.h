@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings of the auto rotate (straightening) job: the shortest line
 // that counts, in percent of the mean side, and the smallest tilt corrected.
 #pragma once

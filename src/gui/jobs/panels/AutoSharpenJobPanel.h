@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings of the auto sharpen job: the strength of the sharpening,
 // whose sigma the processor measures itself, and whether only edges are
 // sharpened.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings of the auto trim job: the inner mode, the limits of the cut
 // per side in pixels and in percent, and the background colour to match.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings of the blur job: a plain blur of a radius, a motion blur of
 // that radius along an angle, or a rotational blur by the angle; the
 // rotational effect wins when both boxes are ticked.

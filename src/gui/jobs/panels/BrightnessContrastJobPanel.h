@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings of the brightness/contrast job: two percent sliders that the
 // panel's processor receives as fractions.
 #pragma once

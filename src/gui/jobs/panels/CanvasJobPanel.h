@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings of the canvas size job: margins added on each side in pixels
 // and in percent of the image size, then an exact canvas size with the
 // image placed by two anchors, the new area filled with a colour.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "gui/jobs/panels/CharcoalJobPanel.h"
 
 CharcoalJobPanel::CharcoalJobPanel(wxWindow* parent, JobPage* page)

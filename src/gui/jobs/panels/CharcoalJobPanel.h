@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings of the charcoal job: the thickness of the strokes in pixels.
 #pragma once
 

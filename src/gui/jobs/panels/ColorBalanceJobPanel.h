@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings of the colour balance job: three colour axes for each of the
 // shadows, midtones and highlights, one range shown at a time, and whether
 // the luminosity is kept.

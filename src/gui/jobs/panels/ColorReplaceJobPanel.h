@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings of the colour replace job: what to find (a colour and the
 // components compared, or transparency), what to put in its place (the
 // components of a colour, or transparency), the tolerance and the invert

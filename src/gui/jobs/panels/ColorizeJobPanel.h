@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings of the colorize job: the tint colour, its intensity and
 // whether only the midtones take it.
 #pragma once

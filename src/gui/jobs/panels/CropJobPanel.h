@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings of the crop job: the rectangle to keep, by its top-left
 // corner and its size in pixels of the full-size image (a size of 0 reaches
 // to the edge).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings of the decolorize job: the cast colour to remove, the
 // strength, and whether the midtones or each pixel's hue distance from the
 // cast weigh the correction.

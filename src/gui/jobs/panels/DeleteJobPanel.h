@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The delete job: nothing to set but the job's own on/off state, and a
 // warning that the input file will be gone.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings of the denoise job: the wavelet threshold and softness in
 // percent, which the processor receives as fractions.
 #pragma once

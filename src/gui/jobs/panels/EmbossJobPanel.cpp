@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "gui/jobs/panels/EmbossJobPanel.h"
 
 EmbossJobPanel::EmbossJobPanel(wxWindow* parent, JobPage* page)

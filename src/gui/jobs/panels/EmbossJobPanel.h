@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings of the emboss job: the radius in pixels.
 #pragma once
 

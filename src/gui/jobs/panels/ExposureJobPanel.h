@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings of the exposure/gamma job: an exposure percentage and a gamma.
 #pragma once
 

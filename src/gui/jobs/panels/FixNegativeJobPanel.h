@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings of the fix negative job: the gamma of the positive.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings of the black-and-white job: one slider per channel, its
 // percent the channel's weight in the mix.
 #pragma once

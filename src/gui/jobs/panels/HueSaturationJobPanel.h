@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings of the hue/saturation job: hue, saturation and lightness for
 // all colours and for each of six colour ranges, one processor each. The
 // mode only chooses which page shows: every processor follows the job's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings of the image job: the file of a logo or watermark, its size,
 // rotation and opacity, and its place on the image from an anchor.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings of the infrared clean job: the defect threshold in percent, a
 // quality of three steps and whether the operation only shows its mask.
 #pragma once

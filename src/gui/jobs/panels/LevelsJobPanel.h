@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings of the levels job: input shadow, highlight and gamma, output
 // shadow and highlight, the points in percent.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings of the move/copy job: where the input file goes (a file-name
 // template and a folder, absolute or relative to the input's), whether it is
 // copied instead, the overwrite rule and sequence numbers.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings of the add noise job: the intensity in percent and the
 // distribution, uniform or Gaussian.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings of the oil paint job: the radius of the brush in whole pixels.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings of the output job, which writes every processed image to a
 // file: format, file-name template, folder, overwriting and sequence
 // numbers, resizing, resolution, depth, colour space and the encoders'

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings of the photo filter job: one of four ready-made looks.
 #pragma once
 

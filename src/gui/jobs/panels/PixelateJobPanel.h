@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings of the pixelate job: the factor, in percent, that sets the size
 // of the blocks.
 #pragma once

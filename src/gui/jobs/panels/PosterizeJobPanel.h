@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings of the posterize job: the number of levels each channel keeps.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings of the resize job: a size in pixels, factors in percent and a
 // change of resolution, all offered at once (the operation takes the first
 // that is set), with the aspect ratio kept or not and the change limited to

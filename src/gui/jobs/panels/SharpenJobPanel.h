@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings of the sharpen job: the unsharp mask's amount and threshold
 // in percent, its radius in pixels, and whether only edges are sharpened.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings of the skew job: a shear angle in degrees along each axis.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings of the solarize job: the threshold in percent of the channel
 // range. The slider's top end lies above what the processor takes (99.9 %
 // in doubles is just over 0.999), which the panel hands on as 0.999.

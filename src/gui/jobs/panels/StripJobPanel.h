@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings of the strip data job: seven switches naming the kinds of data
 // that the files the job list writes lose.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings of the temperature job: a colour temperature in kelvin and
 // the strength of its tint.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings of the temperature/tint job: a warm/cool and a green/magenta
 // shift, each -100 to 100, as the overall channel shifts of a colour
 // balance.

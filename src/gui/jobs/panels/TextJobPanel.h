@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings of the text job: the text with its date tags, its font from
 // the installed fonts, its colours, outline, rotation and opacity, its place
 // on the image from an anchor, and a drop shadow.

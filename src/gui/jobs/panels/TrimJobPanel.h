@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings of the trim job: a margin cut off each side, given in pixels
 // of the full-size image and in percent of its width (left, right) or height
 // (top, bottom); the two add up.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings of the vibrance job: a vibrance and a saturation percentage.
 #pragma once
 

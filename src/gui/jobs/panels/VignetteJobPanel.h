@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings of the vignette job: the blur radius of the ellipse's edge,
 // the opacity and colour laid outside it, and its insets.
 #pragma once

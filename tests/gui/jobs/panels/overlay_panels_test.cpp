@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings panels of the text and image jobs: what a new panel stores
 // and hands its operation, the font boxes filled from the font catalogue,
 // and values from files held to the controls' ranges.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings panels of the sizing and rotation jobs: what a new panel
 // stores and hands its operation, and how each control reaches the operation.
 #include <functional>

@@ -4,6 +4,9 @@
 # and what a desktop needs to offer it: the menu entry with the types it
 # opens, the types of its own files and its icon.
 install(TARGETS quorin RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The reader program is the program's own, not a command: it goes where the
+# program looks for it (ReaderPool::readerProgram).
+install(TARGETS quorin-reader RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/quorin)
 install(DIRECTORY ${QUORIN_BIN_DIR}/bitmaps ${QUORIN_BIN_DIR}/misc ${QUORIN_BIN_DIR}/joblists ${QUORIN_BIN_DIR}/magick
   DESTINATION ${QUORIN_INSTALL_RESOURCES_DIR})
 install(DIRECTORY ${QUORIN_ICON_THEME_DIR} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)

@@ -18,6 +18,7 @@ window_free_wx='^wx/(string|filename|datetime|image|colour|log|intl|filefn|strea
 layer_of() {
     case "$1" in
     src/main/*) layer=engine ;;
+    src/reader/*) layer=reader ;;
     src/processors/fillholes/*) layer=inpainting ;;
     src/processors/*) layer=operations ;;
     src/gui/documents/*) layer=documents ;;
@@ -39,6 +40,7 @@ layer_of() {
 allowed_of() {
     case "$1" in
     engine) allowed="main" ;;
+    reader) allowed="main reader" ;;
     inpainting) allowed="processors/fillholes" ;;
     operations) allowed="main processors processors/fillholes" ;;
     documents) allowed="main gui/documents" ;;
@@ -91,7 +93,7 @@ while IFS= read -r line; do
     elif [[ "$directive" =~ $system_include ]]; then
         header=${BASH_REMATCH[1]}
         case "$layer" in
-        engine | operations | documents)
+        engine | reader | operations | documents)
             if [[ "$header" == wx/* ]] && ! [[ "$header" =~ $window_free_wx ]]; then
                 report "$file" "<$header>" "the $layer layer has no windows"
             fi

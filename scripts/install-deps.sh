@@ -13,6 +13,8 @@ packages=(
   # dark variant built in: the theme test runs under both.
   libwxgtk3.2-dev libgtk-3-dev
   libmagick++-6.q16hdri-dev liblcms2-dev
+  # The reader processes' filter of system calls.
+  libseccomp-dev
   libopencv-dev opencv-data
   libcurl4-openssl-dev
   libfreetype-dev fonts-dejavu-core

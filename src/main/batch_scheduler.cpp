@@ -9,24 +9,10 @@
 
 #include "main/image.h"
 #include "main/magick_memory.h"
+#include "main/memory_budget.h"
+#include "main/reader_pool.h"
 
 namespace {
-
-// What the runs of the process share for admission: the memory their
-// running inputs take and how many inputs run.
-struct SharedRuns
-{
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::uint64_t bytesInUse = 0;
-    unsigned running = 0;
-};
-
-SharedRuns& sharedRuns()
-{
-    static SharedRuns runs;
-    return runs;
-}
 
 // The library's thread limit belongs to the first of the runs that overlap;
 // the last one to end gives back the limit it found.
@@ -88,9 +74,11 @@ void BatchScheduler::run(size_t count, const Steps& steps)
     m_next = 0;
     m_costs.assign(count, 0);
     {
-        std::lock_guard<std::mutex> lock(sharedRuns().mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         m_admitted.assign(count, 0);
         m_firstWaiting = 0;
+        m_held = 0;
+        m_running = 0;
     }
     for (size_t i = 0; i < count; ++i) {
         runStep([&] { m_costs[i] = steps.memoryCost(i); });
@@ -131,17 +119,19 @@ void BatchScheduler::run(size_t count, const Steps& steps)
         worker.join();
     }
     std::lock_guard<std::mutex> lock(threads.mutex);
-    if (--threads.activeRuns == 0 && magickThreads() != threads.idleThreads) {
-        setMagickThreads(threads.idleThreads);
+    if (--threads.activeRuns == 0) {
+        if (magickThreads() != threads.idleThreads) {
+            setMagickThreads(threads.idleThreads);
+        }
+        // The readers kept what the run's largest input took, for the next.
+        ReaderPool::instance().trimIdle();
     }
 }
 
 void BatchScheduler::abort()
 {
     m_aborting = true;
-    SharedRuns& runs = sharedRuns();
-    std::lock_guard<std::mutex> lock(runs.mutex);
-    runs.changed.notify_all();
+    MemoryBudget::instance().notify();
 }
 
 void BatchScheduler::work(const Steps& steps)
@@ -163,7 +153,11 @@ void BatchScheduler::work(const Steps& steps)
                 std::lock_guard<std::mutex> lock(runThreads().mutex);
                 setMagickThreads(m_limits.cores);
             }
-            runStep([&] { steps.process(i); });
+            {
+                // Its reads were admitted with it.
+                const MemoryBudget::Covered covered;
+                runStep([&] { steps.process(i); });
+            }
             if (raise) {
                 std::lock_guard<std::mutex> lock(runThreads().mutex);
                 setMagickThreads(m_threads);
@@ -176,36 +170,47 @@ void BatchScheduler::work(const Steps& steps)
 
 bool BatchScheduler::admit(size_t i, bool prepared, bool& alone)
 {
-    SharedRuns& runs = sharedRuns();
-    std::unique_lock<std::mutex> lock(runs.mutex);
     const std::uint64_t cost = m_costs[i];
+    MemoryBudget& budget = MemoryBudget::instance();
     // In list order, so that a large input is not passed for ever and an
-    // input at work never waits for an earlier one that has not begun.
-    runs.changed.wait(lock, [&] {
-        const bool myTurn = m_firstWaiting == i;
-        const bool fits = runs.running == 0 || runs.bytesInUse + cost <= m_limits.memoryBudget;
-        return m_aborting || !prepared || (myTurn && fits);
-    });
-    m_admitted[i] = 1;
-    while (m_firstWaiting < m_admitted.size() && m_admitted[m_firstWaiting] != 0) {
-        ++m_firstWaiting;
+    // input at work never waits for an earlier one that has not begun;
+    // within the program's budget, which every read shares, and the run's
+    // own.
+    bool admitted = false;
+    if (prepared && !m_aborting) {
+        bool beyondRun = false;
+        admitted = budget.admit(
+            cost,
+            [&] {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                beyondRun = m_held + cost > m_limits.memoryBudget;
+                return m_firstWaiting == i && (m_running == 0 || !beyondRun);
+            },
+            [this] { return m_aborting.load(); }, alone);
+        alone = alone || beyondRun;
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_admitted[i] = 1;
+        while (m_firstWaiting < m_admitted.size() && m_admitted[m_firstWaiting] != 0) {
+            ++m_firstWaiting;
+        }
+        if (admitted) {
+            m_held += cost;
+            ++m_running;
+        }
     }
     // The next input of this run may be admitted now, or skipped.
-    runs.changed.notify_all();
-    if (m_aborting || !prepared) {
-        return false;
-    }
-    alone = runs.bytesInUse + cost > m_limits.memoryBudget;
-    runs.bytesInUse += cost;
-    ++runs.running;
-    return true;
+    budget.notify();
+    return admitted;
 }
 
 void BatchScheduler::leave(size_t i)
 {
-    SharedRuns& runs = sharedRuns();
-    std::lock_guard<std::mutex> lock(runs.mutex);
-    runs.bytesInUse -= m_costs[i];
-    --runs.running;
-    runs.changed.notify_all();
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_held -= m_costs[i];
+        --m_running;
+    }
+    MemoryBudget::instance().leave(m_costs[i]);
 }

@@ -11,14 +11,16 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <vector>
 
 struct BatchLimits
 {
     // Hardware threads the runs may use, workers and the library's threads together.
     unsigned cores = 1;
-    // Bytes the inputs being processed may take together, in all the runs of
-    // the process; an input that alone exceeds it runs when nothing else does.
+    // Bytes the inputs of this run may take together, within the program's
+    // one memory budget (MemoryBudget) that all its runs and reads share; an
+    // input that alone exceeds it runs when nothing else does.
     std::uint64_t memoryBudget = 0;
     // At most this many inputs at once; 0 for as many as the cores.
     unsigned maxWorkers = 0;
@@ -76,8 +78,11 @@ private:
     unsigned m_threads = 1;
     std::atomic<bool> m_aborting{false};
     std::atomic<size_t> m_next{0};
-    // Under the shared runs' lock: which inputs have begun or been skipped,
-    // and the first that has not.
+    // Under the lock: which inputs have begun or been skipped, the first
+    // that has not, and what the run's running inputs hold.
+    std::mutex m_mutex;
     std::vector<char> m_admitted;
     size_t m_firstWaiting = 0;
+    std::uint64_t m_held = 0;
+    unsigned m_running = 0;
 };

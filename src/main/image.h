@@ -13,6 +13,11 @@
 #include <wx/filename.h>
 #include <wx/image.h>
 
+#include "main/magick_setup.h"
+#include "main/platform.h"
+#include "main/reader_protocol.h"
+
+// The same with the policy of the resources folder; a wrong one ends the program.
 void initializeMagick();
 void ensureMagickInitialized();
 
@@ -35,49 +40,17 @@ public:
 void setMagickThreads(unsigned threads);
 unsigned magickThreads();
 
-// The library's message without the program-name prefix and the tail that
-// tells where in the library it was raised (" @ error/file.c/Function/123").
-std::string cleanMagickText(const std::string& text);
-
-// The memory budget: bytes that the images of the runs under way may take
-// together, half the machine's memory.
-std::uint64_t memoryBudget();
-
-// Bytes one image may take in the working form: half the budget, since a run
-// holds it twice (the working image and the output's converted copy).
-std::uint64_t imageMemoryBudget();
-
-// Bytes of a columns x rows image in the working form.
-std::uint64_t workingImageBytes(std::uint64_t columns, std::uint64_t rows);
-
-// Bytes that reading a columns x rows image from a file holds at its peak.
-// The library gives a grey or palette image (and CMYK) with a colour index
-// beside its pixels, and converts it into the working form while it still
-// holds it: such a read takes two images and an index at once.
-std::uint64_t readPeakBytes(std::uint64_t columns, std::uint64_t rows, bool converted);
-
-// Bytes that the library may hold at once while it reads a file of fileBytes
-// that declares columns x rows: the peak of its pixels (readPeakBytes of a
-// converted read, which also leaves room for a reader's own copy of them in
-// the file's samples), four times the file's bytes for what they bring
-// besides pixels (texts, profiles, tables), and 64 MiB of working room. A
-// read that asks for more, in any reader and any structure of its file, is
-// refused by the library at once (see magick_memory.h).
-std::uint64_t readMemoryLimit(std::uint64_t columns, std::uint64_t rows, std::uint64_t fileBytes);
-
-// Empty when an image of this size may be read: within the width, height and
-// area limits that the library holds from the program's policy, and within the
-// memory budget, its working form and the peak of its read (readBytes, 0 for
-// an image made in memory). Otherwise the refusal, "Image too large (W x H)".
+// Empty when an image of this size may be read (imageSizeAdmitted);
+// otherwise the refusal, "Image too large (W x H)".
 std::string imageSizeRefusal(std::uint64_t columns, std::uint64_t rows, std::uint64_t readBytes = 0);
 
 // What the header of an image file declares, read without its pixels (the
-// first frame of a file of several). The path must name a readable file
-// (absolute, normalised, regular); error is empty when the header was read.
-// A header that was read may still be refused, as the user is told: a size
-// imageSizeRefusal refuses, or one that the file's bytes cannot hold; a file
-// whose header cannot be read because the program does not read its format
-// is refused with "Format not supported (WEBP)".
+// first frame of a file of several) by a reader process. The path must name
+// a readable file (absolute, normalised, regular); error is empty when the
+// header was read. A header that was read may still be refused, as the user
+// is told: a size imageSizeRefusal refuses, or one that the file's bytes
+// cannot hold; a file whose header cannot be read because the program does
+// not read its format is refused with "Format not supported (WEBP)".
 struct ImageHeader
 {
     std::uint64_t columns = 0;
@@ -87,11 +60,28 @@ struct ImageHeader
 };
 ImageHeader pingImageFile(const std::string& path);
 
-// The size that the library's scale and thumbnail give an image of columns x
-// rows for the geometry ("500x500>"), as an exact geometry ("WxH!"): an image
-// decoded reduced is scaled to it, so that its result has the size the full
-// image would have had.
-Magick::Geometry scaledSize(std::uint64_t columns, std::uint64_t rows, const std::string& geometry);
+// The refusal a reader's words describe, in the user's words: "Image too
+// large (W x H)", "File too small for an image of W x H", "Format not
+// supported (WEBP)"; empty for none.
+std::string refusalText(reader::Refusal refusal, std::uint64_t columns, std::uint64_t rows, const std::string& format);
+
+// Only a picture of a size is wanted from a file: readers that can decode
+// reduced (JPEG, JPEG 2000) stop at leastColumns x leastRows at the least,
+// and the picture is then reduced (scaled, made a thumbnail or resized) to
+// the size the geometry gives the whole image.
+struct ImageReduction
+{
+    reader::Reduction kind = reader::Reduction::None;
+    std::string geometry;
+    std::uint64_t leastColumns = 0;
+    std::uint64_t leastRows = 0;
+};
+
+// What the queue asks of a file for its thumbnail in a box of width x
+// height: decoded to twice the box at least, then fitted to it by the size
+// the whole image would give, so that it looks and measures as if made from
+// the whole image.
+ImageReduction thumbnailReduction(int width, int height);
 
 class Image
 {
@@ -102,10 +92,7 @@ public:
     Image();
     explicit Image(const std::string& path);
     explicit Image(const wxFileName& file);
-    // Only a picture of at least leastColumns x leastRows is wanted from the
-    // file: readers that can decode reduced (JPEG) stop at that size, the
-    // others read the whole image.
-    Image(const std::string& path, std::uint64_t leastColumns, std::uint64_t leastRows);
+    Image(const std::string& path, const ImageReduction& reduction);
     explicit Image(const Magick::Image& image);
     virtual ~Image();
     Image(const Image&) = delete;
@@ -122,8 +109,10 @@ public:
     std::string format() const { return m_loaded ? m_magick.magick() : std::string(); }
     std::string errorText() const { return m_errorText; }
     // Why the file gives no image, as the user is told: "Unable to read image",
-    // "Image too large (W x H)", "File too small for an image of W x H" or
-    // "Format not supported (WEBP)"; empty once loaded.
+    // "Image too large (W x H)", "File too small for an image of W x H",
+    // "Format not supported (WEBP)", or "Unable to read image: " and how its
+    // reader ended ("the reader crashed (segmentation fault)"); empty once
+    // loaded.
     std::string readFailureText() const { return m_readFailure; }
     // What the read left out of the file, as the status of a run tells it:
     // "metadata over 8 MiB left out: comment"; empty when it left out nothing.
@@ -145,6 +134,9 @@ public:
     std::uint64_t fileColumns() const { return m_fileColumns; }
     std::uint64_t fileRows() const { return m_fileRows; }
     std::string fileName() const;
+    // The file as it was when it was read (with its content's digest where
+    // its file system keeps no birth time); empty for an image not read.
+    const FileIdentity& readIdentity() const { return m_readIdentity; }
 
     Magick::ColorspaceType sourceColorspace() const { return m_sourceColorspace; }
     Magick::Blob iccProfile() const { return m_iccProfile; }
@@ -162,6 +154,7 @@ public:
 
 private:
     void read();
+    void adopt(const reader::ImageFields& fields);
 
     bool m_loaded = false;
     wxFileName m_file;
@@ -176,8 +169,8 @@ private:
     std::string m_errorText;
     std::string m_readFailure;
     std::string m_readNote;
-    std::uint64_t m_leastColumns = 0;
-    std::uint64_t m_leastRows = 0;
+    ImageReduction m_reduction;
+    FileIdentity m_readIdentity;
     std::uint64_t m_fileColumns = 0;
     std::uint64_t m_fileRows = 0;
     std::vector<Image*> m_children;

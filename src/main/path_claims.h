@@ -151,6 +151,8 @@ private:
     std::map<size_t, Turn> m_turns;
 };
 
+class RunReads;
+
 // An input's place in a run: the run's names, and its position among the
 // inputs of its batch when they take names in turn.
 struct RunPlace
@@ -158,6 +160,8 @@ struct RunPlace
     std::shared_ptr<RunNames> names;
     std::shared_ptr<NameTurns> turns;
     size_t position = 0;
+    // What the run's inputs read once for all of them (an overlay).
+    std::shared_ptr<RunReads> reads;
 };
 
 // Who writes: the run's names and the input it writes for (the input's path

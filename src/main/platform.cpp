@@ -152,6 +152,7 @@ FileIdentity identityOf(const struct statx& status)
     identity.modifiedNanoseconds = nanosecondsOf(status.stx_mtime);
     identity.hasBirthTime = (status.stx_mask & STATX_BTIME) != 0;
     identity.bornNanoseconds = identity.hasBirthTime ? nanosecondsOf(status.stx_btime) : 0;
+    identity.changedNanoseconds = nanosecondsOf(status.stx_ctime);
     identity.links = status.stx_nlink;
     return identity;
 }
@@ -172,8 +173,7 @@ void digestContent(const std::string& path, FileIdentity& identity)
         close(fd);
         return;
     }
-    uLong crc = crc32(0L, Z_NULL, 0);
-    uLong sum = adler32(0L, Z_NULL, 0);
+    ContentDigest digest;
     std::vector<unsigned char> buffer(1 << 20);
     bool whole = true;
     for (;;) {
@@ -185,8 +185,7 @@ void digestContent(const std::string& path, FileIdentity& identity)
             whole = got == 0;
             break;
         }
-        crc = crc32(crc, buffer.data(), static_cast<uInt>(got));
-        sum = adler32(sum, buffer.data(), static_cast<uInt>(got));
+        digest.add(buffer.data(), static_cast<size_t>(got));
     }
     struct statx after;
     const bool unchanged = statx(fd, "", AT_EMPTY_PATH, STATX_BASIC_STATS | STATX_BTIME, &after) == 0 &&
@@ -194,7 +193,7 @@ void digestContent(const std::string& path, FileIdentity& identity)
     close(fd);
     if (unchanged) {
         identity.contentRead = true;
-        identity.contentDigest = whole ? (static_cast<std::uint64_t>(crc) << 32) | (sum & 0xffffffffu) : 0;
+        identity.contentDigest = whole ? digest.value() : 0;
     }
 }
 
@@ -222,6 +221,43 @@ FileIdentity fileIdentity(const std::string& path, bool readContent)
 FileIdentity entryIdentity(const std::string& path)
 {
     return identityAt(path, AT_SYMLINK_NOFOLLOW, false);
+}
+
+FileIdentity descriptorIdentity(int fd)
+{
+    struct statx status;
+    if (statx(fd, "", AT_EMPTY_PATH, STATX_BASIC_STATS | STATX_BTIME, &status) != 0 || !S_ISREG(status.stx_mode)) {
+        return FileIdentity();
+    }
+    return identityOf(status);
+}
+
+ContentDigest::ContentDigest() : m_crc(crc32(0L, Z_NULL, 0)), m_sum(adler32(0L, Z_NULL, 0)) {}
+
+void ContentDigest::add(const void* bytes, std::size_t count)
+{
+    const auto* data = static_cast<const Bytef*>(bytes);
+    while (count > 0) {
+        const uInt piece = static_cast<uInt>(std::min<std::size_t>(count, 1u << 30));
+        m_crc = crc32(m_crc, data, piece);
+        m_sum = adler32(m_sum, data, piece);
+        data += piece;
+        count -= piece;
+    }
+}
+
+std::uint64_t ContentDigest::value() const
+{
+    return (static_cast<std::uint64_t>(m_crc) << 32) | (m_sum & 0xffffffffu);
+}
+
+bool isUnchangedSince(const std::string& path, const FileIdentity& read)
+{
+    const FileIdentity now = fileIdentity(path, false);
+    if (now.empty() || !now.sameStatus(read) || now.changedNanoseconds != read.changedNanoseconds) {
+        return false;
+    }
+    return read.hasBirthTime || fileIdentity(path) == read;
 }
 
 bool isSameFile(const std::string& a, const std::string& b)

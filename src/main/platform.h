@@ -3,6 +3,7 @@
 // the program keeps its data in, and file tests that the rest relies on.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -65,6 +66,10 @@ struct FileIdentity
     std::int64_t size = 0;
     std::int64_t modifiedNanoseconds = 0;
     std::int64_t bornNanoseconds = 0;
+    // When its content or status last changed, which no program can set
+    // back (a rename changes it too): not part of what makes it the same,
+    // but it tells a file rewritten in place since it was read.
+    std::int64_t changedNanoseconds = 0;
     // Names the file has (hard links); not part of what makes it the same.
     std::uint64_t links = 0;
     bool hasBirthTime = false;
@@ -97,6 +102,24 @@ FileIdentity fileIdentity(const std::string& path, bool readContent = true);
 // link not followed: the file that a rename onto the path replaces, or an
 // unlink removes.
 FileIdentity entryIdentity(const std::string& path);
+// The identity of the open file (its content not read).
+FileIdentity descriptorIdentity(int fd);
+// The digest of bytes, as an identity holds it of a file's content.
+class ContentDigest
+{
+public:
+    ContentDigest();
+    void add(const void* bytes, std::size_t count);
+    std::uint64_t value() const;
+
+private:
+    unsigned long m_crc;
+    unsigned long m_sum;
+};
+// Whether the file at the path is still the one that was read: the same
+// file, its content not changed since (its change time the same, and where
+// the file system keeps no birth time, its content's digest).
+bool isUnchangedSince(const std::string& path, const FileIdentity& read);
 // Whether two paths (links followed) name one regular file, as the same
 // name, hard links or names through linked folders do.
 bool isSameFile(const std::string& a, const std::string& b);

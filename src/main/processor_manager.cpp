@@ -10,6 +10,7 @@
 #include <wx/log.h>
 
 #include "main/platform.h"
+#include "main/reader_pool.h"
 
 static std::string translated(const char* text)
 {
@@ -23,6 +24,7 @@ static wxFileName normalizedFile(const std::string& path)
 }
 
 const char* const originalReplacedReason = "the original was replaced during the run";
+const char* const originalChangedReason = "the original changed after it was read";
 
 ProcessorManager::ProcessorManager() = default;
 
@@ -125,6 +127,7 @@ void ProcessorManager::process()
     const MagickWork work;
     m_running = true;
     m_aborted = false;
+    const ReadAbortScope abortableReads(&m_aborted);
     m_deleteRequested = false;
     m_deletesOriginal = false;
     m_outputIncomplete = false;
@@ -149,14 +152,22 @@ void ProcessorManager::process()
     Image* input = nullptr;
     // An image handed over unread is no input either.
     if (!inputImage(&input, true) || !input->isLoaded()) {
-        // Recorded like a processor's error, so that a run's summary counts it.
-        m_lastError = m_readFailure.empty() ? translated("Unable to read image") : m_readFailure;
-        report(1.0, translated("Error: ") + m_lastError);
+        if (m_aborted) {
+            // The read was ended with the run: no fault of the file's.
+            report(1.0, translated("Aborted"));
+        } else {
+            // Recorded like a processor's error, so that a run's summary counts it.
+            m_lastError = m_readFailure.empty() ? translated("Unable to read image") : m_readFailure;
+            report(1.0, translated("Error: ") + m_lastError);
+        }
         passNameTurn();
         m_run = RunPlace();
         m_running = false;
         return;
     }
+    // What was read of the file: only while the file is still that does a
+    // file job remove or move it.
+    m_readIdentity = input->readIdentity();
     // An input read for this run alone becomes the working image: a clone
     // would share its pixels only until the first change, then copy them all.
     Image* working = input;
@@ -326,6 +337,11 @@ void ProcessorManager::finishSourceDelete()
     }
     if (!m_run.names->hasResultBeside(path, m_runInput, m_outputFiles)) {
         outputSkipped("no result of the image was written to another file");
+        return;
+    }
+    // Rewritten in place since it was read, it holds what the run never saw.
+    if (!isOriginalAsRead(path)) {
+        outputSkipped(originalChangedReason);
         return;
     }
     const FileIdentity original = entryIdentity(path);
@@ -516,11 +532,12 @@ std::uint64_t ProcessorManager::memoryCost()
     if (image == 0) {
         return run;
     }
-    // Only its size: the content is never read for it.
+    // The input's reader holds what its read may take while the program
+    // copies the image out, and keeps it for the next input of the run.
+    // Only the file's size: its content is never read for it.
     const FileIdentity file = fileIdentity(toUtf8(m_inputFile.GetFullPath()), false);
-    return std::max(run, readMemoryLimit(static_cast<std::uint64_t>(inputWidth()),
-                                         static_cast<std::uint64_t>(inputHeight()),
-                                         static_cast<std::uint64_t>(std::max<std::int64_t>(0, file.size))));
+    return run + readMemoryLimit(static_cast<std::uint64_t>(inputWidth()), static_cast<std::uint64_t>(inputHeight()),
+                                 static_cast<std::uint64_t>(std::max<std::int64_t>(0, file.size)));
 }
 
 std::string ProcessorManager::inputFileName() const
@@ -558,7 +575,17 @@ bool ProcessorManager::moveSourceFile(Processor*, Image* image, const std::strin
     m_inputPath = path;
     m_inputFile = wxFileName(fromUtf8(path));
     m_sourceMoved = true;
+    // What was read is now there (the move changes the file's change time,
+    // and onto another file system everything but its content).
+    if (!m_readIdentity.empty()) {
+        m_readIdentity = fileIdentity(path, !m_readIdentity.hasBirthTime);
+    }
     return true;
+}
+
+bool ProcessorManager::isOriginalAsRead(const std::string& path) const
+{
+    return m_readIdentity.empty() || isUnchangedSince(path, m_readIdentity);
 }
 
 bool ProcessorManager::copySourceFile(Processor*, Image* image, const std::string& path, bool overwrite)
@@ -620,14 +647,19 @@ void ProcessorManager::makePreview()
     if (m_inputImage == nullptr && m_inputManager == nullptr) {
         // Only the preview's pixels are wanted: the file is decoded reduced
         // where its reader can, to twice the preview's size at least, so that
-        // the preview looks as if scaled from the whole image.
+        // the preview looks as if scaled from the whole image, and scaled to
+        // its size before it leaves the reader.
         if (inputWidth() <= 0 || inputHeight() <= 0) {
             return;
         }
         size = scaledSize(static_cast<std::uint64_t>(inputWidth()), static_cast<std::uint64_t>(inputHeight()),
                           m_previewGeometry);
-        std::unique_ptr<Image> reduced(new Image(toUtf8(m_inputFile.GetFullPath()), 2 * size.width(),
-                                                 2 * size.height()));
+        ImageReduction reduction;
+        reduction.kind = reader::Reduction::Scale;
+        reduction.geometry = m_previewGeometry;
+        reduction.leastColumns = 2 * size.width();
+        reduction.leastRows = 2 * size.height();
+        std::unique_ptr<Image> reduced(new Image(toUtf8(m_inputFile.GetFullPath()), reduction));
         if (!reduced->isLoaded()) {
             m_readFailure = reduced->readFailureText();
             return;

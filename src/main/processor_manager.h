@@ -64,8 +64,8 @@ public:
     double totalCost();
     // Bytes a run of the input takes at most, from the size its header
     // declares: the working image and the new image of the operation at work
-    // while the one it is made from still lives, or what its read may hold
-    // (readMemoryLimit) where that is more.
+    // while the one it is made from still lives, beside what its reader may
+    // hold (readMemoryLimit) and keeps for the run's next read.
     std::uint64_t memoryCost();
 
     wxFileName inputFile() const { return m_inputFile; }
@@ -74,6 +74,9 @@ public:
     std::string inputFileName() const;
     bool deleteSourceFile(Processor* caller, Image* image);
     bool moveSourceFile(Processor* caller, Image* image, const std::string& path, bool overwrite);
+    // Whether the file at the path is still the input as the run read it
+    // (true for an input not read from a file).
+    bool isOriginalAsRead(const std::string& path) const;
     bool copySourceFile(Processor* caller, Image* image, const std::string& path, bool overwrite);
     bool sourceDeleted() const { return m_sourceDeleted; }
     bool sourceMoved() const { return m_sourceMoved; }
@@ -100,6 +103,9 @@ public:
     // The run that the next process belongs to, set by whoever runs several
     // inputs together; without one, the input is a run of its own.
     void setRunPlace(RunPlace place) { m_nextRun = std::move(place); }
+    // What the running input's run reads once for all its inputs; none
+    // outside a run of several.
+    RunReads* runReads() const { return m_run.reads.get(); }
     // The input's path when its last run began: whom that run's files were
     // written for.
     std::string runInput() const { return m_runInput; }
@@ -152,6 +158,8 @@ private:
     wxFileName m_inputFile;
     std::string m_inputPathAtStart;
     wxFileName m_inputFileAtStart;
+    // The input file as the run read it.
+    FileIdentity m_readIdentity;
     ProcessorManager* m_inputManager = nullptr;
     bool m_sourceDeleted = false;
     bool m_sourceMoved = false;
@@ -198,6 +206,8 @@ private:
 // Why a delete or a move leaves the file at the input's place: it is no
 // longer the original the run took in.
 extern const char* const originalReplacedReason;
+// Why a file job leaves an original that was rewritten after it was read.
+extern const char* const originalChangedReason;
 
 // The inputs of a run, before any of them is processed: from then on the
 // run keeps every writer of it from replacing their originals.

@@ -13,23 +13,23 @@
 #include <zlib.h>
 
 #include "main/colour_profiles.h"
-#include "main/image.h"
+#include "main/magick_setup.h"
 #include "main/magick_memory.h"
 #include "main/platform.h"
 
 namespace {
 
-// Reads a file at any offset through a window of its bytes, so that a walk
-// over many small chunks costs few calls.
+// Reads a file at any offset: the bytes of a read held whole, or the file
+// through its descriptor, in a window of its bytes, so that a walk over many
+// small chunks costs few calls.
 class FileReader
 {
 public:
-    explicit FileReader(const std::string& path) : m_fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
-    ~FileReader()
+    explicit FileReader(const ReadSource& source)
+        : m_fd(source.held ? -1 : source.fd),
+          m_held(static_cast<const char*>(source.whole.data())),
+          m_heldBytes(source.whole.length())
     {
-        if (m_fd >= 0) {
-            ::close(m_fd);
-        }
     }
     FileReader(const FileReader&) = delete;
     FileReader& operator=(const FileReader&) = delete;
@@ -57,6 +57,11 @@ public:
     // Copies up to count bytes from offset on to out; returns how many.
     std::uint64_t copy(std::uint64_t offset, std::uint64_t count, char* out) const
     {
+        if (m_held != nullptr) {
+            const std::uint64_t copied = offset < m_heldBytes ? std::min(count, m_heldBytes - offset) : 0;
+            std::memcpy(out, m_held + offset, static_cast<size_t>(copied));
+            return copied;
+        }
         std::uint64_t copied = 0;
         while (m_fd >= 0 && copied < count) {
             const size_t piece = static_cast<size_t>(std::min<std::uint64_t>(count - copied, 1 << 30));
@@ -84,6 +89,8 @@ private:
     }
 
     int m_fd;
+    const char* m_held;
+    std::uint64_t m_heldBytes;
     std::uint64_t m_start = 0;
     std::string m_window;
 };
@@ -277,22 +284,16 @@ std::vector<size_t> blocksOverBudget(const std::vector<std::uint64_t>& sizes)
     return over;
 }
 
-std::uint64_t fileSize(const std::string& path)
-{
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
-}
-
 // The fewest bytes the JPEG can be: its segments as they are, and coded
 // data of a bit at least for each 8 x 8 block of every component, which
 // Huffman codes take for a block's first coefficient. Arithmetic codes have
 // no such bound but where the decoder keeps every coefficient of the image
 // before its first row (a progressive file), which no photo is coded so
 // tightly that it would need; 0 where no bound holds.
-double jpegLeastBytes(const std::string& path)
+double jpegLeastBytes(const ReadSource& source)
 {
-    FileReader file(path);
-    const std::uint64_t size = fileSize(path);
+    FileReader file(source);
+    const std::uint64_t size = sourceBytes(source);
     std::uint64_t coded = 0;
     double blocks = 0;
     bool bounded = false;
@@ -396,7 +397,7 @@ double leastImageBytes(const ReadSource& source, const Magick::Image& pinged, do
         return columns * rows / 4096 / 4;
     }
     if (format == "JPEG") {
-        return jpegLeastBytes(source.path);
+        return jpegLeastBytes(source);
     }
     if (format == "PSD" || format == "PSB") {
         // Its merged image is stored as it is, or packed by runs: two bytes
@@ -436,14 +437,6 @@ double leastImageBytes(const ReadSource& source, const Magick::Image& pinged, do
         return 0;
     }
 }
-
-// A declaration whose working form passes this, in a file compressed beyond
-// what photos are, is read only once a walk over the file's own data has
-// shown that data whole: the readers build the whole working form first,
-// so a broken file would cost as much as a whole one before it fails.
-constexpr std::uint64_t largeDeclarationBytes = std::uint64_t(512) << 20;
-// A photo takes a byte for a few pixels at the most.
-constexpr double photoPixelsPerByte = 16;
 
 // Whether the PNG's compressed pixels inflate to every row its header
 // declares.
@@ -617,6 +610,29 @@ bool psdPackedRowsWhole(FileReader& file, std::uint64_t at, std::uint64_t count,
     return true;
 }
 
+// Whether a layer channel's data, of the given compression, gives all its
+// rows of rowBytes.
+bool channelWhole(FileReader& file, std::uint64_t at, std::uint64_t bytes, std::uint32_t method, std::uint64_t rows,
+                  std::uint64_t rowBytes, bool large)
+{
+    if (rowBytes > 0 && rows > UINT64_MAX / rowBytes) {
+        return false;
+    }
+    const std::uint64_t wanted = rowBytes * rows;
+    if (bytes < 2) {
+        return false;
+    }
+    if (method == 0) {
+        return bytes - 2 >= wanted;
+    }
+    if (method == 1) {
+        return psdPackedRowsWhole(file, at + 2, rows, rowBytes, large, at + bytes);
+    }
+    Inflation inflation(wanted);
+    inflation.feed(file, at + 2, bytes - 2);
+    return inflation.inflated() >= wanted;
+}
+
 // What the checks need of a PSD's structure.
 struct PsdLayout
 {
@@ -710,16 +726,19 @@ PsdRectangle psdRectangle(const std::string& bytes, size_t at)
 
 // The layers of a PSD as its reader takes them: what it holds for them
 // (each layer's and mask's pixels clipped to the canvas, what it decodes of
-// each channel there, and the channel's bytes as stored), and, where the
-// data is checked, whether every channel's data is in the file and whole.
+// each channel there, and the channel's bytes as stored), and whether every
+// channel's data is in the file and long enough for its pixels.
 struct PsdLayers
 {
     std::uint64_t count = 0;
     std::uint64_t heldBytes = 0;
+    bool plausible = true;
+    // Where the data is checked: whether every channel's data is in the
+    // file and whole.
     bool whole = false;
 };
 
-PsdLayers psdLayers(FileReader& file, const PsdLayout& psd, std::uint64_t fileBytes, bool checkData)
+PsdLayers psdLayers(FileReader& file, const PsdLayout& psd, std::uint64_t fileBytes, bool checkData = false)
 {
     PsdLayers layers;
     const int lengthBytes = psd.large ? 8 : 4;
@@ -789,36 +808,34 @@ PsdLayers psdLayers(FileReader& file, const PsdLayout& psd, std::uint64_t fileBy
         layers.heldBytes += held * pixel;
         records.push_back(layer);
     }
+    // Each channel's data must be able to hold its pixels at the best its
+    // compression does: a layer over the whole canvas stored in a few bytes
+    // would cost its reader the canvas for nothing.
     layers.whole = true;
     for (const Layer& layer : records) {
         for (const Channel& channel : layer.channels) {
             const PsdRectangle& area = channel.mask ? layer.mask : layer.area;
             const std::uint64_t rowBytes = area.columns() * psd.sampleBytes;
-            const std::uint64_t bytes = rowBytes * area.rows();
             if (at > fileBytes || channel.bytes > fileBytes - at) {
                 // The reader fails where the file ends.
+                layers.plausible = false;
                 layers.whole = false;
                 return layers;
             }
             layers.heldBytes += area.areaOn(psd.columns, psd.rows) * psd.sampleBytes + channel.bytes;
-            const std::string compression = file.bytes(at, 2);
-            if (!checkData) {
-                // Only what the reader holds is asked for.
-            } else if (rowBytes > 0 && area.rows() > UINT64_MAX / rowBytes) {
-                layers.whole = false;
-            } else if (bytes > 0 && channel.bytes < 2) {
-                layers.whole = false;
-            } else if (bytes > 0) {
-                const std::uint32_t method = bigEndian(compression, 0, 2);
-                if (method == 0) {
-                    layers.whole = layers.whole && channel.bytes - 2 >= bytes;
-                } else if (method == 1) {
-                    layers.whole = layers.whole && psdPackedRowsWhole(file, at + 2, area.rows(), rowBytes, psd.large,
-                                                                      at + channel.bytes);
-                } else {
-                    Inflation inflation(bytes);
-                    inflation.feed(file, at + 2, channel.bytes - 2);
-                    layers.whole = layers.whole && inflation.inflated() >= bytes;
+            const double bytes = static_cast<double>(rowBytes) * static_cast<double>(area.rows());
+            if (bytes > 0) {
+                const std::string compression = file.bytes(at, 2);
+                const std::uint32_t method = compression.size() == 2 ? bigEndian(compression, 0, 2) : 0;
+                const double rows = static_cast<double>(area.rows());
+                const double least = method == 0   ? bytes
+                                     : method == 1 ? rows * (lengthBytes / 2 + 2 * std::ceil(rowBytes / 128.0))
+                                     : method <= 3 ? bytes / 1032
+                                                   : 0;
+                layers.plausible = layers.plausible && static_cast<double>(channel.bytes) >= 2 + least;
+                if (checkData) {
+                    layers.whole = layers.whole && channelWhole(file, at, channel.bytes, method, area.rows(), rowBytes,
+                                                                psd.large);
                 }
             }
             at += channel.bytes;
@@ -855,110 +872,16 @@ bool psdDataWhole(FileReader& file, std::uint64_t fileBytes)
            psdPackedRowsWhole(file, at, count, psd.rowBytes, psd.large, fileBytes);
 }
 
-// Whether the JPEG decodes without corrupt data at an eighth of its size,
-// which its reader does from every block's first coefficient alone.
-bool reducedJpegWhole(const std::string& path, std::uint64_t columns, std::uint64_t rows)
-{
-    const MagickMemoryLimit memory(readMemoryLimit(columns, rows, fileSize(path)));
-    Magick::Image reduced;
-    reduced.quiet(false);
-    reduced.subImage(0);
-    reduced.subRange(1);
-    reduced.defineValue("jpeg", "size",
-                        std::to_string(std::max<std::uint64_t>(1, columns / 8)) + "x" +
-                            std::to_string(std::max<std::uint64_t>(1, rows / 8)));
-    try {
-        reduced.read(path);
-    } catch (const Magick::Warning& e) {
-        return !isCorruptData(e);
-    } catch (const Magick::Exception&) {
-        return false;
-    }
-    return reduced.columns() > 0;
-}
-
-thread_local std::uint64_t streamedRows = 0;
-
-size_t countStreamedRow(const MagickCore::Image*, const void*, const size_t columns)
-{
-    ++streamedRows;
-    return columns;
-}
-
-// Whether the library's reader of the source gives every row of its first
-// frame without corrupt data when it hands them over one by one instead of
-// keeping the image: whatever the format, what a broken file costs so is
-// what its reader holds besides its pixels, and no more than a read may.
-bool streamedWhole(const ReadSource& source, std::uint64_t columns, std::uint64_t rows)
-{
-    MagickCore::ImageInfo* info = MagickCore::AcquireImageInfo();
-    MagickCore::ExceptionInfo* exception = MagickCore::AcquireExceptionInfo();
-    info->scene = 0;
-    info->number_scenes = 1;
-    std::string name = source.isCopy() && !source.format.empty() ? source.format + ":" : std::string();
-    name += source.path;
-    MagickCore::CopyMagickString(info->filename, name.c_str(), MagickPathExtent);
-    if (source.isCopy()) {
-        MagickCore::SetImageInfoBlob(info, source.copy.data(), source.copy.length());
-    }
-    streamedRows = 0;
-    MagickCore::Image* image = nullptr;
-    {
-        const MagickMemoryLimit memory(readMemoryLimit(columns, rows, sourceBytes(source)));
-        image = MagickCore::ReadStream(info, &countStreamedRow, exception);
-    }
-    const bool whole = image != nullptr && exception->severity != MagickCore::CorruptImageWarning &&
-                       exception->severity < MagickCore::ErrorException && streamedRows >= rows;
-    if (image != nullptr) {
-        MagickCore::DestroyImageList(image);
-    }
-    MagickCore::DestroyExceptionInfo(exception);
-    MagickCore::DestroyImageInfo(info);
-    return whole;
-}
-
-// Whether the file's data can be the pixels that the pinged header
-// declares: always for a declaration within photos' compression, else as a
-// walk over its data shows, or where no walk here knows the format, as its
-// own reader finds when it streams the rows.
-bool dataHoldsDeclaration(const ReadSource& source, const Magick::Image& pinged, double bytes)
-{
-    const std::uint64_t columns = pinged.columns();
-    const std::uint64_t rows = pinged.rows();
-    if (workingImageBytes(columns, rows) <= largeDeclarationBytes ||
-        static_cast<double>(columns) * static_cast<double>(rows) <= photoPixelsPerByte * bytes) {
-        return true;
-    }
-    FileReader file(source.path);
-    const std::string format = pinged.magick();
-    if (format == "PNG" || format == "ICO") {
-        const ChunkFile chunks = chunkFileOf(file, fileSize(source.path));
-        return !chunks.isEmpty() && pngDataWhole(file, chunks);
-    }
-    if (format.compare(0, 3, "BMP") == 0) {
-        return bmpRunsWhole(file);
-    }
-    if (format == "PSD" || format == "PSB") {
-        return psdDataWhole(file, fileSize(source.path));
-    }
-    if (format == "JPEG") {
-        return reducedJpegWhole(source.path, columns, rows);
-    }
-    // The JPEG 2000 reader measures each tile's part against the file's bytes
-    // before it decodes any: a file cut short fails at once.
-    if (format == "JP2" || format == "J2K" || format == "JPC" || format == "JPX") {
-        return true;
-    }
-    return streamedWhole(source, columns, rows);
-}
 } // namespace
 
-ReadSource readSourceOf(const std::string& path)
+namespace {
+
+// The source with the blocks of metadata over the budget left out, where its
+// file is made of PNG chunks.
+ReadSource withinMetadataBudget(ReadSource source)
 {
-    ReadSource source;
-    source.path = path;
-    FileReader file(path);
-    const std::uint64_t size = fileSize(path);
+    FileReader file(source);
+    const std::uint64_t size = sourceBytes(source);
     const ChunkFile chunks = chunkFileOf(file, size);
     if (chunks.isEmpty()) {
         return source;
@@ -1006,19 +929,43 @@ ReadSource readSourceOf(const std::string& path)
     return source;
 }
 
+} // namespace
+
+ReadSource readSourceOf(int fd)
+{
+    ReadSource source;
+    source.fd = fd;
+    return withinMetadataBudget(source);
+}
+
+ReadSource readSourceOf(const Magick::Blob& whole)
+{
+    ReadSource source;
+    source.held = true;
+    source.whole = whole;
+    return withinMetadataBudget(source);
+}
+
 std::uint64_t psdLayerReadBytes(const ReadSource& source)
 {
     if (source.isCopy()) {
         return 0;
     }
-    FileReader file(source.path);
+    FileReader file(source);
     const PsdLayout psd = psdLayout(file);
-    return psd.valid ? psdLayers(file, psd, fileSize(source.path), false).heldBytes : 0;
+    return psd.valid ? psdLayers(file, psd, sourceBytes(source)).heldBytes : 0;
 }
 
 std::uint64_t sourceBytes(const ReadSource& source)
 {
-    return source.isCopy() ? source.copy.length() : fileSize(source.path);
+    if (source.isCopy()) {
+        return source.copy.length();
+    }
+    if (source.held || source.fd < 0) {
+        return source.whole.length();
+    }
+    struct stat status;
+    return fstat(source.fd, &status) == 0 ? static_cast<std::uint64_t>(status.st_size) : 0;
 }
 
 bool isCorruptData(const Magick::Exception& e)
@@ -1130,15 +1077,108 @@ std::string metadataNote(const std::vector<std::string>& leftOut)
                                    static_cast<int>(imageMetadataBudget >> 20), names));
 }
 
-std::string implausibleSizeRefusal(const ReadSource& source, const Magick::Image& pinged)
+bool holdsDeclaredSize(const ReadSource& source, const Magick::Image& pinged)
 {
     const double columns = static_cast<double>(pinged.columns());
     const double rows = static_cast<double>(pinged.rows());
-    const double bytes = static_cast<double>(sourceBytes(source));
-    if (leastImageBytes(source, pinged, columns, rows) <= bytes && dataHoldsDeclaration(source, pinged, bytes)) {
-        return std::string();
+    if (leastImageBytes(source, pinged, columns, rows) > static_cast<double>(sourceBytes(source))) {
+        return false;
     }
-    return toUtf8(wxString::Format(wxGetTranslation("File too small for an image of %llu x %llu"),
-                                   static_cast<unsigned long long>(pinged.columns()),
-                                   static_cast<unsigned long long>(pinged.rows())));
+    if (source.isCopy() || (pinged.magick() != "PSD" && pinged.magick() != "PSB")) {
+        return true;
+    }
+    FileReader file(source);
+    const PsdLayout psd = psdLayout(file);
+    return !psd.valid || psdLayers(file, psd, sourceBytes(source)).plausible;
 }
+
+bool needsDataCheck(std::uint64_t columns, std::uint64_t rows, std::uint64_t fileBytes, const std::string& format)
+{
+    // A photo takes a byte for a few pixels at the most.
+    constexpr double photoPixelsPerByte = 16;
+    constexpr std::uint64_t largeDeclarationBytes = std::uint64_t(512) << 20;
+    const bool jpeg2000 = format == "JP2" || format == "J2K" || format == "JPC" || format == "JPX";
+    return !jpeg2000 && workingImageBytes(columns, rows) > largeDeclarationBytes &&
+           static_cast<double>(columns) * static_cast<double>(rows) > photoPixelsPerByte * static_cast<double>(fileBytes);
+}
+
+namespace {
+
+thread_local std::uint64_t streamedRows = 0;
+
+size_t countStreamedRow(const MagickCore::Image*, const void*, const size_t columns)
+{
+    ++streamedRows;
+    return columns;
+}
+
+} // namespace
+
+bool streamedWhole(const ReadSource& source, std::uint64_t rows)
+{
+    MagickCore::ImageInfo* info = MagickCore::AcquireImageInfo();
+    MagickCore::ExceptionInfo* exception = MagickCore::AcquireExceptionInfo();
+    info->scene = 0;
+    info->number_scenes = 1;
+    const Magick::Blob& bytes = source.isCopy() ? source.copy : source.whole;
+    const std::string name = source.isCopy() && !source.format.empty() ? source.format + ":" : source.name;
+    MagickCore::CopyMagickString(info->filename, name.c_str(), MagickPathExtent);
+    MagickCore::SetImageInfoBlob(info, bytes.data(), bytes.length());
+    streamedRows = 0;
+    MagickCore::Image* image = MagickCore::ReadStream(info, &countStreamedRow, exception);
+    const bool whole = image != nullptr && exception->severity != MagickCore::CorruptImageWarning &&
+                       exception->severity < MagickCore::ErrorException && streamedRows >= rows;
+    if (image != nullptr) {
+        MagickCore::DestroyImageList(image);
+    }
+    MagickCore::DestroyExceptionInfo(exception);
+    MagickCore::DestroyImageInfo(info);
+    return whole;
+}
+
+namespace {
+
+// Whether the JPEG decodes without corrupt data at an eighth of its size,
+// which its reader does from every block's first coefficient alone.
+bool reducedJpegWhole(const ReadSource& source, std::uint64_t columns, std::uint64_t rows)
+{
+    Magick::Image reduced;
+    reduced.quiet(false);
+    reduced.subImage(0);
+    reduced.subRange(1);
+    reduced.defineValue("jpeg", "size",
+                        std::to_string(std::max<std::uint64_t>(1, columns / 8)) + "x" +
+                            std::to_string(std::max<std::uint64_t>(1, rows / 8)));
+    try {
+        reduced.read(source.isCopy() ? source.copy : source.whole);
+    } catch (const Magick::Warning& e) {
+        return !isCorruptData(e);
+    } catch (const Magick::Exception&) {
+        return false;
+    }
+    return reduced.columns() > 0;
+}
+
+} // namespace
+
+bool dataHoldsDeclaration(const ReadSource& source, const std::string& format, std::uint64_t columns,
+                          std::uint64_t rows)
+{
+    FileReader file(source);
+    const std::uint64_t bytes = sourceBytes(source);
+    if (format == "PNG" || format == "ICO") {
+        const ChunkFile chunks = chunkFileOf(file, bytes);
+        return !chunks.isEmpty() && pngDataWhole(file, chunks);
+    }
+    if (format.compare(0, 3, "BMP") == 0) {
+        return bmpRunsWhole(file);
+    }
+    if (format == "PSD" || format == "PSB") {
+        return psdDataWhole(file, bytes);
+    }
+    if (format == "JPEG") {
+        return reducedJpegWhole(source, columns, rows);
+    }
+    return streamedWhole(source, rows);
+}
+

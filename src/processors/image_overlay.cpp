@@ -5,6 +5,8 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "main/processor_manager.h"
+#include "main/run_reads.h"
 #include "processors/support/anchor.h"
 #include "processors/support/magick_core.h"
 
@@ -53,10 +55,6 @@ void ImageProcessor::process(Image* image)
     stage.update(1.0);
 
     Magick::Image ov = overlay(image, stage);
-    // The copy shares the cached overlay's image until made its own: the
-    // monitor must not be set on an image other threads hold.
-    ov.modifyImage();
-    setMagickProgressMonitor(ov, true);
     const long w = static_cast<long>(ov.columns());
     const long h = static_cast<long>(ov.rows());
     stage.next(0.7);
@@ -74,6 +72,11 @@ void ImageProcessor::process(Image* image)
     }
 
     if (opacity < 1.0) {
+        // The copy shares the overlay that other inputs and previews hold
+        // until made its own, and only then takes the monitor. Drawn as it
+        // is, the overlay is only read, by the library's own copy.
+        ov.modifyImage();
+        setMagickProgressMonitor(ov, true);
         stage.next(0.75);
         ov.matte(true);
         stage.next(0.8);
@@ -88,6 +91,15 @@ void ImageProcessor::process(Image* image)
 
 Magick::Image ImageProcessor::overlay(Image* image, ProgressStage& stage)
 {
+    // A run's inputs share one read of the file, prepared as for the image:
+    // its colour space is the image's.
+    RunReads* reads = manager() != nullptr && !isPreview() ? manager()->runReads() : nullptr;
+    if (reads != nullptr) {
+        const std::string key = filename + "\n" + std::to_string(scale) + "\n" + std::to_string(rotateDegrees) + "\n" +
+                                std::to_string(Processor::scale()) + "\n" +
+                                std::to_string(static_cast<int>(image->magick().colorSpace()));
+        return reads->shared(key, [&] { return loadOverlay(image, stage); });
+    }
     Cache& owner = m_cache.select(isPreview());
     // Held while loading: a second preview waits for the first load and then
     // finds the cache filled.

@@ -55,8 +55,8 @@ private:
         }
         CacheLink& operator=(const CacheLink&) = delete;
 
-        // Previews share the master's cache; a run keeps its own, so that it
-        // reads the file once per input.
+        // Previews share the master's cache; a manager run outside a batch
+        // keeps its own (a batch's inputs share the run's read instead).
         Cache& select(bool preview) const { return preview && m_master ? *m_master : *m_own; }
 
     private:

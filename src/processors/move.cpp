@@ -40,6 +40,12 @@ void MoveProcessor::process(Image* image)
         skip(unable + pattern + ": " + originalReplacedReason, originalReplacedReason);
         return;
     }
+    // Rewritten in place since it was read, it holds what the run never saw.
+    if (!copy && manager() != nullptr && !manager()->isOriginalAsRead(source)) {
+        tookRunNames(this);
+        skip(unable + pattern + ": " + originalChangedReason, originalChangedReason);
+        return;
+    }
     // The file is already where it is meant to be, under this name or
     // another: nothing is written, and the run knows it as the original.
     if (!numbered && isSameFile(pattern, source)) {

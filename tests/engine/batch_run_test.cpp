@@ -24,8 +24,10 @@
 
 #include "main/batch_scheduler.h"
 #include "main/image.h"
+#include "main/memory_budget.h"
 #include "main/platform.h"
 #include "main/processor_manager.h"
+#include "main/run_reads.h"
 #include "processors/auto_contrast.h"
 #include "processors/auto_gamma.h"
 #include "processors/blur.h"
@@ -33,6 +35,7 @@
 #include "processors/charcoal.h"
 #include "processors/delete.h"
 #include "processors/emboss.h"
+#include "processors/image_overlay.h"
 #include "processors/move.h"
 #include "processors/negate.h"
 #include "processors/noise.h"
@@ -44,6 +47,7 @@
 #include "processors/solarize.h"
 #include "processors/strip.h"
 #include "support/fixtures.h"
+#include "support/hostile_files.h"
 #include "support/small_inode_fs.h"
 
 namespace {
@@ -115,6 +119,7 @@ std::vector<std::string> runBatch(const std::vector<ProcessorManager*>& managers
         names = std::make_shared<RunNames>();
     }
     const std::shared_ptr<NameTurns> turns = std::make_shared<NameTurns>(managers.size());
+    const std::shared_ptr<RunReads> reads = std::make_shared<RunReads>();
     enrolRunInputs(*names, managers);
     BatchScheduler scheduler(limits);
     BatchScheduler::Steps steps;
@@ -122,7 +127,7 @@ std::vector<std::string> runBatch(const std::vector<ProcessorManager*>& managers
     steps.memoryCost = [&](size_t i) { return managers[i]->memoryCost(); };
     steps.process = [&](size_t i) {
         managers[i]->resetRunState();
-        managers[i]->setRunPlace({names, turns, i});
+        managers[i]->setRunPlace({names, turns, i, reads});
         managers[i]->setCallback(&TextLog::record, &logs[i]);
         managers[i]->process();
         managers[i]->clearCallback();
@@ -370,6 +375,40 @@ TEST(BatchScheduler, AnInputOverTheBudgetRunsAloneWithAllTheCores)
     EXPECT_EQ(threadsOfTheLargeOne, std::min(4L, libraryMost));
 }
 
+// The program's one budget: a run's input waits for a thumbnail's read that
+// holds what it needs, and runs alone beside an overlay that the run holds,
+// which no input could wait to end.
+TEST(BatchScheduler, InputsShareTheProgramsBudgetWithItsOtherReads)
+{
+    MemoryBudget& budget = MemoryBudget::instance();
+    budget.setTotal(100);
+    MemoryBudget::Hold overlay = budget.force(150);
+    MemoryBudget::Hold thumbnail = budget.acquire(10);
+    std::atomic<bool> thumbnailDone{false};
+    std::thread thumbnailRead([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        thumbnailDone = true;
+        thumbnail.release();
+    });
+    std::mutex mutex;
+    std::vector<int> ranAfterTheThumbnail;
+    BatchScheduler scheduler({2, 100, 0});
+    BatchScheduler::Steps steps;
+    steps.prepare = [](size_t) { return true; };
+    steps.memoryCost = [](size_t) { return std::uint64_t(40); };
+    steps.process = [&](size_t) {
+        std::lock_guard<std::mutex> lock(mutex);
+        ranAfterTheThumbnail.push_back(thumbnailDone ? 1 : 0);
+    };
+    steps.finish = [](size_t) {};
+    scheduler.run(2, steps);
+    thumbnailRead.join();
+    overlay.release();
+    EXPECT_EQ(ranAfterTheThumbnail, std::vector<int>({1, 1}));
+    EXPECT_EQ(budget.held(), 0u);
+    budget.setTotal(0);
+}
+
 TEST(BatchScheduler, InputsRunningTogetherNeverTakeMoreThanTheBudget)
 {
     const std::vector<std::uint64_t> costs = {60, 10, 30, 60, 10, 10, 45, 60, 5, 30, 10, 60, 20, 10, 55, 10};
@@ -433,6 +472,42 @@ TEST(BatchScheduler, AbortBeginsNoFurtherInputAndFinishesEveryOne)
     EXPECT_EQ(processed, 2);
     EXPECT_EQ(finished, std::vector<int>(10, 1));
     EXPECT_TRUE(scheduler.isAborting());
+}
+
+// A large watermark over six photos on six workers: read by every input, it
+// took 7.6 GB; read once for the run and shared, it costs its pixels once,
+// and the budget holds it only while the run lasts.
+TEST(BatchRun, AnOverlayIsReadOnceForTheWholeRunWhateverTheWorkers)
+{
+    TempDir dir;
+    const std::string logo = writeFlatJpeg(dir.file("logo.jpg"), 5600, 5600);
+    const auto run = [&] {
+        ImageProcessor overlay;
+        overlay.filename = logo;
+        std::unique_ptr<OutputProcessor> output(pngOutput(dir.file("out"), "[name].png"));
+        Batch batch(6, {&overlay, output.get()});
+        const std::vector<std::string> texts = runBatch(batch.managers(), limitsOf(6));
+        std::string text;
+        for (const std::string& t : texts) {
+            text += t + ";";
+        }
+        return text + " held " + std::to_string(MemoryBudget::instance().held());
+    };
+    const std::string done = "Done;Done;Done;Done;Done;Done; held 0";
+#if defined(__SANITIZE_THREAD__)
+    // A child forked from a process of threads may start none under the
+    // thread checker: here the sharing is checked, its cost in other builds.
+    EXPECT_EQ(run(), done);
+#else
+    const ChildCost cost = costInChild(run, 120);
+    ASSERT_TRUE(cost.finished);
+    EXPECT_EQ(cost.text, done);
+    // One image of 5600 x 5600 in the working form is 500 MB: decoded by
+    // its reader, in the memory it crosses in (counted on both sides), and
+    // the program's own.
+    EXPECT_LT(cost.totalKb(), 3L << 20);
+#endif
+    EXPECT_EQ(folderEntries(dir.file("out")).size(), 6u);
 }
 
 TEST(BatchRun, NumberedNamesUnderConcurrencyAreUniqueAndNoFileIsOverwritten)

@@ -8,7 +8,9 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <thread>
 
 #include <gmock/gmock.h>
@@ -39,6 +41,35 @@ class AbortingProcessor : public Processor
 public:
     Processor* clone() const override { return new AbortingProcessor(*this); }
     void process(Image*) override { manager()->abort(); }
+};
+
+// Rewrites the input's file in place while the run holds its image, as a
+// sync client or an editor saving over it would: other pixels, its
+// modification time put back.
+class RewritingProcessor : public Processor
+{
+public:
+    Processor* clone() const override { return new RewritingProcessor(*this); }
+    void process(Image* image) override
+    {
+        const std::string path = toUtf8(image->root()->file().GetFullPath());
+        struct stat before;
+        ASSERT_EQ(stat(path.c_str(), &before), 0);
+        const Magick::Blob other = [] {
+            Magick::Image flipped = gradientImage(16, 12);
+            flipped.flop();
+            flipped.magick("PNG");
+            Magick::Blob blob;
+            flipped.write(&blob);
+            return blob;
+        }();
+        const int fd = open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(write(fd, other.data(), other.length()), static_cast<ssize_t>(other.length()));
+        close(fd);
+        const struct timespec times[2] = {before.st_atim, before.st_mtim};
+        utimensat(AT_FDCWD, path.c_str(), times, 0);
+    }
 };
 
 MoveProcessor* moveTo(const std::string& folder, bool copy)
@@ -107,6 +138,14 @@ TEST(DeleteJob, OriginalGoesOnlyWhenTheWholeChainSucceeded)
         {"successful copy before the delete job deletes",
          [] { return std::vector<Processor*>{moveTo("backup", true), new DeleteProcessor}; }, RunMode::Run, false,
          "Done"},
+        // What the run read decides: rewritten in place since, the original
+        // holds what the run never saw, and is neither deleted nor moved.
+        {"original rewritten after it was read keeps",
+         [] { return std::vector<Processor*>{new RewritingProcessor, moveTo("backup", true), new DeleteProcessor}; },
+         RunMode::Run, true, "Done, 1 of 2 skipped: the original changed after it was read"},
+        {"original rewritten after it was read stays where it was",
+         [] { return std::vector<Processor*>{new RewritingProcessor, moveTo("backup", false)}; }, RunMode::Run, true,
+         "Skipped: the original changed after it was read"},
         {"preview run never deletes", [] { return std::vector<Processor*>{new DeleteProcessor}; },
          RunMode::PreviewRun, true, "Done"},
         {"preview steps never delete", [] { return std::vector<Processor*>{new DeleteProcessor}; },

@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <memory>
+#include <thread>
 #include <sys/stat.h>
 
 #include "main/processor_manager.h"
@@ -87,7 +91,9 @@ TEST_F(HostileRun, EveryHostileFileFailsWithItsTextAndKeepsItsOriginal)
     {
         GrowingFile growing(m_dir.file("growing.jpg"), 4 << 20);
         ProcessorManager growingManager(growing.path());
-        EXPECT_EQ(run(growingManager), "Error: Unable to read image");
+        // Read while it grows, or once it stopped: an error either way.
+        EXPECT_THAT(run(growingManager), testing::AnyOf("Error: Unable to read image",
+                                                        "Error: Unable to read image: the file changed while it was read"));
         EXPECT_TRUE(fileExists(growing.path()));
     }
 
@@ -97,6 +103,48 @@ TEST_F(HostileRun, EveryHostileFileFailsWithItsTextAndKeepsItsOriginal)
     EXPECT_EQ(goodManager.writtenCount(), 1);
     EXPECT_EQ(folderEntries(m_dir.file("out")), std::vector<std::string>{"good-.png.png"});
     EXPECT_FALSE(fileExists(good));
+}
+
+// Whatever ends a reader, the run says why, keeps the original, and the
+// next photo's run is served by a new reader.
+TEST_F(HostileRun, AReaderThatDiesIsTheRowsErrorAndTheNextPhotoIsWritten)
+{
+    const std::string broken = writeGradientFile(m_dir.file("broken.png"), 64, 48);
+    const std::string good = writeGradientFile(m_dir.file("good.png"), 64, 48);
+    ProcessorManager brokenManager(broken);
+    ProcessorManager goodManager(good);
+
+    ReaderPool::instance().setNextFault(reader::Fault::Crash);
+    EXPECT_EQ(run(brokenManager), "Error: Unable to read image: the reader crashed (segmentation fault)");
+    EXPECT_TRUE(fileExists(broken));
+    EXPECT_TRUE(brokenManager.outputFiles().empty());
+
+    EXPECT_EQ(run(goodManager), "Done");
+    EXPECT_EQ(folderEntries(m_dir.file("out")), std::vector<std::string>{"good-.png.png"});
+    EXPECT_FALSE(fileExists(good));
+}
+
+TEST_F(HostileRun, AnAbortEndsTheReadUnderWayAndKeepsTheOriginal)
+{
+    // A reader that would hang for its whole half minute: the abort ends it.
+    const ReaderLimitsScope limits(30);
+    const std::string photo = writeGradientFile(m_dir.file("photo.png"), 64, 48);
+    ProcessorManager manager(photo);
+    ReaderPool::instance().setNextFault(reader::Fault::Hang);
+    std::thread aborter([&] {
+        // The read is under way until the abort ends it.
+        while (ReaderPool::instance().busy() == 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        manager.abort();
+    });
+    const auto started = std::chrono::steady_clock::now();
+    const std::string text = run(manager);
+    aborter.join();
+    EXPECT_EQ(text, "Aborted");
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(25));
+    EXPECT_TRUE(fileExists(photo));
+    EXPECT_NE(kill(ReaderPool::lastReader(), 0), 0) << "the reader that hung is gone";
 }
 
 TEST_F(HostileRun, MetadataThatInflatesBeyondTheFileIsLeftOutAndTheRunSaysSo)
@@ -132,7 +180,7 @@ TEST_F(HostileRun, MetadataThatInflatesBeyondTheFileIsLeftOutAndTheRunSaysSo)
             120);
         ASSERT_TRUE(cost.finished) << c.path;
         EXPECT_EQ(cost.text, "Done (metadata over 8 MiB left out: " + c.leftOut + ")") << c.path;
-        EXPECT_LT(cost.peakKb - cost.sharedKb, 256L << 10) << c.path;
+        EXPECT_LT(cost.totalKb(), 256L << 10) << c.path;
 
         const std::string name = c.path.substr(c.path.rfind('/') + 1);
         const std::string written = m_dir.file("out/" + name.substr(0, name.find('.')) + "-" +
@@ -217,7 +265,7 @@ TEST(HostileFiles, NoneCostsMoreThanAFewHundredMegabytesBeforeItIsRefused)
         const ChildCost cost = costInChild([&] { return "Error: " + Image(file.path).readFailureText(); }, 60);
         ASSERT_TRUE(cost.finished) << file.path;
         EXPECT_EQ(cost.text, file.runText) << file.path;
-        EXPECT_LT(cost.peakKb - cost.sharedKb, 256L << 10) << file.path;
+        EXPECT_LT(cost.totalKb(), 256L << 10) << file.path;
     }
 }
 

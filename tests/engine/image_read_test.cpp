@@ -263,42 +263,6 @@ TEST(ImageRead, RefusalCountsTheCopiesThatTheReadOfAGreyImageHolds)
     EXPECT_EQ(pingImageFile(colour).refusal, "File too small for an image of " + size);
 }
 
-TEST(ImageRead, TheWorkingFormTakesNoSecondCopyAndItsFailureIsAFailedRead)
-{
-    // The library's memory is lowered so that each file is read, with room
-    // for the conversion into sRGB but not for a copy of the pixels that a
-    // conversion of shared pixels makes first. There the conversion threw
-    // out of the image's constructor. The room is counted beside what the
-    // library counts in use already: it keeps the count of the pixels of a
-    // read that streams its rows (as the checks of the hostile files do).
-    TempDir dir;
-    const std::string grey = writeDecompressionBomb(dir.file("grey.png"), 2000, 2000);
-    {
-        Magick::Image cmyk = gradientImage(2000, 2000);
-        cmyk.colorSpace(Magick::CMYKColorspace);
-        cmyk.write(dir.file("cmyk.jpg"));
-    }
-    const uint64_t working = workingImageBytes(2000, 2000);
-    const uint64_t inUse = MagickCore::GetMagickResource(MagickCore::MemoryResource);
-    LoweredLimit map(MagickCore::MapResource, 0);
-    LoweredLimit disk(MagickCore::DiskResource, 0);
-    {
-        // The grey one is read in palette form, then converted.
-        LoweredLimit memory(MagickCore::MemoryResource, inUse + working * 8 / 3);
-        Image image(grey);
-        ASSERT_TRUE(image.isLoaded()) << image.errorText();
-        EXPECT_EQ(image.magick().colorSpace(), Magick::sRGBColorspace);
-    }
-    {
-        // Converting CMYK needs more than the memory left: the image is not read.
-        LoweredLimit memory(MagickCore::MemoryResource, inUse + working * 3 / 2);
-        Image image(dir.file("cmyk.jpg"));
-        EXPECT_FALSE(image.isLoaded());
-        EXPECT_EQ(image.readFailureText(), "Unable to read image");
-        EXPECT_EQ(image.errorText(), "cache resources exhausted `" + dir.file("cmyk.jpg") + "'");
-    }
-}
-
 TEST(ImageRead, LibraryTextsLoseTheProgramNameAndTheSourcePlace)
 {
     const std::string client = MagickCore::GetClientName();

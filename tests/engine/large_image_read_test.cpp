@@ -66,6 +66,6 @@ TEST(LargeImageRead, ACompactLargeImageIsReadAndTheSameImageCutShortIsRefusedChe
         const ChildCost cost = costInChild([&] { return Image(cut).readFailureText(); }, 60);
         ASSERT_TRUE(cost.finished) << cut;
         EXPECT_EQ(cost.text, c.cutRefusal) << cut;
-        EXPECT_LT(cost.peakKb - cost.sharedKb, 256L << 10) << cut;
+        EXPECT_LT(cost.totalKb(), 256L << 10) << cut;
     }
 }

@@ -170,7 +170,8 @@ TEST(ProcessorManager, AbortBeforeTheFirstProcessorRunsNothing)
     } aborter{&manager, &reports};
     manager.setCallback(&Aborter::onReport, &aborter);
     manager.process();
-    EXPECT_EQ(reports.texts(), (std::vector<std::string>{"Starting...", "job", "Aborted"}));
+    // Not even the input is read.
+    EXPECT_EQ(reports.texts(), (std::vector<std::string>{"Starting...", "Aborted"}));
     EXPECT_FALSE(manager.hasResult());
     EXPECT_FALSE(manager.isRunning());
 }

@@ -71,7 +71,7 @@ TEST(PixelMemory, ARunUsesItsLargeBlocksAgainWithinWhatItNeededAndGivesThemBackA
     EXPECT_LE(magickLargeBlocks().kept, std::uint64_t(256) * MiB);
 }
 
-TEST(PixelMemory, ALargeBlockKeepsItsContentWhenResizedAndCountsTowardsALimit)
+TEST(PixelMemory, ALargeBlockKeepsItsContentWhenResized)
 {
     const struct
     {
@@ -100,25 +100,11 @@ TEST(PixelMemory, ALargeBlockKeepsItsContentWhenResizedAndCountsTowardsALimit)
     // A request no machine holds fails as the heap's would.
     EXPECT_EQ(takeBlock(SIZE_MAX / 4), nullptr);
 
-    // Counted at what was asked for, however large the block behind it.
-    MagickMemoryLimit limit(20 * MiB);
-    void* first = takeBlock(9 * MiB);
-    ASSERT_NE(first, nullptr);
-    void* second = takeBlock(9 * MiB);
-    ASSERT_NE(second, nullptr);
-    EXPECT_EQ(takeBlock(9 * MiB), nullptr);
-    EXPECT_TRUE(limit.refused());
-    giveBlock(second);
-    void* third = takeBlock(9 * MiB);
-    EXPECT_NE(third, nullptr);
-    giveBlock(third);
-    giveBlock(first);
-    EXPECT_EQ(limit.peak(), 18 * MiB);
 }
 
 // The JPEG library's coefficients of a whole image, which a progressive read
-// holds, are taken like the image library's blocks: a read's limit counts them.
-TEST(PixelMemory, TheJpegLibrarysLargeBuffersAreCountedLikeTheImageLibrarys)
+// holds, are taken from the same large blocks as the image library's.
+TEST(PixelMemory, TheJpegLibrarysLargeBuffersAreTakenLikeTheImageLibrarys)
 {
     TempDir dir;
     Magick::Image photo = gradientImage(2000, 1500);
@@ -127,13 +113,14 @@ TEST(PixelMemory, TheJpegLibrarysLargeBuffersAreCountedLikeTheImageLibrarys)
     const std::string path = dir.file("progressive.jpg");
     photo.write(path);
 
-    MagickMemoryLimit limit(std::uint64_t(4) << 30);
+    trimMagickMemory();
+    const std::uint64_t before = magickLargeBlocks().mapped;
     Magick::Image read;
     read.read(path);
     // Its pixels at 16 bytes each, and beside them two bytes for each of
     // the coefficients of its three components.
     const std::uint64_t pixels = std::uint64_t(2000) * 1500;
-    EXPECT_GE(limit.peak(), pixels * 16 + pixels * 2);
+    EXPECT_GE(magickLargeBlocks().mapped - before, pixels * 16 + pixels * 2);
 }
 
 // A batch of photos of one size: the second and every later one take their

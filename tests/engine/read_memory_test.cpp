@@ -1,12 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <cstdlib>
-#include <thread>
 
 #include "main/image.h"
-#include "main/magick_memory.h"
 #include "support/fixtures.h"
 #include "support/hostile_files.h"
 
@@ -25,9 +22,10 @@ TEST(ReadMemory, AStructureBeyondItsDeclaredImageFailsAtOnce)
     } cases[] = {
         // A 64 x 48 canvas without a merged image: its reader builds one
         // from a layer of 16000 x 16000 (8 GB), or from a small layer
-        // with a mask of that size (7.9 GB).
-        {writeLayeredPsd(dir.file("layer.psd"), 16000, 16000, 0, 0, false), unreadable},
-        {writeLayeredPsd(dir.file("mask.psd"), 16, 16, 16000, 16000, false), unreadable},
+        // with a mask of that size (7.9 GB), whose channels the file's
+        // bytes cannot hold.
+        {writeLayeredPsd(dir.file("layer.psd"), 16000, 16000, 0, 0, false), "File too small for an image of 64 x 48"},
+        {writeLayeredPsd(dir.file("mask.psd"), 16, 16, 16000, 16000, false), "File too small for an image of 64 x 48"},
         // A 16 x 16 TIFF in one tile of 32768 x 16384, or in one strip of
         // 65535 rows: the reader zeroes a buffer of the tile or strip first.
         {writeStoredTiff(dir.file("tile.tif"), 16, 16, 32768, 16384, 0, false), unreadable},
@@ -39,22 +37,23 @@ TEST(ReadMemory, AStructureBeyondItsDeclaredImageFailsAtOnce)
         {writeCutProgressiveJpeg(dir.file("progressive.jpg"), 12000, 12000, 4096, 300 << 10),
          "File too small for an image of 12000 x 12000"},
     };
-    std::vector<std::pair<std::string, std::string>> all;
-    for (const auto& c : cases) {
-        all.emplace_back(c.path, c.failure);
-    }
     // Structures that a reader's own library takes from the C heap, past the
     // image library's handlers: a JPEG 2000 image of 16 x 16 pixels in 16384
     // channels and 256 tiles of a pixel, whose decoder kept the channels'
     // coding parameters for each tile (52 KB took 75 s and 4.4 GB).
-    if (magickLimitsCountTheHeap()) {
-        all.emplace_back(writeManyChannelJpeg2000(dir.file("channels.j2k"), 16384), unreadable);
+    const std::string channels = writeManyChannelJpeg2000(dir.file("channels.j2k"), 16384);
+    std::vector<std::pair<std::string, std::string>> all;
+    for (const auto& c : cases) {
+        all.emplace_back(c.path, c.failure);
     }
+    all.emplace_back(channels, unreadable);
     for (const auto& [path, failure] : all) {
         const ChildCost cost = costInChild([&] { return Image(path).readFailureText(); }, 60);
         ASSERT_TRUE(cost.finished) << path;
-        EXPECT_EQ(cost.text, failure) << path;
-        EXPECT_LT(cost.peakKb - cost.sharedKb, 256L << 10) << path;
+        EXPECT_THAT(cost.text, testing::StartsWith(failure)) << path;
+        if (readersBoundInMemory) {
+            EXPECT_LT(cost.totalKb(), 256L << 10) << path;
+        }
     }
 }
 
@@ -92,74 +91,4 @@ TEST(ReadMemory, TheSameStructuresWithinTheirImageAreRead)
             EXPECT_NEAR(inside.red() * 255, c.grey, 0.5) << c.path;
         }
     }
-}
-
-TEST(ReadMemory, ALimitRefusesTheLibrarysBlocksBeyondItAndCountsThemBack)
-{
-    // Nested limits on one thread: a block must fit each; what is given back
-    // makes room again, and another thread's blocks are not counted.
-    MagickMemoryLimit outer(3 << 20);
-    void* first = MagickCore::AcquireMagickMemory(2 << 20);
-    ASSERT_NE(first, nullptr);
-    {
-        MagickMemoryLimit inner(8 << 20);
-        EXPECT_EQ(MagickCore::AcquireAlignedMemory(1, 2 << 20), nullptr);
-        EXPECT_TRUE(outer.refused());
-        EXPECT_FALSE(inner.refused());
-    }
-    MagickCore::RelinquishMagickMemory(first);
-    void* second = MagickCore::AcquireAlignedMemory(1, 2 << 20);
-    EXPECT_NE(second, nullptr);
-    void* grown = MagickCore::ResizeMagickMemory(MagickCore::AcquireMagickMemory(1024), 2 << 20);
-    EXPECT_EQ(grown, nullptr);
-    std::thread other([] {
-        void* elsewhere = MagickCore::AcquireMagickMemory(16 << 20);
-        EXPECT_NE(elsewhere, nullptr);
-        MagickCore::RelinquishMagickMemory(elsewhere);
-    });
-    other.join();
-    MagickCore::RelinquishAlignedMemory(second);
-    EXPECT_GE(outer.peak(), std::uint64_t(2) << 20);
-    EXPECT_LT(outer.peak(), std::uint64_t(3) << 20);
-}
-
-TEST(ReadMemory, ABlockALimitRefusesIsHadNowhereElse)
-{
-    // The library's virtual memory, which its readers take for their rows
-    // and strips, is mapped afresh where the heap refuses it, and then in a
-    // file of its own: a refused block must fail there too.
-    if (!magickLimitsCountTheHeap()) {
-        GTEST_SKIP() << "the sanitizer provides the mappings";
-    }
-    ensureMagickInitialized();
-    MagickMemoryLimit limit(8 << 20);
-    MagickCore::MemoryInfo* memory = MagickCore::AcquireVirtualMemory(1, 16 << 20);
-    EXPECT_EQ(memory, nullptr);
-    if (memory != nullptr) {
-        MagickCore::RelinquishVirtualMemory(memory);
-    }
-    EXPECT_TRUE(limit.refused());
-}
-
-TEST(ReadMemory, TheCHeapsBlocksCountTowardsALimitOfTheirThread)
-{
-    if (!magickLimitsCountTheHeap()) {
-        GTEST_SKIP() << "the sanitizer provides the heap";
-    }
-    MagickMemoryLimit limit(3 << 20);
-    void* first = std::malloc(2 << 20);
-    ASSERT_NE(first, nullptr);
-    void* aligned = nullptr;
-    EXPECT_EQ(posix_memalign(&aligned, 64, 2 << 20), ENOMEM);
-    EXPECT_EQ(std::calloc(1 << 10, 2 << 10), nullptr);
-    EXPECT_EQ(std::realloc(std::malloc(16), 2 << 20), nullptr);
-    // The image library's blocks and the heap's count together.
-    EXPECT_EQ(MagickCore::AcquireMagickMemory(2 << 20), nullptr);
-    std::free(first);
-    void* second = std::realloc(nullptr, 2 << 20);
-    EXPECT_NE(second, nullptr);
-    std::free(second);
-    EXPECT_TRUE(limit.refused());
-    EXPECT_GE(limit.peak(), std::uint64_t(2) << 20);
-    EXPECT_LT(limit.peak(), std::uint64_t(3) << 20);
 }

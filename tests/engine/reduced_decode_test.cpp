@@ -36,6 +36,15 @@ double meanDifference(const Magick::Image& a, const Magick::Image& b)
     return (statistics.red.mean + statistics.green.mean + statistics.blue.mean) / 3.0 / range * 255.0;
 }
 
+// A read that may stop at this size, reducing nothing itself.
+ImageReduction atLeast(std::uint64_t columns, std::uint64_t rows)
+{
+    ImageReduction reduction;
+    reduction.leastColumns = columns;
+    reduction.leastRows = rows;
+    return reduction;
+}
+
 } // namespace
 
 TEST(ReducedDecode, JpegPreviewHasTheSizeScaleAndLookOfOneMadeFromTheWholeImage)
@@ -73,7 +82,7 @@ TEST(ReducedDecode, OnlyJpegIsDecodedReducedAndNeverBelowTheSizeAskedFor)
     const std::string jpeg = writePhotoJpeg(dir.file("photo.jpg"), 2400, 1600);
     const std::string png = writeGradientFile(dir.file("plain.png"), 2400, 1600);
 
-    Image reducedJpeg(jpeg, 500, 333);
+    Image reducedJpeg(jpeg, atLeast(500, 333));
     ASSERT_TRUE(reducedJpeg.isLoaded());
     EXPECT_LT(reducedJpeg.magick().columns(), 2400u);
     EXPECT_GE(reducedJpeg.magick().columns(), 500u);
@@ -82,11 +91,11 @@ TEST(ReducedDecode, OnlyJpegIsDecodedReducedAndNeverBelowTheSizeAskedFor)
     EXPECT_EQ(reducedJpeg.fileRows(), 1600u);
 
     // A JPEG smaller than the size asked for is read as it is, never enlarged.
-    Image small(writePhotoJpeg(dir.file("small.jpg"), 400, 300), 500, 333);
+    Image small(writePhotoJpeg(dir.file("small.jpg"), 400, 300), atLeast(500, 333));
     ASSERT_TRUE(small.isLoaded());
     EXPECT_EQ(small.magick().columns(), 400u);
 
-    Image wholePng(png, 500, 333);
+    Image wholePng(png, atLeast(500, 333));
     ASSERT_TRUE(wholePng.isLoaded());
     EXPECT_EQ(wholePng.magick().columns(), 2400u);
     EXPECT_EQ(wholePng.fileColumns(), 2400u);

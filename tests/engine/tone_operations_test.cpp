@@ -208,7 +208,9 @@ TEST(ColourBalance, APaletteImageIsBalancedToo)
     TempDir dir;
     const std::string path = dir.file("palette.gif");
     pixelImage({{0.5, 0.5, 0.5, 1}, {0.5, 0.2, 0.8, 1}}, 2).write(path);
-    Image image(path);
+    // A file's read gives full colour; an image made in memory may still
+    // be a palette image.
+    Image image{Magick::Image(path)};
     ASSERT_EQ(image.magick().classType(), Magick::PseudoClass);
     ColorBalanceProcessor balance;
     balance.red = 0.3;

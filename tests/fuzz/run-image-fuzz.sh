@@ -3,7 +3,7 @@
 # run-image-fuzz.sh <fuzzer> <seconds> <work folder>
 # A bounded fuzzing run of the image read: the seeds are small images made
 # here by the library's command line, each behind the byte that gives its
-# file its extension; the corpus grows in the work folder, and a finding is
+# file its extension, and what a reader hands back for one; the corpus grows in the work folder, and a finding is
 # written there as crash-*, oom-* or timeout-* and fails the test.
 set -eu
 fuzzer=$1 seconds=$2 work=$3
@@ -55,6 +55,9 @@ seed channels j2k -size 24x16 gradient:red-blue -alpha set -channel A -fx 0.5
 seed progressive-cut jpg -size 64x48 plasma:fractal -seed 1 -interlace plane
 head -c 900 "$work/seeds/progressive-cut.seed" >"$work/seeds/progressive-cut.part"
 mv "$work/seeds/progressive-cut.part" "$work/seeds/progressive-cut.seed"
+# What a reader hands back, taken by the program as a broken reader would
+# hand it over.
+ASAN_OPTIONS=detect_leaks=0 QUORIN_WRITE_HANDED_BACK_SEED="$work/seeds/handed-back.seed" "$fuzzer"
 # The resident memory is capped at 2 GiB. A single allocation may reach 2 GiB
 # too: the PNG reader reserves a chunk as long as its header says (up to
 # 2^31 - 1 bytes) before it finds the file too short, and never touches it.

@@ -16,6 +16,7 @@
 #include <zlib.h>
 
 #include "main/image.h"
+#include "main/reader_pool.h"
 #include "support/fixtures.h"
 
 namespace {
@@ -532,24 +533,32 @@ std::string packedPsdChannel(uint32_t columns, uint32_t rows, char value)
     return channel;
 }
 
+// The header of a grey 8-bit PSD of columns x rows, no colour map, and its
+// resources: the version resource, whose 0 for "has real merged data" tells
+// its reader to build the picture from the layers.
+std::string layeredPsdHeader(uint32_t columns, uint32_t rows)
+{
+    std::string psd = "8BPS" + std::string(22, '\0');
+    writeNumber(psd, 4, 1, 2, true);
+    writeNumber(psd, 12, 1, 2, true);
+    writeNumber(psd, 14, rows, 4, true);
+    writeNumber(psd, 18, columns, 4, true);
+    writeNumber(psd, 22, 8, 2, true);
+    writeNumber(psd, 24, 1, 2, true);
+    psd += bigEndian32(0);
+    const std::string version = std::string("8BIM\x04\x21\0\0", 8) + bigEndian32(5) + bigEndian32(1) +
+                                std::string(2, '\0');
+    psd += bigEndian32(static_cast<uint32_t>(version.size())) + version;
+    return psd;
+}
+
 } // namespace
 
 std::string writeLayeredPsd(const std::string& path, uint32_t layerColumns, uint32_t layerRows,
                             uint32_t maskColumns, uint32_t maskRows, bool whole, uint32_t canvasColumns,
                             uint32_t canvasRows, bool packed)
 {
-    std::string psd = "8BPS" + std::string(22, '\0');
-    writeNumber(psd, 4, 1, 2, true);
-    writeNumber(psd, 12, 1, 2, true);
-    writeNumber(psd, 14, canvasRows, 4, true);
-    writeNumber(psd, 18, canvasColumns, 4, true);
-    writeNumber(psd, 22, 8, 2, true);
-    writeNumber(psd, 24, 1, 2, true);
-    psd += bigEndian32(0);
-    // The version resource: a version, then 0 for "has real merged data".
-    const std::string version = std::string("8BIM\x04\x21\0\0", 8) + bigEndian32(5) + bigEndian32(1) +
-                                std::string(2, '\0');
-    psd += bigEndian32(static_cast<uint32_t>(version.size())) + version;
+    std::string psd = layeredPsdHeader(canvasColumns, canvasRows);
 
     // The channels in file order, each with its pixel count: grey, then the mask.
     std::vector<std::pair<uint32_t, uint64_t>> channels{{0, uint64_t(layerColumns) * layerRows}};
@@ -796,6 +805,125 @@ std::string xmpPacket(size_t bytes)
            "</rdf:li></rdf:Alt></dc:description></rdf:Description></rdf:RDF></x:xmpmeta><?xpacket end='w'?>";
 }
 
+std::string writeJbigTiff(const std::string& path, uint32_t declared)
+{
+    // The strip: JBIG's header of one plane, declared x declared pixels in
+    // stripes of 128 rows, then a few bytes of data.
+    std::string strip = std::string("\0\0\x01\0", 4) + bigEndian32(declared) + bigEndian32(declared) +
+                        bigEndian32(128) + std::string("\0\0\0\0", 4) + std::string(12, '\x55');
+    const struct
+    {
+        uint32_t tag;
+        uint32_t type;
+        uint32_t value;
+    } entries[] = {{256, 3, 16},  {257, 3, 16}, {258, 3, 1}, {259, 3, 34661}, {262, 3, 0},
+                   {273, 4, 0},   {277, 3, 1},  {278, 3, 16}, {279, 4, static_cast<uint32_t>(strip.size())}};
+    const size_t count = sizeof entries / sizeof entries[0];
+    const uint32_t stripAt = static_cast<uint32_t>(8 + 2 + 12 * count + 4);
+    std::string tiff("II*\0", 4);
+    tiff += std::string(4, '\0');
+    writeNumber(tiff, 4, 8, 4, false);
+    std::string ifd(2, '\0');
+    writeNumber(ifd, 0, static_cast<uint32_t>(count), 2, false);
+    for (const auto& entry : entries) {
+        std::string field(12, '\0');
+        writeNumber(field, 0, entry.tag, 2, false);
+        writeNumber(field, 2, entry.type, 2, false);
+        writeNumber(field, 4, 1, 4, false);
+        writeNumber(field, 8, entry.tag == 273 ? stripAt : entry.value, entry.type == 3 ? 2 : 4, false);
+        ifd += field;
+    }
+    ifd += std::string(4, '\0');
+    writeTextFile(path, tiff + ifd + strip);
+    return path;
+}
+
+std::string writeEmptyLayersPsd(const std::string& path, uint32_t side, uint32_t layers)
+{
+    std::string psd = layeredPsdHeader(side, side);
+    // Each layer over the whole canvas, its grey channel an empty zlib stream.
+    const std::string empty("\0\x02\x78\x9c\x03\0\0\0\0\x01", 10);
+    std::string records;
+    std::string data;
+    for (uint32_t layer = 0; layer < layers; ++layer) {
+        records += bigEndian32(0) + bigEndian32(0) + bigEndian32(side) + bigEndian32(side) + bigEndian16(1) +
+                   bigEndian16(0) + bigEndian32(static_cast<uint32_t>(empty.size())) +
+                   std::string("8BIMnorm\xff\0\0\0", 12) + bigEndian32(12) + bigEndian32(0) + bigEndian32(0) +
+                   std::string(4, '\0');
+        data += empty;
+    }
+    const std::string info = bigEndian16(layers) + records + data;
+    const std::string section = bigEndian32(static_cast<uint32_t>(info.size())) + info + bigEndian32(0);
+    psd += bigEndian32(static_cast<uint32_t>(section.size())) + section;
+    psd += bigEndian16(2) + std::string("\x78\x9c\x03\0\0\0\0\x01", 8);
+    writeTextFile(path, psd);
+    return path;
+}
+
+std::string writeRefinementSpamJpeg(const std::string& path, uint32_t side, size_t repeats)
+{
+    Magick::Image flat(Magick::Geometry(side, side), Magick::Color("gray50"));
+    flat.interlaceType(Magick::PlaneInterlace);
+    flat.quality(75);
+    Magick::Blob blob;
+    flat.magick("JPEG");
+    flat.write(&blob);
+    const std::string jpeg(static_cast<const char*>(blob.data()), blob.length());
+    // The last scan of the encoder's progression refines the coefficients:
+    // its header and coded data, repeated before the end.
+    size_t last = std::string::npos;
+    for (size_t at = 2; at + 4 <= jpeg.size() && jpeg[at] == '\xff';) {
+        const unsigned marker = static_cast<unsigned char>(jpeg[at + 1]);
+        const size_t length = (static_cast<unsigned char>(jpeg[at + 2]) << 8) | static_cast<unsigned char>(jpeg[at + 3]);
+        if (marker != 0xda) {
+            at += 2 + length;
+            continue;
+        }
+        last = at;
+        at += 2 + length;
+        while (at + 1 < jpeg.size() && !(jpeg[at] == '\xff' && jpeg[at + 1] != '\0' &&
+                                          (static_cast<unsigned char>(jpeg[at + 1]) < 0xd0 ||
+                                           static_cast<unsigned char>(jpeg[at + 1]) > 0xd7))) {
+            ++at;
+        }
+    }
+    const size_t end = jpeg.size() - 2;
+    const std::string scan = jpeg.substr(last, end - last);
+    std::string spam = jpeg.substr(0, end);
+    spam.reserve(spam.size() + scan.size() * repeats + 2);
+    for (size_t i = 0; i < repeats; ++i) {
+        spam += scan;
+    }
+    writeTextFile(path, spam + std::string("\xff\xd9", 2));
+    return path;
+}
+
+std::string writeFlatJpeg2000(const std::string& path, uint32_t side)
+{
+    const auto segment = [](unsigned marker, const std::string& data) {
+        return std::string{'\xff', static_cast<char>(marker)} + bigEndian16(static_cast<uint32_t>(data.size() + 2)) +
+               data;
+    };
+    // One grey channel of 8 bits in one tile; five wavelet levels, one
+    // layer, blocks of 64 x 64, reversible; every packet empty, which
+    // decodes to the middle grey.
+    const std::string size = bigEndian16(0) + bigEndian32(side) + bigEndian32(side) + bigEndian32(0) + bigEndian32(0) +
+                             bigEndian32(side) + bigEndian32(side) + bigEndian32(0) + bigEndian32(0) + bigEndian16(1) +
+                             std::string("\x07\x01\x01", 3);
+    std::string quantisation(1, '\x40');
+    for (int band = 0; band < 16; ++band) {
+        quantisation += '\x48';
+    }
+    const std::string packets(6, '\0');
+    const std::string header = segment(0x51, size) + segment(0x52, std::string("\0\0\0\x01\0\x05\x04\x04\0\x01", 10)) +
+                               segment(0x5c, quantisation);
+    const uint32_t part = static_cast<uint32_t>(12 + 2 + packets.size());
+    const std::string tile = std::string("\xff\x90", 2) + bigEndian16(10) + bigEndian16(0) + bigEndian32(part) +
+                             std::string("\0\x01", 2) + std::string("\xff\x93", 2) + packets;
+    writeTextFile(path, std::string("\xff\x4f", 2) + header + tile + std::string("\xff\xd9", 2));
+    return path;
+}
+
 std::string writeXmpFile(const std::string& path, const std::string& format, const std::string& xmp)
 {
     if (format != "jpg") {
@@ -899,8 +1027,9 @@ std::vector<HostileFile> writeHostileFiles(const std::string& folder)
     // 32768 x 16384 and a strip of 65535 rows of a 16 x 16 TIFF, each cut
     // short, which their readers filled in full first; a progressive JPEG
     // padded with comments whose coded data is a sliver of its blocks.
-    writeLayeredPsd(add("layer-16000.psd", unreadable), 16000, 16000, 0, 0, false);
-    writeLayeredPsd(add("mask-16000.psd", unreadable), 16, 16, 16000, 16000, false);
+    const std::string layered = "Error: File too small for an image of 64 x 48";
+    writeLayeredPsd(add("layer-16000.psd", layered), 16000, 16000, 0, 0, false);
+    writeLayeredPsd(add("mask-16000.psd", layered), 16, 16, 16000, 16000, false);
     writeStoredTiff(add("tile-32768.tif", unreadable), 16, 16, 32768, 16384, 0, false);
     writeStoredTiff(add("strip-65535.tif", unreadable), 16, 16, 0, 0, 65535, false);
     writeCutProgressiveJpeg(add("progressive-12000.jpg", unfilled), 12000, 12000, 4096, 300 << 10);
@@ -1003,7 +1132,14 @@ ChildCost costInChild(const std::function<std::string()>& work, int deadlineSeco
     const pid_t child = fork();
     if (child == 0) {
         close(ends[0]);
-        const std::string text = work();
+        std::string text = work();
+        // Its readers end, so that their peaks are known.
+        ReaderPool::instance().retireIdle();
+        // (Their usage as children would also count what the process
+        // they were started from held before it started them.)
+        rusage own{};
+        getrusage(RUSAGE_SELF, &own);
+        text = std::to_string(own.ru_maxrss) + " " + std::to_string(ReaderPool::largestPeakKb()) + "\n" + text;
         const bool sent = write(ends[1], text.data(), text.size()) == static_cast<ssize_t>(text.size());
         _exit(sent ? 0 : 1);
     }
@@ -1034,7 +1170,16 @@ ChildCost costInChild(const std::function<std::string()>& work, int deadlineSeco
     rusage usage{};
     wait4(child, &status, 0, &usage);
     cost.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    cost.peakKb = usage.ru_maxrss;
     cost.finished = ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    // The child's own peak and its readers', which the usage of the child
+    // as a whole takes the larger of.
+    cost.peakKb = usage.ru_maxrss;
+    const size_t line = cost.text.find('\n');
+    if (line != std::string::npos) {
+        char* rest = nullptr;
+        cost.peakKb = std::strtol(cost.text.c_str(), &rest, 10);
+        cost.readersPeakKb = std::strtol(rest, nullptr, 10);
+        cost.text.erase(0, line + 1);
+    }
     return cost;
 }

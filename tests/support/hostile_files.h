@@ -6,12 +6,15 @@
 // each of them without crashing or blocking.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "main/reader_pool.h"
 
 struct HostileFile
 {
@@ -117,6 +120,22 @@ std::string xmpPacket(size_t bytes);
 // the packet in segments of the largest size).
 std::string writeXmpFile(const std::string& path, const std::string& format, const std::string& xmp);
 
+// A TIFF of 16 x 16 whose one strip is coded in JBIG, whose own header
+// declares declared x declared pixels.
+std::string writeJbigTiff(const std::string& path, uint32_t declared);
+
+// A grey PSD of side x side without a merged image, of layers layers over
+// the whole canvas, each channel an empty zlib stream.
+std::string writeEmptyLayersPsd(const std::string& path, uint32_t side, uint32_t layers);
+
+// A progressive JPEG of a flat side x side image whose last refinement scan
+// is repeated repeats times.
+std::string writeRefinementSpamJpeg(const std::string& path, uint32_t side, size_t repeats);
+
+// A valid JPEG 2000 code stream of a flat grey side x side image in about a
+// hundred bytes.
+std::string writeFlatJpeg2000(const std::string& path, uint32_t side);
+
 // The whole corpus in the folder, each file with the text a run must show.
 std::vector<HostileFile> writeHostileFiles(const std::string& folder);
 
@@ -137,9 +156,37 @@ private:
     std::thread m_writer;
 };
 
+// The reader pool with a bound in seconds of a test's own, restored after
+// the test.
+class ReaderLimitsScope
+{
+public:
+    explicit ReaderLimitsScope(unsigned seconds) : m_saved(ReaderPool::instance().limits())
+    {
+        ReaderLimits limits = m_saved;
+        limits.seconds = seconds;
+        ReaderPool::instance().setLimits(limits);
+    }
+    ~ReaderLimitsScope() { ReaderPool::instance().setLimits(m_saved); }
+    ReaderLimitsScope(const ReaderLimitsScope&) = delete;
+    ReaderLimitsScope& operator=(const ReaderLimitsScope&) = delete;
+
+private:
+    ReaderLimits m_saved;
+};
+
 // What a piece of work cost, run in a child process of its own: its time,
-// its peak memory and the text it returned. A child that runs past the
-// deadline is killed.
+// its peak memory and that of the readers it started, and the text it
+// returned. A child that runs past the deadline is killed.
+// The address checks' builds leave a reader's memory unbounded (they
+// reserve terabytes of address space), and their shadow memory weighs on
+// every peak: what a reader may cost is measured without them.
+#ifdef QUORIN_READERS_UNBOUNDED_MEMORY
+constexpr bool readersBoundInMemory = false;
+#else
+constexpr bool readersBoundInMemory = true;
+#endif
+
 struct ChildCost
 {
     bool finished = false;
@@ -148,6 +195,11 @@ struct ChildCost
     // What the child shared with this process when it began (this process's
     // resident memory): peakKb - sharedKb is the work's own.
     long sharedKb = 0;
+    // The largest peak of the child's reader processes.
+    long readersPeakKb = 0;
     std::string text;
+    // The work's own peak and its largest reader's: what it cost the machine
+    // with one read at a time.
+    long totalKb() const { return std::max(0L, peakKb - sharedKb) + readersPeakKb; }
 };
 ChildCost costInChild(const std::function<std::string()>& work, int deadlineSeconds);

@@ -48,15 +48,15 @@ std::string absenceReason(const std::string& path)
     return isRegularFile(path) ? std::string() : toUtf8(_("Not a file"));
 }
 
-// Why a file gives no thumbnail, in the words the user is told.
-std::string unreadableReason(const std::string& path)
+// Why a file gives no thumbnail, in the words the user is told: its
+// absence, or what its read said.
+std::string unreadableReason(const std::string& path, const std::string& readFailure)
 {
     const std::string absence = absenceReason(path);
     if (!absence.empty()) {
         return absence;
     }
-    const ImageHeader header = pingImageFile(path);
-    return header.refusal.empty() ? toUtf8(_("Unable to read image")) : header.refusal;
+    return readFailure.empty() ? toUtf8(_("Unable to read image")) : readFailure;
 }
 
 // A load dropped before it ran (its row went or was reloaded) leaves the
@@ -440,7 +440,7 @@ void Thumbviewer::requestThumbnail(const Item& item)
         ThumbnailEvent* made = makeThumbnail(serial, path, width, height);
         made->result().identity = identity;
         if (!made->result().ok) {
-            made->result().failure = unreadableReason(path);
+            made->result().failure = unreadableReason(path, made->result().failure);
         }
         dropped->verdict->give(made->result().ok ? std::string() : made->result().failure);
         port.post(made);
@@ -460,19 +460,12 @@ ThumbnailEvent* Thumbviewer::makeThumbnail(long serial, const std::string& path,
     ThumbnailEvent* event = new ThumbnailEvent(EVT_THUMBVIEWER_THUMBNAIL, serial);
     try {
         const MagickWork work;
-        // Decoded reduced where the reader can, to twice the box at least, and
-        // fitted by the size the whole image would give: the thumbnail looks
-        // and measures as if made from the whole image.
-        Image image(path, 2 * static_cast<std::uint64_t>(std::max(width, 0)),
-                    2 * static_cast<std::uint64_t>(std::max(height, 0)));
+        Image image(path, thumbnailReduction(width, height));
         if (image.isLoaded() && width > 0 && height > 0) {
-            const std::string box = std::to_string(width) + "x" + std::to_string(height);
-            // Made in place: the whole image is let go as soon as the
-            // thumbnail replaces it, and a copy of it is never wanted.
-            Magick::Image& thumbnail = image.magick();
-            thumbnail.thumbnail(scaledSize(image.fileColumns(), image.fileRows(), box));
             event->result().image = image.toWxImage();
             event->result().ok = event->result().image.IsOk() && event->result().image.GetWidth() > 0;
+        } else {
+            event->result().failure = image.readFailureText();
         }
     } catch (...) {
         event->result().image = wxImage();

@@ -14,6 +14,7 @@
 #include "gui/base/ReadVerdict.h"
 #include "main/platform.h"
 #include "main/processor_manager.h"
+#include "main/run_reads.h"
 
 wxDEFINE_EVENT(EVT_OUTPUTTER_PROGRESS, OutputterEvent);
 wxDEFINE_EVENT(EVT_OUTPUTTER_IMAGE_DONE, OutputterEvent);
@@ -162,6 +163,7 @@ void Outputter::ProcessThread()
         enrolRunInputs(*names, managers);
         // The inputs name their files in list order, whatever order they end in.
         const std::shared_ptr<NameTurns> turns = std::make_shared<NameTurns>(managers.size());
+        const std::shared_ptr<RunReads> reads = std::make_shared<RunReads>();
         BatchScheduler::Steps steps;
         steps.prepare = [&](size_t i) {
             if (!waitForVerdict(i)) {
@@ -179,7 +181,7 @@ void Outputter::ProcessThread()
         };
         steps.process = [&](size_t i) {
             RunningInput input{this, static_cast<int>(i), share(i), 0.0};
-            managers[i]->setRunPlace({names, turns, i});
+            managers[i]->setRunPlace({names, turns, i, reads});
             processInput(input);
             m_wasProcessed[i] = 1;
             OutputterEvent* done = new OutputterEvent(EVT_OUTPUTTER_IMAGE_DONE);

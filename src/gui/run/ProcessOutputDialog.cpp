@@ -323,15 +323,16 @@ std::shared_ptr<Image> ProcessOutputDialog::readPreview(const std::string& path,
     try {
         const MagickWork work;
         // Decoded reduced where the reader can, and resized to the size the
-        // whole picture would give, as the thumbnails are.
+        // whole picture would give before it leaves the reader, as the
+        // thumbnails are.
         const std::uint64_t box = 2 * static_cast<std::uint64_t>(scale * 1000.0);
-        Image file(path, box, box);
-        if (!file.isLoaded()) {
-            return nullptr;
-        }
-        Magick::Image reduced(file.magick());
-        reduced.resize(scaledSize(file.fileColumns(), file.fileRows(), geometry));
-        return std::make_shared<Image>(reduced);
+        ImageReduction reduction;
+        reduction.kind = reader::Reduction::Resize;
+        reduction.geometry = geometry;
+        reduction.leastColumns = box;
+        reduction.leastRows = box;
+        auto file = std::make_shared<Image>(path, reduction);
+        return file->isLoaded() ? file : nullptr;
     } catch (const std::exception&) {
         // A picture read with defects (a warning) or not at all shows as not loaded.
         return nullptr;

@@ -75,10 +75,11 @@ program umount mount
 program mke2fs e2fsprogs
 program localedef libc-bin                          # tests: the German locale, made from the sources of locales
 file /usr/share/i18n/locales/de_DE locales
+file /etc/passwd base-passwd                       # tests: a file no reader may open
 "
 
 # The packages of every Debian machine (essential or required).
-essential=" apt base-files bash coreutils dash debianutils diffutils dpkg findutils grep gzip hostname libc-bin login mawk ncurses-bin perl-base sed sysvinit-utils tar util-linux "
+essential=" apt base-files base-passwd bash coreutils dash debianutils diffutils dpkg findutils grep gzip hostname libc-bin login mawk ncurses-bin perl-base sed sysvinit-utils tar util-linux "
 installed=" $(sed -n '/^packages=(/,/^)/p' scripts/install-deps.sh | sed '1d;$d') "
 installed=$(echo "$installed" | tr -s ' \n' ' ')
 

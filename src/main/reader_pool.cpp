@@ -561,7 +561,9 @@ ReadOutcome ReaderPool::read(const std::string& path, const ReadOrder& asked)
     };
     std::string error;
     if (!served) {
-        served = startReader(m_state->program, m_state->policyFolder, limits.seconds, error);
+        // Its start (loading the library and its coders) is no file's cost:
+        // a busy machine may take seconds over it.
+        served = startReader(m_state->program, m_state->policyFolder, std::max(limits.seconds, 30u), error);
         if (!served) {
             giveBack();
             return fail(error);
@@ -572,8 +574,9 @@ ReadOutcome ReaderPool::read(const std::string& path, const ReadOrder& asked)
     // The time of the whole request, from now: the header's part, then what
     // the image's size allows (the wait for its memory not counted). A
     // reader is held to it in processor time by the kernel; by the clock it
-    // is ended once it has stopped working, or at three times the time on a
-    // machine so busy that it works too slowly.
+    // is ended once it has stopped working or has had the time's worth of
+    // one processor, so that on a busy machine a valid photo is not ended
+    // for the processor it was not given; at ten times the time at last.
     unsigned seconds = limits.seconds;
     Clock::time_point deadline;
     Clock::time_point lastResort;
@@ -590,7 +593,7 @@ ReadOutcome ReaderPool::read(const std::string& path, const ReadOrder& asked)
         (void)bytes;
 #endif
         deadline = started + std::chrono::seconds(cpuSeconds);
-        lastResort = started + std::chrono::seconds(3 * cpuSeconds);
+        lastResort = started + std::chrono::seconds(10 * cpuSeconds);
         cpuAtCheck = cpuSecondsOf(served->pid);
     };
     // Waits for the reader's next message; on its end or when the time is
@@ -608,9 +611,9 @@ ReadOutcome ReaderPool::read(const std::string& path, const ReadOrder& asked)
             }
             if (got == -2 && left <= 0 && Clock::now() < lastResort) {
                 // Still working (a tenth of the time at least, on a busy
-                // machine): another second.
+                // machine) and short of its time: another second.
                 const double used = cpuSecondsOf(served->pid);
-                if (used - cpuAtCheck >= 0.1) {
+                if (used - cpuAtCheck >= 0.1 && used - cpuAtStart < double(seconds)) {
                     cpuAtCheck = used;
                     deadline = Clock::now() + std::chrono::seconds(1);
                     continue;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <map>
 #include <mutex>
 #include <pthread.h>
@@ -49,15 +50,23 @@ constexpr size_t largeBlock = size_t(4) << 20;
 // What stays kept outside a run: a few of the preview's images.
 std::atomic<std::uint64_t> restingKeep{std::uint64_t(256) << 20};
 
+// The size of the large blocks that are mapped from memfds of their own: a
+// reader's decoded image, whose pixels cross to the program in the memory
+// they were decoded in. 0 for none; other blocks stay anonymous memory,
+// which the system backs with huge pages.
+std::atomic<size_t> sharedBlockBytes{0};
+
 size_t roundedUp(size_t bytes, size_t unit)
 {
     return (bytes + unit - 1) / unit * unit;
 }
 
 // A fresh mapping of bytes (a multiple of the huge page), placed at a huge
-// page's boundary, so that it can be backed by huge pages from end to end.
-void* mapBlock(size_t bytes)
+// page's boundary, so that it can be backed by huge pages from end to end;
+// in a memfd of its own (fd) when blocks are shared.
+void* mapBlock(size_t bytes, bool shared, int& fd)
 {
+    fd = -1;
     const size_t padded = bytes + hugePage;
     void* mapped = mmap(nullptr, padded, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mapped == MAP_FAILED) {
@@ -73,9 +82,34 @@ void* mapBlock(size_t bytes)
         munmap(reinterpret_cast<void*>(aligned + bytes), tail);
     }
     void* block = reinterpret_cast<void*>(aligned);
+    if (shared) {
+        // Sealed against shrinking, so that the program's view of it never
+        // loses pages.
+        fd = memfd_create("quorin-pixels", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+        if (fd < 0 || ftruncate(fd, static_cast<off_t>(bytes)) != 0 || fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK) != 0 ||
+            mmap(block, bytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_FIXED, fd, 0) == MAP_FAILED) {
+            if (fd >= 0) {
+                close(fd);
+            }
+            fd = -1;
+            munmap(block, bytes);
+            return nullptr;
+        }
+        return block;
+    }
     madvise(block, bytes, MADV_HUGEPAGE);
     return block;
 }
+
+// The mapping that this thread's next large block of its size is to be: an
+// image's pixels, handed over in memory that already holds them.
+struct Adoption
+{
+    void* block = nullptr;
+    size_t capacity = 0;
+    size_t bytes = 0;
+};
+thread_local Adoption adoption;
 
 void poison(void* block, size_t from, size_t to)
 {
@@ -107,6 +141,11 @@ public:
         size_t capacity = 0;
         // What was asked for.
         size_t bytes = 0;
+        // The memfd it is mapped from, where blocks are shared.
+        int fd = -1;
+        // Handed over to the program, or taken over from a reader: never
+        // kept for another use.
+        bool handedOver = false;
     };
 
     // A block of at least bytes, kept or freshly mapped; null when the
@@ -116,19 +155,36 @@ public:
         if (bytes > SIZE_MAX / 2) {
             return nullptr;
         }
+        if (adoption.block != nullptr && adoption.bytes == bytes) {
+            const Adoption adopted = adoption;
+            adoption = Adoption();
+            std::lock_guard<std::mutex> lock(m_lock);
+            hand(Held{adopted.block, adopted.capacity, bytes, -1, true});
+            return adopted.block;
+        }
         const size_t capacity = roundedUp(bytes, hugePage);
+        // One such block a read: the first is the decoded image, mostly; a
+        // layered file's further images of its size stay anonymous memory
+        // (a memfd's pages come four kilobytes at a time).
+        size_t sharedBytes = bytes;
+        const bool shared = bytes != 0 && sharedBlockBytes.compare_exchange_strong(sharedBytes, 0);
         Dropped dropped;
         void* block = nullptr;
+        int fd = -1;
         {
             std::lock_guard<std::mutex> lock(m_lock);
             // A kept block a little larger serves as well: an image's
             // copies and the next image of a batch are of one size.
-            const auto fit = m_kept.lower_bound(capacity);
+            auto fit = m_kept.lower_bound(capacity);
+            while (shared && fit != m_kept.end() && fit->first <= capacity + capacity / 4 && fit->second.held.fd < 0) {
+                ++fit;
+            }
             if (fit != m_kept.end() && fit->first <= capacity + capacity / 4) {
                 block = fit->second.held.block;
+                const int keptFd = fit->second.held.fd;
                 const size_t keptCapacity = fit->first;
                 forget(fit);
-                hand(Held{block, keptCapacity, bytes});
+                hand(Held{block, keptCapacity, bytes, keptFd});
             } else if (!m_budgets.empty()) {
                 // Within a run, what is kept gives way to what is needed.
                 while (!m_kept.empty() && m_keptBytes > keptLimit(capacity)) {
@@ -141,7 +197,7 @@ public:
             unpoison(block, bytes);
             return block;
         }
-        block = mapBlock(capacity);
+        block = mapBlock(capacity, shared, fd);
         if (block == nullptr) {
             // What is kept may be what the system lacks.
             {
@@ -151,14 +207,14 @@ public:
                 }
             }
             unmap(dropped);
-            block = mapBlock(capacity);
+            block = mapBlock(capacity, shared, fd);
             if (block == nullptr) {
                 return nullptr;
             }
         }
         poison(block, bytes, capacity);
         std::lock_guard<std::mutex> lock(m_lock);
-        hand(Held{block, capacity, bytes});
+        hand(Held{block, capacity, bytes, fd});
         m_mappedBytes += capacity;
         return block;
     }
@@ -209,10 +265,10 @@ public:
             const Held held = found->second;
             m_inUse.erase(found);
             m_inUseBytes -= held.capacity;
-            while (!m_kept.empty() && m_keptBytes + held.capacity > keptLimit()) {
+            while (!held.handedOver && !m_kept.empty() && m_keptBytes + held.capacity > keptLimit()) {
                 dropOldest(dropped);
             }
-            if (m_keptBytes + held.capacity <= keptLimit()) {
+            if (!held.handedOver && m_keptBytes + held.capacity <= keptLimit()) {
                 poison(block, 0, held.capacity);
                 keep(held);
             } else {
@@ -255,6 +311,43 @@ public:
             }
         }
         unmap(dropped);
+    }
+
+    // The memfd of the block, from now on the program's: a duplicate of its
+    // descriptor, -1 where the block is none of ours or not shared.
+    int handOver(void* block, size_t& capacity)
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        const auto found = m_inUse.find(block);
+        if (found == m_inUse.end() || found->second.fd < 0 || found->second.handedOver) {
+            return -1;
+        }
+        const int fd = fcntl(found->second.fd, F_DUPFD_CLOEXEC, 0);
+        if (fd < 0) {
+            return -1;
+        }
+        // The library wipes a pixel cache it lets go of: the program's
+        // pixels must not be what it wipes, nor fresh pages. Its range
+        // shows one small memfd over and over instead, so that nothing here
+        // maps the handed memfd any longer.
+        static const int sink = [] {
+            const int made = memfd_create("quorin-sink", MFD_CLOEXEC);
+            return made >= 0 && ftruncate(made, static_cast<off_t>(hugePage)) == 0 ? made : -1;
+        }();
+        char* const start = static_cast<char*>(block);
+        bool covered = sink >= 0;
+        for (size_t at = 0; covered && at < found->second.capacity; at += hugePage) {
+            covered = mmap(start + at, hugePage, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_FIXED, sink, 0) != MAP_FAILED;
+        }
+        if (!covered) {
+            close(fd);
+            return -1;
+        }
+        close(found->second.fd);
+        found->second.fd = -1;
+        found->second.handedOver = true;
+        capacity = found->second.capacity;
+        return fd;
     }
 
     void lockForFork() { m_lock.lock(); }
@@ -331,6 +424,9 @@ private:
         for (const Held& held : blocks) {
             unpoison(held.block, held.capacity);
             munmap(held.block, held.capacity);
+            if (held.fd >= 0) {
+                close(held.fd);
+            }
         }
     }
 
@@ -464,6 +560,38 @@ extern "C" void* jpeg_get_large(jpeg_common_struct*, size_t bytes)
 extern "C" void jpeg_free_large(jpeg_common_struct*, void* block, size_t)
 {
     destroy(block);
+}
+
+int handOverMagickBlock(void* block, std::uint64_t& capacity)
+{
+    size_t held = 0;
+    const int fd = largeBlocks().handOver(block, held);
+    capacity = held;
+    return fd;
+}
+
+void shareMagickBlocksOf(std::uint64_t bytes)
+{
+    sharedBlockBytes = static_cast<size_t>(bytes);
+}
+
+MagickBlockAdoption::MagickBlockAdoption(void* mapping, size_t capacity, size_t bytes) : m_mapping(mapping), m_capacity(capacity)
+{
+    adoption = Adoption{mapping, capacity, bytes};
+}
+
+MagickBlockAdoption::~MagickBlockAdoption()
+{
+    if (adoption.block == m_mapping) {
+        // Not taken: the mapping is no block of ours.
+        adoption = Adoption();
+        munmap(m_mapping, m_capacity);
+    }
+}
+
+bool MagickBlockAdoption::taken() const
+{
+    return adoption.block != m_mapping;
 }
 
 void installMagickMemoryHandlers()

@@ -38,6 +38,36 @@ private:
 // beyond a smaller one is given back at once.
 void setMagickRestingKeep(std::uint64_t bytes);
 
+// In a reader: the large blocks of this many bytes (the pixels of the image
+// a read decodes) are mapped from memfds of their own, so that the image can
+// cross to the program in the memory it was decoded in; 0 for none.
+void shareMagickBlocksOf(std::uint64_t bytes);
+
+// The memfd of the large block at block (a descriptor the caller closes),
+// which the program takes over: from now on nothing here maps it (the
+// block's range shows other memory, which the library may still write and
+// then gives back). -1 for a block that is not of a memfd; capacity is its
+// mapped size.
+int handOverMagickBlock(void* block, std::uint64_t& capacity);
+
+// While one lives, this thread's next large block of bytes is the mapping
+// given (capacity bytes long, page-aligned): the pixels of an image taken
+// over without a copy. A mapping the library did not take is unmapped when
+// it ends; one it took is unmapped when the library gives the block back.
+class MagickBlockAdoption
+{
+public:
+    MagickBlockAdoption(void* mapping, size_t capacity, size_t bytes);
+    ~MagickBlockAdoption();
+    MagickBlockAdoption(const MagickBlockAdoption&) = delete;
+    MagickBlockAdoption& operator=(const MagickBlockAdoption&) = delete;
+    bool taken() const;
+
+private:
+    void* m_mapping;
+    size_t m_capacity;
+};
+
 // Gives back every kept block.
 void trimMagickMemory();
 

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <dirent.h>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
@@ -21,6 +22,7 @@
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -119,6 +121,88 @@ struct Reader
         return view;
     }
 };
+
+// Whether the process holds the file (its device and inode) by no
+// descriptor and no mapping: then it can never reach it again, as it can
+// open nothing and be handed no descriptor but the program's.
+bool holdsNothingOf(pid_t pid, dev_t device, ino_t inode)
+{
+    const std::string root = "/proc/" + std::to_string(pid);
+    std::ifstream maps(root + "/maps");
+    if (!maps) {
+        return false;
+    }
+    char deviceText[32];
+    std::snprintf(deviceText, sizeof deviceText, "%02x:%02x", major(device), minor(device));
+    const std::string inodeText = std::to_string(inode);
+    for (std::string line; std::getline(maps, line);) {
+        std::istringstream fields(line);
+        std::string range, permissions, offset, dev, node;
+        fields >> range >> permissions >> offset >> dev >> node;
+        if (node == inodeText && dev == deviceText) {
+            return false;
+        }
+    }
+    DIR* descriptors = opendir((root + "/fd").c_str());
+    if (descriptors == nullptr) {
+        return false;
+    }
+    bool none = true;
+    while (const dirent* entry = readdir(descriptors)) {
+        struct stat status;
+        if (entry->d_name[0] != '.' && stat((root + "/fd/" + entry->d_name).c_str(), &status) == 0 &&
+            status.st_dev == device && status.st_ino == inode) {
+            none = false;
+        }
+    }
+    closedir(descriptors);
+    return none;
+}
+
+// The image whose pixels the reader decoded in the memfd it sent, its
+// metadata after them. Once the reader holds nothing of it, the pixels
+// become the image's own, without a copy; else they are copied from a view
+// of the memfd, which cannot shrink.
+reader::DecodedImage takeOverPixels(pid_t reader, int fd, const reader::Result& result)
+{
+    reader::DecodedImage malformed;
+    malformed.error = "The reader's image is malformed";
+    struct stat status;
+    const int seals = fd >= 0 ? fcntl(fd, F_GET_SEALS) : -1;
+    if (seals < 0 || (seals & F_SEAL_SHRINK) == 0 || fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) ||
+        status.st_size <= 0) {
+        return malformed;
+    }
+    const std::uint64_t length = static_cast<std::uint64_t>(status.st_size);
+    const std::uint64_t page = static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
+    if (result.pixelOffset != 0 || result.pixelBytes == 0 || result.metadataOffset % page != 0 ||
+        result.pixelBytes > result.metadataOffset || result.metadataOffset > length ||
+        result.metadataBytes > length - result.metadataOffset) {
+        return malformed;
+    }
+    std::string metadata(static_cast<size_t>(result.metadataBytes), '\0');
+    if (pread(fd, metadata.data(), metadata.size(), static_cast<off_t>(result.metadataOffset)) !=
+        static_cast<ssize_t>(metadata.size())) {
+        return malformed;
+    }
+    const auto* bytes = reinterpret_cast<const unsigned char*>(metadata.data());
+    const size_t capacity = static_cast<size_t>(result.metadataOffset);
+    const bool owned = holdsNothingOf(reader, status.st_dev, status.st_ino);
+    void* mapped = mmap(nullptr, capacity, owned ? PROT_READ | PROT_WRITE : PROT_READ, MAP_SHARED, fd, 0);
+    if (mapped == MAP_FAILED) {
+        reader::DecodedImage failed;
+        failed.error = "memory allocation failed";
+        return failed;
+    }
+    const auto* pixels = static_cast<const unsigned char*>(mapped);
+    if (owned) {
+        return reader::decodeImage(bytes, metadata.size(), pixels, static_cast<size_t>(result.pixelBytes), capacity);
+    }
+    reader::DecodedImage copied =
+        reader::decodeImage(bytes, metadata.size(), pixels, static_cast<size_t>(result.pixelBytes));
+    munmap(mapped, capacity);
+    return copied;
+}
 
 // Closes a descriptor when it goes.
 struct Descriptor
@@ -700,7 +784,9 @@ ReadOutcome ReaderPool::read(const std::string& path, const ReadOrder& asked)
     result = message.result;
     result.error[sizeof result.error - 1] = '\0';
     result.format[sizeof result.format - 1] = '\0';
-    if (result.status == reader::Status::Loaded) {
+    if (result.status == reader::Status::Loaded && result.metadataOffset > 0) {
+        outcome.decoded = takeOverPixels(served->pid, transfer.fd, result);
+    } else if (result.status == reader::Status::Loaded) {
         size_t length = 0;
         const unsigned char* view = served->see(transfer.fd, length);
         if (view == nullptr || result.metadataBytes > length || result.pixelOffset < result.metadataBytes ||
@@ -715,6 +801,8 @@ ReadOutcome ReaderPool::read(const std::string& path, const ReadOrder& asked)
         if (length > request.keepBytes) {
             served->unmapView();
         }
+    }
+    if (result.status == reader::Status::Loaded) {
         const reader::Kind done = reader::Kind::Done;
         if (!reader::sendMessage(served->socket, &done, sizeof done)) {
             endOf(*served, false, seconds);

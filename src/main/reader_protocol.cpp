@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "main/reader_protocol.h"
 
+#include "main/magick_memory.h"
 #include "main/magick_setup.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -348,8 +350,12 @@ std::string encodeMetadata(const MagickCore::Image* image, const ImageFields& fi
 }
 
 DecodedImage decodeImage(const unsigned char* metadata, size_t metadataBytes, const unsigned char* pixels,
-                         size_t pixelBytes)
+                         size_t pixelBytes, size_t pixelCapacity)
 {
+    std::unique_ptr<MagickBlockAdoption> adoption;
+    if (pixelCapacity > 0) {
+        adoption = std::make_unique<MagickBlockAdoption>(const_cast<unsigned char*>(pixels), pixelCapacity, pixelBytes);
+    }
     DecodedImage decoded;
     Cursor in(metadata, metadataBytes);
     Attributes a{};
@@ -498,7 +504,9 @@ DecodedImage decodeImage(const unsigned char* metadata, size_t metadataBytes, co
         return decoded;
     }
     exception = MagickCore::DestroyExceptionInfo(exception);
-    std::memcpy(cache, pixels, static_cast<size_t>(expected));
+    if (adoption == nullptr || !adoption->taken() || cache != pixels) {
+        std::memcpy(cache, pixels, static_cast<size_t>(expected));
+    }
     decoded.image = Magick::Image(core);
     return decoded;
 }

@@ -159,8 +159,10 @@ struct Result
     std::uint64_t digest = 0;
     std::uint32_t digestTaken = 0;
     // The image crosses in the memory sent with the result (a memfd the
-    // reader cannot shrink): its metadata first, its pixels at the offset.
+    // reader cannot shrink): its metadata at its offset (first, or after the
+    // pixels where they were decoded in that memory), its pixels at theirs.
     std::uint64_t metadataBytes = 0;
+    std::uint64_t metadataOffset = 0;
     std::uint64_t pixelOffset = 0;
     std::uint64_t pixelBytes = 0;
 };
@@ -206,7 +208,10 @@ struct DecodedImage
     ImageFields fields;
     std::string error;
 };
+// pixelCapacity, where not 0, says that pixels is a private mapping of that
+// many bytes that the image takes over as its pixel cache (no copy); it is
+// unmapped in any case when the image no longer needs it.
 DecodedImage decodeImage(const unsigned char* metadata, size_t metadataBytes, const unsigned char* pixels,
-                         size_t pixelBytes);
+                         size_t pixelBytes, size_t pixelCapacity = 0);
 
 } // namespace reader

@@ -292,21 +292,47 @@ bool sendImage(DecodedFile& decoded, reader::Result& result)
         fail(result, "the decoded image is not in memory");
         return reader::sendMessage(peer, &result, sizeof result);
     }
-    const std::uint64_t aligned = (metadata.size() + 63) / 64 * 64;
-    const int buffer = transfer.reserve(aligned + length);
-    if (buffer < 0 || !writeAt(buffer, metadata.data(), metadata.size(), 0) ||
-        !writeAt(buffer, pixels, length, aligned)) {
-        fail(result, "memory allocation failed");
-        return reader::sendMessage(peer, &result, sizeof result);
-    }
-    // The image's own memory is kept for the next read, or given back.
-    decoded.image = Magick::Image();
-    result.status = reader::Status::Loaded;
-    result.metadataBytes = metadata.size();
-    result.pixelOffset = aligned;
-    result.pixelBytes = length;
-    if (!reader::sendMessage(peer, &result, sizeof result, buffer)) {
-        return false;
+    // Pixels decoded in a memfd of their own cross in it, its metadata after
+    // them: no copy. The reader holds nothing of it once it is sent, so that
+    // the program may take it for its own.
+    std::uint64_t capacity = 0;
+    const int own = handOverMagickBlock(pixels, capacity);
+    if (own >= 0) {
+        decoded.image = Magick::Image();
+        const bool written = ftruncate(own, static_cast<off_t>(capacity + metadata.size())) == 0 &&
+                             writeAt(own, metadata.data(), metadata.size(), capacity);
+        if (!written) {
+            close(own);
+            fail(result, "memory allocation failed");
+            return reader::sendMessage(peer, &result, sizeof result);
+        }
+        result.status = reader::Status::Loaded;
+        result.metadataBytes = metadata.size();
+        result.metadataOffset = capacity;
+        result.pixelOffset = 0;
+        result.pixelBytes = length;
+        const bool sent = reader::sendMessage(peer, &result, sizeof result, own);
+        close(own);
+        if (!sent) {
+            return false;
+        }
+    } else {
+        const std::uint64_t aligned = (metadata.size() + 63) / 64 * 64;
+        const int buffer = transfer.reserve(aligned + length);
+        if (buffer < 0 || !writeAt(buffer, metadata.data(), metadata.size(), 0) ||
+            !writeAt(buffer, pixels, length, aligned)) {
+            fail(result, "memory allocation failed");
+            return reader::sendMessage(peer, &result, sizeof result);
+        }
+        // The image's own memory is kept for the next read, or given back.
+        decoded.image = Magick::Image();
+        result.status = reader::Status::Loaded;
+        result.metadataBytes = metadata.size();
+        result.pixelOffset = aligned;
+        result.pixelBytes = length;
+        if (!reader::sendMessage(peer, &result, sizeof result, buffer)) {
+            return false;
+        }
     }
     reader::Kind done = reader::Kind::Result;
     int fd = -1;
@@ -389,7 +415,12 @@ bool serve(const reader::Request& request, int file)
         result.status = reader::Status::Pinged;
         return reader::sendMessage(peer, &result, sizeof result);
     }
+    // The image read whole crosses in the memory it is decoded in.
+    shareMagickBlocksOf(request.reduction == reader::Reduction::None
+                            ? header.columns * header.rows * sizeof(MagickCore::PixelPacket)
+                            : 0);
     DecodedFile decoded = decodeFile(source, header, request);
+    shareMagickBlocksOf(0);
     if (decoded.refusal != reader::Refusal::None) {
         refuse(result, decoded.refusal, decoded.refusedColumns, decoded.refusedRows, std::string());
         return reader::sendMessage(peer, &result, sizeof result);

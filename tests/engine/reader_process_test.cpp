@@ -52,6 +52,32 @@ TEST(ReaderProcess, AReaderThatDiesIsOneFilesErrorAndTheNextReadHasANewReader)
     }
 }
 
+TEST(ReaderProcess, AReadImageHasThePixelsTheLibraryDecodesFromTheFile)
+{
+    // Small images cross by a copy, large ones in the memory they were
+    // decoded in: both must be the file's pixels, whatever the reader's
+    // memory held before.
+    TempDir dir;
+    const std::string small = writeGradientFile(dir.file("small.png"), 64, 48);
+    const std::string large = writeGradientFile(dir.file("large.png"), 1600, 1200);
+    Magick::Image flipped = gradientImage(1200, 1600);
+    flipped.flip();
+    flipped.magick("JPEG");
+    const std::string other = dir.file("other.jpg");
+    flipped.write(other);
+    const ReaderLimitsScope limits(30);
+    for (int round = 0; round < 2; ++round) {
+        for (const std::string& path : {large, small, other, large}) {
+            SCOPED_TRACE(path);
+            Image read(path);
+            ASSERT_TRUE(read.isLoaded()) << read.errorText();
+            Magick::Image reference(path);
+            ASSERT_EQ(read.magick().size(), reference.size());
+            EXPECT_TRUE(read.magick().compare(reference)) << "the pixels differ from the file's " << read.magick().pixelColor(10, 10).redQuantum() << " " << reference.pixelColor(10, 10).redQuantum()<< " " << read.magick().pixelColor(1000, 1000).redQuantum() << " " << reference.pixelColor(1000, 1000).redQuantum() << " " << read.magick().columns() << " " << (int)read.magick().classType() << " " << (int)reference.classType();
+        }
+    }
+}
+
 TEST(ReaderProcess, AReaderCanOpenNoFileAndWriteNone)
 {
     TempDir dir;

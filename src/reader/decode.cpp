@@ -269,8 +269,16 @@ DecodedFile decodeFile(const ReadSource& source, const FileHeader& header, const
             // The pixel cache drops its index only when it is synced again.
             MagickCore::SetImageStorageClass(image.image(), MagickCore::DirectClass);
         }
-        const Magick::Geometry size =
-            scaledSize(decoded.fields.fileColumns, decoded.fields.fileRows, request.geometry);
+        // A view's picture stands upright: the geometry is the upright
+        // picture's, and the reduced one is turned once it is small.
+        const bool upright = request.upright != 0 && request.reduction != reader::Reduction::None;
+        const bool across = upright && isAcrossOrientation(image.orientation());
+        Magick::Geometry size = across ? scaledSize(decoded.fields.fileRows, decoded.fields.fileColumns, request.geometry)
+                                       : scaledSize(decoded.fields.fileColumns, decoded.fields.fileRows, request.geometry);
+        if (across) {
+            size = Magick::Geometry(size.height(), size.width());
+            size.aspect(true);
+        }
         switch (request.reduction) {
         case reader::Reduction::Scale:
             image.scale(size);
@@ -283,6 +291,9 @@ DecodedFile decodeFile(const ReadSource& source, const FileHeader& header, const
             break;
         case reader::Reduction::None:
             break;
+        }
+        if (upright) {
+            image.autoOrient();
         }
     } catch (const Magick::Exception& e) {
         // The conversion into the working form can fail as a read does (the

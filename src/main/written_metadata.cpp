@@ -88,6 +88,7 @@ bool setPresent(Data& data, std::initializer_list<const char*> keys, const Exiv2
 // touched: asking for one would make the library parse every field into one.
 void followExifProperties(Magick::Image& image, Magick::OrientationType orientation)
 {
+    image.modifyImage();
     MagickCore::Image* raw = image.image();
     std::vector<std::string> names;
     MagickCore::ResetImagePropertyIterator(raw);
@@ -219,6 +220,7 @@ WrittenMetadata::WrittenMetadata(Magick::Image& image, const std::string& path)
     // (of an image made in memory) is left out, as the read leaves it out.
     for (const char* name : {"EXIF", "IPTC", "XMP"}) {
         if (image.profile(name).length() > imageMetadataBudget) {
+            image.modifyImage();
             MagickCore::DeleteImageProfile(image.image(), name);
         }
     }

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "main/processor_manager.h"
+#include "main/written_metadata.h"
 #include "processors/auto_orient.h"
 #include "processors/brightness_contrast.h"
 #include "processors/crop.h"
@@ -190,6 +191,27 @@ TEST(WrittenMetadata, ViewsShowAPhotoUpright)
             Image* after = nullptr;
             ASSERT_TRUE(manager.stepResult(&after, -1, true));
             EXPECT_EQ(standing(magickFromWxImage(after->toWxImage())), "upright");
+        }
+    }
+}
+
+// A file whose metadata cannot be completed is an error of the write, told
+// as such, never a file written without it.
+TEST(WrittenMetadata, AFileWhoseMetadataCannotBeWrittenIsAnError)
+{
+    TempDir dir;
+    Image photo(writePhonePortrait(dir));
+    ASSERT_TRUE(photo.isLoaded());
+    writeTextFile(dir.file("text.tiff"), "not an image");
+    for (const std::string& written : {dir.file("missing.tiff"), dir.file("text.tiff")}) {
+        SCOPED_TRACE(written);
+        Magick::Image copy(photo.magick());
+        const WrittenMetadata metadata(copy, written);
+        try {
+            metadata.complete(written);
+            ADD_FAILURE() << "no error";
+        } catch (const std::exception& e) {
+            EXPECT_EQ(std::string(e.what()).rfind("Unable to write the metadata: ", 0), 0u) << e.what();
         }
     }
 }

@@ -273,8 +273,9 @@ DecodedFile decodeFile(const ReadSource& source, const FileHeader& header, const
         // picture's, and the reduced one is turned once it is small.
         const bool upright = request.upright != 0 && request.reduction != reader::Reduction::None;
         const bool across = upright && isAcrossOrientation(image.orientation());
-        Magick::Geometry size = across ? scaledSize(decoded.fields.fileRows, decoded.fields.fileColumns, request.geometry)
-                                       : scaledSize(decoded.fields.fileColumns, decoded.fields.fileRows, request.geometry);
+        const std::uint64_t columns = across ? decoded.fields.fileRows : decoded.fields.fileColumns;
+        const std::uint64_t rows = across ? decoded.fields.fileColumns : decoded.fields.fileRows;
+        Magick::Geometry size = scaledSize(columns, rows, request.geometry);
         if (across) {
             size = Magick::Geometry(size.height(), size.width());
             size.aspect(true);

@@ -254,9 +254,13 @@ std::vector<std::string> photosOnScreen(const std::string& grab)
             const size_t i = stack.back();
             stack.pop_back();
             const size_t x = i % w, y = i / w;
-            left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
             ++count;
-            for (const size_t next : {x > 0 ? i - 1 : i, x + 1 < w ? i + 1 : i, y > 0 ? i - w : i, y + 1 < h ? i + w : i}) {
+            for (const size_t next :
+                 {x > 0 ? i - 1 : i, x + 1 < w ? i + 1 : i, y > 0 ? i - w : i, y + 1 < h ? i + w : i}) {
                 if (!seen[next] && grey(next)) {
                     seen[next] = 1;
                     stack.push_back(next);

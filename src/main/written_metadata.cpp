@@ -269,7 +269,8 @@ void WrittenMetadata::complete(const std::string& written) const
         return;
     }
     try {
-        Exiv2::Image::AutoPtr file = Exiv2::ImageFactory::open(Exiv2::BasicIo::AutoPtr(new Exiv2::FileIo(written)));
+        // An absolute path is a file's (only a protocol's prefix names anything else).
+        const auto file = Exiv2::ImageFactory::open(written, false);
         file->readMetadata();
         bool changed = false;
         Exiv2::ExifData exif;

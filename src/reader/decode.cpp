@@ -293,7 +293,7 @@ DecodedFile decodeFile(const ReadSource& source, const FileHeader& header, const
         case reader::Reduction::None:
             break;
         }
-        if (upright) {
+        if (upright && isTurnedOrientation(image.orientation())) {
             image.autoOrient();
         }
     } catch (const Magick::Exception& e) {

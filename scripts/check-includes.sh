@@ -99,6 +99,11 @@ while IFS= read -r line; do
             fi
             ;;
         esac
+        # The metadata library serves the engine's writes of files, in one
+        # place: nothing else parses metadata with it.
+        if [[ "$header" == exiv2/* ]] && [ "$file" != src/main/written_metadata.cpp ]; then
+            report "$file" "<$header>" "only src/main/written_metadata.cpp uses the metadata library"
+        fi
     fi
 done < <(find src \( -name '*.h' -o -name '*.cpp' \) -print0 | sort -z |
     xargs -0 grep -H '^[[:space:]]*#[[:space:]]*include')

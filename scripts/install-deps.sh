@@ -13,6 +13,9 @@ packages=(
   # dark variant built in: the theme test runs under both.
   libwxgtk3.2-dev libgtk-3-dev
   libmagick++-6.q16hdri-dev liblcms2-dev
+  # The EXIF, IPTC and XMP of written files where the image library's
+  # writers leave them out.
+  libexiv2-dev
   # The reader processes' filter of system calls.
   libseccomp-dev
   libopencv-dev opencv-data

@@ -151,6 +151,7 @@ ImageReduction thumbnailReduction(int width, int height)
     reduction.geometry = std::to_string(std::max(width, 1)) + "x" + std::to_string(std::max(height, 1));
     reduction.leastColumns = 2 * static_cast<std::uint64_t>(std::max(width, 0));
     reduction.leastRows = 2 * static_cast<std::uint64_t>(std::max(height, 0));
+    reduction.upright = true;
     return reduction;
 }
 
@@ -234,6 +235,7 @@ void Image::read()
     order.geometry = m_reduction.geometry;
     order.leastColumns = m_reduction.leastColumns;
     order.leastRows = m_reduction.leastRows;
+    order.upright = m_reduction.upright;
     ReadOutcome outcome = ReaderPool::instance().read(path, order);
     const reader::Result& result = outcome.result;
     const std::string refusal =
@@ -395,12 +397,21 @@ Image* Image::clone()
 
 wxImage Image::toWxImage()
 {
-    // The screen shows what a colour-managed reader of the written file
+    // The screen shows what a colour-managed viewer of the written file
     // shows: numbers that the photo's own profile describes are turned into
-    // sRGB for it, on a copy (the image keeps its numbers for the jobs).
-    if (m_loaded && m_iccProfile.length() > 0) {
+    // sRGB for it, and a photo stands upright by its orientation, on a copy
+    // (the image keeps its numbers and its turn for the jobs).
+    const Magick::OrientationType orientation = m_loaded ? m_magick.orientation() : Magick::UndefinedOrientation;
+    const bool turned = isTurnedOrientation(orientation);
+    if (m_loaded && (m_iccProfile.length() > 0 || turned)) {
+        const MagickWork work;
         Magick::Image shown = m_magick;
-        convertToSrgb(shown, m_sourceColorspace, m_iccProfile);
+        if (m_iccProfile.length() > 0) {
+            convertToSrgb(shown, m_sourceColorspace, m_iccProfile);
+        }
+        if (turned) {
+            shown.autoOrient();
+        }
         return magickToWxImage(shown);
     }
     return magickToWxImage(magick());

@@ -75,12 +75,15 @@ struct ImageReduction
     std::string geometry;
     std::uint64_t leastColumns = 0;
     std::uint64_t leastRows = 0;
+    // For a view: the picture stands upright by the file's orientation, and
+    // the geometry is the upright picture's.
+    bool upright = false;
 };
 
 // What the queue asks of a file for its thumbnail in a box of width x
 // height: decoded to twice the box at least, then fitted to it by the size
 // the whole image would give, so that it looks and measures as if made from
-// the whole image.
+// the whole image; upright, as a viewer shows the file.
 ImageReduction thumbnailReduction(int width, int height);
 
 class Image

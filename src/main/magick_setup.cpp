@@ -152,6 +152,16 @@ Magick::Geometry scaledSize(std::uint64_t columns, std::uint64_t rows, const std
     return size;
 }
 
+bool isTurnedOrientation(Magick::OrientationType orientation)
+{
+    return orientation > Magick::TopLeftOrientation && orientation <= Magick::LeftBottomOrientation;
+}
+
+bool isAcrossOrientation(Magick::OrientationType orientation)
+{
+    return orientation >= Magick::LeftTopOrientation && orientation <= Magick::LeftBottomOrientation;
+}
+
 namespace {
 
 // Every operation, the preview and the written file take the image's own

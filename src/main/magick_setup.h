@@ -66,3 +66,8 @@ void prepareWorkingForm(Magick::Image& image, reader::ImageFields& fields);
 // image would have had.
 Magick::Geometry scaledSize(std::uint64_t columns, std::uint64_t rows, const std::string& geometry);
 
+// Whether a viewer turns or mirrors an image of this orientation to show
+// it; "across": whether that swaps its width and height.
+bool isTurnedOrientation(Magick::OrientationType orientation);
+bool isAcrossOrientation(Magick::OrientationType orientation);
+

@@ -10,6 +10,7 @@
 #include "main/platform.h"
 #include "main/processor_manager.h"
 #include "main/safe_file.h"
+#include "main/written_metadata.h"
 
 Processor::Processor() = default;
 
@@ -262,6 +263,11 @@ bool Processor::copySourceFile(Image* image, const std::string& path, bool overw
 
 bool writeImageFile(Image*, Magick::Image& image, const std::string& path, const Processor* writer, bool replace)
 {
+    // After every job's hook: what the file is to say about its pixels.
+    const WrittenMetadata metadata(image, path);
+    if (writer != nullptr && writer->isAborted()) {
+        throw ProcessorAbortException();
+    }
     // Written under a temporary name beside the target that keeps the
     // extension choosing the format, and renamed over the target only when
     // complete: an abort or a failure never leaves half a file there.
@@ -291,6 +297,12 @@ bool writeImageFile(Image*, Magick::Image& image, const std::string& path, const
         if (writer != nullptr && writer->isAborted()) {
             thrown = std::make_exception_ptr(ProcessorAbortException());
             return std::string("aborted");
+        }
+        try {
+            metadata.complete(temporary);
+        } catch (...) {
+            thrown = std::current_exception();
+            return std::string("failed");
         }
         return std::string();
     };

@@ -593,6 +593,7 @@ ReadOutcome ReaderPool::read(const std::string& path, const ReadOrder& asked)
     request.reduction = order.reduction;
     request.leastColumns = order.leastColumns;
     request.leastRows = order.leastRows;
+    request.upright = order.upright ? 1 : 0;
     request.threads = std::max(1u, magickThreads());
     request.wantDigest = outcome.identity.hasBirthTime ? 0 : 1;
     request.widthLimit = MagickCore::GetMagickResourceLimit(MagickCore::WidthResource);

@@ -29,6 +29,8 @@ struct ReadOrder
     // Readers that decode reduced stop at this size at the least.
     std::uint64_t leastColumns = 0;
     std::uint64_t leastRows = 0;
+    // The picture is for a view: upright by its orientation.
+    bool upright = false;
     // Polled while the read waits or runs: a read no longer wanted ends its
     // reader at once.
     const std::atomic<bool>* abort = nullptr;

@@ -93,7 +93,9 @@ struct Request
     // without birth times).
     std::uint32_t wantDigest = 0;
     Fault fault = Fault::None;
-    std::uint32_t reserved = 0;
+    // A reduced picture for a view: turned upright by its orientation, as a
+    // viewer shows the file, and reduced to the size the upright image gives.
+    std::uint32_t upright = 0;
     // What the reader may keep of its memory for the next read.
     std::uint64_t keepBytes = 0;
     // A reduced read: readers that can decode reduced stop at this size at

@@ -2,6 +2,7 @@
 #include "processors/strip.h"
 
 #include "main/colour_profiles.h"
+#include "main/written_metadata.h"
 
 #include <cstring>
 #include <strings.h>
@@ -53,17 +54,6 @@ void removeProperties(Magick::Image& image, const std::vector<const char*>& name
     }
 }
 
-// The library writes the format of the path's extension, else the image's own.
-bool writesPng(const Magick::Image& image, const std::string& path)
-{
-    const size_t slash = path.rfind('/');
-    const size_t dot = path.rfind('.');
-    if (dot != std::string::npos && (slash == std::string::npos || dot > slash + 1)) {
-        return strncasecmp(path.c_str() + dot + 1, "png", 3) == 0;
-    }
-    return strncasecmp(image.magick().c_str(), "PNG", 3) == 0;
-}
-
 } // namespace
 
 void StripProcessor::beforeWrite(Processor*, Image*, Magick::Image* image, const std::string& path)
@@ -101,7 +91,7 @@ void StripProcessor::beforeWrite(Processor*, Image*, Magick::Image* image, const
     // The PNG writer makes its tIME chunk from the modification date.
     strip(stripModificationDate, {}, {"date:modify", "date:timestamp"});
 
-    if (stripPngChunks && writesPng(*image, path)) {
+    if (stripPngChunks && writtenFormat(*image, path) == "PNG") {
         // Text chunks: of the properties, only those another flag keeps stay.
         removeProperties(*image, kept, false);
         // The other ancillary chunks, but those holding data another flag

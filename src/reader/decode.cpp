@@ -269,8 +269,17 @@ DecodedFile decodeFile(const ReadSource& source, const FileHeader& header, const
             // The pixel cache drops its index only when it is synced again.
             MagickCore::SetImageStorageClass(image.image(), MagickCore::DirectClass);
         }
-        const Magick::Geometry size =
-            scaledSize(decoded.fields.fileColumns, decoded.fields.fileRows, request.geometry);
+        // A view's picture stands upright: the geometry is the upright
+        // picture's, and the reduced one is turned once it is small.
+        const bool upright = request.upright != 0 && request.reduction != reader::Reduction::None;
+        const bool across = upright && isAcrossOrientation(image.orientation());
+        const std::uint64_t columns = across ? decoded.fields.fileRows : decoded.fields.fileColumns;
+        const std::uint64_t rows = across ? decoded.fields.fileColumns : decoded.fields.fileRows;
+        Magick::Geometry size = scaledSize(columns, rows, request.geometry);
+        if (across) {
+            size = Magick::Geometry(size.height(), size.width());
+            size.aspect(true);
+        }
         switch (request.reduction) {
         case reader::Reduction::Scale:
             image.scale(size);
@@ -283,6 +292,9 @@ DecodedFile decodeFile(const ReadSource& source, const FileHeader& header, const
             break;
         case reader::Reduction::None:
             break;
+        }
+        if (upright && isTurnedOrientation(image.orientation())) {
+            image.autoOrient();
         }
     } catch (const Magick::Exception& e) {
         // The conversion into the working form can fail as a read does (the

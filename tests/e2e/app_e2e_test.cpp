@@ -4,6 +4,7 @@
 // that acts through its windows; the results are read from the disk.
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -221,6 +222,115 @@ TEST(ProgramEndToEnd, StrippedResultIsWrittenAndTheOriginalMovesToItsFolder)
     // The queue shows the input where it went.
     EXPECT_NE(readFile(dir.file("after.txt")).find("image: " + realPath(done) + "/photo.jpg"), std::string::npos)
         << readFile(dir.file("after.txt"));
+}
+
+namespace {
+
+// The pictures of writePhonePortrait on a screen grab, largest first, each
+// as it stands: the areas of its grey, the pixels of each joined to their
+// neighbours, cut out with their corners.
+std::vector<std::string> photosOnScreen(const std::string& grab)
+{
+    Magick::Image screen(grab);
+    screen.type(Magick::TrueColorType);
+    const size_t w = screen.columns();
+    const size_t h = screen.rows();
+    std::vector<unsigned char> rgb(w * h * 3);
+    screen.write(0, 0, w, h, "RGB", Magick::CharPixel, rgb.data());
+    const auto grey = [&](size_t i) {
+        return std::abs(rgb[3 * i] - 128) < 12 && std::abs(rgb[3 * i + 1] - 128) < 12 &&
+               std::abs(rgb[3 * i + 2] - 128) < 12;
+    };
+    std::vector<char> seen(w * h, 0);
+    std::vector<std::pair<size_t, std::string>> found;
+    for (size_t start = 0; start < w * h; ++start) {
+        if (seen[start] || !grey(start)) {
+            continue;
+        }
+        size_t left = w, top = h, right = 0, bottom = 0, count = 0;
+        std::vector<size_t> stack{start};
+        seen[start] = 1;
+        while (!stack.empty()) {
+            const size_t i = stack.back();
+            stack.pop_back();
+            const size_t x = i % w, y = i / w;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+            ++count;
+            for (const size_t next :
+                 {x > 0 ? i - 1 : i, x + 1 < w ? i + 1 : i, y > 0 ? i - w : i, y + 1 < h ? i + w : i}) {
+                if (!seen[next] && grey(next)) {
+                    seen[next] = 1;
+                    stack.push_back(next);
+                }
+            }
+        }
+        if (count >= 400) {
+            Magick::Image photo(screen);
+            photo.crop(Magick::Geometry(right - left + 1, bottom - top + 1, static_cast<ssize_t>(left),
+                                        static_cast<ssize_t>(top)));
+            photo.repage();
+            found.emplace_back(count, standing(photo));
+        }
+    }
+    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::vector<std::string> standings;
+    for (const auto& photo : found) {
+        standings.push_back(photo.second);
+    }
+    return standings;
+}
+
+} // namespace
+
+// A phone's portrait as a photographer delivers it: a web copy (the web
+// option strips the camera's record) and a 16-bit print TIFF. Both stand as
+// a viewer shows them, the web copy carries no thumbnail of the stored
+// picture, the TIFF keeps the capture date, the camera and the copyright,
+// and the queue's thumbnail and the preview show the photo upright.
+TEST(ProgramEndToEnd, APhonePortraitIsDeliveredUprightWithItsRecordWhereItStays)
+{
+    TempDir dir;
+    const std::string input = writePhonePortrait(dir);
+    const std::string out = dir.file("out");
+    const std::string shots = screenshotDir();
+
+    const ProgramRun run = runProgram(dir, "portrait",
+                               "wait-window\n"
+                               "add-job output\n"
+                               "set 0 type JPEG\n"
+                               "set 0 filename [name]-web.jpg\n"
+                               "set 0 folder " + out + "\n"
+                               "set 0 optimizeForWeb 1\n"
+                               "set 0 fitWidth 192\n"
+                               "set 1 type TIFF\n"
+                               "set 1 depth 16bits\n"
+                               "set 1 filename [name]-print.tiff\n"
+                               "set 1 folder " + out + "\n"
+                               "select-image 0\n"
+                               "wait-preview\n"
+                               "screenshot window " + shots + "/portrait-window.png\n"
+                               "process\n"
+                               "answer no\n"
+                               "exit\n",
+                               "'" + input + "'");
+    ASSERT_EQ(run.status, 0) << run.errors;
+
+    const std::string web = out + "/portrait-web.jpg";
+    const std::string print = out + "/portrait-print.tiff";
+    ASSERT_TRUE(fileExists(web));
+    ASSERT_TRUE(fileExists(print));
+    EXPECT_EQ(shownStanding(dir, web), "upright");
+    EXPECT_EQ(shownStanding(dir, print), "upright");
+    EXPECT_EQ(exifFields(web, {"Orientation", "ThumbnailImage", "DateTimeOriginal"}),
+              (std::vector<std::string>{"", "", ""}));
+    EXPECT_EQ(exifFields(print, {"DateTimeOriginal", "Model", "EXIF:Copyright", "ThumbnailImage"}),
+              (std::vector<std::string>{"2023:05:06 07:08:09", "PhoneCamera", "(c) A. Photographer", ""}));
+
+    // The preview, then the thumbnail.
+    EXPECT_EQ(photosOnScreen(shots + "/portrait-window.png"), (std::vector<std::string>{"upright", "upright"}));
 }
 
 // "Convert to JPEG and delete the originals" over a folder that holds a

@@ -4,11 +4,13 @@
 // file: for the tests of the metadata that the program keeps or strips.
 #pragma once
 
+#include <cstdio>
 #include <cstring>
 #include <set>
 #include <sstream>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <Magick++.h>
 #include <gtest/gtest.h>
@@ -116,4 +118,93 @@ inline std::string metadataOf(const std::string& path)
         text += (text.empty() ? "" : " ") + kind;
     }
     return text;
+}
+
+// A phone's portrait: stored landscape (320 x 240) with the camera's record
+// that it is to be turned a quarter clockwise (EXIF Orientation 6), and an
+// embedded thumbnail of the stored picture, the capture date, the camera,
+// the photographer's copyright and the place. Its top-left corner (red) is
+// at the top right when upright, its bottom-right one (blue) at the bottom
+// left.
+inline std::string writePhonePortrait(const TempDir& dir, const std::string& name = "portrait.jpg")
+{
+    const std::string path = dir.file(name);
+    Magick::Image stored(Magick::Geometry(320, 240), Magick::Color("gray50"));
+    stored.fillColor("red");
+    stored.draw(Magick::DrawableRectangle(0, 0, 79, 59));
+    stored.fillColor("blue");
+    stored.draw(Magick::DrawableRectangle(240, 180, 319, 239));
+    stored.quality(92);
+    stored.write(dir.file("stored.jpg"));
+    std::rename(dir.file("stored.jpg").c_str(), path.c_str());
+    Magick::Image thumbnail(stored);
+    thumbnail.resize(Magick::Geometry("160x120!"));
+    thumbnail.write(dir.file("thumbnail.jpg"));
+    EXPECT_TRUE(exiftool("-overwrite_original -Orientation#=6 -Make=Phone -Model=PhoneCamera "
+                         "'-DateTimeOriginal=2023:05:06 07:08:09' '-Copyright=(c) A. Photographer' "
+                         "'-Artist=A. Photographer' -GPSLatitude=48.8583 -GPSLatitudeRef=N -GPSLongitude=2.2945 "
+                         "-GPSLongitudeRef=E -ExifImageWidth=320 -ExifImageHeight=240 "
+                         "'-XMP-dc:Creator=A. Photographer' -IPTC:Keywords=portrait '-ThumbnailImage<=" +
+                         dir.file("thumbnail.jpg") + "' '" + path + "'"));
+    return path;
+}
+
+// Fields of the file as exiftool reads them (-n: numbers as numbers), one
+// per tag, in their order; empty for a field the file does not have.
+inline std::vector<std::string> exifFields(const std::string& path, const std::vector<std::string>& tags)
+{
+    const std::string listing = path + ".fields.txt";
+    std::string command = "exiftool -q -q -n -s3 -f";
+    for (const std::string& tag : tags) {
+        command += " '-" + tag + "'";
+    }
+    runCommand(command + " '" + path + "' > '" + listing + "'");
+    std::istringstream lines(readFile(listing));
+    std::vector<std::string> values;
+    for (std::string line; values.size() < tags.size() && std::getline(lines, line);) {
+        values.push_back(line == "-" ? std::string() : line);
+    }
+    values.resize(tags.size());
+    return values;
+}
+
+inline std::string exifField(const std::string& path, const std::string& tag)
+{
+    return exifFields(path, {tag})[0];
+}
+
+// How a picture of writePhonePortrait stands: "upright" when its red corner
+// is at the top right and it is taller than wide, else its width and height
+// and the corner's place.
+inline std::string standing(Magick::Image picture)
+{
+    picture.type(Magick::TrueColorType);
+    const size_t w = picture.columns();
+    const size_t h = picture.rows();
+    if (w == 0 || h == 0) {
+        return "no picture";
+    }
+    const Magick::ColorRGB corner = picture.pixelColor(static_cast<ssize_t>(w * 9 / 10), static_cast<ssize_t>(h / 10));
+    const Magick::ColorRGB opposite =
+        picture.pixelColor(static_cast<ssize_t>(w / 10), static_cast<ssize_t>(h * 9 / 10));
+    const bool red = corner.red() > 0.7 && corner.green() < 0.3 && corner.blue() < 0.3;
+    const bool blue = opposite.blue() > 0.7 && opposite.red() < 0.3 && opposite.green() < 0.3;
+    if (h > w && red && blue) {
+        return "upright";
+    }
+    std::ostringstream text;
+    text << w << "x" << h << (red ? " red at the top right" : " no red at the top right");
+    return text.str();
+}
+
+// How a viewer shows the file: as the image library's command line turns it
+// by its orientation.
+inline std::string shownStanding(const TempDir& dir, const std::string& path)
+{
+    const std::string shown = dir.file("shown.png");
+    std::remove(shown.c_str());
+    if (runCommand("convert '" + path + "[0]' -auto-orient '" + shown + "'") != 0) {
+        return "not read";
+    }
+    return standing(Magick::Image(shown));
 }

@@ -331,6 +331,7 @@ std::shared_ptr<Image> ProcessOutputDialog::readPreview(const std::string& path,
         reduction.geometry = geometry;
         reduction.leastColumns = box;
         reduction.leastRows = box;
+        reduction.upright = true;
         auto file = std::make_shared<Image>(path, reduction);
         return file->isLoaded() ? file : nullptr;
     } catch (const std::exception&) {

@@ -164,6 +164,44 @@ protected:
         EXPECT_EQ(occurrences(readFile(after), "job: "), 1u) << readFile(after);
     }
 
+    // A folder of a JPEG, a HEIC and a WebP photo, dropped on the program
+    // by its command line: Add, clicked, asks about the JPEG and tells that
+    // the other two are left out, and why; No keeps the dialog, Cancel ends it.
+    void importAFolderThatHoldsFormatsTheQueueDoesNotOpen()
+    {
+        const std::string folder = m_dir.file("photos");
+        makeDirs(folder, 0700);
+        writeInput(folder + "/a.jpg", 32, 24);
+        writeTextFile(folder + "/b.heic", "");
+        writeTextFile(folder + "/c.webp", "");
+        const std::string title = "Add image folder";
+        BackgroundRun run(m_dir, "leftout", dialogScript(m_dir, "answer user\n", title), "'" + folder + "'");
+        const unsigned long dialog = m_x.waitForWindow(title);
+        ASSERT_NE(dialog, 0u) << run.finish().errors;
+        ASSERT_TRUE(waitForFile(m_dir.file("shown.txt")));
+        const Placed add = findPlaced(m_dir.file("shown.txt"), title, "Add");
+        ASSERT_TRUE(add.found) << readFile(m_dir.file("shown.txt"));
+        clickMiddle(m_x, add);
+        const unsigned long question = m_x.waitForWindow("Folder import");
+        ASSERT_NE(question, 0u) << run.finish().errors;
+        // "No", "Yes".
+        clickMessageButton(m_x, question, 0, 2);
+        EXPECT_TRUE(m_x.waitUntilGone("Folder import"));
+        const Placed cancel = findPlaced(m_dir.file("shown.txt"), title, "Cancel");
+        ASSERT_TRUE(cancel.found) << readFile(m_dir.file("shown.txt"));
+        clickMiddle(m_x, cancel);
+        EXPECT_TRUE(m_x.waitUntilGone(title));
+        writeTextFile(m_dir.file("acted"), "\n");
+        writeTextFile(m_dir.file("done"), "\n");
+        const ProgramRun ended = run.finish();
+        EXPECT_EQ(ended.status, 0) << ended.errors;
+        EXPECT_EQ(gtkComplaints(ended.errors), "");
+        EXPECT_NE(ended.errors.find("message: Folder import: 1 images will be imported from this folder. Do you want "
+                                    "to continue?\n\nLeft out: 1 HEIC, 1 WebP: format not supported.\n"),
+                  std::string::npos)
+            << ended.errors;
+    }
+
     // The user writes numbers the German way: a number field of the program
     // takes "12,5" as twelve and a half and shows it so, and refuses the
     // "." that is no decimal mark there, key by key.
@@ -663,4 +701,14 @@ TEST_F(RealInputUnderOpenbox, TheFirstMonitorDialogOpensLaidOutOverItsWindow)
 TEST_F(RealInputUnderOpenbox, UnderAGermanLocaleANumberFieldTakesTheDecimalCommaAndRefusesThePoint)
 {
     typeDecimalsUnderAGermanLocale();
+}
+
+TEST_F(RealInput, AFolderImportTellsWhatItLeavesOutForItsFormat)
+{
+    importAFolderThatHoldsFormatsTheQueueDoesNotOpen();
+}
+
+TEST_F(RealInputUnderOpenbox, AFolderImportTellsWhatItLeavesOutForItsFormat)
+{
+    importAFolderThatHoldsFormatsTheQueueDoesNotOpen();
 }

@@ -195,6 +195,13 @@ void ProcessMonitorDialog::onShow(wxShowEvent& event)
 
 void ProcessMonitorDialog::onStart(wxCommandEvent&)
 {
+    if (!m_settingsPage->IsShown()) {
+        m_monitorPage->Hide();
+        m_settingsPage->Show();
+        m_startButton->SetLabel(_("Start monitoring"));
+        fitToContent();
+        return;
+    }
     startMonitoring();
     wxConfigBase* config = wxConfigBase::Get();
     config->Write("/MonitorProcess/Location", m_filterPanel->m_dirPicker->GetPath());
@@ -302,13 +309,15 @@ void ProcessMonitorDialog::showMonitoringState()
 
 void ProcessMonitorDialog::showIdleState()
 {
-    m_settingsPage->Show();
-    // The rows of the monitoring stopped stay until the next start.
+    // The rows of the monitoring stopped stay in view, in place of the
+    // settings (both would not fit a screen): the first button brings the
+    // settings back for the next start.
     const bool rows = m_list->GetItemCount() > 0;
+    m_settingsPage->Show(!rows);
     m_monitorPage->Show(rows);
-    m_folderLabel->SetLabel(rows ? _("Monitored folder:") : _("Monitoring folder:"));
+    m_folderLabel->SetLabel(_("Monitored folder:"));
     m_runGauge.gauge()->Disable();
-    showStopped(_("Start monitoring"));
+    showStopped(rows ? _("New monitoring...") : _("Start monitoring"));
     fitToContent();
 }
 

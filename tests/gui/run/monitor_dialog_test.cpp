@@ -742,8 +742,9 @@ TEST_F(MonitorDialogTest, AbortWhileAFileIsProcessedStopsItAndDropsTheQueue)
         EXPECT_EQ(m_answers.shown()[0].message, "Do you really want to cancel?");
         EXPECT_EQ(task(0), "Aborted");
         EXPECT_EQ(progress(0), 0);
-        EXPECT_TRUE(settingsShown());
-        EXPECT_EQ(startButton()->GetLabel(), "Start monitoring");
+        // The rows stay in view; the first button brings the settings back.
+        EXPECT_FALSE(settingsShown());
+        EXPECT_EQ(startButton()->GetLabel(), "New monitoring...");
         EXPECT_EQ(cancelButton()->GetLabel(), "Cancel");
         EXPECT_TRUE(cancelButton()->IsEnabled());
         EXPECT_EQ(windowLabel("elapsedTime"), "00:00:00");
@@ -757,6 +758,10 @@ TEST_F(MonitorDialogTest, AbortWhileAFileIsProcessedStopsItAndDropsTheQueue)
             << m_answers.shown()[1].message;
 
         // Abort while waiting returns at once; the next start clears the rows.
+        ASSERT_TRUE(click(startButton()));
+        EXPECT_TRUE(settingsShown());
+        EXPECT_EQ(rows(), 1);
+        EXPECT_EQ(startButton()->GetLabel(), "Start monitoring");
         ASSERT_TRUE(start(m_watched.path()));
         EXPECT_EQ(rows(), 0);
         m_answers.queueAnswer(wxID_YES);

@@ -383,10 +383,11 @@ PathClaim PathClaim::claimNew(const std::string& path, const RunWriter& writer)
     return PathClaim(path, key, writer);
 }
 
-PathClaim PathClaim::claimSequence(const std::string& pattern, long start, const RunWriter& writer)
+PathClaim PathClaim::claimSequence(const std::string& pattern, long start, const RunWriter& writer,
+                                   bool replacing, long* number)
 {
     if (!isNumberedPattern(pattern)) {
-        return claimNew(pattern, writer);
+        return replacing ? claimReplacing(pattern, writer) : claimNew(pattern, writer);
     }
     // Mostly only the name takes the number: its folder is resolved once.
     const size_t slash = pattern.rfind('/');
@@ -398,10 +399,24 @@ PathClaim PathClaim::claimSequence(const std::string& pattern, long start, const
         const std::string path = numberedPath(pattern, k);
         const std::string key = folderKey.empty() ? resolvedFolders(path)
                                                   : folderKey.substr(0, folderKey.size() - 1) + path.substr(slash);
-        if (newPathRefusal(path, key, writer) == NotRefused) {
-            heldPaths()[key] = writer;
-            return PathClaim(path, key, writer);
+        const Refusal refusal = newPathRefusal(path, key, writer);
+        bool free = refusal == NotRefused;
+        PathClaim claim(path, key, writer);
+        // A file from before the run that the writer may replace leaves its
+        // number free, so that a run made again writes the same names; a
+        // name that this run wrote, or that a writer holds, stays taken.
+        if (refusal == Exists && replacing && heldPaths().count(key) == 0 &&
+            (writer.names == nullptr || writer.names->m_written.count(key) == 0)) {
+            free = claim.replacingRefusal(writer) == NotRefused;
         }
+        if (free) {
+            heldPaths()[key] = writer;
+            if (number != nullptr) {
+                *number = k;
+            }
+            return claim;
+        }
+        claim.m_path.clear();
     }
 }
 

@@ -217,8 +217,11 @@ public:
     // another input.
     static PathClaim claimNew(const std::string& path, const RunWriter& writer = RunWriter());
     // The pattern with each sequence mark replaced by the first number from
-    // start whose name claimNew would hold.
-    static PathClaim claimSequence(const std::string& pattern, long start, const RunWriter& writer = RunWriter());
+    // start whose name claimNew would hold or, when replacing, whose file
+    // from before the run claimReplacing would hold at once; the number
+    // taken goes to *number.
+    static PathClaim claimSequence(const std::string& pattern, long start, const RunWriter& writer = RunWriter(),
+                                   bool replacing = false, long* number = nullptr);
     // The path for a writer that replaces what is there: held unless the
     // file there is one that the writer's run holds and the writer may not
     // replace (an original of another input, a file written for another

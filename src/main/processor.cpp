@@ -244,21 +244,21 @@ void Processor::writeImage(Image* source, const std::string& path)
     writeImage(source, source->magick(), path);
 }
 
-bool Processor::deleteSourceFile(Image* image)
+bool Processor::deleteSourceFile(Image* image, std::string* error)
 {
-    return m_manager != nullptr ? m_manager->deleteSourceFile(this, image) : deleteImageFile(image);
+    return m_manager != nullptr ? m_manager->deleteSourceFile(this, image, error) : deleteImageFile(image, error);
 }
 
-bool Processor::moveSourceFile(Image* image, const std::string& path, bool overwrite)
+bool Processor::moveSourceFile(Image* image, const std::string& path, bool overwrite, std::string* error)
 {
-    return m_manager != nullptr ? m_manager->moveSourceFile(this, image, path, overwrite)
-                                : moveImageFile(image, path, overwrite);
+    return m_manager != nullptr ? m_manager->moveSourceFile(this, image, path, overwrite, error)
+                                : moveImageFile(image, path, overwrite, error);
 }
 
-bool Processor::copySourceFile(Image* image, const std::string& path, bool overwrite)
+bool Processor::copySourceFile(Image* image, const std::string& path, bool overwrite, std::string* error)
 {
-    return m_manager != nullptr ? m_manager->copySourceFile(this, image, path, overwrite)
-                                : copyImageFile(image, path, overwrite);
+    return m_manager != nullptr ? m_manager->copySourceFile(this, image, path, overwrite, error)
+                                : copyImageFile(image, path, overwrite, error);
 }
 
 bool writeImageFile(Image*, Magick::Image& image, const std::string& path, const Processor* writer, bool replace)
@@ -323,22 +323,22 @@ static wxString rootPath(Image* image)
     return image->root()->file().GetFullPath();
 }
 
-bool deleteImageFile(Image* image)
+bool deleteImageFile(Image* image, std::string* error)
 {
-    wxLogNull quiet;
-    return wxRemoveFile(rootPath(image));
+    return removeFile(toUtf8(rootPath(image)), error);
 }
 
 // Neither leaves part of a file at the target, nor replaces one there
-// without overwrite, also against a file that appears meanwhile.
-bool moveImageFile(Image* image, const std::string& path, bool overwrite)
+// without overwrite, also against a file that appears meanwhile. The
+// target's folder is made where it is missing, as the output job makes its.
+bool moveImageFile(Image* image, const std::string& path, bool overwrite, std::string* error)
 {
-    return moveFileAtomically(toUtf8(rootPath(image)), path, overwrite);
+    return makeFolderOf(path, error) && moveFileAtomically(toUtf8(rootPath(image)), path, overwrite, error);
 }
 
-bool copyImageFile(Image* image, const std::string& path, bool overwrite)
+bool copyImageFile(Image* image, const std::string& path, bool overwrite, std::string* error)
 {
-    return copyFileAtomically(toUtf8(rootPath(image)), path, overwrite);
+    return makeFolderOf(path, error) && copyFileAtomically(toUtf8(rootPath(image)), path, overwrite, error);
 }
 
 void setVirtualPixelFill(Image* image, const Magick::Color* colour)

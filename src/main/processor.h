@@ -96,9 +96,10 @@ public:
     // false then, and nothing is written.
     bool writeImage(Image* source, Magick::Image& image, const std::string& path, bool replace = true);
     void writeImage(Image* source, const std::string& path);
-    bool deleteSourceFile(Image* image);
-    bool moveSourceFile(Image* image, const std::string& path, bool overwrite);
-    bool copySourceFile(Image* image, const std::string& path, bool overwrite);
+    // On failure *error (when given) tells why.
+    bool deleteSourceFile(Image* image, std::string* error = nullptr);
+    bool moveSourceFile(Image* image, const std::string& path, bool overwrite, std::string* error = nullptr);
+    bool copySourceFile(Image* image, const std::string& path, bool overwrite, std::string* error = nullptr);
 
     // Date tags of names and texts expanded from the image's EXIF data or the clock.
     std::string expandTags(Image* image, const std::string& text);
@@ -154,9 +155,10 @@ private:
 // Without replace false when a file had taken the path, which stays.
 bool writeImageFile(Image* source, Magick::Image& image, const std::string& path,
                     const Processor* writer = nullptr, bool replace = true);
-bool deleteImageFile(Image* image);
-bool moveImageFile(Image* image, const std::string& path, bool overwrite);
-bool copyImageFile(Image* image, const std::string& path, bool overwrite);
+// On failure *error (when given) tells why.
+bool deleteImageFile(Image* image, std::string* error = nullptr);
+bool moveImageFile(Image* image, const std::string& path, bool overwrite, std::string* error = nullptr);
+bool copyImageFile(Image* image, const std::string& path, bool overwrite, std::string* error = nullptr);
 
 // What an operation uncovers outside the image: the colour given, else
 // transparent for an image with alpha and white otherwise.

@@ -11,6 +11,7 @@
 
 #include "main/platform.h"
 #include "main/reader_pool.h"
+#include "main/safe_file.h"
 
 static std::string translated(const char* text)
 {
@@ -25,6 +26,7 @@ static wxFileName normalizedFile(const std::string& path)
 
 const char* const originalReplacedReason = "the original was replaced during the run";
 const char* const originalChangedReason = "the original changed after it was read";
+const char* const deleteFailedReason = "the original could not be deleted";
 
 ProcessorManager::ProcessorManager() = default;
 
@@ -345,10 +347,12 @@ void ProcessorManager::finishSourceDelete()
         return;
     }
     const FileIdentity original = entryIdentity(path);
-    wxLogNull quiet;
-    if (wxRemoveFile(m_inputFile.GetFullPath())) {
+    std::string error;
+    if (removeFile(path, &error)) {
         m_sourceDeleted = true;
         m_run.names->forget(original);
+    } else {
+        outputSkipped(deleteFailedReason + (": " + error));
     }
 }
 
@@ -545,23 +549,24 @@ std::string ProcessorManager::inputFileName() const
     return toUtf8(m_inputFile.GetFullName());
 }
 
-bool ProcessorManager::deleteSourceFile(Processor*, Image* image)
+bool ProcessorManager::deleteSourceFile(Processor*, Image* image, std::string* error)
 {
     if (m_running) {
         m_deleteRequested = true;
         return true;
     }
-    if (deleteImageFile(image)) {
+    if (deleteImageFile(image, error)) {
         m_sourceDeleted = true;
         return true;
     }
     return false;
 }
 
-bool ProcessorManager::moveSourceFile(Processor*, Image* image, const std::string& path, bool overwrite)
+bool ProcessorManager::moveSourceFile(Processor*, Image* image, const std::string& path, bool overwrite,
+                                      std::string* error)
 {
     const FileIdentity original = entryIdentity(toUtf8(image->root()->file().GetFullPath()));
-    if (!moveImageFile(image, path, overwrite)) {
+    if (!moveImageFile(image, path, overwrite, error)) {
         return false;
     }
     // Onto another file system the original is a new file at the target,
@@ -588,11 +593,12 @@ bool ProcessorManager::isOriginalAsRead(const std::string& path) const
     return m_readIdentity.empty() || isUnchangedSince(path, m_readIdentity);
 }
 
-bool ProcessorManager::copySourceFile(Processor*, Image* image, const std::string& path, bool overwrite)
+bool ProcessorManager::copySourceFile(Processor*, Image* image, const std::string& path, bool overwrite,
+                                      std::string* error)
 {
     // A copy is a file the run wrote: the folder monitor must know it as its
     // own, or a copy into the watched folder would be processed again.
-    if (!copyImageFile(image, path, overwrite)) {
+    if (!copyImageFile(image, path, overwrite, error)) {
         return false;
     }
     m_outputFiles.push_back(path);

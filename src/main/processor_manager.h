@@ -72,12 +72,15 @@ public:
     wxFileName inputFileAtStart() const { return m_inputFileAtStart; }
     std::string inputPath() const { return m_inputPath; }
     std::string inputFileName() const;
-    bool deleteSourceFile(Processor* caller, Image* image);
-    bool moveSourceFile(Processor* caller, Image* image, const std::string& path, bool overwrite);
+    // On failure *error (when given) tells why.
+    bool deleteSourceFile(Processor* caller, Image* image, std::string* error = nullptr);
+    bool moveSourceFile(Processor* caller, Image* image, const std::string& path, bool overwrite,
+                        std::string* error = nullptr);
     // Whether the file at the path is still the input as the run read it
     // (true for an input not read from a file).
     bool isOriginalAsRead(const std::string& path) const;
-    bool copySourceFile(Processor* caller, Image* image, const std::string& path, bool overwrite);
+    bool copySourceFile(Processor* caller, Image* image, const std::string& path, bool overwrite,
+                        std::string* error = nullptr);
     bool sourceDeleted() const { return m_sourceDeleted; }
     bool sourceMoved() const { return m_sourceMoved; }
     // A result that was meant to be written, or a move or copy of the input,
@@ -208,6 +211,8 @@ private:
 extern const char* const originalReplacedReason;
 // Why a file job leaves an original that was rewritten after it was read.
 extern const char* const originalChangedReason;
+// The start of why the delete job left the original: the cause follows.
+extern const char* const deleteFailedReason;
 
 // The inputs of a run, before any of them is processed: from then on the
 // run keeps every writer of it from replacing their originals.

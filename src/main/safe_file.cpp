@@ -20,6 +20,7 @@
 #include <wx/stream.h>
 
 #include "main/path_claims.h"
+#include "main/platform.h"
 #include "main/sha256.h"
 
 namespace {
@@ -463,6 +464,41 @@ bool moveFileAtomically(const std::string& source, const std::string& target, bo
         ::unlink(target.c_str());
     }
     return fail(error, describe("Cannot remove " + source, code));
+}
+
+bool makeFolderOf(const std::string& path, std::string* error)
+{
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos || slash == 0) {
+        return true;
+    }
+    const std::string folder = path.substr(0, slash);
+    if (isDirectory(folder)) {
+        return true;
+    }
+    // From the first folder missing down, so that the one that cannot be
+    // made is the one told.
+    for (size_t end = folder.find('/', 1);; end = folder.find('/', end + 1)) {
+        const std::string each = folder.substr(0, end);
+        if (!isDirectory(each) && ::mkdir(each.c_str(), 0777) != 0 && errno != EEXIST) {
+            return fail(error, describe("Cannot create the folder " + each, errno));
+        }
+        if (!isDirectory(each)) {
+            return fail(error, describe("Cannot create the folder " + each, ENOTDIR));
+        }
+        if (end == std::string::npos) {
+            return true;
+        }
+    }
+}
+
+bool removeFile(const std::string& path, std::string* error)
+{
+    if (::unlink(path.c_str()) != 0) {
+        return fail(error, describe("Cannot delete " + path, errno));
+    }
+    syncFolder(folderOf(path));
+    return true;
 }
 
 int removeStaleTemporaryFiles(const std::string& folder)

@@ -46,6 +46,15 @@ bool copyFileAtomically(const std::string& source, const std::string& target, bo
 bool moveFileAtomically(const std::string& source, const std::string& target, bool overwrite,
                         std::string* error = nullptr);
 
+// Makes the folder that the path lies in, with every folder above it that is
+// missing, as the writers of results and copies do. On failure *error (when
+// given) tells which folder could not be made and why.
+bool makeFolderOf(const std::string& path, std::string* error = nullptr);
+
+// Removes the file (a link itself, never what it leads to); on failure
+// *error (when given) tells why.
+bool removeFile(const std::string& path, std::string* error = nullptr);
+
 // Removes what killed writes of ours left in the folder: regular files of
 // this user under a name that only our temporary files take (".quorin-",
 // random letters and their check, perhaps an extension), older than this

@@ -16,6 +16,15 @@ void DeleteProcessor::process(Image* image)
         return;
     }
     ProgressStage stage(m_progress, 1.0, "Deleting original image");
-    deleteSourceFile(image);
+    // In a run the manager deletes at the end and tells a failure itself.
+    std::string error;
+    if (!deleteSourceFile(image, &error)) {
+        const std::string reason = deleteFailedReason + (": " + error);
+        if (manager() != nullptr) {
+            manager()->outputSkipped(reason);
+        }
+        m_progress->update(1.0, "Unable to delete original image: " + error);
+        return;
+    }
     stage.update(1.0);
 }

@@ -30,7 +30,8 @@ void MoveProcessor::process(Image* image)
     // no two take one number and none replaces another's original or what
     // the run put there for another. A numbered name never replaces a file,
     // not even one that took the number after it was found free: the next
-    // number is tried then.
+    // number is tried then. (An earlier number holds an earlier original or
+    // its copy, which no later run may take.)
     RunWriter writer = takeRunNames(this);
     writer.what = copy ? RunWrite::Copy : RunWrite::Original;
     checkAbort();
@@ -56,10 +57,7 @@ void MoveProcessor::process(Image* image)
     for (long k = sequenceStart;; ++k) {
         PathClaim claim;
         if (numbered) {
-            claim = PathClaim::claimNew(numberedPath(pattern, k), writer);
-            if (!claim.isHeld()) {
-                continue;
-            }
+            claim = PathClaim::claimSequence(pattern, k, writer, false, &k);
         } else if (overwrite) {
             claim = PathClaim::claimReplacing(pattern, writer);
         } else {
@@ -73,16 +71,17 @@ void MoveProcessor::process(Image* image)
             return;
         }
         const bool replace = overwrite && !numbered;
-        if (claim.isHeld() && (copy ? copySourceFile(image, path, replace) : moveSourceFile(image, path, replace))) {
+        std::string error = "file already exists";
+        if (claim.isHeld() && (copy ? copySourceFile(image, path, replace, &error)
+                                    : moveSourceFile(image, path, replace, &error))) {
             claim.keep();
             break;
         }
         if (!numbered || !pathExists(path)) {
-            if (copy) {
-                fail(unable + path, "the original could not be copied");
-            } else {
-                fail(unable + path, "the original could not be moved");
-            }
+            const std::string reason =
+                std::string(copy ? "the original could not be copied" : "the original could not be moved") + ": " +
+                error;
+            fail(unable + path + ": " + error, reason);
             return;
         }
     }

@@ -11,6 +11,7 @@
 #include "main/path_claims.h"
 #include "main/platform.h"
 #include "main/processor_manager.h"
+#include "main/safe_file.h"
 #include "main/utils.h"
 
 struct OutputProcessor::Format
@@ -345,7 +346,7 @@ void OutputProcessor::writeOutput(Image* image, Magick::Image& copy, const Forma
     checkAbort();
     PathClaim claim;
     if (isNumberedPattern(pattern)) {
-        claim = PathClaim::claimSequence(pattern, sequenceStart, writer);
+        claim = PathClaim::claimSequence(pattern, sequenceStart, writer, overwrite);
     } else if (overwrite) {
         claim = PathClaim::claimReplacing(pattern, writer);
     } else {
@@ -355,10 +356,9 @@ void OutputProcessor::writeOutput(Image* image, Magick::Image& copy, const Forma
         tookRunNames(this);
     }
     const std::string path = claim.isHeld() ? claim.path() : pattern;
-    const size_t slash = path.rfind('/');
-    const std::string dir = slash == 0 ? std::string("/") : path.substr(0, slash);
-    if (!isDirectory(dir) && !makeDirs(dir, 0777)) {
-        skipOutput("Skipping output: Invalid location", "the folder cannot be created");
+    std::string folderError;
+    if (!makeFolderOf(path, &folderError)) {
+        skipOutput("Skipping output: Invalid location", "the folder cannot be created: " + folderError);
         return;
     }
     if (claim.refusal() != PathClaim::NotRefused && claim.refusal() != PathClaim::Exists) {
@@ -373,7 +373,7 @@ void OutputProcessor::writeOutput(Image* image, Magick::Image& copy, const Forma
         return;
     }
     // A name that is not to be replaced stays whatever took it since it was claimed.
-    if (!writeImage(image, copy, path, overwrite && !isNumberedPattern(pattern))) {
+    if (!writeImage(image, copy, path, overwrite)) {
         skipOutput("Skipping output: File already exists", "file already exists");
         return;
     }

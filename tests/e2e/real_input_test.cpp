@@ -164,6 +164,116 @@ protected:
         EXPECT_EQ(occurrences(readFile(after), "job: "), 1u) << readFile(after);
     }
 
+    // A folder of a JPEG, a HEIC and a WebP photo, dropped on the program
+    // by its command line: Add, clicked, asks about the JPEG and tells that
+    // the other two are left out, and why; No keeps the dialog, Cancel ends it.
+    void importAFolderThatHoldsFormatsTheQueueDoesNotOpen()
+    {
+        const std::string folder = m_dir.file("photos");
+        makeDirs(folder, 0700);
+        writeInput(folder + "/a.jpg", 32, 24);
+        writeTextFile(folder + "/b.heic", "");
+        writeTextFile(folder + "/c.webp", "");
+        const std::string title = "Add image folder";
+        BackgroundRun run(m_dir, "leftout", dialogScript(m_dir, "answer user\n", title), "'" + folder + "'");
+        const unsigned long dialog = m_x.waitForWindow(title);
+        ASSERT_NE(dialog, 0u) << run.finish().errors;
+        ASSERT_TRUE(waitForFile(m_dir.file("shown.txt")));
+        const Placed add = findPlaced(m_dir.file("shown.txt"), title, "Add");
+        ASSERT_TRUE(add.found) << readFile(m_dir.file("shown.txt"));
+        clickMiddle(m_x, add);
+        const unsigned long question = m_x.waitForWindow("Folder import");
+        ASSERT_NE(question, 0u) << run.finish().errors;
+        // "No", "Yes".
+        clickMessageButton(m_x, question, 0, 2);
+        EXPECT_TRUE(m_x.waitUntilGone("Folder import"));
+        const Placed cancel = findPlaced(m_dir.file("shown.txt"), title, "Cancel");
+        ASSERT_TRUE(cancel.found) << readFile(m_dir.file("shown.txt"));
+        clickMiddle(m_x, cancel);
+        EXPECT_TRUE(m_x.waitUntilGone(title));
+        writeTextFile(m_dir.file("acted"), "\n");
+        writeTextFile(m_dir.file("done"), "\n");
+        const ProgramRun ended = run.finish();
+        EXPECT_EQ(ended.status, 0) << ended.errors;
+        EXPECT_EQ(gtkComplaints(ended.errors), "");
+        EXPECT_NE(ended.errors.find("message: Folder import: 1 images will be imported from this folder. Do you want "
+                                    "to continue?\n\nLeft out: 1 HEIC, 1 WebP: format not supported.\n"),
+                  std::string::npos)
+            << ended.errors;
+    }
+
+    // The monitor meets a photo and a HEIC; Escape asks, Yes aborts, and the
+    // summary that follows tells what it did and left out; the rows stay
+    // until Cancel ends the dialog.
+    void abortAMonitoringThatLeftAFileOut()
+    {
+        const std::string watched = m_dir.file("watched");
+        makeDirs(watched, 0700);
+        const std::string config = programConfigPath(m_dir);
+        writeTextFile(config, readFile(config) + "[MonitorProcess]\nLocation=" + watched + "\n");
+        const std::string shown = m_dir.file("shown.txt");
+        const std::string title = "Monitor folder";
+        const std::string started = m_dir.file("started.txt");
+        BackgroundRun run(m_dir, "monitor",
+                          "wait-window\n"
+                          "touch " + m_dir.file("ready") + "\n"
+                          "answer user\n"
+                          "answer user\n"
+                          "wait-shown " + title + "\n"
+                          "where " + shown + "\n"
+                          "wait-file " + m_dir.file("started") + "\n"
+                          "where " + started + "\n"
+                          "wait-file " + m_dir.file("acted") + "\n"
+                          "where " + m_dir.file("acted.txt") + "\n"
+                          "wait-file " + m_dir.file("done") + "\n"
+                          "answer no\n"
+                          "exit\n",
+                          "'" + writeInput(m_dir.file("photo.png"), 32, 24) + "'");
+        const unsigned long window = m_x.waitForWindow(untitled);
+        ASSERT_NE(window, 0u) << run.finish().errors;
+        ASSERT_TRUE(waitForFile(m_dir.file("ready")));
+        m_x.key(window, "ctrl+alt+Return");
+        const unsigned long dialog = m_x.waitForWindow(title);
+        ASSERT_NE(dialog, 0u) << run.finish().errors;
+        ASSERT_TRUE(waitForFile(shown));
+        const Placed start = findPlaced(shown, title, "Start monitoring");
+        ASSERT_TRUE(start.found) << readFile(shown);
+        clickMiddle(m_x, start);
+        // The click is handled before the script looks for the file.
+        writeTextFile(m_dir.file("started"), "\n");
+        ASSERT_TRUE(waitForFile(started));
+        ASSERT_TRUE(findPlaced(started, title, "Monitoring...").found) << readFile(started);
+        writeTextFile(watched + "/phone.heic", "");
+        writeInput(watched + "/a.png", 32, 24);
+        ASSERT_TRUE(waitForFile(watched + "/a-processed.png")) << run.finish().errors;
+        m_x.key(dialog, "Escape");
+        const unsigned long question = m_x.waitForWindow("Processing images");
+        ASSERT_NE(question, 0u) << run.finish().errors;
+        // "No", "Yes".
+        clickMessageButton(m_x, question, 1, 2);
+        const unsigned long summary = m_x.waitForWindow("Monitoring stopped");
+        ASSERT_NE(summary, 0u) << run.finish().errors;
+        clickMessageButton(m_x, summary, 0, 1);
+        EXPECT_TRUE(m_x.waitUntilGone("Monitoring stopped"));
+        const std::string acted = actedReport(m_dir);
+        ASSERT_TRUE(waitForFile(acted));
+        EXPECT_NE(readFile(acted).find("Skipped: format not supported (HEIC)"), std::string::npos) << readFile(acted);
+        const Placed cancel = findPlaced(acted, title, "Cancel");
+        ASSERT_TRUE(cancel.found) << readFile(acted);
+        clickMiddle(m_x, cancel);
+        EXPECT_TRUE(m_x.waitUntilGone(title)) << cancel.rect.x << "," << cancel.rect.y << " " << cancel.rect.width
+                                              << "x" << cancel.rect.height;
+        writeTextFile(m_dir.file("done"), "\n");
+        const ProgramRun ended = run.finish();
+        EXPECT_EQ(ended.status, 0) << ended.errors;
+        EXPECT_EQ(gtkComplaints(ended.errors), "");
+        const size_t told = ended.errors.find("message: Monitoring stopped: Monitoring was stopped after ");
+        ASSERT_NE(told, std::string::npos) << ended.errors;
+        const std::string message = ended.errors.substr(told, ended.errors.find('\n', told) - told);
+        EXPECT_NE(message.find(" 1 image was processed"), std::string::npos) << message;
+        EXPECT_NE(message.find(" Left out: 1 HEIC: format not supported."), std::string::npos) << message;
+    }
+
     // The user writes numbers the German way: a number field of the program
     // takes "12,5" as twelve and a half and shows it so, and refuses the
     // "." that is no decimal mark there, key by key.
@@ -663,4 +773,24 @@ TEST_F(RealInputUnderOpenbox, TheFirstMonitorDialogOpensLaidOutOverItsWindow)
 TEST_F(RealInputUnderOpenbox, UnderAGermanLocaleANumberFieldTakesTheDecimalCommaAndRefusesThePoint)
 {
     typeDecimalsUnderAGermanLocale();
+}
+
+TEST_F(RealInput, AFolderImportTellsWhatItLeavesOutForItsFormat)
+{
+    importAFolderThatHoldsFormatsTheQueueDoesNotOpen();
+}
+
+TEST_F(RealInputUnderOpenbox, AFolderImportTellsWhatItLeavesOutForItsFormat)
+{
+    importAFolderThatHoldsFormatsTheQueueDoesNotOpen();
+}
+
+TEST_F(RealInput, AnAbortedMonitoringKeepsItsRowsAndSumsItselfUp)
+{
+    abortAMonitoringThatLeftAFileOut();
+}
+
+TEST_F(RealInputUnderOpenbox, AnAbortedMonitoringKeepsItsRowsAndSumsItselfUp)
+{
+    abortAMonitoringThatLeftAFileOut();
 }

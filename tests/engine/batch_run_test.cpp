@@ -685,6 +685,56 @@ TEST(BatchRun, NumbersFollowTheListWhateverOrderTheInputsEnd)
     }
 }
 
+TEST(BatchRun, ANumberedDeliveryRunTwiceWithOverwriteLeavesOneSet)
+{
+    const struct {
+        const char* label;
+        const char* filename;
+        bool append;
+        bool split;
+        bool overwrite;
+        // The names after two runs over the same three inputs, each run's
+        // numbers from 1.
+        std::vector<std::string> names;
+    } cases[] = {
+        {"[seq] in the name", "wed-[seq].png", false, false, true, {"wed-1.png", "wed-2.png", "wed-3.png"}},
+        {"number appended", "wed.png", true, false, true, {"wed-1.png", "wed-2.png", "wed-3.png"}},
+        {"split inputs", "wed.png", true, true, true,
+         {"wed-1-000.png", "wed-1-001.png", "wed-2-000.png", "wed-2-001.png", "wed-3-000.png", "wed-3-001.png"}},
+        {"without overwrite the next free numbers", "wed-[seq].png", false, false, false,
+         {"wed-1.png", "wed-2.png", "wed-3.png", "wed-4.png", "wed-5.png", "wed-6.png"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        TempDir out;
+        std::unique_ptr<OutputProcessor> output(pngOutput(out.path(), c.filename));
+        output->sequenceAppend = c.append;
+        output->overwrite = c.overwrite;
+        SplitInTwoTestProcessor split;
+        std::vector<Processor*> chain;
+        if (c.split) {
+            chain.push_back(&split);
+        }
+        chain.push_back(output.get());
+        Batch batch(3, chain);
+        const std::vector<Magick::Image> inputs = pixelsOf(batch.inputs());
+        for (int run = 0; run < 2; ++run) {
+            const std::vector<std::string> texts = runBatch(batch.managers(), limitsOf(4));
+            EXPECT_EQ(texts, std::vector<std::string>(3, "Done")) << run;
+        }
+        std::vector<std::string> names = folderEntries(out.path());
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, c.names);
+        // Within a run every input keeps a number of its own.
+        const size_t leaves = c.split ? 2 : 1;
+        for (size_t i = 0; i < 3 && c.overwrite; ++i) {
+            for (size_t leaf = 0; leaf < leaves; ++leaf) {
+                EXPECT_TRUE(holdsPixelsOf(out.file(c.names[i * leaves + leaf]), inputs[i])) << i;
+            }
+        }
+    }
+}
+
 // Each job that takes names takes them in list order, but holds no other
 // job: with a copy, a move or an output before the slow job, the inputs are
 // in the slow job together, as many as the workers, and their names still
@@ -977,7 +1027,7 @@ std::vector<LossCase> lossCases()
           {{"a/x.png", "Done, 1 of 2 skipped: file written for this image in this run"}},
           {}},
          {{{"a/x.png", "a"}, {"out/x.png", "-a"}},
-          {{"a/x.png", "Done, 1 of 2 skipped: the original could not be copied"}},
+          {{"a/x.png", "Done, 1 of 2 skipped: the original could not be copied: file already exists"}},
           {}}},
         {"a split image's leaf onto another queued original",
          {{"a/x.png", 'a'}, {"b/x-000.png", 'b'}},
@@ -1029,8 +1079,8 @@ std::vector<LossCase> lossCases()
                        },
                        {untouched(), {{"a/x.png", ofAnother}, {"b/x.png", "Done"}}, {}},
                        {untouched(),
-                        {{"a/x.png", copy ? "Skipped: the original could not be copied"
-                                          : "Skipped: the original could not be moved"},
+                        {{"a/x.png", copy ? "Skipped: the original could not be copied: file already exists"
+                                          : "Skipped: the original could not be moved: file already exists"},
                          {"b/x.png", "Done"}},
                         {}}};
             cases.push_back(c);

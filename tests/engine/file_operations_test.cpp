@@ -18,6 +18,7 @@
 
 #include "main/platform.h"
 #include "main/processor_manager.h"
+#include "main/utils.h"
 #include "processors/delete.h"
 #include "processors/move.h"
 #include "processors/output.h"
@@ -133,8 +134,8 @@ TEST(DeleteJob, OriginalGoesOnlyWhenTheWholeChainSucceeded)
          [] { return std::vector<Processor*>{moveTo("backup", true), new DeleteProcessor, new AbortingProcessor}; },
          RunMode::Run, true, "Aborted"},
         {"failed copy before the delete job keeps",
-         [] { return std::vector<Processor*>{moveTo("missing", true), new DeleteProcessor}; }, RunMode::Run, true,
-         "Skipped: the original could not be copied"},
+         [] { return std::vector<Processor*>{moveTo("photo.png/sub", true), new DeleteProcessor}; }, RunMode::Run,
+         true, "Skipped: the original could not be copied: Cannot create the folder @/photo.png: Not a directory"},
         {"successful copy before the delete job deletes",
          [] { return std::vector<Processor*>{moveTo("backup", true), new DeleteProcessor}; }, RunMode::Run, false,
          "Done"},
@@ -163,7 +164,9 @@ TEST(DeleteJob, OriginalGoesOnlyWhenTheWholeChainSucceeded)
         auto manager = runChain(input, chain, c.mode);
         EXPECT_EQ(fileExists(input), c.kept);
         EXPECT_EQ(manager->sourceDeleted(), !c.kept);
-        EXPECT_EQ(chain.log.texts().empty() ? std::string() : chain.log.texts().back(), c.finalText);
+        std::string finalText = c.finalText;
+        replaceAll(finalText, "@", realPath(dir.path()));
+        EXPECT_EQ(chain.log.texts().empty() ? std::string() : chain.log.texts().back(), finalText);
         EXPECT_FALSE(manager->isRunning());
     }
 }
@@ -426,7 +429,34 @@ TEST(MoveJob, CopyKeepsTheInput)
     EXPECT_EQ(manager->outputFiles()[0], realPath(dir.path()) + "/backup/photo.png");
 }
 
-TEST(MoveJob, FailureShowsAStatusAndLeavesTheFile)
+TEST(MoveJob, CopyOrMoveIntoAMissingFolderMakesIt)
+{
+    const struct {
+        const char* name;
+        const char* folder;
+        bool copy;
+    } cases[] = {
+        {"move into a missing folder", "missing", false},
+        {"copy into a missing folder", "missing", true},
+        {"copy into missing folders at depth", "missing/a/b", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string input = writeGradientFile(dir.file("photo.png"), 16, 12);
+        const std::string before = readFile(input);
+        Chain chain;
+        chain.processors.emplace_back(moveTo(c.folder, c.copy));
+        runChain(input, chain);
+        EXPECT_EQ(chain.log.texts().back(), "Done");
+        EXPECT_EQ(readFile(dir.file(std::string(c.folder) + "/photo.png")), before);
+        EXPECT_EQ(fileExists(input), c.copy);
+    }
+}
+
+// Every failure of a file job tells its cause in the job's status and the
+// image's row, and leaves the original where it was.
+TEST(FileJobs, FailureNamesItsCauseAndLeavesTheOriginal)
 {
     const struct {
         const char* name;
@@ -434,42 +464,109 @@ TEST(MoveJob, FailureShowsAStatusAndLeavesTheFile)
         const char* filename;
         bool copy;
         bool overwrite;
-        const char* error;  // followed by the target path when it ends with "to "
+        bool unprivileged;
+        // "@" stands for the test's folder; the job's status, then the row.
+        const char* status;
+        const char* row;
     } cases[] = {
-        {"missing folder", "missing", "[name][ext]", false, true, "Unable to move original image to "},
-        {"existing target without overwrite", "sorted", "[name][ext]", false, false,
-         "Unable to move original image to "},
-        {"copy into a missing folder", "missing", "[name][ext]", true, true, "Unable to copy original image to "},
-        {"invalid target name", "sorted", "", false, true,
-         "Unable to move/copy original image: invalid target file name"},
+        {"existing target without overwrite", "sorted", "[name][ext]", false, false, false,
+         "Unable to move original image to @/sorted/photo.png: file already exists",
+         "Skipped: the original could not be moved: file already exists"},
+        {"a file where a folder goes", "blocker/sub", "[name][ext]", true, true, false,
+         "Unable to copy original image to @/blocker/sub/photo.png: Cannot create the folder @/blocker: Not a "
+         "directory",
+         "Skipped: the original could not be copied: Cannot create the folder @/blocker: Not a directory"},
+        {"a folder that may not be written", "locked", "[name][ext]", true, true, true,
+         "Unable to copy original image to @/locked/photo.png: Cannot create a temporary file in @/locked: "
+         "Permission denied",
+         "Skipped: the original could not be copied: Cannot create a temporary file in @/locked: Permission denied"},
+        {"a missing folder that may not be made", "locked/new", "[name][ext]", false, true, true,
+         "Unable to move original image to @/locked/new/photo.png: Cannot create the folder @/locked/new: "
+         "Permission denied",
+         "Skipped: the original could not be moved: Cannot create the folder @/locked/new: Permission denied"},
+        {"invalid target name", "sorted", "", false, true, false,
+         "Unable to move/copy original image: invalid target file name", "Skipped: invalid target file name"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        TempDir dir;
-        makeDirs(dir.file("sorted"), 0700);
-        writeTextFile(dir.file("sorted/photo.png"), "older");
-        const std::string input = writeGradientFile(dir.file("photo.png"), 16, 12);
+        // Open to all, so that an ordinary user reads the input.
+        OpenFolder dir("/tmp");
+        ASSERT_FALSE(dir.path().empty());
+        const std::string folder = realPath(dir.path());
+        makeDirs(folder + "/sorted", 0777);
+        writeTextFile(folder + "/sorted/photo.png", "older");
+        writeTextFile(folder + "/blocker", "");
+        makeDirs(folder + "/locked", 0555);
+        const std::string input = writeGradientFile(folder + "/photo.png", 16, 12);
+        ASSERT_EQ(chmod(input.c_str(), 0666), 0);
         const std::string before = readFile(input);
-        Image image(input);
-        MoveProcessor move;
-        move.folder = c.folder;
-        move.filename = c.filename;
-        move.copy = c.copy;
-        move.overwrite = c.overwrite;
-        TextLog log;
-        move.setCallback(&TextLog::record, &log);
-        move.run(&image);
-
-        std::string error = c.error;
-        if (error.size() > 3 && error.compare(error.size() - 3, 3, "to ") == 0) {
-            error += realPath(dir.path()) + "/" + c.folder + "/photo.png";
+        Chain chain;
+        MoveProcessor* move = moveTo(c.folder, c.copy);
+        move->filename = c.filename;
+        move->overwrite = c.overwrite;
+        chain.processors.emplace_back(move);
+        std::unique_ptr<ProcessorManager> manager;
+        if (c.unprivileged) {
+            UnprivilegedFiles unprivileged;
+            manager = runChain(input, chain);
+        } else {
+            manager = runChain(input, chain);
         }
-        EXPECT_EQ(move.errorText(), error);
-        EXPECT_FALSE(move.isAborted());
-        EXPECT_THAT(log.texts(), testing::Contains(error));
+        std::string status = c.status;
+        replaceAll(status, "@", folder);
+        std::string row = c.row;
+        replaceAll(row, "@", folder);
+        EXPECT_EQ(manager->lastError(), status);
+        EXPECT_EQ(chain.log.texts().back(), row);
         EXPECT_EQ(readFile(input), before);
-        EXPECT_EQ(readFile(dir.file("sorted/photo.png")), "older");
+        EXPECT_EQ(readFile(folder + "/sorted/photo.png"), "older");
     }
+}
+
+TEST(DeleteJob, AFailedDeleteNamesItsCause)
+{
+    OpenFolder dir("/tmp");
+    ASSERT_FALSE(dir.path().empty());
+    const std::string folder = realPath(dir.path()) + "/in";
+    makeDirs(folder, 0777);
+    makeDirs(dir.path() + "/backup", 0777);
+    ASSERT_EQ(chmod((dir.path() + "/backup").c_str(), 0777), 0);
+    const std::string input = writeGradientFile(folder + "/photo.png", 16, 12);
+    ASSERT_EQ(chmod(input.c_str(), 0666), 0);
+    ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
+    const struct {
+        const char* name;
+        bool inRun;
+        const char* text;
+    } cases[] = {
+        // The manager deletes at the end of the chain and tells it in the row.
+        {"at the end of a run", true,
+         "Done, 1 of 2 skipped: the original could not be deleted: Cannot delete @: Permission denied"},
+        // Without a manager the job deletes at once and tells it in its status.
+        {"without a manager", false, "Unable to delete original image: Cannot delete @: Permission denied"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text = c.text;
+        replaceAll(text, "@", input);
+        UnprivilegedFiles unprivileged;
+        if (c.inRun) {
+            Chain chain;
+            chain.processors.emplace_back(moveTo(dir.path() + "/backup", true));
+            chain.processors.emplace_back(new DeleteProcessor);
+            runChain(input, chain);
+            EXPECT_EQ(chain.log.texts().back(), text);
+        } else {
+            Image image(input);
+            DeleteProcessor remove;
+            TextLog log;
+            remove.setCallback(&TextLog::record, &log);
+            remove.run(&image);
+            EXPECT_THAT(log.texts(), testing::Contains(text));
+        }
+        EXPECT_TRUE(fileExists(input));
+    }
+    chmod(folder.c_str(), 0777);
 }
 
 TEST(MoveJob, NumberedCopiesNeverReplaceAnEarlierOne)

@@ -94,6 +94,7 @@ struct NamingCase
     int sequenceStart;
     std::vector<std::string> present;
     std::string expected;  // relative to the temporary folder; "~" is the home folder
+    bool overwrite = true;
 };
 
 TEST(OutputNaming, PathsFollowFolderAndFileTemplates)
@@ -110,12 +111,19 @@ TEST(OutputNaming, PathsFollowFolderAndFileTemplates)
         {"separator in the file template", date, "", "a/b", false, 1, {}, "photos/a b.jpg"},
         {"forbidden characters", date, "", "x*y?[ext]", false, 1, {}, "photos/x y .jpg"},
         {"sequence skips present files", date, "", "[name]_[seq][ext]", false, 1,
-         {"photos/a_1.jpg", "photos/a_2.jpg"}, "photos/a_3.jpg"},
-        {"appended sequence", date, "", "[name][ext]", true, 1, {"photos/a-1.jpg"}, "photos/a-2.jpg"},
+         {"photos/a_1.jpg", "photos/a_2.jpg"}, "photos/a_3.jpg", false},
+        {"appended sequence", date, "", "[name][ext]", true, 1, {"photos/a-1.jpg"}, "photos/a-2.jpg", false},
+        // A file that the output may overwrite leaves its number free: a run
+        // made again writes the same names.
+        {"sequence overwrites present files", date, "", "[name]_[seq][ext]", false, 1,
+         {"photos/a_1.jpg", "photos/a_2.jpg"}, "photos/a_1.jpg"},
+        {"appended sequence overwrites", date, "", "[name][ext]", true, 1, {"photos/a-1.jpg"}, "photos/a-1.jpg"},
         {"sequence from zero", date, "", "[name][ext]", true, 0, {}, "photos/a-0.jpg"},
         {"negative sequence start", date, "", "[name][ext]", true, -3, {}, "photos/a--3.jpg"},
         {"sequence in the folder", date, "run[seq]", "[name][ext]", false, 1, {"photos/run1/a.jpg"},
-         "photos/run2/a.jpg"},
+         "photos/run2/a.jpg", false},
+        {"sequence in the folder overwrites", date, "run[seq]", "[name][ext]", false, 1, {"photos/run1/a.jpg"},
+         "photos/run1/a.jpg"},
         {"EXIF date in the name", date, "", "[name]-[exifDateTimeOriginal:%Y-%m-%d][ext]", false, 1, {},
          "photos/a-2016-08-01.jpg"},
         {"EXIF date as folder", date, "[exifDateTimeOriginal:%Y]", "[name][ext]", false, 1, {},
@@ -167,6 +175,7 @@ TEST(OutputNaming, PathsFollowFolderAndFileTemplates)
         output.filename = c.filename;
         output.sequenceAppend = c.sequenceAppend;
         output.sequenceStart = c.sequenceStart;
+        output.overwrite = c.overwrite;
         const std::string expected =
             c.expected[0] == '~' ? home + c.expected.substr(1) : photos.at(c.expected);
 
@@ -230,6 +239,7 @@ TEST(OutputNaming, SequenceOfSplitInputsProbesTheIndexedName)
     }
     OutputProcessor output;
     output.sequenceAppend = true;
+    output.overwrite = false;
 
     // A second run must not overwrite the first run's files.
     runOutput(output, root);

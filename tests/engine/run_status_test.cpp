@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "main/processor_manager.h"
+#include "main/utils.h"
 #include "processors/delete.h"
 #include "processors/output.h"
 #include "support/fixtures.h"
@@ -47,7 +48,7 @@ TEST(RunStatus, SkippedOutputEndsTheRunWithItsReasonAndKeepsTheOriginal)
              gradientImage(8, 8).write("png:" + dir.file("in"));
              return dir.file("in");
          }},
-        {"folder below a file", "Skipped: the folder cannot be created",
+        {"folder below a file", "Skipped: the folder cannot be created: Cannot create the folder @/file: Not a directory",
          [](const TempDir& dir, OutputProcessor& output) {
              writeTextFile(dir.file("file"), "");
              output.folder = dir.file("file/out");
@@ -61,7 +62,9 @@ TEST(RunStatus, SkippedOutputEndsTheRunWithItsReasonAndKeepsTheOriginal)
         const std::string input = c.setUp(dir, output);
         const std::vector<std::string> before = folderEntries(dir.path());
         ProcessorManager manager(input);
-        EXPECT_EQ(finalText(manager, {&output, &remove}), c.text) << c.name;
+        std::string text = c.text;
+        replaceAll(text, "@", dir.path());
+        EXPECT_EQ(finalText(manager, {&output, &remove}), text) << c.name;
         EXPECT_EQ(manager.skippedCount(), 1) << c.name;
         EXPECT_EQ(manager.writtenCount(), 0) << c.name;
         EXPECT_TRUE(manager.lastError().empty()) << c.name;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "gui/base/formats.h"
 
+#include <algorithm>
+
 #include <wx/intl.h>
 
 #include "main/platform.h"
@@ -30,7 +32,30 @@ const std::vector<InputFormat>& inputFormats()
     return formats;
 }
 
+// Image formats of cameras, phones and the web that the queue does not open:
+// a folder's files of these are told as left out, never passed over unsaid.
+const std::vector<InputFormat>& unopenedFormats()
+{
+    static const std::vector<InputFormat> formats = {
+        {"HEIC", {"heic", "heif", "hif"}}, {"WebP", {"webp"}},     {"AVIF", {"avif"}},
+        {"JPEG XL", {"jxl"}},              {"CR3", {"cr3"}},       {"RW2", {"rw2"}},
+        {"3FR", {"3fr"}},                  {"IIQ", {"iiq"}},       {"SVG", {"svg", "svgz"}},
+        {"OpenEXR", {"exr"}},              {"Portable anymap", {"pbm", "pgm", "ppm", "pnm"}},
+    };
+    return formats;
+}
+
 } // namespace
+
+std::string unopenedImageFormat(const std::string& extension)
+{
+    for (const InputFormat& format : unopenedFormats()) {
+        if (std::find(format.extensions.begin(), format.extensions.end(), extension) != format.extensions.end()) {
+            return format.name;
+        }
+    }
+    return std::string();
+}
 
 std::vector<std::vector<std::string>> inputFormatExtensions()
 {

@@ -12,6 +12,10 @@
 std::vector<std::vector<std::string>> inputFormatExtensions();
 // Per format its name with its patterns, such as "PNG (*.png)".
 std::vector<wxString> inputFormatNames();
+// The name of the image format that a file of the lower-case extension
+// holds when the queue does not open that format ("HEIC", "WebP"); empty for
+// a format it opens and for what is no image format (a text, a sidecar).
+std::string unopenedImageFormat(const std::string& extension);
 // The patterns of a file dialog for the extension, in both letter cases,
 // since the dialogs of this toolkit match case-sensitively.
 std::string fileDialogPatterns(const std::string& extension);

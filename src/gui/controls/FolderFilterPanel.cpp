@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <map>
 
 #include <wx/checkbox.h>
 #include <wx/filepicker.h>
@@ -16,6 +17,7 @@
 #include <wx/textctrl.h>
 #include <wx/wrapsizer.h>
 
+#include "gui/base/formats.h"
 #include "gui/documents/JobSettings.h"
 #include "main/platform.h"
 #include "main/processor_manager.h"
@@ -182,11 +184,11 @@ bool FolderFilterPanel::matches(const wxFileName& file)
     return acceptsFile(file);
 }
 
-std::vector<wxFileName> FolderFilterPanel::scanFolder(const wxString& folder, bool recursive)
+std::vector<wxFileName> FolderFilterPanel::scanFolder(const wxString& folder, bool recursive, LeftOutFiles* leftOut)
 {
     // One snapshot of the controls serves the whole scan.
     storeFilterSettings();
-    return m_filter.scan(folder, recursive);
+    return m_filter.scan(folder, recursive, nullptr, FolderFilter::Progress(), leftOut);
 }
 
 std::vector<wxFileName> FolderFilterPanel::findImages()
@@ -198,12 +200,22 @@ std::vector<wxFileName> FolderFilterPanel::findImages()
     return scanFolder(folder, m_includeSubfoldersCheck->IsChecked());
 }
 
+wxString LeftOutFiles::text() const
+{
+    std::map<std::string, size_t> byFormat;
+    for (const auto& file : files) {
+        ++byFormat[file.second];
+    }
+    wxString counts;
+    for (const auto& format : byFormat) {
+        counts += (counts.empty() ? wxString() : wxString(", ")) +
+                  wxString::Format("%lu %s", static_cast<unsigned long>(format.second), fromUtf8(format.first));
+    }
+    return counts.empty() ? counts : counts + ": " + _("format not supported");
+}
+
 bool FolderFilter::acceptsFileName(const wxFileName& file) const
 {
-    const wxString fullName = file.GetFullName();
-    const wxString fullPath = file.GetFullPath();
-    const wxString folderPath = file.GetPath(wxPATH_GET_VOLUME | wxPATH_GET_SEPARATOR);
-
     const wxString extension = file.GetExt().Lower();
     bool listed = false;
     for (const std::string& each : extensions) {
@@ -212,9 +224,20 @@ bool FolderFilter::acceptsFileName(const wxFileName& file) const
             break;
         }
     }
-    if (!listed) {
-        return false;
-    }
+    return listed && acceptsNames(file);
+}
+
+std::string FolderFilter::unopenedFormatOf(const wxFileName& file) const
+{
+    const std::string format = unopenedImageFormat(toUtf8(file.GetExt().Lower()));
+    return !format.empty() && acceptsNames(file) ? format : std::string();
+}
+
+bool FolderFilter::acceptsNames(const wxFileName& file) const
+{
+    const wxString fullName = file.GetFullName();
+    const wxString fullPath = file.GetFullPath();
+    const wxString folderPath = file.GetPath(wxPATH_GET_VOLUME | wxPATH_GET_SEPARATOR);
     if (ignoreJobListFiles && isRegularFile(toUtf8(fullPath + "." + fromUtf8(jobListExtension)))) {
         return false;
     }
@@ -271,7 +294,7 @@ bool FolderFilter::acceptsFile(const wxFileName& file) const
 }
 
 std::vector<wxFileName> FolderFilter::scan(const wxString& folder, bool recursive, const std::atomic<bool>* stop,
-                                           const Progress& progress) const
+                                           const Progress& progress, LeftOutFiles* leftOut) const
 {
     std::vector<wxFileName> found;
     size_t looked = 0;
@@ -287,6 +310,11 @@ std::vector<wxFileName> FolderFilter::scan(const wxString& folder, bool recursiv
             const wxFileName file(fromUtf8(path));
             if (isRegularFile(path) && acceptsFile(file)) {
                 found.push_back(file);
+            } else if (leftOut != nullptr && isRegularFile(path)) {
+                const std::string format = unopenedFormatOf(file);
+                if (!format.empty()) {
+                    leftOut->files.emplace_back(file, format);
+                }
             }
             const auto now = std::chrono::steady_clock::now();
             if (progress && now - lastTold >= std::chrono::milliseconds(100)) {

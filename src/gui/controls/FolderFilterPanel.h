@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <functional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,18 @@ class wxCheckBox;
 class wxDirPickerCtrl;
 class NumberCtrl;
 class wxTextCtrl;
+
+// The files that a walk or a watch left out for their format, which the
+// queue does not open: counted per format, so that the user hears of them.
+struct LeftOutFiles
+{
+    // Each file with its format, in the order met.
+    std::vector<std::pair<wxFileName, std::string>> files;
+
+    bool empty() const { return files.empty(); }
+    // "1 HEIC, 1 WebP: format not supported"; empty when none.
+    wxString text() const;
+};
 
 // The conditions of a folder filter as a plain value, taken from the
 // panel's controls: it tests files and walks folders on any thread.
@@ -36,6 +49,9 @@ struct FolderFilter
 
     // The tests that need no look into the file: type, job-list file, names.
     bool acceptsFileName(const wxFileName& file) const;
+    // The format of an image file that the conditions but its type would
+    // take, and that the queue does not open ("HEIC"); else empty.
+    std::string unopenedFormatOf(const wxFileName& file) const;
     bool hasSizeLimits() const;
     // Reads the image's header only when a size limit is set.
     bool acceptsFile(const wxFileName& file) const;
@@ -47,12 +63,15 @@ struct FolderFilter
     // (walkFolder); hidden entries, folders met again through a link and
     // links out of the folder are left out. A set stop flag ends the walk
     // early with what was found so far; progress is told at most every
-    // tenth of a second.
+    // tenth of a second. The image files left out for their format are
+    // counted in leftOut (when given).
     std::vector<wxFileName> scan(const wxString& folder, bool recursive, const std::atomic<bool>* stop = nullptr,
-                                 const Progress& progress = Progress()) const;
+                                 const Progress& progress = Progress(), LeftOutFiles* leftOut = nullptr) const;
 
 private:
     bool acceptsImageSize(const wxFileName& file) const;
+    // The conditions on the job-list file and the names.
+    bool acceptsNames(const wxFileName& file) const;
 };
 
 class FolderFilterPanel : public wxPanel
@@ -70,9 +89,10 @@ public:
     bool acceptsFile(const wxFileName& file) const;
     // The tests that need no look into the file: type, job-list file, names.
     bool acceptsFileName(const wxFileName& file) const;
+    std::string unopenedFormatOf(const wxFileName& file) const { return m_filter.unopenedFormatOf(file); }
     bool hasSizeLimits() const;
     bool matches(const wxFileName& file);
-    std::vector<wxFileName> scanFolder(const wxString& folder, bool recursive);
+    std::vector<wxFileName> scanFolder(const wxString& folder, bool recursive, LeftOutFiles* leftOut = nullptr);
     std::vector<wxFileName> findImages();
     std::vector<std::string> selectedExtensions() const;
 

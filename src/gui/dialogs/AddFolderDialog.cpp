@@ -107,16 +107,19 @@ void AddFolderDialog::onOk(wxCommandEvent&)
         const auto progress = [&port](size_t looked, size_t found) {
             port.call([looked, found](AddFolderDialog& dialog) { dialog.showProgress(looked, found); });
         };
-        std::shared_ptr<std::vector<wxFileName>> files =
-            std::make_shared<std::vector<wxFileName>>(filter.scan(folder, recursive, stop.get(), progress));
+        std::shared_ptr<LeftOutFiles> leftOut = std::make_shared<LeftOutFiles>();
+        std::shared_ptr<std::vector<wxFileName>> files = std::make_shared<std::vector<wxFileName>>(
+            filter.scan(folder, recursive, stop.get(), progress, leftOut.get()));
         if (!stop->load()) {
-            port.call([files](AddFolderDialog& dialog) { dialog.scanFinished(std::move(*files)); });
+            port.call([files, leftOut](AddFolderDialog& dialog) { dialog.scanFinished(std::move(*files), *leftOut); });
         }
     });
     if (!started) {
         // No thread: the walk runs here, as it would have without one.
         setScanning(false);
-        scanFinished(filter.scan(folder, recursive));
+        LeftOutFiles leftOut;
+        std::vector<wxFileName> files = filter.scan(folder, recursive, nullptr, FolderFilter::Progress(), &leftOut);
+        scanFinished(std::move(files), leftOut);
     }
 }
 
@@ -145,18 +148,23 @@ void AddFolderDialog::showProgress(size_t looked, size_t found)
     }
 }
 
-void AddFolderDialog::scanFinished(std::vector<wxFileName> files)
+void AddFolderDialog::scanFinished(std::vector<wxFileName> files, const LeftOutFiles& leftOut)
 {
     setScanning(false);
     m_stop.reset();
     const size_t count = files.size();
+    // Image files that the queue does not open are told, never passed over.
+    const wxString leftOutText =
+        leftOut.empty() ? wxString() : "\n\n" + wxString::Format(_("Left out: %s."), leftOut.text());
     if (count == 0) {
-        wxMessageBox(_("No images were found under these conditions."), _("Folder import"), wxOK | wxCENTRE, this);
+        wxMessageBox(_("No images were found under these conditions.") + leftOutText, _("Folder import"),
+                     wxOK | wxCENTRE, this);
         return;
     }
     const wxString question =
         wxString::Format(_("%d images will be imported from this folder. Do you want to continue?"),
-                         static_cast<int>(count));
+                         static_cast<int>(count)) +
+        leftOutText;
     // On this dialog: with no parent the toolkit takes the oldest window,
     // which is raised over the one the images go to.
     if (wxMessageBox(question, _("Folder import"), wxYES_NO | wxCENTRE, this) != wxYES) {

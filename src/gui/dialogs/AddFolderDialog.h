@@ -17,6 +17,7 @@
 #include "gui/base/WorkerLink.h"
 
 class FolderFilterPanel;
+struct LeftOutFiles;
 class wxButton;
 class wxStaticText;
 
@@ -45,7 +46,7 @@ private:
     void onOk(wxCommandEvent& event);
     void onCancel(wxCommandEvent& event);
     void showProgress(size_t looked, size_t found);
-    void scanFinished(std::vector<wxFileName> files);
+    void scanFinished(std::vector<wxFileName> files, const LeftOutFiles& leftOut);
     void setScanning(bool scanning);
 
     FolderFilterPanel* m_filterPanel = nullptr;

@@ -20,6 +20,7 @@
 #include <wx/panel.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
+#include <wx/time.h>
 
 #include "gui/controls/FolderFilterPanel.h"
 #include "gui/run/Outputter.h"
@@ -165,7 +166,8 @@ void ProcessMonitorDialog::createControls(std::vector<wxString> formatNames,
 
     wxBoxSizer* panelSizer = new wxBoxSizer(wxVERTICAL);
     panelSizer->Add(m_settingsPage, 0, wxEXPAND | wxBOTTOM, dipToPixels(5, this));
-    panelSizer->Add(m_monitorPage, 0, wxEXPAND | wxBOTTOM, dipToPixels(5, this));
+    // The list takes the height that the dialog is given beyond its own.
+    panelSizer->Add(m_monitorPage, 1, wxEXPAND | wxBOTTOM, dipToPixels(5, this));
     panelSizer->AddSpacer(dipToPixels(15, this));
     panelSizer->Add(buttonRow, 0, wxALIGN_CENTER_HORIZONTAL);
     panel->SetSizer(panelSizer);
@@ -193,6 +195,13 @@ void ProcessMonitorDialog::onShow(wxShowEvent& event)
 
 void ProcessMonitorDialog::onStart(wxCommandEvent&)
 {
+    if (!m_settingsPage->IsShown()) {
+        m_monitorPage->Hide();
+        m_settingsPage->Show();
+        m_startButton->SetLabel(_("Start monitoring"));
+        fitToContent();
+        return;
+    }
     startMonitoring();
     wxConfigBase* config = wxConfigBase::Get();
     config->Write("/MonitorProcess/Location", m_filterPanel->m_dirPicker->GetPath());
@@ -226,6 +235,10 @@ bool ProcessMonitorDialog::startMonitoring()
 
     m_pendingFiles.clear();
     m_knownFiles.clear();
+    m_leftOut.clear();
+    m_processedCount = 0;
+    m_failedCount = 0;
+    m_summaryDue = false;
     // The files of every image that arrives while monitoring make one run.
     beginRun();
     m_list->DeleteAllItems();
@@ -240,6 +253,9 @@ bool ProcessMonitorDialog::startMonitoring()
 
 bool ProcessMonitorDialog::stopMonitoring()
 {
+    // The program's end sums nothing up.
+    m_summaryDue = m_monitoring && !m_ending;
+    m_stoppedAfter = wxGetLocalTime() - m_startTime;
     m_monitoring = false;
     if (m_watcher) {
         m_watcher->RemoveAll();
@@ -249,23 +265,59 @@ bool ProcessMonitorDialog::stopMonitoring()
         m_outputter->abort();
     } else {
         showIdleState();
+        if (m_summaryDue) {
+            CallAfter(&ProcessMonitorDialog::showSummary);
+        }
     }
     return true;
+}
+
+void ProcessMonitorDialog::showSummary()
+{
+    if (!m_summaryDue || IsBeingDeleted() || m_ending || !IsShown()) {
+        return;
+    }
+    m_summaryDue = false;
+    wxString message = wxString::Format(_("Monitoring was stopped after %s."), formatElapsedTime(m_stoppedAfter));
+    message += " " + wxString::Format(wxPLURAL("%d image was processed", "%d images were processed",
+                                               m_processedCount),
+                                      m_processedCount);
+    if (m_failedCount > 0) {
+        message += wxString::Format(wxPLURAL(", %d of them failed or was aborted",
+                                             ", %d of them failed or were aborted", m_failedCount),
+                                    m_failedCount);
+    }
+    message += ".";
+    if (!m_leftOut.empty()) {
+        LeftOutFiles leftOut;
+        for (const auto& file : m_leftOut) {
+            leftOut.files.emplace_back(wxFileName(fromUtf8(file.first)), file.second);
+        }
+        message += " " + wxString::Format(_("Left out: %s."), leftOut.text());
+    }
+    wxMessageBox(message, _("Monitoring stopped"), wxOK | wxCENTRE | wxICON_INFORMATION, this);
 }
 
 void ProcessMonitorDialog::showMonitoringState()
 {
     m_settingsPage->Hide();
     m_monitorPage->Show();
+    m_folderLabel->SetLabel(_("Monitoring folder:"));
     showRunning(_("Monitoring..."));
     fitToContent();
 }
 
 void ProcessMonitorDialog::showIdleState()
 {
-    m_settingsPage->Show();
-    m_monitorPage->Hide();
-    showStopped(_("Start monitoring"));
+    // The rows of the monitoring stopped stay in view, in place of the
+    // settings (both would not fit a screen): the first button brings the
+    // settings back for the next start.
+    const bool rows = m_list->GetItemCount() > 0;
+    m_settingsPage->Show(!rows);
+    m_monitorPage->Show(rows);
+    m_folderLabel->SetLabel(_("Monitored folder:"));
+    m_runGauge.gauge()->Disable();
+    showStopped(rows ? _("New monitoring...") : _("Start monitoring"));
     fitToContent();
 }
 
@@ -326,24 +378,27 @@ void ProcessMonitorDialog::onRename(const wxFileName& oldFile, const wxFileName&
     }
     // A file renamed inside the watched folders is new to them only when its
     // old name did not count, as with tools that write under a temporary
-    // name, or when it replaces one that gave no result.
+    // name, or when it replaces one of their images (not one the monitor wrote).
     const auto replaced = m_knownFiles.find(to);
-    if (!countsAsImage(oldFile) || (replaced != m_knownFiles.end() && replaced->second.retry)) {
+    if (!countsAsImage(oldFile) || (replaced != m_knownFiles.end() && !replaced->second.own)) {
         arrive(newFile);
     }
 }
 
 void ProcessMonitorDialog::onChange(const wxFileName& file)
 {
-    // A file done is not new when it is changed in place (a tagging tool
-    // writes into the originals), and the monitor's own files never are;
-    // one that gave no result is looked at again once it settles.
+    // A file saved again under its name (a converter's new export) is a new
+    // arrival, as is one that gave no result, once it settles; the monitor's
+    // own files never are.
     const std::string path = canonicalPath(toUtf8(file.GetFullPath()));
     const auto known = m_knownFiles.find(path);
-    if (known == m_knownFiles.end() || !isRegularFile(path)) {
+    if (known == m_knownFiles.end() || known->second.own || !isRegularFile(path)) {
         return;
     }
-    if (known->second.retry) {
+    const FileIdentity now = fileIdentity(path, false);
+    const bool rewritten = now.size != known->second.identity.size ||
+                           now.modifiedNanoseconds != known->second.identity.modifiedNanoseconds;
+    if (known->second.retry || rewritten) {
         queueFile(path);
         processNextFile();
     } else if (std::find(m_pendingFiles.begin(), m_pendingFiles.end(), path) == m_pendingFiles.end()) {
@@ -372,6 +427,24 @@ void ProcessMonitorDialog::arrive(const wxFileName& file)
     if ((isRegularFile(path) || !pathExists(path)) && countsAsImage(file)) {
         queueFile(canonicalPath(path));
         processNextFile();
+    } else if (isRegularFile(path) && !file.GetFullName().StartsWith(".")) {
+        const std::string format = m_filterPanel->unopenedFormatOf(file);
+        if (!format.empty()) {
+            LeftOutFiles leftOut;
+            leftOut.files.emplace_back(file, format);
+            tellLeftOut(leftOut);
+        }
+    }
+}
+
+void ProcessMonitorDialog::tellLeftOut(const LeftOutFiles& leftOut)
+{
+    for (const auto& file : leftOut.files) {
+        const std::string path = canonicalPath(toUtf8(file.first.GetFullPath()));
+        if (m_leftOut.emplace(path, file.second).second) {
+            appendRunRow(m_list, fromUtf8(path),
+                         wxString::Format(_("Skipped: format not supported (%s)"), fromUtf8(file.second)));
+        }
     }
 }
 
@@ -383,9 +456,11 @@ void ProcessMonitorDialog::arriveFolder(const wxString& folder)
     // A folder moved in is not watched yet, and files created in a new one
     // before its watch was set send no event: both are looked at now.
     watchTree(*m_watcher, toUtf8(folder));
-    for (const wxFileName& file : m_filterPanel->scanFolder(folder, true)) {
+    LeftOutFiles leftOut;
+    for (const wxFileName& file : m_filterPanel->scanFolder(folder, true, &leftOut)) {
         queueFile(canonicalPath(toUtf8(file.GetFullPath())));
     }
+    tellLeftOut(leftOut);
     processNextFile();
 }
 
@@ -458,11 +533,11 @@ ProcessMonitorDialog::KnownFiles::iterator ProcessMonitorDialog::findKnown(const
                         [&identity](const KnownFiles::value_type& known) { return known.second.identity == identity; });
 }
 
-void ProcessMonitorDialog::know(const std::string& path, bool retry)
+void ProcessMonitorDialog::know(const std::string& path, bool retry, bool own)
 {
     const FileIdentity identity = fileIdentity(path);
     if (!identity.empty()) {
-        m_knownFiles[path] = KnownFile{identity, retry};
+        m_knownFiles[path] = KnownFile{identity, retry, own};
     }
 }
 
@@ -524,6 +599,8 @@ void ProcessMonitorDialog::onOutputterImageDone(OutputterEvent& event)
     if (m_saveJobListCheckBox->IsChecked()) {
         saveJobListBeside(m_jobListWriter, manager, -1, m_runNames.get(), m_list, m_currentRow);
     }
+    ++m_processedCount;
+    m_failedCount += runRowTellsFailure(m_list, m_currentRow) ? 1 : 0;
     const bool done = finishRunRow(m_list, *manager, m_currentRow);
     std::vector<std::string> outputs;
     for (const std::string& output : manager->outputFiles()) {
@@ -532,7 +609,7 @@ void ProcessMonitorDialog::onOutputterImageDone(OutputterEvent& event)
     followInput(*manager, done, outputs);
     // Never taken again, whatever is told of them later.
     for (const std::string& output : outputs) {
-        know(output, false);
+        know(output, false, true);
     }
     event.Skip();
 }
@@ -579,6 +656,9 @@ void ProcessMonitorDialog::onOutputterFinished(OutputterEvent& event)
         CallAfter([this] { processNextFile(); });
     } else {
         showIdleState();
+        if (m_summaryDue) {
+            CallAfter(&ProcessMonitorDialog::showSummary);
+        }
     }
     event.Skip();
 }

@@ -20,6 +20,7 @@
 #include "main/platform.h"
 
 class FolderFilterPanel;
+struct LeftOutFiles;
 class wxPanel;
 
 class ProcessMonitorDialog : public RunDialog
@@ -47,11 +48,13 @@ private:
     };
     // A file the monitor has looked at: the file as it was then, or as the
     // monitor's own run left it, and whether a change of it is worth
-    // another look, as for one that gave no result.
+    // another look, as for one that gave no result. A file the monitor
+    // wrote is never taken, whatever happens to it.
     struct KnownFile
     {
         FileIdentity identity;
         bool retry = false;
+        bool own = false;
     };
     using KnownFiles = std::unordered_map<std::string, KnownFile>;
 
@@ -69,13 +72,17 @@ private:
     void arrive(const wxFileName& file);
     void arriveFolder(const wxString& folder);
     bool countsAsImage(const wxFileName& file) const;
+    // A row for each image file that the monitor leaves out for its format.
+    void tellLeftOut(const LeftOutFiles& leftOut);
+    // What the monitoring did, once it has stopped and its last run ended.
+    void showSummary();
     void queueFile(const std::string& path);
     bool isSettled(const std::string& path);
     bool processNextFile();
     bool processFile(const std::string& path);
     // The file of that identity, under whichever name the monitor knows it.
     KnownFiles::iterator findKnown(const FileIdentity& identity);
-    void know(const std::string& path, bool retry);
+    void know(const std::string& path, bool retry, bool own = false);
     void followInput(const ProcessorManager& manager, bool done, const std::vector<std::string>& outputs);
     void onOutputterProgress(OutputterEvent& event) override;
     void onOutputterImageDone(OutputterEvent& event) override;
@@ -109,4 +116,13 @@ private:
     wxPanel* m_monitorPage = nullptr;
     int m_currentRow = 0;
     bool m_monitoring = false;
+    // The files given a row for being left out, each once, with their format.
+    std::unordered_map<std::string, std::string> m_leftOut;
+    // What the monitoring did since it started: the files processed and
+    // those of them that failed or were aborted.
+    int m_processedCount = 0;
+    int m_failedCount = 0;
+    // Stopped by the user: the summary follows once the last run ended.
+    bool m_summaryDue = false;
+    std::int64_t m_stoppedAfter = 0;
 };

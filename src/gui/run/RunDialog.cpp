@@ -23,16 +23,11 @@
 #include "main/processor_manager.h"
 #include "main/safe_file.h"
 
-namespace {
-
-// Whether the row tells that its image failed or was aborted.
-bool tellsFailure(wxDataViewListCtrl* list, int row)
+bool runRowTellsFailure(wxDataViewListCtrl* list, int row)
 {
     const wxString text = list->GetTextValue(static_cast<unsigned>(row), TaskColumn);
     return text.StartsWith(_("Error: ")) || text == _("Aborted");
 }
-
-} // namespace
 
 void saveJobListBeside(const JobListWriter& writer, ProcessorManager* manager, int imageIndex, RunNames* run,
                        wxDataViewListCtrl* list, int row)
@@ -45,7 +40,7 @@ void saveJobListBeside(const JobListWriter& writer, ProcessorManager* manager, i
     PathClaim claim = PathClaim::claimReplacing(path, RunWriter{run, manager->runInput(), RunWrite::JobList});
     if (!claim.isHeld()) {
         const std::string text = manager->skippedAfterRun(PathClaim::reasonOf(claim.refusal()));
-        if (list != nullptr && row >= 0 && !tellsFailure(list, row)) {
+        if (list != nullptr && row >= 0 && !runRowTellsFailure(list, row)) {
             setRunRowTask(list, fromUtf8(text), row);
         }
         return;
@@ -194,7 +189,7 @@ void setRunRowTask(wxDataViewListCtrl* list, const wxString& text, int row)
 
 bool finishRunRow(wxDataViewListCtrl* list, const ProcessorManager& manager, int row)
 {
-    const bool failed = tellsFailure(list, row);
+    const bool failed = runRowTellsFailure(list, row);
     const bool skipped = manager.writtenCount() == 0 && manager.skippedCount() > 0;
     const bool done = !failed && !skipped;
     setRunRowProgress(list, done ? 1.0 : 0.0, row);

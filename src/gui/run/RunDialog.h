@@ -70,6 +70,8 @@ wxDataViewListCtrl* createRunList(wxWindow* parent, bool tickable);
 void appendRunRow(wxDataViewListCtrl* list, const wxString& input, const wxString& task);
 void setRunRowProgress(wxDataViewListCtrl* list, double fraction, int row);
 void setRunRowTask(wxDataViewListCtrl* list, const wxString& text, int row);
+// Whether the row tells that its image failed or was aborted.
+bool runRowTellsFailure(wxDataViewListCtrl* list, int row);
 // Ends the row of an input whose run is over, its final text shown: the bar
 // is full only for an input done, empty for an error, an abort or an output
 // skipped, which left no result. True for an input done.

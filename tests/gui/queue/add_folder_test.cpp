@@ -231,3 +231,42 @@ TEST_F(AddFolderTest, AFolderThatIsNotThereOrHoldsNoImageKeepsTheDialogOpen)
     }
     EXPECT_FALSE(wxConfigBase::Get()->HasEntry("/AddFolder/Location"));
 }
+
+// The image files that the queue does not open are told, counted per
+// format, with the question or the message that ends the walk.
+TEST_F(AddFolderTest, TheImportTellsWhatItLeavesOutForItsFormat)
+{
+    const struct {
+        const char* name;
+        std::vector<std::string> files;
+        bool question;
+        const char* message;
+    } cases[] = {
+        {"photos beside a HEIC and a WebP", {"a.jpg", "b.png", "c.heic", "d.webp", "notes.txt", ".hidden.heic"}, true,
+         "2 images will be imported from this folder. Do you want to continue?\n\n"
+         "Left out: 1 HEIC, 1 WebP: format not supported."},
+        {"nothing the queue opens", {"x.HEIC", "y.heif", "z.avif"}, false,
+         "No images were found under these conditions.\n\nLeft out: 1 AVIF, 2 HEIC: format not supported."},
+        {"nothing left out", {"a.jpg", "notes.txt", "sidecar.xmp"}, true,
+         "1 images will be imported from this folder. Do you want to continue?"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        for (const std::string& file : c.files) {
+            writeTextFile(dir.file(file), "");
+        }
+        wxWindowPtr<AddFolderDialog> dialog = makeDialog(fromUtf8(dir.path()));
+        const size_t before = m_answers.shown().size();
+        if (c.question) {
+            m_answers.queueAnswer(wxID_NO);
+        }
+        ModalScript script({{[] { return true; }, [&] { EXPECT_TRUE(click(buttonOf(dialog.get(), wxID_OK))); }},
+                            {[&] { return m_answers.shown().size() > before && !dialog->isScanning(); },
+                             [&] { EXPECT_TRUE(click(buttonOf(dialog.get(), wxID_CANCEL))); }}},
+                           [&] { return dialog.get(); });
+        EXPECT_EQ(dialog->ShowModal(), wxID_CANCEL);
+        ASSERT_EQ(m_answers.shown().size(), before + 1);
+        EXPECT_EQ(m_answers.shown().back().message, c.message);
+    }
+}

@@ -351,7 +351,9 @@ TEST_F(MonitorDialogTest, AFileMovedInIsProcessedWhileRenamesAndChangesInsideSta
 // A file that gave no result (a broken-off copy, an output that existed) is
 // looked at again however it changes; one done is taken again only as a new
 // file, never for a change in place such as a tagging tool's.
-TEST_F(MonitorDialogTest, AFileThatGaveNoResultIsTakenAgainWhenItChangesADoneOneOnlyWhenWrittenAnew)
+// A file saved again under its name (a converter's new export) is a new
+// arrival, however it is written; so is one that gave no result.
+TEST_F(MonitorDialogTest, AFileThatGaveNoResultOrIsSavedAgainIsTakenAgain)
 {
     OutputProcessor output;
     output.type = 3;
@@ -373,8 +375,9 @@ TEST_F(MonitorDialogTest, AFileThatGaveNoResultIsTakenAgainWhenItChangesADoneOne
         {"failed-touched.png", "Error: Unable to read image", Touched, "Error: Unable to read image"},
         {"skipped-in-place.png", "Skipped: file already exists", WrittenInPlace, "Done"},
         {"skipped-touched.png", "Skipped: file already exists", Touched, "Done"},
-        {"done-in-place.png", "Done", WrittenInPlace, nullptr},
-        {"done-touched.png", "Done", Touched, nullptr},
+        {"done-in-place.png", "Done", WrittenInPlace, "Done"},
+        {"done-touched.png", "Done", Touched, "Done"},
+        {"done-moved-over.png", "Done", MovedOver, "Done"},
         {"done-renamed-over.png", "Done", RenamedOver, "Done"},
         {"done-written-anew.png", "Done", DeletedAndWrittenAgain, "Done"},
     };
@@ -483,10 +486,6 @@ TEST_F(MonitorDialogTest, ARenameToldInTwoHalvesBringsNoFileAgainThatTheMonitorH
         ASSERT_TRUE(waitForTask(0, "Done"));
         arrives("broken.png", truncatedCopy());
         ASSERT_TRUE(waitForTask(1, "Error: Unable to read image"));
-        // Written into in place once done, as a tagging tool does, the file
-        // is still the one the monitor has seen.
-        std::ofstream(here + "a.png", std::ios::binary | std::ios::app) << "tag";
-        tell(wxFSW_EVENT_MODIFY, here + "a.png", here + "a.png");
 
         renameInHalves(here + "a.png", here + "b.png");
         renameInHalves(here + "broken.png", here + "still-broken.png");
@@ -575,15 +574,17 @@ TEST_F(MonitorDialogTest, OwnOutputInsideTheWatchedFoldersIsNeverProcessedAgain)
         const char* placement;
         std::function<void()> arrange;
         bool includeSubfolders;
+        // Whether the input's name holds an output afterwards.
+        bool overInput;
     } cases[] = {
-        {"beside the input", [&] { m_writer.folder = m_watched.path(); }, false},
-        {"over the input itself", [&] { m_chain = {&m_brightness, &inPlace}; }, false},
+        {"beside the input", [&] { m_writer.folder = m_watched.path(); }, false, false},
+        {"over the input itself", [&] { m_chain = {&m_brightness, &inPlace}; }, false, true},
         {"in a watched subfolder",
          [&] {
              makeDirs(m_watched.file("out"), 0700);
              m_writer.folder = m_watched.file("out");
          },
-         true},
+         true, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.placement);
@@ -596,10 +597,11 @@ TEST_F(MonitorDialogTest, OwnOutputInsideTheWatchedFoldersIsNeverProcessedAgain)
             ASSERT_TRUE(waitForTask(0, "Done"));
             pumpFor(2500ms);
             EXPECT_EQ(rows(), 1);
-            // Touched, the input done and the outputs stay what they were.
+            // Touched, the outputs stay what they were (an input touched is
+            // saved again, a new arrival).
             for (const std::string& folder : {m_watched.path(), m_watched.file("out")}) {
                 for (const std::string& name : folderEntries(folder)) {
-                    if (isRegularFile(folder + "/" + name)) {
+                    if (isRegularFile(folder + "/" + name) && (c.overInput || name != "first.png")) {
                         setModificationAge(folder + "/" + name, 2h);
                     }
                 }
@@ -735,20 +737,31 @@ TEST_F(MonitorDialogTest, AbortWhileAFileIsProcessedStopsItAndDropsTheQueue)
         ASSERT_TRUE(waitForIdle());
         // The file under way was stopped half-way, not waited for.
         EXPECT_EQ(m_slow.interrupted->load(), 1);
-        ASSERT_EQ(m_answers.shown().size(), 1u);
+        ASSERT_GE(m_answers.shown().size(), 1u);
         EXPECT_EQ(m_answers.shown()[0].caption, "Processing images");
         EXPECT_EQ(m_answers.shown()[0].message, "Do you really want to cancel?");
         EXPECT_EQ(task(0), "Aborted");
         EXPECT_EQ(progress(0), 0);
-        EXPECT_TRUE(settingsShown());
-        EXPECT_EQ(startButton()->GetLabel(), "Start monitoring");
+        // The rows stay in view; the first button brings the settings back.
+        EXPECT_FALSE(settingsShown());
+        EXPECT_EQ(startButton()->GetLabel(), "New monitoring...");
         EXPECT_EQ(cancelButton()->GetLabel(), "Cancel");
         EXPECT_TRUE(cancelButton()->IsEnabled());
         EXPECT_EQ(windowLabel("elapsedTime"), "00:00:00");
         pumpFor(2s);
         EXPECT_EQ(rows(), 1);
+        EXPECT_TRUE(list()->IsShownOnScreen());
+        // The summary follows once the run has stopped.
+        ASSERT_EQ(m_answers.shown().size(), 2u);
+        EXPECT_EQ(m_answers.shown()[1].caption, "Monitoring stopped");
+        EXPECT_TRUE(m_answers.shown()[1].message.EndsWith(" 1 image was processed, 1 of them failed or was aborted."))
+            << m_answers.shown()[1].message;
 
         // Abort while waiting returns at once; the next start clears the rows.
+        ASSERT_TRUE(click(startButton()));
+        EXPECT_TRUE(settingsShown());
+        EXPECT_EQ(rows(), 1);
+        EXPECT_EQ(startButton()->GetLabel(), "Start monitoring");
         ASSERT_TRUE(start(m_watched.path()));
         EXPECT_EQ(rows(), 0);
         m_answers.queueAnswer(wxID_YES);
@@ -955,5 +968,95 @@ TEST_F(MonitorDialogTest, WithSubfoldersNoLinkOutOfTheChosenFolderIsWatched)
         drop("sub/in.png");
         ASSERT_TRUE(waitForTask(0, "Done")) << shownRows();
         EXPECT_EQ(inputs(), std::vector<std::string>{watched("sub/in.png")});
+    });
+}
+
+// Abort keeps the rows of every file the monitoring met, errors included,
+// and sums the monitoring up, what it left out too.
+TEST_F(MonitorDialogTest, AbortKeepsTheRowsAndSumsTheMonitoringUp)
+{
+    slowDown(250);
+    runInsideEventLoop([&] {
+        open();
+        ASSERT_TRUE(start(m_watched.path()));
+        drop("good.png");
+        ASSERT_TRUE(waitForTask(0, "Done"));
+        writeTextFile(m_watched.file("broken.png"), truncatedCopy());
+        ASSERT_TRUE(waitForTask(1, "Error: Unable to read image")) << shownRows();
+        writeTextFile(m_watched.file("phone.heic"), "");
+        ASSERT_TRUE(pumpUntil([&] { return rows() == 3; }, 30s));
+        m_slow.held->store(true);
+        drop("late.png");
+        ASSERT_TRUE(waitForStarted(3));
+
+        m_answers.queueAnswer(wxID_YES);
+        ASSERT_TRUE(click(cancelButton()));
+        ASSERT_TRUE(waitForIdle());
+        ASSERT_TRUE(pumpUntil([&] { return m_answers.shown().size() == 2; }, 30s));
+        EXPECT_TRUE(list()->IsShownOnScreen());
+        EXPECT_EQ(inputs(), (std::vector<std::string>{watched("good.png"), watched("broken.png"),
+                                                       watched("phone.heic"), watched("late.png")}));
+        EXPECT_EQ(task(0), "Done");
+        EXPECT_EQ(task(1), "Error: Unable to read image");
+        EXPECT_EQ(task(2), "Skipped: format not supported (HEIC)");
+        EXPECT_EQ(task(3), "Aborted");
+        EXPECT_EQ(m_answers.shown()[1].caption, "Monitoring stopped");
+        EXPECT_TRUE(m_answers.shown()[1].message.EndsWith(
+            " 3 images were processed, 2 of them failed or were aborted. Left out: 1 HEIC: format not supported."))
+            << m_answers.shown()[1].message;
+    });
+}
+
+// Every image file of a format that the queue does not open gets one row
+// that says so, however it arrives; other files get none.
+TEST_F(MonitorDialogTest, ImageFilesOfFormatsNotOpenedGetARowSayingSo)
+{
+    runInsideEventLoop([&] {
+        open();
+        ASSERT_TRUE(start(m_watched.path(), true));
+        writeTextFile(m_watched.file("phone.heic"), "");
+        // Written twice: still one row.
+        writeTextFile(m_watched.file("web.webp"), "first");
+        writeTextFile(m_watched.file("web.webp"), "second");
+        writeTextFile(m_watched.file("notes.txt"), "text");
+        writeTextFile(m_watched.file(".hidden.heic"), "");
+        // Saved under a temporary name, then renamed.
+        writeTextFile(m_watched.file("export.tmp"), "");
+        ASSERT_EQ(std::rename(m_watched.file("export.tmp").c_str(), m_watched.file("export.avif").c_str()), 0);
+        // A folder moved in with such a file inside.
+        ASSERT_TRUE(makeDirs(m_outside.file("card"), 0700));
+        writeTextFile(m_outside.file("card/raw.cr3"), "");
+        ASSERT_EQ(std::rename(m_outside.file("card").c_str(), m_watched.file("card").c_str()), 0);
+        drop("last.png");
+        ASSERT_TRUE(pumpUntil([&] { return !finishedRowsOf(watched("last.png")).empty(); }, 30s)) << shownRows();
+        pumpFor(500ms);
+        const std::map<std::string, std::string> expected = {
+            {watched("phone.heic"), "Skipped: format not supported (HEIC)"},
+            {watched("web.webp"), "Skipped: format not supported (WebP)"},
+            {watched("export.avif"), "Skipped: format not supported (AVIF)"},
+            {watched("card/raw.cr3"), "Skipped: format not supported (CR3)"},
+            {watched("last.png"), "Done"},
+        };
+        std::map<std::string, std::string> shown;
+        for (int row = 0; row < rows(); ++row) {
+            shown[input(row)] = toUtf8(task(row));
+        }
+        EXPECT_EQ(shown, expected);
+        EXPECT_EQ(rows(), 5) << shownRows();
+    });
+}
+
+// The list takes the height that the dialog is given.
+TEST_F(MonitorDialogTest, TheListGrowsWithTheDialog)
+{
+    runInsideEventLoop([&] {
+        open();
+        ASSERT_TRUE(start(m_watched.path()));
+        ASSERT_TRUE(pumpUntil([&] { return list()->GetSize().GetHeight() > 0; }, 10s));
+        const int before = list()->GetSize().GetHeight();
+        const wxSize size = m_dialog->GetSize();
+        m_dialog->SetSize(size.GetWidth(), size.GetHeight() + 300);
+        EXPECT_TRUE(pumpUntil([&] { return list()->GetSize().GetHeight() >= before + 250; }, 10s))
+            << before << " -> " << list()->GetSize().GetHeight();
     });
 }

@@ -226,7 +226,8 @@ protected:
     // Two workspace windows, a run in the newer one: Escape (Abort) asks
     // whether to cancel, and nobody answers while the run goes on to its
     // end. The question ends with the run, whose summary then is a box of
-    // the run's own dialog, not of the oldest window.
+    // the run's own dialog, not of the oldest window, whatever window has
+    // the keyboard.
     void leaveTheCancelQuestionOpenUntilTheRunEnds()
     {
         const std::string photo = writeInput(m_dir.file("photo.png"), 32, 24);
@@ -261,6 +262,9 @@ protected:
         const unsigned long question = m_x.waitForWindow(title);
         ASSERT_NE(question, 0u) << run.finish().errors;
         EXPECT_EQ(m_x.transientFor(question), dialog);
+        // The user turns to the oldest window meanwhile, which has the
+        // keyboard when the run ends.
+        m_x.key(oldest, "Shift_L");
         EXPECT_TRUE(m_x.waitUntilGone(title)) << "the question stayed after the run";
         const unsigned long summary = m_x.waitForWindowTitledFrom("Finished processing");
         ASSERT_NE(summary, 0u) << run.finish().errors;

@@ -13,10 +13,11 @@
 #include <wx/image.h>
 #include <wx/intl.h>
 #include <wx/log.h>
+#include <wx/msgdlg.h>
 #include <wx/platinfo.h>
-#include <wx/snglinst.h>
 #include <wx/stdpaths.h>
 #include <wx/utils.h>
+#include <wx/window.h>
 
 #include "ScriptRunner.h"
 #include "gui/base/FontCatalogue.h"
@@ -26,6 +27,7 @@
 #include "gui/base/fonts.h"
 #include "gui/documents/Product.h"
 #include "main/image.h"
+#include "main/instance_lock.h"
 #include "main/platform.h"
 #include "main/safe_file.h"
 #include "main/sha256.h"
@@ -49,6 +51,28 @@ bool parseWholeNumber(const wxString& text, long& value)
     return text.ToLong(&value, 10);
 }
 
+// Messages shown in boxes of the window they come from: a run's, over its
+// dialog. The toolkit's own boxes take the active window, and with none (a
+// question has the keyboard) the program's first, which the window manager
+// raises over the one the message is about.
+class WindowLog : public wxLogGui
+{
+protected:
+    void DoShowSingleLogMessage(const wxString& message, const wxString& title, int style) override
+    {
+        wxWindow* parent = ModalDialogs::innermostWindow();
+        if (parent == nullptr) {
+            parent = wxGetTopLevelParent(wxGetActiveWindow());
+        }
+        wxMessageBox(message, title, wxOK | style, parent);
+    }
+    void DoShowMultipleLogMessages(const wxArrayString& messages, const wxArrayInt&, const wxArrayLong&,
+                                   const wxString& title, int style) override
+    {
+        DoShowSingleLogMessage(wxJoin(messages, '\n', '\0'), title, style);
+    }
+};
+
 } // namespace
 
 wxIMPLEMENT_APP_NO_MAIN(GuiApp);
@@ -64,15 +88,14 @@ bool GuiApp::OnInit()
     const char* script = std::getenv("QUORIN_TEST_SCRIPT");
     delete wxLog::SetActiveTarget(new wxLogStderr);
     if (script == nullptr) {
-        new wxLogChain(new wxLogGui);
+        new wxLogChain(new WindowLog);
     }
     if (!wxApp::OnInit()) {
         return false;
     }
-    m_checker.reset(new wxSingleInstanceChecker);
     // The lock lives only while the program runs: not in the home folder.
-    m_checker->Create(getSingleInstanceName(), fromUtf8(runtimeDir()));
-    if (m_checker->IsAnotherRunning()) {
+    m_checker.reset(new InstanceLock(runtimeDir() + "/" + getSingleInstanceName()));
+    if (!m_checker->isHeld()) {
         wxLogError(_("Another program instance is already running, aborting."));
         m_checker.reset();
         return false;

@@ -17,10 +17,10 @@
 #include "gui/base/WorkerLink.h"
 
 class FontCatalogue;
+class InstanceLock;
 class MainFrame;
 class ScriptRunner;
 class wxCmdLineParser;
-class wxSingleInstanceChecker;
 
 class GuiApp : public wxApp
 {
@@ -110,7 +110,7 @@ private:
     std::vector<MainFrame*> m_frames;
     std::string m_installationId;
     wxArrayString m_pendingFiles;
-    std::unique_ptr<wxSingleInstanceChecker> m_checker;
+    std::unique_ptr<InstanceLock> m_checker;
     bool m_curlInitialized = false;
     std::unique_ptr<ScriptRunner> m_script;
     std::shared_ptr<WebCancel> m_webCancel;

@@ -393,6 +393,75 @@ TEST(ProgramEndToEnd, ASecondStartWhileTheFirstRunsIsRefused)
     EXPECT_EQ(first.status, 0) << first.errors;
 }
 
+namespace {
+
+// The parent of the process, from its status line ("pid (name) state ppid ...").
+pid_t parentOf(pid_t pid)
+{
+    const std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
+    const size_t name = stat.rfind(')');
+    if (name == std::string::npos) {
+        return 0;
+    }
+    std::istringstream rest(stat.substr(name + 1));
+    std::string state;
+    long parent = 0;
+    rest >> state >> parent;
+    return static_cast<pid_t>(parent);
+}
+
+// The state letter of the process ('Z' once dead and not reaped), 0 when it has gone.
+char stateOf(pid_t pid)
+{
+    const std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
+    const size_t name = stat.rfind(')');
+    return name == std::string::npos || name + 2 >= stat.size() ? 0 : stat[name + 2];
+}
+
+} // namespace
+
+// A start while an earlier one holds the lock is refused; one after the
+// earlier was killed starts, even while its parent has not reaped it yet
+// (its process id still names a process then, a zombie).
+TEST(ProgramEndToEnd, ASecondStartIsRefusedWhileTheFirstLivesAndNotOnceItIsKilled)
+{
+    const struct
+    {
+        const char* name;
+        bool kill;
+    } cases[] = {{"alive", false}, {"killed", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string pidFile = dir.file("pid");
+        const std::string release = dir.file("release");
+        BackgroundRun firstRun(dir, "first", "wait-window\npid " + pidFile + "\nwait-file " + release + "\nexit\n", "");
+        ASSERT_TRUE(waitForFile(pidFile));
+        const pid_t first = static_cast<pid_t>(std::stol(readFile(pidFile)));
+        const pid_t parent = parentOf(first);
+        ASSERT_GT(parent, 1);
+        if (c.kill) {
+            // The parent cannot reap the program while it is stopped.
+            ASSERT_EQ(kill(parent, SIGSTOP), 0);
+            ASSERT_EQ(kill(first, SIGKILL), 0);
+            for (int i = 0; i < 200 && stateOf(first) != 'Z'; ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(25));
+            }
+            EXPECT_EQ(stateOf(first), 'Z');
+        }
+        const ProgramRun second = runProgram(dir, "second", "wait-window\nexit\n", "");
+        if (c.kill) {
+            kill(parent, SIGCONT);
+        }
+        writeTextFile(release, "\n");
+        const ProgramRun ended = firstRun.finish();
+        const bool refused = second.errors.find("Another program instance is already running") != std::string::npos;
+        EXPECT_EQ(refused, !c.kill) << second.errors;
+        EXPECT_EQ(second.status == 0, c.kill) << second.errors;
+        EXPECT_EQ(ended.status == 0, !c.kill) << ended.errors;
+    }
+}
+
 TEST(ProgramEndToEnd, PhotosAreCutToThreeByTwoAndFitIntoTheBoxAndTheJobsReopen)
 {
     TempDir dir;

@@ -276,7 +276,8 @@ protected:
 
     // The user writes numbers the German way: a number field of the program
     // takes "12,5" as twelve and a half and shows it so, and refuses the
-    // "." that is no decimal mark there, key by key.
+    // "." that is no decimal mark there, key by key, with the digits after
+    // it: "7.5" leaves 7, never 75.
     void typeDecimalsUnderAGermanLocale()
     {
         // The locale is made for the test where the system has not installed it.
@@ -312,12 +313,79 @@ protected:
         ASSERT_TRUE(waitForFile(m_dir.file("dump.txt"))) << run.finish().errors;
         const std::string acted = readFile(m_dir.file("acted.txt"));
         EXPECT_TRUE(findPlaced(m_dir.file("acted.txt"), untitled, "[text]", "12,5").found) << acted.substr(0, 4000);
-        EXPECT_TRUE(findPlaced(m_dir.file("acted.txt"), untitled, "[text]", "75").found) << acted.substr(0, 4000);
+        EXPECT_TRUE(findPlaced(m_dir.file("acted.txt"), untitled, "[text]", "7").found) << acted.substr(0, 4000);
         const std::string dump = readFile(m_dir.file("dump.txt"));
         EXPECT_NE(dump.find("  width = 12.500000\n"), std::string::npos) << dump;
-        EXPECT_NE(dump.find("  height = 75.000000\n"), std::string::npos) << dump;
+        EXPECT_NE(dump.find("  height = 7.000000\n"), std::string::npos) << dump;
         const ProgramRun ended = run.finish();
         EXPECT_EQ(ended.status, 0) << ended.errors;
+    }
+
+    // Escape closes the run's outputs, then its dialog; the script ends once
+    // the test touches "done", and the run's end is returned.
+    ProgramRun closeOutputsAndRunDialog(BackgroundRun& run, unsigned long outputs, unsigned long process)
+    {
+        m_x.key(outputs, "Escape");
+        EXPECT_TRUE(m_x.waitUntilGone("Your output images"));
+        m_x.key(process, "Escape");
+        EXPECT_TRUE(m_x.waitUntilGone("Process"));
+        writeTextFile(m_dir.file("done"), "\n");
+        return run.finish();
+    }
+
+    // Two workspace windows, a run in the newer one: Escape (Abort) asks
+    // whether to cancel, and nobody answers while the run goes on to its
+    // end. The question ends with the run, whose summary then is a box of
+    // the run's own dialog, not of the oldest window, whatever window has
+    // the keyboard.
+    void leaveTheCancelQuestionOpenUntilTheRunEnds()
+    {
+        const std::string photo = writeInput(m_dir.file("photo.png"), 32, 24);
+        std::string images;
+        for (int i = 0; i < 6; ++i) {
+            images += " " + writeInput(m_dir.file("run" + std::to_string(i) + ".png"), 1600, 1200);
+        }
+        BackgroundRun run(m_dir, "question",
+                          "wait-window\n"
+                          "save " + m_dir.file("one.qrs") + "\n"
+                          "new-window\n"
+                          "window 1\n"
+                          "wait-window\n"
+                          "add-images" + images + "\n"
+                          "add-job oilPaint\n"
+                          "set 0 radius 8\n"
+                          "answer user\n"
+                          "answer user\n"
+                          "touch " + m_dir.file("ready") + "\n"
+                          "wait-file " + m_dir.file("done") + "\n"
+                          "answer no\n"
+                          "answer no\n"
+                          "exit\n",
+                          "'" + photo + "'");
+        const unsigned long oldest = m_x.waitForWindow("Quorin - one.qrs");
+        ASSERT_NE(oldest, 0u) << run.finish().errors;
+        const unsigned long dialog = openRunDialog();
+        ASSERT_NE(dialog, 0u) << run.finish().errors;
+        m_x.key(dialog, "Return");
+        m_x.key(dialog, "Escape");
+        const std::string title = "Processing images";
+        const unsigned long question = m_x.waitForWindow(title);
+        ASSERT_NE(question, 0u) << run.finish().errors;
+        EXPECT_EQ(m_x.transientFor(question), dialog);
+        // The user turns to the oldest window meanwhile, which has the
+        // keyboard when the run ends.
+        m_x.key(oldest, "Shift_L");
+        EXPECT_TRUE(m_x.waitUntilGone(title)) << "the question stayed after the run";
+        const unsigned long summary = m_x.waitForWindowTitledFrom("Finished processing");
+        ASSERT_NE(summary, 0u) << run.finish().errors;
+        EXPECT_EQ(m_x.transientFor(summary), dialog) << "the oldest window is " << oldest;
+        m_x.key(summary, "Return");
+        const unsigned long outputs = m_x.waitForWindow("Your output images");
+        ASSERT_NE(outputs, 0u) << run.finish().errors;
+        const ProgramRun ended = closeOutputsAndRunDialog(run, outputs, dialog);
+        EXPECT_EQ(ended.status, 0) << ended.errors;
+        EXPECT_EQ(occurrences(ended.errors, "message: Processing images: Do you really want to cancel?"), 1u)
+            << ended.errors;
     }
 
     XInput m_x;
@@ -478,12 +546,7 @@ TEST_F(RealInput, TheOutputDialogSwitchesPagesOnAClickAndClosesByItsCloseBoxAndB
     clickMiddle(m_x, startButton);
     const unsigned long again = m_x.waitForWindow("Your output images");
     ASSERT_NE(again, 0u);
-    m_x.key(again, "Escape");
-    EXPECT_TRUE(m_x.waitUntilGone("Your output images"));
-    m_x.key(process, "Escape");
-    EXPECT_TRUE(m_x.waitUntilGone("Process"));
-    writeTextFile(m_dir.file("done"), "\n");
-    const ProgramRun ended = run.finish();
+    const ProgramRun ended = closeOutputsAndRunDialog(run, again, process);
     EXPECT_EQ(ended.status, 0) << ended.errors;
     EXPECT_TRUE(fileExists(out + "/photo-copy.png"));
     EXPECT_TRUE(fileExists(out + "/photo-processed.png"));
@@ -644,6 +707,16 @@ TEST_F(RealInput, AnExitWhileTheRunDialogIsOpenEndsItAndClosesCleanly)
     const ProgramRun ended = run.finish();
     EXPECT_EQ(ended.status, 0) << ended.errors;
     EXPECT_NE(ended.errors.find("message: Save changes?"), std::string::npos) << ended.errors;
+}
+
+TEST_F(RealInput, ACancelQuestionLeftOpenEndsWithTheRunWhoseSummaryBelongsToItsOwnWindow)
+{
+    leaveTheCancelQuestionOpenUntilTheRunEnds();
+}
+
+TEST_F(RealInputUnderOpenbox, ACancelQuestionLeftOpenEndsWithTheRunWhoseSummaryBelongsToItsOwnWindow)
+{
+    leaveTheCancelQuestionOpenUntilTheRunEnds();
 }
 
 // A new user names a folder on the command line: its dialog opens over the

@@ -245,3 +245,41 @@ TEST(DarkTheme, TextsAndToolsStandOutAsUnderTheLightTheme)
             << " : 1 under the light one";
     }
 }
+
+// The start dialog's tabs are drawn by the theme on its own background:
+// their texts stand out there under the dark theme as under the light one.
+TEST(DarkTheme, TheStartDialogsTabTextsStandOutAsUnderTheLightTheme)
+{
+    XInput x;
+    ASSERT_TRUE(x.ok()) << "no X server with the test extension";
+    TempDir dir;
+    const std::string title = "Start new workspace";
+    const struct
+    {
+        const char* theme;
+        const char* name;
+    } themes[] = {{"Adwaita", "light"}, {"Adwaita:dark", "dark"}};
+    std::map<std::string, double> contrast;
+    for (const auto& t : themes) {
+        SCOPED_TRACE(t.name);
+        const std::string report = dir.file(std::string(t.name) + "-start.txt");
+        BackgroundRun program(dir, std::string(t.name) + "-start", "answer user\nwait-window\nwhere " + report + "\n",
+                              "", "GTK_THEME='" + std::string(t.theme) + "'");
+        const unsigned long dialog = x.waitForWindow(title);
+        ASSERT_NE(dialog, 0u) << program.finish().errors;
+        ASSERT_TRUE(waitForFile(report)) << program.finish().errors;
+        const wxImage screen = grabShownScreen(dir.file(std::string(t.name) + "-start.png"));
+        // The tabs stand between the book's top and its page's.
+        const Placed book = findPlaced(report, title, "[page]");
+        const Placed page = findPlaced(report, title, "[scrolled]");
+        ASSERT_TRUE(book.found && page.found && page.rect.y > book.rect.y) << readFile(report);
+        contrast[t.name] =
+            textContrast(screen, wxRect(book.rect.x, book.rect.y, book.rect.width, page.rect.y - book.rect.y));
+        x.closeBox(dialog);
+        const ProgramRun ended = program.finish();
+        EXPECT_EQ(ended.status, 0) << ended.errors;
+    }
+    EXPECT_GE(contrast["dark"], std::min(contrast["light"] / 1.25, textFloor))
+        << "the tabs' texts stand out " << contrast["dark"] << " : 1 under the dark theme, " << contrast["light"]
+        << " : 1 under the light one";
+}

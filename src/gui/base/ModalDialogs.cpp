@@ -9,6 +9,7 @@
 #include <wx/dialog.h>
 #include <wx/menu.h>
 #include <wx/modalhook.h>
+#include <wx/msgdlg.h>
 #include <wx/timer.h>
 #include <wx/weakref.h>
 
@@ -93,6 +94,18 @@ bool anyOpen()
            std::any_of(open.begin(), open.end(), [](const wxWeakRef<wxDialog>& each) { return each.get() != nullptr; });
 }
 
+wxWindow* innermostWindow()
+{
+    const std::vector<wxWeakRef<wxDialog>>& open = tracker().open;
+    for (auto each = open.rbegin(); each != open.rend(); ++each) {
+        wxDialog* dialog = each->get();
+        if (dialog != nullptr && dynamic_cast<wxMessageDialogBase*>(dialog) == nullptr && dialog->IsShownOnScreen()) {
+            return dialog;
+        }
+    }
+    return nullptr;
+}
+
 bool popUpMenu(wxWindow* window, wxMenu* menu)
 {
     openMenus().push_back(menu);
@@ -121,7 +134,17 @@ void endInnermost()
     if (open.empty()) {
         return;
     }
-    wxDialog* dialog = open.back().get();
+    end(open.back().get());
+}
+
+void end(wxDialog* dialog)
+{
+    const std::vector<wxWeakRef<wxDialog>>& open = tracker().open;
+    if (dialog == nullptr || std::none_of(open.begin(), open.end(), [dialog](const wxWeakRef<wxDialog>& each) {
+            return each.get() == dialog;
+        })) {
+        return;
+    }
     if (dialog->IsModal()) {
         dialog->Close(true);
     } else if (GtkWidget* widget = static_cast<GtkWidget*>(dialog->GetHandle()); GTK_IS_DIALOG(widget)) {

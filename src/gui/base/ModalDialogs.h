@@ -10,6 +10,7 @@
 
 #include <functional>
 
+class wxDialog;
 class wxMenu;
 class wxWindow;
 
@@ -20,6 +21,10 @@ namespace ModalDialogs {
 void track();
 
 bool anyOpen();
+
+// The innermost open modal dialog on the screen that is no message box: the
+// window that a message of what goes on in it belongs to. Null when none is.
+wxWindow* innermostWindow();
 
 // Pops the menu up at the pointer as the window's PopupMenu does, and
 // returns once it has closed; while it is open it counts as an open modal
@@ -36,6 +41,10 @@ void closeMenu(wxMenu* menu);
 // run first, and ends when the run has), a native one ends as its close box
 // ends it.
 void endInnermost();
+
+// Ends the modal dialog as its close box would (a message box then answers
+// Cancel); nothing when it is not open.
+void end(wxDialog* dialog);
 
 // With no modal dialog open: false, and nothing happens. Otherwise ends
 // them, one loop after the other, and runs `retry` once no modal loop is

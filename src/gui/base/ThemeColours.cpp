@@ -22,6 +22,7 @@ const wxColour* const colourTabStrip = new wxColour(232, 232, 232);
 const wxColour* const colourGrey240 = new wxColour(240, 240, 240);
 const wxColour* const colourGrey230 = new wxColour(230, 230, 230);
 const wxColour* const colourGrey220 = new wxColour(220, 220, 220);
+const wxColour* const colourRefusal = new wxColour(255, 205, 205);
 
 void setFixedColours(wxWindow* window, const wxColour& background, const wxColour& text)
 {

@@ -25,6 +25,8 @@ extern const wxColour* const colourTabStrip;
 extern const wxColour* const colourGrey240;
 extern const wxColour* const colourGrey230;
 extern const wxColour* const colourGrey220;
+// Behind a field's text that holds less than was typed.
+extern const wxColour* const colourRefusal;
 
 class wxWindow;
 

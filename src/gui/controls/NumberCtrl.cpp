@@ -149,6 +149,7 @@ NumberCtrl::NumberCtrl(wxWindow* parent, wxWindowID id, const wxPoint& pos, cons
     m_text->Bind(wxEVT_TEXT_ENTER, &NumberCtrl::onTextEnter, this);
     m_text->Bind(wxEVT_KILL_FOCUS, &NumberCtrl::onKillFocus, this);
     m_text->Bind(wxEVT_KEY_DOWN, &NumberCtrl::onKeyDown, this);
+    m_text->Bind(wxEVT_CHAR, &NumberCtrl::onChar, this);
     m_text->Bind(wxEVT_MOUSEWHEEL, &NumberCtrl::onMouseWheel, this);
     m_hold = TextHold(m_text, m_text, [this](const wxString& text, const wxString&) { return mayHold(text); });
 
@@ -196,6 +197,7 @@ void NumberCtrl::changeValue(double value)
 {
     m_text->ChangeValue(formatValue(value));
     m_hold.allow(m_text->GetValue());
+    showDecimalsRefused(false);
 }
 
 void NumberCtrl::setValueKeepCaret(double value)
@@ -261,7 +263,8 @@ void NumberCtrl::setPrecision(int precision)
     m_precision = std::max(0, precision);
     wxTextValidator* keys = wxDynamicCast(m_text->GetValidator(), wxTextValidator);
     if (keys != nullptr) {
-        keys->SetCharIncludes(wxString("0123456789+-") + (m_precision > 0 ? wxString("eE") + m_separator : ""));
+        // The decimal marks come through to be refused with their decimals.
+        keys->SetCharIncludes(wxString("0123456789+-.,") + m_separator + (m_precision > 0 ? "eE" : ""));
     }
 }
 
@@ -321,11 +324,52 @@ void NumberCtrl::onText(wxCommandEvent&)
 {
     // A text the hold refuses reports nothing: it is on its way back.
     const wxString text = m_text->GetValue();
+    if (!mayHold(text)) {
+        return;
+    }
+    showDecimalsRefused(false);
     const TypedNumber typed = readTypedNumber(text, m_separator);
-    if (!mayHold(text) || (hasRange() && (typed.value < m_minimum || typed.value > m_maximum))) {
+    if (hasRange() && (typed.value < m_minimum || typed.value > m_maximum)) {
         return;
     }
     sendNumberEntryEvent();
+}
+
+void NumberCtrl::onChar(wxKeyEvent& event)
+{
+    const wxUniChar c = event.GetUnicodeKey();
+    long from = 0;
+    long to = 0;
+    m_text->GetSelection(&from, &to);
+    // A mark the field takes no decimals after (any in a whole number, the
+    // other notation's in a decimal one) is refused with the digits typed
+    // after it: they are its decimals, and joined to the number before it
+    // they would make it ten times as large with each.
+    const bool refusedMark = isDecimalMark(c) && (m_precision == 0 || c != m_separator);
+    const bool refusedDecimal = m_refusedDecimalsAt >= 0 && from == to && from == m_refusedDecimalsAt &&
+                                c >= '0' && c <= '9';
+    if (refusedMark || refusedDecimal) {
+        wxBell();
+        m_refusedDecimalsAt = from;
+        showDecimalsRefused(true);
+        return;
+    }
+    event.Skip();
+}
+
+void NumberCtrl::showDecimalsRefused(bool refused)
+{
+    if (!refused) {
+        m_refusedDecimalsAt = -1;
+    }
+    if (refused == m_showsRefusal) {
+        return;
+    }
+    m_showsRefusal = refused;
+    // Until the field takes an edit, it says that it holds less than was typed.
+    m_text->SetBackgroundColour(refused ? *colourRefusal : wxNullColour);
+    m_text->SetForegroundColour(refused ? *colourText : wxNullColour);
+    m_text->Refresh();
 }
 
 void NumberCtrl::reformatTypedText(bool keepCaret)

@@ -4,7 +4,11 @@
 // every write formats into it, in the user's notation (NumberText.h). The
 // field holds a number or the beginning of one, a whole one where it shows
 // no decimals: a change to any other text is refused whole, so the field
-// never keeps another number than it shows.
+// never keeps another number than it shows. A decimal mark it takes no
+// decimals after is refused as it is typed, and so are the digits typed
+// after it, each with the bell, the field showing the refusal in its colours
+// until its next edit: "12,5" typed where only whole numbers go leaves 12,
+// never 125.
 // Each change to a number inside the range is reported by a queued
 // EVT_NUMBER_ENTRY.
 #pragma once
@@ -123,6 +127,9 @@ private:
     void onTextEnter(wxCommandEvent& event);
     void onKillFocus(wxFocusEvent& event);
     void onKeyDown(wxKeyEvent& event);
+    void onChar(wxKeyEvent& event);
+    // Shows or clears the refusal of a decimal mark (clearing forgets where it came).
+    void showDecimalsRefused(bool refused);
     void onMouseWheel(wxMouseEvent& event);
     void onSpinUp(wxSpinEvent& event);
     void onSpinDown(wxSpinEvent& event);
@@ -142,4 +149,7 @@ private:
     int m_precision = 0;
     double m_smallIncrement = -1.0;
     double m_largeIncrement = -1.0;
+    // Where a decimal mark was refused, -1 when none is: digits typed there are its decimals.
+    long m_refusedDecimalsAt = -1;
+    bool m_showsRefusal = false;
 };

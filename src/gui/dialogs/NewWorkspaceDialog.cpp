@@ -8,6 +8,7 @@
 #include <wx/log.h>
 #include <wx/notebook.h>
 #include <wx/scrolwin.h>
+#include <wx/settings.h>
 #include <wx/sizer.h>
 
 #include "GuiApp.h"
@@ -53,6 +54,9 @@ NewWorkspaceDialog::NewWorkspaceDialog(wxWindow* parent, const wxString& title,
     }
     m_book = new wxNotebook(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxNO_BORDER);
     m_book->SetDoubleBuffered(true);
+    // The theme draws the tabs on its own background: their texts take its
+    // text colour, not the fixed one the dialog hands down to its children.
+    m_book->SetForegroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNTEXT));
     m_workspaceBitmap = loadResourceBitmap("bitmaps/workspace-file-80.png", this);
     m_jobListBitmap = loadResourceBitmap("bitmaps/joblist-file-80.png", this);
 

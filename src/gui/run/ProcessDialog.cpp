@@ -164,7 +164,7 @@ void ProcessDialog::onOutputterFinished(OutputterEvent& event)
         // nothing up; the output dialog comes once this handler has set the
         // stopped state.
         if (!IsBeingDeleted() && !m_ending) {
-            CallAfter(&ProcessDialog::showOutputDialog);
+            afterQuestion([this] { CallAfter(&ProcessDialog::showOutputDialog); });
         }
     }
 

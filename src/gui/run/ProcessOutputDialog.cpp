@@ -190,7 +190,9 @@ void ProcessOutputDialog::showSummary()
     if (aborted || written != n || copied > 0 || moved > 0 || skipped > 0) {
         message += " " + writtenText(written, copied, moved, skipped);
     }
-    wxMessageBox(message, title, wxOK | wxCENTRE | wxSTAY_ON_TOP | wxICON_INFORMATION, this);
+    // Over the run's dialog: this one is not shown yet, and a box whose
+    // parent is hidden goes to the program's first window instead.
+    wxMessageBox(message, title, wxOK | wxCENTRE | wxSTAY_ON_TOP | wxICON_INFORMATION, m_processDialog);
 }
 
 int ProcessOutputDialog::selectedInput() const

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include <wx/appprogress.h>
 #include <wx/button.h>
@@ -15,6 +16,7 @@
 #include <wx/stattext.h>
 #include <wx/utils.h>
 
+#include "gui/base/ModalDialogs.h"
 #include "gui/base/bitmaps.h"
 #include "gui/base/ThemeColours.h"
 #include "gui/run/Outputter.h"
@@ -321,6 +323,7 @@ void RunDialog::showStopped(const wxString& startLabel)
     m_startButton->Enable();
     m_cancelButton->SetLabel(_("Cancel"));
     m_cancelButton->Enable();
+    endQuestionIfStopped();
 }
 
 void RunDialog::onCancel(wxCommandEvent&)
@@ -331,11 +334,38 @@ void RunDialog::onCancel(wxCommandEvent&)
         return;
     }
     // A confirmed stop leaves the button disabled until the stopped state.
-    if (wxMessageBox(_("Do you really want to cancel?"), _("Processing images"),
-                     wxYES_NO | wxICON_QUESTION | wxCENTRE, this) == wxYES) {
+    wxMessageDialog question(this, _("Do you really want to cancel?"), _("Processing images"),
+                             wxYES_NO | wxICON_QUESTION | wxCENTRE);
+    m_question = &question;
+    const int answer = question.ShowModal();
+    m_question = nullptr;
+    if (m_afterQuestion) {
+        CallAfter(std::exchange(m_afterQuestion, nullptr));
+    }
+    // What it asked about ended meanwhile, and with it the question.
+    if (!isStoppable()) {
+        return;
+    }
+    if (answer == wxID_YES) {
         stop();
     } else {
         m_cancelButton->Enable();
+    }
+}
+
+void RunDialog::afterQuestion(std::function<void()> next)
+{
+    if (m_question == nullptr) {
+        next();
+    } else {
+        m_afterQuestion = std::move(next);
+    }
+}
+
+void RunDialog::endQuestionIfStopped()
+{
+    if (!isStoppable()) {
+        ModalDialogs::end(m_question);
     }
 }
 

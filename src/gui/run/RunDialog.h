@@ -123,6 +123,9 @@ protected:
     // The buttons and the elapsed time of a run under way, and after it.
     void showRunning(const wxString& startLabel);
     void showStopped(const wxString& startLabel);
+    // Runs `next` once "Do you really want to cancel?" has gone, at once
+    // when it is not open: what follows a run does not show under it.
+    void afterQuestion(std::function<void()> next);
 
     std::unique_ptr<Outputter> m_outputter;
     std::shared_ptr<RunNames> m_runNames;
@@ -146,6 +149,13 @@ private:
     void onCharHook(wxKeyEvent& event);
     // A close is a click on Cancel/Abort, ignored while that is disabled.
     void onClose(wxCloseEvent& event);
+    // A question whether to stop, left open while the run went on, ends
+    // once there is nothing more to stop (the stopped state): its answer
+    // would be about a run that is over.
+    void endQuestionIfStopped();
 
     wxTimer m_timer;
+    // "Do you really want to cancel?" while it is open.
+    wxDialog* m_question = nullptr;
+    std::function<void()> m_afterQuestion;
 };

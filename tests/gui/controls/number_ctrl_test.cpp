@@ -276,15 +276,50 @@ TEST_F(NumberCtrlTest, AFieldWithoutDecimalsRefusesThemAndOneWithDecimalsTakesTh
     pumpEvents();
     EXPECT_DOUBLE_EQ(whole->getValue(), -2.5);
     EXPECT_EQ(m_entries, (std::vector<double>{12.5, -2.5}));
+}
 
-    // Typed key by key, the separator is refused where it is pressed.
-    NumberCtrl* typed = make(0, 1000, 0);
-    ASSERT_TRUE(focus(typed));
-    wxUIActionSimulator simulator;
-    simulator.Text(toUtf8("12" + separator + "5").c_str());
-    pumpEvents(200);
-    EXPECT_EQ(text(typed), "125");
-    EXPECT_DOUBLE_EQ(typed->getValue(), 125.0);
+// Typed key by key, a decimal mark that a field takes no decimals after is
+// refused where it is pressed, and so are the digits after it: joined to the
+// number before it they would make it ten times as large with each. The
+// field shows the refusal until its next edit.
+TEST_F(NumberCtrlTest, ADecimalMarkTypedWhereItIsRefusedTakesItsDecimalsWithIt)
+{
+    const std::string separator(1, static_cast<char>(userDecimalSeparator()));
+    const std::string foreign = separator == "." ? "," : ".";
+    const struct
+    {
+        int precision;
+        std::string typed;
+        std::string shown;
+        bool refused;
+    } cases[] = {
+        {0, "12" + separator + "5", "12", true},
+        {0, "12" + foreign + "5", "12", true},
+        {0, "1" + foreign + "000", "1", true},
+        {0, "12" + separator, "12", true},
+        {1, "7" + foreign + "5", "7", true},
+        {1, "7" + separator + "5", "7" + separator + "5", false},
+        {0, "125", "125", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.precision) + " decimals, typed " + c.typed);
+        NumberCtrl* field = make(0, 1000, 0, c.precision);
+        ASSERT_TRUE(focus(field));
+        const wxColour before = field->getTextCtrl()->GetBackgroundColour();
+        wxUIActionSimulator simulator;
+        simulator.Text(c.typed.c_str());
+        pumpEvents(200);
+        EXPECT_EQ(text(field), c.shown);
+        EXPECT_DOUBLE_EQ(field->getValue(), readTypedNumber(c.shown).value);
+        EXPECT_EQ(field->getTextCtrl()->GetBackgroundColour() != before, c.refused);
+        // The next edit the field takes ends the refusal, and digits count again.
+        simulator.Char(WXK_BACK);
+        simulator.Text("3");
+        pumpEvents(200);
+        EXPECT_EQ(text(field), c.shown.substr(0, c.shown.size() - 1) + "3");
+        EXPECT_EQ(field->getTextCtrl()->GetBackgroundColour(), before);
+        field->Destroy();
+    }
 }
 
 TEST_F(NumberCtrlTest, ArrowKeysStepByTheSmallAndWithShiftTheLargeIncrement)

@@ -22,7 +22,11 @@ packages=(
   xvfb xauth xdotool libxtst-dev openbox
   e2fsprogs mount
   imagemagick libimage-exiftool-perl
-  xdg-utils desktop-file-utils shared-mime-info gtk-update-icon-cache imagemagick-6-common
+  # appstream: appstreamcli, which the install test validates the metadata with.
+  appstream
+  # xdg-open finds a file's type with file(1) where no desktop's helper
+  # (gio, kde-open, exo-open) is there: Open image, Open folder, Help.
+  xdg-utils file desktop-file-utils shared-mime-info gtk-update-icon-cache imagemagick-6-common
   locales
 )
 

@@ -20,7 +20,7 @@
 #include <wx/stream.h>
 
 #include "main/path_claims.h"
-#include "main/sha256.h"
+#include "main/utils.h"
 
 namespace {
 

@@ -66,6 +66,7 @@ program tail coreutils
 program cut coreutils
 program sleep coreutils
 program diff diffutils                              # tests: two builds of the resources compared
+program env coreutils                               # tests: a build's variables for one command
 program mkfifo coreutils                            # tests/run-test.sh
 program mktemp coreutils
 program nproc coreutils

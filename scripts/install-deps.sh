@@ -17,7 +17,7 @@ packages=(
   libseccomp-dev
   libopencv-dev opencv-data
   libcurl4-openssl-dev
-  libfreetype-dev fonts-dejavu-core
+  libfreetype-dev libfontconfig-dev fonts-dejavu-core
   libgtest-dev libgmock-dev
   xvfb xauth xdotool libxtst-dev openbox
   e2fsprogs mount

@@ -181,9 +181,9 @@ TEST(Resources, TwoBuildsUnderOneSourceDateGiveTheSameFiles)
     for (const char* build : {"first", "second"}) {
         const std::string out = dir.file(build);
         const std::string log = dir.file(std::string(build) + ".log");
-        ASSERT_EQ(runCommand("SOURCE_DATE_EPOCH=1700000000 MAGICK_CONFIGURE_PATH='" + policy + "' '" + tools +
+        ASSERT_EQ(runCommand("env SOURCE_DATE_EPOCH=1700000000 MAGICK_CONFIGURE_PATH='" + policy + "' '" + tools +
                              "/quorin-make-bitmaps' '" + out + "/bitmaps' '" + out + "/icons' > '" + log +
-                             "' 2>&1 && SOURCE_DATE_EPOCH=1700000000 '" + tools + "/quorin-make-joblists' '" + out +
+                             "' 2>&1 && env SOURCE_DATE_EPOCH=1700000000 '" + tools + "/quorin-make-joblists' '" + out +
                              "/joblists' >> '" + log + "' 2>&1"),
                   0)
             << readFile(log);

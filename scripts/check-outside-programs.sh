@@ -22,6 +22,7 @@ cd "$(dirname "$0")/.."
 # kind, name, package; the uses in a comment.
 table="
 program xdg-open xdg-utils                          # the toolkit's opener: Help, the queue's and the run's Open folder and Open image
+program file file                                   # xdg-open's type of a file where no desktop's helper is installed
 file /usr/share/fonts/truetype/dejavu fonts-dejavu-core  # the text job's fallback font, the bitmaps, the tests
 optional /usr/share/fonts -                         # the font catalogue's folders, scanned where they exist
 optional /usr/local/share/fonts -
@@ -49,6 +50,7 @@ program nice coreutils                              # scripts/test.sh: builds th
 program update-desktop-database desktop-file-utils  # the install: the desktop entry's types
 program gtk-update-icon-cache gtk-update-icon-cache # the install: the icon theme's cache
 program desktop-file-validate desktop-file-utils   # the install test
+program appstreamcli appstream                     # the install test: the software centre metadata
 program update-mime-database shared-mime-info       # the install: the types of workspaces and job lists
 program apt-get apt                                 # install-deps.sh, fetch-test-photos.sh
 program dpkg-deb dpkg
@@ -63,6 +65,8 @@ program head coreutils
 program tail coreutils
 program cut coreutils
 program sleep coreutils
+program diff diffutils                              # tests: two builds of the resources compared
+program env coreutils                               # tests: a build's variables for one command
 program mkfifo coreutils                            # tests/run-test.sh
 program mktemp coreutils
 program nproc coreutils
@@ -70,6 +74,7 @@ program gzip gzip                                   # tests: compressed recovery
 program grep grep
 program sh dash
 program truncate coreutils                          # tests: the ext2 image without birth times
+program dd coreutils                                # tests: a home on a full file system
 program mount mount
 program umount mount
 program mke2fs e2fsprogs

@@ -20,12 +20,16 @@ packages=(
   libseccomp-dev
   libopencv-dev opencv-data
   libcurl4-openssl-dev
-  libfreetype-dev fonts-dejavu-core
+  libfreetype-dev libfontconfig-dev fonts-dejavu-core
   libgtest-dev libgmock-dev
   xvfb xauth xdotool libxtst-dev openbox
   e2fsprogs mount
   imagemagick libimage-exiftool-perl
-  xdg-utils desktop-file-utils shared-mime-info gtk-update-icon-cache imagemagick-6-common
+  # appstream: appstreamcli, which the install test validates the metadata with.
+  appstream
+  # xdg-open finds a file's type with file(1) where no desktop's helper
+  # (gio, kde-open, exo-open) is there: Open image, Open folder, Help.
+  xdg-utils file desktop-file-utils shared-mime-info gtk-update-icon-cache imagemagick-6-common
   locales
 )
 

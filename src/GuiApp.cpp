@@ -3,13 +3,14 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <random>
 
 #include <curl/curl.h>
 #include <wx/cmdline.h>
 #include <wx/config.h>
 #include <wx/fileconf.h>
 #include <wx/filename.h>
+#include <wx/mstream.h>
+#include <wx/wfstream.h>
 #include <wx/image.h>
 #include <wx/intl.h>
 #include <wx/log.h>
@@ -30,7 +31,6 @@
 #include "main/instance_lock.h"
 #include "main/platform.h"
 #include "main/safe_file.h"
-#include "main/sha256.h"
 #include "gui/base/bitmaps.h"
 #include "main/utils.h"
 
@@ -175,25 +175,65 @@ bool GuiApp::openConfiguration()
     // The toolkit reads what it can of a damaged file and later writes that
     // much back over it: a start that cannot read the whole file stops
     // before it changes anything.
-    const wxString path = wxFileConfig::GetLocalFileName(GetAppName());
+    const std::string file = configFilePath();
+    const wxString path = fromUtf8(file);
     wxString problem;
-    if (wxFileName::Exists(path) && !wxFileName::FileExists(path)) {
+    const std::string configProblem = folderWriteProblem(configDir());
+    if (pathExists(file) && !isRegularFile(file)) {
         problem = "it is not a file";
     } else {
         FirstProblem problems;
-        wxConfigBase::Set(wxConfigBase::Create());
+        if (configProblem.empty()) {
+            // Our own name of the file, not the toolkit's: it reads
+            // XDG_CONFIG_HOME even when relative, where we ignore it.
+            wxConfigBase::Set(new wxFileConfig(GetAppName(), GetVendorName(), path, wxString(),
+                                               wxCONFIG_USE_LOCAL_FILE));
+        } else {
+            // A configuration read from a stream is never written back: the
+            // file stays as it is, byte for byte, and no save fails.
+            wxLogNull quiet;
+            wxFileInputStream in(path);
+            wxMemoryInputStream none("", 0);
+            wxConfigBase::Set(new wxFileConfig(in.IsOk() ? static_cast<wxInputStream&>(in) : none));
+        }
         problem = problems.text();
     }
     if (problem.empty()) {
         // Texts come back as they were written: a name holding "$HOME" or
         // "${x}" (a recent file, a folder) is a name, not a variable.
         wxConfigBase::Get()->SetExpandEnvVars(false);
+        reportUnkeptFolders(configProblem);
         return true;
     }
     delete wxConfigBase::Set(nullptr);
     wxLogError("The configuration file %s cannot be read (%s); move it away to start with the default settings.",
                path, problem);
     return false;
+}
+
+void GuiApp::reportUnkeptFolders(const std::string& configProblem)
+{
+    const std::string data = userDataDir();
+    const std::string dataProblem = folderWriteProblem(data);
+    if (configProblem.empty() && dataProblem.empty()) {
+        return;
+    }
+    // One message for the session, naming the folders: the toolkit's own
+    // would be one a save, in its words, naming none.
+    wxString text;
+    if (!configProblem.empty() && !dataProblem.empty()) {
+        text = wxString::Format("The folders %s and %s cannot be written to (%s): settings and recovery files "
+                                "will not be kept in this session.",
+                                fromUtf8(configDir()), fromUtf8(data), fromUtf8(configProblem));
+    } else if (!configProblem.empty()) {
+        text = wxString::Format("The folder %s cannot be written to (%s): settings will not be kept in this session.",
+                                fromUtf8(configDir()), fromUtf8(configProblem));
+    } else {
+        text = wxString::Format("The folder %s cannot be written to (%s): recovery files and presets will not be "
+                                "kept in this session.",
+                                fromUtf8(data), fromUtf8(dataProblem));
+    }
+    wxLogWarning("%s", text);
 }
 
 int GuiApp::OnExit()
@@ -212,9 +252,15 @@ int GuiApp::OnExit()
 
 void GuiApp::OnInitCmdLine(wxCmdLineParser& parser)
 {
+    describeCommandLine(parser);
+}
+
+void GuiApp::describeCommandLine(wxCmdLineParser& parser)
+{
     static const wxCmdLineEntryDesc entries[] = {
         {wxCMD_LINE_SWITCH, "h", "help", "show what the program takes and end", wxCMD_LINE_VAL_NONE,
          wxCMD_LINE_OPTION_HELP},
+        {wxCMD_LINE_SWITCH, nullptr, "version", "show the program's version and end", wxCMD_LINE_VAL_NONE, 0},
         {wxCMD_LINE_PARAM, nullptr, nullptr, "input file", wxCMD_LINE_VAL_STRING,
          wxCMD_LINE_PARAM_OPTIONAL | wxCMD_LINE_PARAM_MULTIPLE},
         {wxCMD_LINE_NONE, nullptr, nullptr, nullptr, wxCMD_LINE_VAL_NONE, 0}};
@@ -304,17 +350,12 @@ void GuiApp::initInstallationId()
     if (!m_installationId.empty()) {
         return;
     }
-    std::random_device device;
-    std::seed_seq seed{device(), device(), device(), device(), device(), device(), device(), device()};
-    std::mt19937_64 generator(seed);
-    std::string bytes;
-    for (int i = 0; i < 4; ++i) {
-        const std::uint64_t value = generator();
-        for (int b = 0; b < 8; ++b) {
-            bytes.push_back(static_cast<char>((value >> (8 * b)) & 0xff));
-        }
+    // The digest of 256 bits of the kernel's random source: 64 hexadecimal digits.
+    const std::string bytes = randomBytes(32);
+    m_installationId = bytes.empty() ? std::string() : sha256Hex(bytes);
+    if (m_installationId.empty()) {
+        return;
     }
-    m_installationId = sha256Hex(bytes);
     if (config != nullptr) {
         config->Write("/UUID", fromUtf8(m_installationId));
         config->Flush();

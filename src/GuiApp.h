@@ -31,6 +31,8 @@ public:
     bool OnInit() override;
     int OnExit() override;
     void OnInitCmdLine(wxCmdLineParser& parser) override;
+    // What the command line takes, as the start and --help describe it.
+    static void describeCommandLine(wxCmdLineParser& parser);
     bool OnCmdLineParsed(wxCmdLineParser& parser) override;
     bool OnCmdLineError(wxCmdLineParser& parser) override;
     bool OnCmdLineHelp(wxCmdLineParser& parser) override;
@@ -104,6 +106,8 @@ private:
     // Installs the configuration object; false, with the error logged, when
     // its file cannot be read whole.
     bool openConfiguration();
+    // The one message of a start whose folders take no files.
+    void reportUnkeptFolders(const std::string& configProblem);
     static bool fetchVersion(const std::string& url, std::string& version, WebCancel* cancel);
 
     bool m_exiting = false;

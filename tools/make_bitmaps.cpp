@@ -27,6 +27,8 @@ void saveBitmap(Magick::Image& image, const std::string& root, const std::string
     makeDirs(path.substr(0, path.rfind('/')));
     image.matte(true);
     image.depth(8);
+    // No time chunks (tIME, the date texts): two builds make the same files.
+    image.defineValue("png", "exclude-chunks", "date,time");
     image.write("PNG32:" + path);
 }
 

@@ -7,6 +7,8 @@
 // or cuts at a place of the photo first puts it upright by its EXIF
 // orientation, so that the place is the one seen.
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <string>
 #include <utility>
 #include <vector>
@@ -105,6 +107,15 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s <joblists folder>\n", argv[0]);
         return 2;
     }
+    // Two builds of one source make the same files: under SOURCE_DATE_EPOCH
+    // (reproducible-builds.org) the templates are dated by it, in UTC.
+    wxDateTime savedAt;
+    const char* epoch = std::getenv("SOURCE_DATE_EPOCH");
+    if (epoch != nullptr && *epoch != '\0') {
+        setenv("TZ", "UTC", 1);
+        tzset();
+        savedAt = wxDateTime(static_cast<time_t>(std::strtoll(epoch, nullptr, 10)));
+    }
     wxInitializer toolkit;
     const std::string folder = argv[1];
     if (!makeDirs(folder, 0755)) {
@@ -114,7 +125,7 @@ int main(int argc, char** argv)
     for (const Template& each : templates()) {
         const std::string path = folder + "/" + each.name + "." + jobListExtension();
         std::string error;
-        if (!saveJobListFile(path, each.jobs, -1, &error)) {
+        if (!saveJobListFile(path, each.jobs, -1, &error, savedAt)) {
             std::fprintf(stderr, "writing %s failed: %s\n", path.c_str(), error.c_str());
             return 1;
         }

@@ -12,6 +12,7 @@
 #include <iterator>
 #include <langinfo.h>
 #include <locale.h>
+#include <pwd.h>
 #include <set>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -65,19 +66,33 @@ std::string resourcesDir()
     return folders.back();
 }
 
-static std::string homeDir()
+std::string homeDir()
 {
     const char* home = std::getenv("HOME");
-    return home != nullptr ? std::string(home) : std::string();
+    if (home != nullptr && home[0] == '/') {
+        return home;
+    }
+    // A service or a cron job may start us without HOME: the account's own
+    // folder then, never the root's "/.local".
+    std::vector<char> buffer(16384);
+    struct passwd entry;
+    struct passwd* found = nullptr;
+    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr &&
+        found->pw_dir != nullptr && found->pw_dir[0] == '/') {
+        return found->pw_dir;
+    }
+    return "/";
 }
 
+// A relative value is ignored, as the base directory specification asks.
 static std::string xdgDir(const char* variable, const char* fallback)
 {
     const char* value = std::getenv(variable);
     if (value != nullptr && value[0] == '/') {
         return value;
     }
-    return homeDir() + fallback;
+    const std::string home = homeDir();
+    return (home == "/" ? std::string() : home) + fallback;
 }
 
 bool makeDirs(const std::string& path, int mode)
@@ -110,6 +125,37 @@ std::string configDir()
     const std::string dir = xdgDir("XDG_CONFIG_HOME", "/.config");
     makeDirs(dir, 0700);
     return dir;
+}
+
+std::string configFilePath()
+{
+    return configDir() + "/Quorin.conf";
+}
+
+std::string folderWriteProblem(const std::string& folder)
+{
+    if (!isDirectory(folder)) {
+        makeDirs(folder, 0700);
+        if (!isDirectory(folder)) {
+            return pathExists(folder) ? "it is not a folder" : "it cannot be made";
+        }
+    }
+    std::string name = folder + "/.quorin-write-XXXXXX";
+    const int fd = mkstemp(&name[0]);
+    if (fd < 0) {
+        return std::strerror(errno);
+    }
+    // A full file system still makes the empty file; a block of data tells.
+    const std::vector<char> block(4096, 0);
+    int error = 0;
+    if (write(fd, block.data(), block.size()) != static_cast<ssize_t>(block.size()) || fsync(fd) != 0) {
+        error = errno != 0 ? errno : ENOSPC;
+    }
+    if (close(fd) != 0 && error == 0) {
+        error = errno;
+    }
+    unlink(name.c_str());
+    return error != 0 ? std::strerror(error) : std::string();
 }
 
 std::string runtimeDir()

@@ -28,12 +28,24 @@ std::vector<std::string> resourceFolders();
 // (magick/policy.xml, which every program of ours reads), else the last.
 std::string resourcesDir();
 
+// The user's home: $HOME when it is an absolute path, else the account's
+// folder in the password database.
+std::string homeDir();
+
 // $XDG_DATA_HOME/Quorin (default ~/.local/share/Quorin), created with mode 0700.
 std::string userDataDir();
 
 // The folder of the configuration file ($XDG_CONFIG_HOME, default ~/.config),
 // created when missing so that the first save of the configuration succeeds.
 std::string configDir();
+// The configuration file in it, which the toolkit's configuration object is
+// opened on: the one place both agree settings live.
+std::string configFilePath();
+
+// Why no file can be kept in the folder (made when missing): it cannot be
+// made, is read-only or full; empty when a file of a block of data can be
+// written there.
+std::string folderWriteProblem(const std::string& folder);
 
 // The folder for files that live only while the program runs (the
 // single-instance lock): $XDG_RUNTIME_DIR, else the cache folder

@@ -21,7 +21,7 @@
 
 #include "main/path_claims.h"
 #include "main/platform.h"
-#include "main/sha256.h"
+#include "main/utils.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 #include "main/utils.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -9,13 +10,15 @@
 #include <iterator>
 #include <locale>
 #include <sstream>
+#include <sys/random.h>
+
+#include <glib.h>
 
 #include <wx/filename.h>
 #include <wx/log.h>
 #include <wx/thread.h>
 
 #include "main/platform.h"
-#include "main/sha256.h"
 
 namespace {
 
@@ -59,6 +62,32 @@ void fatalError(const std::string& text)
         std::fprintf(stderr, "Error: %s\n", text.c_str());
     }
     std::_Exit(3);
+}
+
+std::string sha256Hex(const std::string& bytes)
+{
+    gchar* digest = g_compute_checksum_for_data(G_CHECKSUM_SHA256, reinterpret_cast<const guchar*>(bytes.data()),
+                                                bytes.size());
+    const std::string hex = digest != nullptr ? digest : "";
+    g_free(digest);
+    return hex;
+}
+
+std::string randomBytes(size_t count)
+{
+    std::string bytes(count, '\0');
+    size_t done = 0;
+    while (done < count) {
+        const ssize_t got = getrandom(&bytes[done], count - done, 0);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            return std::string();
+        }
+        done += static_cast<size_t>(got);
+    }
+    return bytes;
 }
 
 bool isIntactResource(const std::string& path, const std::string& expectedDigest)

@@ -18,6 +18,13 @@ std::string resourcePath(const std::string& name, bool check = true,
 // with exit status 3.
 [[noreturn]] void fatalError(const std::string& text);
 // Whether a file exists at the path and, with a digest given, has it.
+// The SHA-256 digest of the bytes as 64 lower-case hexadecimal characters.
+std::string sha256Hex(const std::string& bytes);
+
+// The bytes from the kernel's random source (getrandom), which blocks only
+// until the source is first seeded at boot; empty when it fails.
+std::string randomBytes(size_t count);
+
 bool isIntactResource(const std::string& path, const std::string& expectedDigest);
 
 // Numbers as text and back in the "C" locale, whatever the user's locale.

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <vector>
+#include <cstdint>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -120,6 +122,35 @@ std::string unsupportedFormat(const ReadSource& source, const std::string& error
     return format;
 }
 
+// The format the library chooses for the first bytes of a file of the name.
+std::string libraryFormat(const std::string& name, const std::string& head)
+{
+    MagickCore::ImageInfo* info = MagickCore::AcquireImageInfo();
+    MagickCore::ExceptionInfo* exception = MagickCore::AcquireExceptionInfo();
+    MagickCore::CopyMagickString(info->filename, name.c_str(), MagickPathExtent);
+    MagickCore::SetImageInfoBlob(info, head.data(), head.size());
+    MagickCore::SetImageInfo(info, 0, exception);
+    const std::string format = info->magick;
+    MagickCore::DestroyExceptionInfo(exception);
+    MagickCore::DestroyImageInfo(info);
+    return format;
+}
+
+// Whether the program does not read the format: the policy denies it, or
+// the library has no reader for it.
+bool isDenied(const std::string& format)
+{
+    if (format.empty()) {
+        return false;
+    }
+    MagickCore::ExceptionInfo* exception = MagickCore::AcquireExceptionInfo();
+    const MagickCore::MagickInfo* coder = MagickCore::GetMagickInfo(format.c_str(), exception);
+    MagickCore::DestroyExceptionInfo(exception);
+    return MagickCore::IsRightsAuthorized(MagickCore::CoderPolicyDomain, MagickCore::ReadPolicyRights,
+                                          format.c_str()) == MagickCore::MagickFalse ||
+           coder == nullptr || MagickCore::GetImageDecoder(coder) == nullptr;
+}
+
 // The format the library chooses for the source by its first bytes and its
 // name, when the program does not read it: the policy denies it, or the
 // library has no reader for it; empty otherwise. Known before any reader
@@ -129,22 +160,88 @@ std::string deniedFormat(const ReadSource& source)
     if (source.isCopy()) {
         return std::string();
     }
-    const std::string head = firstBytes(source, 64 << 10);
-    MagickCore::ImageInfo* info = MagickCore::AcquireImageInfo();
-    MagickCore::ExceptionInfo* exception = MagickCore::AcquireExceptionInfo();
-    MagickCore::CopyMagickString(info->filename, source.name.c_str(), MagickPathExtent);
-    MagickCore::SetImageInfoBlob(info, head.data(), head.size());
-    MagickCore::SetImageInfo(info, 0, exception);
-    const std::string format = info->magick;
-    const MagickCore::MagickInfo* coder = format.empty() ? nullptr : MagickCore::GetMagickInfo(format.c_str(), exception);
-    const bool denied =
-        !format.empty() &&
-        (MagickCore::IsRightsAuthorized(MagickCore::CoderPolicyDomain, MagickCore::ReadPolicyRights, format.c_str()) ==
-             MagickCore::MagickFalse ||
-         coder == nullptr || MagickCore::GetImageDecoder(coder) == nullptr);
-    MagickCore::DestroyExceptionInfo(exception);
-    MagickCore::DestroyImageInfo(info);
-    return denied ? format : std::string();
+    const std::string format = libraryFormat(source.name, firstBytes(source, 64 << 10));
+    return isDenied(format) ? format : std::string();
+}
+
+// The bytes of the source from the offset; fewer where it ends.
+std::string bytesAt(const ReadSource& source, std::uint64_t offset, size_t count)
+{
+    if (source.held) {
+        const std::uint64_t length = source.whole.length();
+        if (offset >= length) {
+            return std::string();
+        }
+        return std::string(static_cast<const char*>(source.whole.data()) + offset,
+                           static_cast<size_t>(std::min<std::uint64_t>(count, length - offset)));
+    }
+    std::string bytes(count, '\0');
+    const ssize_t got = source.fd >= 0 ? pread(source.fd, &bytes[0], count, static_cast<off_t>(offset)) : -1;
+    bytes.resize(got > 0 ? static_cast<size_t>(got) : 0);
+    return bytes;
+}
+
+// Whether a file of the TIFF layout is a camera's raw data, as DNG and most
+// cameras' files are: a DNG version, an image of colour-filter-array or
+// linear raw samples in any of its first directories or their
+// subdirectories, or a Canon CR2's mark.
+bool tiffHoldsCameraRaw(const ReadSource& source)
+{
+    const std::string head = bytesAt(source, 0, 16);
+    if (head.size() < 8) {
+        return false;
+    }
+    const bool little = head.compare(0, 4, std::string("II*\0", 4)) == 0;
+    if (!little && head.compare(0, 4, std::string("MM\0*", 4)) != 0) {
+        return false;
+    }
+    if (head.size() >= 10 && head.compare(8, 2, "CR") == 0) {
+        return true;
+    }
+    const auto number = [little](const std::string& bytes, size_t at, size_t width) {
+        std::uint64_t value = 0;
+        for (size_t i = 0; i < width; ++i) {
+            const std::uint64_t byte = static_cast<unsigned char>(bytes[at + (little ? width - 1 - i : i)]);
+            value = (value << 8) | byte;
+        }
+        return value;
+    };
+    std::vector<std::uint64_t> directories{number(head, 4, 4)};
+    const size_t mostDirectories = 16;
+    for (size_t d = 0; d < directories.size() && d < mostDirectories; ++d) {
+        const std::string countBytes = bytesAt(source, directories[d], 2);
+        if (countBytes.size() < 2) {
+            continue;
+        }
+        const size_t entries = std::min<size_t>(number(countBytes, 0, 2), 1024);
+        const std::string table = bytesAt(source, directories[d] + 2, entries * 12 + 4);
+        const size_t whole = std::min(entries, table.size() / 12);
+        for (size_t e = 0; e < whole; ++e) {
+            const size_t at = e * 12;
+            const std::uint64_t tag = number(table, at, 2);
+            const std::uint64_t type = number(table, at + 2, 2);
+            const std::uint64_t count = number(table, at + 4, 4);
+            const std::uint64_t value = type == 3 ? number(table, at + 8, 2) : number(table, at + 8, 4);
+            if (tag == 50706 || (tag == 262 && (value == 32803 || value == 34892))) {
+                return true;
+            }
+            if (tag == 330 && count > 0) {
+                // SubIFDs: one offset in the entry itself, more behind it.
+                const size_t subs = static_cast<size_t>(std::min<std::uint64_t>(count, 8));
+                const std::string offsets = subs == 1 ? table.substr(at + 8, 4) : bytesAt(source, value, subs * 4);
+                for (size_t i = 0; i + 4 <= offsets.size(); i += 4) {
+                    directories.push_back(number(offsets, i, 4));
+                }
+            }
+        }
+        if (table.size() >= whole * 12 + 4 && whole == entries) {
+            const std::uint64_t next = number(table, whole * 12, 4);
+            if (next != 0) {
+                directories.push_back(next);
+            }
+        }
+    }
+    return false;
 }
 
 bool refused(reader::Refusal& refusal, std::uint64_t& columns, std::uint64_t& rows, std::uint64_t c,
@@ -171,6 +268,26 @@ int reductionFactor(std::uint64_t columns, std::uint64_t rows, std::uint64_t lea
 }
 
 } // namespace
+
+std::string decodeName(const ReadSource& source, const std::string& extension)
+{
+    const std::string named = extension.empty() ? std::string() : "file." + extension;
+    if (named.empty() || source.isCopy()) {
+        return named;
+    }
+    // Files are told by their content: a name of a format the program does
+    // not read (a camera's .nef, .dng) refuses the file only when its
+    // content is not one the program reads, or is a camera's raw data.
+    const std::string head = firstBytes(source, 64 << 10);
+    if (!isDenied(libraryFormat(named, head))) {
+        return named;
+    }
+    const std::string content = libraryFormat("file", head);
+    if (content.empty() || isDenied(content) || (content == "TIFF" && tiffHoldsCameraRaw(source))) {
+        return named;
+    }
+    return "file";
+}
 
 FileHeader readHeader(const ReadSource& source)
 {

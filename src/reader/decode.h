@@ -34,6 +34,12 @@ struct FileHeader
     std::string error;
 };
 
+// The name the library knows the source by ("file.tga"; the file's own
+// never reaches a reader), from the extension of the file's name: without
+// it where the name would refuse a file whose content is of a format the
+// program reads (a TIFF named .nef), so that the content decides.
+std::string decodeName(const ReadSource& source, const std::string& extension);
+
 // The header of the source. A size beyond the limits or the memory budget,
 // one the file's bytes cannot hold, and a format the program does not read
 // are refused here, before any pixel is read.

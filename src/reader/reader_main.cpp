@@ -367,7 +367,7 @@ bool serve(const reader::Request& request, int file)
         return reader::sendMessage(peer, &result, sizeof result);
     }
     ReadSource source = ping ? readSourceOf(file) : readSourceOf(whole);
-    source.name = extension.empty() ? std::string() : "file." + extension;
+    source.name = decodeName(source, extension);
     const FileHeader header = readHeader(source);
     if (endsAtHeader(header, result)) {
         return reader::sendMessage(peer, &result, sizeof result);

@@ -101,13 +101,26 @@ TEST(ProgramStart, EachFailureBeforeTheFirstWindowIsOneLineOnStandardErrorAndASt
     }
 }
 
-TEST(ProgramStart, HelpSaysWhatTheCommandLineTakesAndEndsWithoutAFailure)
+TEST(ProgramStart, HelpAndVersionAnswerOnStandardOutputWithoutADisplay)
 {
-    for (const char* option : {"--help", "-h"}) {
+    const struct
+    {
+        const char* option;
+        const char* says;
+    } cases[] = {
+        {"--help", "Usage: quorin [-h] [--version] [input file...]"},
+        {"-h", "Usage: quorin [-h] [--version] [input file...]"},
+        {"--version", "quorin 1.0\n"},
+    };
+    for (const auto& c : cases) {
         TempDir dir;
-        const ProgramRun run = runProgram(dir, "help", "wait-window\nexit\n", option);
-        EXPECT_EQ(run.status, 0) << option << ": " << run.errors;
-        EXPECT_NE(run.errors.find("Usage: quorin [-h] [input file...]"), std::string::npos) << option << ": " << run.errors;
+        const std::string out = dir.file("out");
+        const std::string errors = dir.file("errors");
+        const int status = runCommand(programEnvironment(dir) + " DISPLAY='' WAYLAND_DISPLAY='' '" + programPath() +
+                                      "' " + c.option + " > '" + out + "' 2> '" + errors + "'");
+        EXPECT_EQ(status, 0) << c.option << ": " << readFile(errors);
+        EXPECT_EQ(readFile(out).find(c.says), 0u) << c.option << ": " << readFile(out);
+        EXPECT_EQ(readFile(errors), "") << c.option;
     }
 }
 
@@ -125,6 +138,15 @@ TEST(Installed, TheInstalledTreeStartsFromItsFolderWithItsDesktopEntryTypesAndIc
     const std::string entry = share + "/applications/quorin.desktop";
     EXPECT_EQ(runCommand("desktop-file-validate '" + entry + "' > '" + log + "' 2>&1"), 0);
     EXPECT_EQ(readFile(log), "");
+    // What a distribution ships beside it: the software centre's metadata
+    // that its validator takes, the manual page and the licences.
+    EXPECT_EQ(runCommand("appstreamcli validate --no-net '" + share + "/metainfo/example.quorin.Quorin.metainfo.xml' > '" +
+                         log + "' 2>&1"),
+              0)
+        << readFile(log);
+    EXPECT_NE(readFile(share + "/man/man1/quorin.1").find(".SH NAME"), std::string::npos);
+    EXPECT_TRUE(isRegularFile(share + "/doc/quorin/LICENSE"));
+    EXPECT_NE(readFile(share + "/doc/quorin/THIRD-PARTY.md").find("haarcascade_frontalface_alt.xml"), std::string::npos);
     const std::string entryText = readFile(entry);
     for (const char* type : {"image/jpeg", "image/png", "image/tiff", "application/x-quorin-workspace",
                              "application/x-quorin-joblist"}) {
@@ -149,4 +171,31 @@ TEST(Installed, TheInstalledTreeStartsFromItsFolderWithItsDesktopEntryTypesAndIc
     const ProgramRun without = runProgramAt(program, dir, "without-splash", "wait-window\nexit\n", "");
     expectOneLineFailure(without, "Invalid resource: no bitmaps/splash.png in " + share + "/quorin",
                          "the installed tree without its splash");
+}
+
+TEST(Resources, TwoBuildsUnderOneSourceDateGiveTheSameFiles)
+{
+    TempDir dir;
+    const std::string tools = normalizePath(executableDir() + "/../tools");
+    const std::string policy = normalizePath(executableDir() + "/magick");
+    for (const char* build : {"first", "second"}) {
+        const std::string out = dir.file(build);
+        const std::string log = dir.file(std::string(build) + ".log");
+        ASSERT_EQ(runCommand("env SOURCE_DATE_EPOCH=1700000000 MAGICK_CONFIGURE_PATH='" + policy + "' '" + tools +
+                             "/quorin-make-bitmaps' '" + out + "/bitmaps' '" + out + "/icons' > '" + log +
+                             "' 2>&1 && env SOURCE_DATE_EPOCH=1700000000 '" + tools + "/quorin-make-joblists' '" + out +
+                             "/joblists' >> '" + log + "' 2>&1"),
+                  0)
+            << readFile(log);
+        // The builds are a second apart at least, as the clock's time
+        // chunks would tell.
+        runCommand("sleep 1.1");
+    }
+    const std::string differences = dir.file("differences");
+    EXPECT_EQ(runCommand("diff -r -q '" + dir.file("first") + "' '" + dir.file("second") + "' > '" + differences +
+                         "' 2>&1"),
+              0)
+        << readFile(differences);
+    EXPECT_TRUE(isRegularFile(dir.file("first/joblists/blank.qrj")));
+    EXPECT_TRUE(isRegularFile(dir.file("first/bitmaps/splash.png")));
 }

@@ -3,6 +3,8 @@
 
 #include <cmath>
 #include <list>
+#include <utility>
+#include <vector>
 
 #include <unistd.h>
 
@@ -140,6 +142,53 @@ TEST(ImageRead, AFileOfAFormatTheProgramDoesNotReadIsRefusedNamingTheFormat)
         manager.process();
         EXPECT_EQ(log.texts().back(), "Error: " + refusal) << c.name;
         EXPECT_FALSE(manager.hasResult()) << c.name;
+    }
+}
+
+TEST(ImageRead, ACameraNameRefusesOnlyAFileWhoseContentIsACamerasRawData)
+{
+    // A TIFF of one directory whose entries (tag, type SHORT, one value)
+    // are the ones given, little-endian.
+    const auto tiff = [](std::vector<std::pair<unsigned, unsigned>> entries) {
+        std::string bytes("II*\0\x08\0\0\0", 8);
+        bytes += static_cast<char>(entries.size());
+        bytes += '\0';
+        for (const auto& entry : entries) {
+            const unsigned fields[] = {entry.first, 3, 1, 0, entry.second, 0};
+            for (unsigned field : fields) {
+                bytes += static_cast<char>(field & 0xff);
+                bytes += static_cast<char>(field >> 8);
+            }
+        }
+        return bytes + std::string(4, '\0');
+    };
+    TempDir dir;
+    Magick::Image plain = gradientImage(8, 6);
+    plain.write(dir.file("plain.tif"));
+    plain.write(dir.file("plain.png"));
+    const struct
+    {
+        const char* name;
+        std::string content;
+        const char* refusal;
+    } cases[] = {
+        // Files are told by their content, not by their name.
+        {"photo.nef", readFile(dir.file("plain.tif")), ""},
+        {"photo.dng", readFile(dir.file("plain.tif")), ""},
+        {"photo.cr2", readFile(dir.file("plain.png")), ""},
+        // A camera's raw samples, or a DNG's version, are what they are.
+        {"camera.nef", tiff({{256, 1}, {257, 1}, {262, 32803}}), "Format not supported (NEF)"},
+        {"camera.dng", tiff({{256, 1}, {257, 1}, {50706, 1}}), "Format not supported (DNG)"},
+    };
+    for (const auto& c : cases) {
+        const std::string path = dir.file(c.name);
+        writeTextFile(path, c.content);
+        EXPECT_EQ(pingImageFile(path).refusal, c.refusal) << c.name;
+        Image image(path);
+        EXPECT_EQ(image.isLoaded(), std::string(c.refusal).empty()) << c.name << ": " << image.errorText();
+        if (image.isLoaded()) {
+            EXPECT_EQ(maxChannelDifference(image.magick(), plain), 0.0) << c.name;
+        }
     }
 }
 

@@ -3,7 +3,7 @@
 
 #include <cctype>
 
-#include "main/sha256.h"
+#include "main/utils.h"
 #include "support/fixtures.h"
 
 TEST(Sha256, StandardVectors)
@@ -33,30 +33,26 @@ TEST(Sha256, PaddingBoundariesAgreeWithTheSystemTool)
     }
 }
 
-TEST(Sha256, FeedingInPiecesGivesTheSameDigest)
+TEST(Sha256, BytesOfEveryValueGiveLowerCaseDigits)
 {
     std::string message(777, '\0');
     for (size_t i = 0; i < message.size(); ++i) {
         message[i] = static_cast<char>(i * 31 + 7);
     }
-    for (unsigned piece : {1u, 7u, 63u, 64u, 65u, 200u}) {
-        Sha256 ctx;
-        ctx.init();
-        for (size_t at = 0; at < message.size(); at += piece) {
-            const unsigned n = static_cast<unsigned>(std::min<size_t>(piece, message.size() - at));
-            ctx.update(reinterpret_cast<const unsigned char*>(message.data()) + at, n);
-        }
-        unsigned char digest[32];
-        ctx.final(digest);
-        std::string hex;
-        for (unsigned char b : digest) {
-            char two[3];
-            std::snprintf(two, sizeof two, "%02x", b);
-            hex += two;
-        }
-        EXPECT_EQ(hex, sha256Hex(message)) << piece;
+    const std::string digest = sha256Hex(message);
+    ASSERT_EQ(digest.size(), 64u);
+    for (char c : digest) {
+        EXPECT_TRUE(std::isxdigit(static_cast<unsigned char>(c)) && !std::isupper(static_cast<unsigned char>(c)));
     }
-    for (char c : sha256Hex(message)) {
-        EXPECT_FALSE(std::isupper(static_cast<unsigned char>(c)));
+}
+
+TEST(RandomBytes, AreTheCountAskedAndDifferEachTime)
+{
+    for (size_t count : {1u, 32u, 4096u}) {
+        const std::string first = randomBytes(count);
+        EXPECT_EQ(first.size(), count);
+        if (count >= 32) {
+            EXPECT_NE(first, randomBytes(count)) << count;
+        }
     }
 }

@@ -5,7 +5,7 @@
 
 #include "main/cascades.h"
 #include "main/platform.h"
-#include "main/sha256.h"
+#include "main/utils.h"
 #include "main/utils.h"
 #include "support/fixtures.h"
 

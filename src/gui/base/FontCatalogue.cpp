@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <iconv.h>
-#include <sys/stat.h>
 
+#include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_SFNT_NAMES_H
@@ -126,12 +126,13 @@ void FontCatalogue::scan()
     if (FT_Init_FreeType(&library) != 0) {
         return;
     }
-    for (const std::string& path : fontFilesInFolders(fontFolders())) {
+    for (const Face& face : installedFaces()) {
         std::string family;
         std::string style;
-        if (readFontFace(library, path, family, style) != 0 || family.empty()) {
+        if (readFontFace(library, face, family, style) != 0 || family.empty()) {
             continue;
         }
+        const std::string& path = face.file;
         std::vector<wxString>& styles = m_families[family];
         m_files.emplace(family + ": " + style, path);
         const wxString wideStyle = fromUtf8(style);
@@ -187,74 +188,75 @@ wxArrayString FontCatalogue::fontSizes()
     return sizes;
 }
 
-std::vector<std::string> FontCatalogue::fontFolders()
+std::vector<FontCatalogue::Face> FontCatalogue::installedFaces()
 {
     const char* override = std::getenv("QUORIN_FONT_DIRS");
+    FcConfig* config = nullptr;
     if (override != nullptr) {
-        return split(override, ':');
+        // A configuration of those folders' files alone, without a cache to
+        // write; our walk enters a folder once, where fontconfig's would
+        // follow a link back up the tree without end.
+        config = FcConfigCreate();
+        for (const std::string& folder : split(override, ':')) {
+            if (folder.empty() || !isDirectory(folder)) {
+                continue;
+            }
+            walkFolder(folder, true, [config](const std::string&, const std::vector<std::string>& files) {
+                for (const std::string& file : files) {
+                    FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(file.c_str()));
+                }
+                return true;
+            });
+        }
+    } else {
+        config = FcInitLoadConfigAndFonts();
     }
-    const char* homeEnv = std::getenv("HOME");
-    const std::string home = homeEnv != nullptr ? homeEnv : "";
-    return {"/usr/share/fonts", "/usr/local/share/fonts", home + "/.local/share/fonts", home + "/.fonts"};
-}
-
-std::vector<std::string> FontCatalogue::fontFilesInFolders(const std::vector<std::string>& folders)
-{
-    std::vector<std::string> files;
-    for (const std::string& folder : folders) {
-        const std::vector<std::string> found = fontFilesInFolder(folder);
-        files.insert(files.end(), found.begin(), found.end());
+    std::vector<Face> faces;
+    if (config == nullptr) {
+        return faces;
     }
-    return files;
-}
-
-std::vector<std::string> FontCatalogue::fontFilesInFolder(const std::string& folder)
-{
-    std::set<std::pair<dev_t, ino_t>> entered;
-    return fontFilesInFolder(folder, entered);
-}
-
-std::vector<std::string> FontCatalogue::fontFilesInFolder(const std::string& folder,
-                                                          std::set<std::pair<dev_t, ino_t>>& entered)
-{
-    std::vector<std::string> files;
-    std::vector<std::string> subfolders;
-    struct stat self;
-    // A symlink back up the tree would make the walk endless.
-    if (stat(folder.c_str(), &self) != 0 || !entered.insert({self.st_dev, self.st_ino}).second) {
-        return files;
-    }
-    // In name order: "the first file found wins" stays the same from run to run.
-    std::vector<std::string> entries;
-    if (!listFolder(folder, entries, subfolders)) {
-        return files;
-    }
-    for (const std::string& path : entries) {
-        const size_t dot = path.rfind('.');
-        if (!isRegularFile(path) || dot == std::string::npos || path.find('/', dot) != std::string::npos) {
+    FcPattern* pattern = FcPatternCreate();
+    FcObjectSet* objects = FcObjectSetBuild(FC_FILE, FC_INDEX, static_cast<char*>(nullptr));
+    FcFontSet* fonts = pattern != nullptr && objects != nullptr ? FcFontList(config, pattern, objects) : nullptr;
+    for (int i = 0; fonts != nullptr && i < fonts->nfont; ++i) {
+        FcChar8* file = nullptr;
+        int index = 0;
+        if (FcPatternGetString(fonts->fonts[i], FC_FILE, 0, &file) != FcResultMatch || file == nullptr) {
             continue;
         }
-        std::string extension = path.substr(dot + 1);
-        std::transform(extension.begin(), extension.end(), extension.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-        if (extension == "otf" || extension == "ttf") {
-            files.push_back(path);
+        FcPatternGetInteger(fonts->fonts[i], FC_INDEX, 0, &index);
+        // The upper bits number a variable font's named instances: one face.
+        if (index == 0) {
+            faces.push_back({reinterpret_cast<const char*>(file), index});
         }
     }
-    for (const std::string& sub : subfolders) {
-        const std::vector<std::string> found = fontFilesInFolder(sub, entered);
-        files.insert(files.end(), found.begin(), found.end());
+    if (fonts != nullptr) {
+        FcFontSetDestroy(fonts);
     }
-    return files;
+    if (objects != nullptr) {
+        FcObjectSetDestroy(objects);
+    }
+    if (pattern != nullptr) {
+        FcPatternDestroy(pattern);
+    }
+    FcConfigDestroy(config);
+    // In name order: "the first file found wins" stays the same from run to run.
+    std::sort(faces.begin(), faces.end(), [](const Face& a, const Face& b) {
+        return a.file != b.file ? nameOrderLess(a.file, b.file) : a.index < b.index;
+    });
+    faces.erase(std::unique(faces.begin(), faces.end(),
+                            [](const Face& a, const Face& b) { return a.file == b.file && a.index == b.index; }),
+                faces.end());
+    return faces;
 }
 
-int FontCatalogue::readFontFace(FT_Library library, const std::string& path, std::string& family, std::string& style)
+int FontCatalogue::readFontFace(FT_Library library, const Face& font, std::string& family, std::string& style)
 {
     FT_Open_Args args{};
     args.flags = FT_OPEN_PATHNAME;
-    args.pathname = const_cast<char*>(path.c_str());
+    args.pathname = const_cast<char*>(font.file.c_str());
     FT_Face face = nullptr;
-    const FT_Error opened = FT_Open_Face(library, &args, 0, &face);
+    const FT_Error opened = FT_Open_Face(library, &args, font.index, &face);
     if (opened != 0) {
         return opened;
     }

@@ -1,16 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The installed fonts, read from the font files' own name tables: sorted
+// The installed fonts, listed by fontconfig and named from the font files'
+// own name tables: sorted
 // family names, the styles of each family, the file of a family and style,
 // and the point sizes the program offers.
 #pragma once
 
 #include <map>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <sys/types.h>
 
 #include <wx/arrstr.h>
 
@@ -28,18 +26,23 @@ public:
     std::string fontFile(const std::string& family, const std::string& style) const;
     static wxArrayString fontSizes();
 
-    // The folders searched: $QUORIN_FONT_DIRS (colon-separated) when set,
-    // else the system's and the user's font folders.
-    static std::vector<std::string> fontFolders();
-    static std::vector<std::string> fontFilesInFolders(const std::vector<std::string>& folders);
-    static std::vector<std::string> fontFilesInFolder(const std::string& folder);
-    static int readFontFace(FT_Library library, const std::string& path, std::string& family, std::string& style);
+    // A face of a font file: its index in a collection (.ttc), 0 otherwise.
+    struct Face
+    {
+        std::string file;
+        int index = 0;
+    };
+    // The installed faces as fontconfig lists them (the system's fonts and
+    // the user's, $XDG_DATA_HOME/fonts and ~/.fonts, collections too), or
+    // only those in the folders of $QUORIN_FONT_DIRS (colon-separated) when
+    // it is set; in name order of their files. A collection's faces past its
+    // first are left out: the text operation draws with a font file, which
+    // gives the library its first face only.
+    static std::vector<Face> installedFaces();
+    // The family and style names of the face from its own name table.
+    static int readFontFace(FT_Library library, const Face& face, std::string& family, std::string& style);
 
 private:
-    // The folders entered so far, by device and inode, are not entered again.
-    static std::vector<std::string> fontFilesInFolder(const std::string& folder,
-                                                      std::set<std::pair<dev_t, ino_t>>& entered);
-
     std::map<std::string, std::vector<wxString>> m_families;
     std::map<std::string, std::string> m_files;
     wxArrayString m_familyNames;

@@ -39,7 +39,8 @@ std::string knownJobType(const wxXmlNode* job)
     return findJobType(type) >= 0 ? type : std::string();
 }
 
-void buildJobList(wxXmlDocument& document, const std::vector<JobDescription>& jobs, long imageIndex)
+void buildJobList(wxXmlDocument& document, const std::vector<JobDescription>& jobs, long imageIndex,
+                  const wxDateTime& savedAt = wxDefaultDateTime)
 {
     document.SetVersion("1.0");
     document.SetFileEncoding("UTF-8");
@@ -50,7 +51,7 @@ void buildJobList(wxXmlDocument& document, const std::vector<JobDescription>& jo
         writeSettingsXml(element, settingsForImage(job, imageIndex));
         jobsElement->AddChild(element);
     }
-    root->AddChild(createMetaElement(wxDateTime::Now()));
+    root->AddChild(createMetaElement(savedAt.IsValid() ? savedAt : wxDateTime::Now()));
     root->AddChild(jobsElement);
     document.SetRoot(root);
 }
@@ -206,10 +207,10 @@ bool writeJobList(wxOutputStream& out, const std::vector<JobDescription>& jobs, 
 }
 
 bool saveJobListFile(const std::string& path, const std::vector<JobDescription>& jobs, long imageIndex,
-                     std::string* error)
+                     std::string* error, const wxDateTime& savedAt)
 {
     wxXmlDocument document;
-    buildJobList(document, jobs, imageIndex);
+    buildJobList(document, jobs, imageIndex, savedAt);
     return saveCompressedXmlFile(document, path, error);
 }
 

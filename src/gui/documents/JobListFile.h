@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include <wx/datetime.h>
 #include <wx/string.h>
 
 #include "gui/documents/CompressedXml.h"
@@ -72,9 +73,11 @@ wxXmlNode* createMetaElement(const wxDateTime& time);
 const JobSettings& settingsForImage(const JobDescription& job, long imageIndex);
 
 bool writeJobList(wxOutputStream& out, const std::vector<JobDescription>& jobs, long imageIndex);
-// Replaces the file atomically; on failure the old file stays.
+// Replaces the file atomically; on failure the old file stays. The file
+// says it was saved now, or at the time given (a build's, for files that
+// two builds of one source make alike).
 bool saveJobListFile(const std::string& path, const std::vector<JobDescription>& jobs, long imageIndex,
-                     std::string* error = nullptr);
+                     std::string* error = nullptr, const wxDateTime& savedAt = wxDefaultDateTime);
 
 // All or nothing: jobs is replaced only when the file was read completely and
 // holds at least one job of a known type (unknown types are skipped); error

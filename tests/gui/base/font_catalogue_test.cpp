@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
+#include <cstdlib>
 #include <unistd.h>
 
 #include "gui/base/FontCatalogue.h"
@@ -21,8 +22,8 @@ struct FontFolder
         copy("DejaVuSans.ttf", "a-first.ttf");
         copy("DejaVuSans.ttf", "b-second.ttf");  // same family and style: the first wins
         copy("DejaVuSans-Bold.ttf", "sub/Bold.TTF");  // extension case does not matter
-        copy("DejaVuSans-Oblique.ttf", "collection.ttc");  // not a single-font file
-        copy("DejaVuSans-Oblique.ttf", ".hidden.ttf");
+        copy("DejaVuSans-Oblique.ttf", "collection.ttc");  // told by its content, not its name
+        copy("DejaVuSans-BoldOblique.ttf", ".hidden.ttf");
         writeTextFile(dir.file("broken.ttf"), "not a font");
         setenv("QUORIN_FONT_DIRS", (dir.path() + ":" + dir.file("missing")).c_str(), 1);
     }
@@ -43,12 +44,14 @@ TEST(FontCatalogue, FamiliesStylesAndFilesOfTheScannedFolders)
     ASSERT_EQ(families.size(), 1u);
     EXPECT_EQ(families[0], "DejaVu Sans");
     const wxArrayString styles = catalogue.styleNames(std::string("DejaVu Sans"));
-    ASSERT_EQ(styles.size(), 2u);
+    ASSERT_EQ(styles.size(), 3u);
     EXPECT_EQ(styles[0], "Bold");
     EXPECT_EQ(styles[1], "Book");
+    EXPECT_EQ(styles[2], "Oblique");
     EXPECT_EQ(catalogue.fontFile("DejaVu Sans", "Book"), folder.dir.file("a-first.ttf"));
     EXPECT_EQ(catalogue.fontFile("DejaVu Sans", "Bold"), folder.dir.file("sub/Bold.TTF"));
-    EXPECT_EQ(catalogue.fontFile("DejaVu Sans", "Oblique"), "");
+    EXPECT_EQ(catalogue.fontFile("DejaVu Sans", "Oblique"), folder.dir.file("collection.ttc"));
+    EXPECT_EQ(catalogue.fontFile("DejaVu Sans", "Bold Oblique"), "");
     EXPECT_TRUE(catalogue.styleNames(wxString("Arial")).empty());
     EXPECT_EQ(catalogue.fontFile("Arial", "Regular"), "");
 }
@@ -59,11 +62,15 @@ TEST(FontCatalogue, SymlinkLoopsInAFontFolderAreWalkedOnce)
     // Two links back up the tree: without a guard the walk never ends.
     ASSERT_EQ(symlink("..", folder.dir.file("sub/up").c_str()), 0);
     ASSERT_EQ(symlink(".", folder.dir.file("self").c_str()), 0);
-    const std::vector<std::string> files = FontCatalogue::fontFilesInFolder(folder.dir.path());
+    std::vector<std::string> files;
+    for (const FontCatalogue::Face& face : FontCatalogue::installedFaces()) {
+        files.push_back(face.file);
+    }
+    // Font files only, each once, in name order (the links' ways to them left out).
     EXPECT_EQ(files, (std::vector<std::string>{folder.dir.file("a-first.ttf"), folder.dir.file("b-second.ttf"),
-                                               folder.dir.file("broken.ttf"), folder.dir.file("sub/Bold.TTF")}));
+                                               folder.dir.file("collection.ttc"), folder.dir.file("sub/Bold.TTF")}));
     FontCatalogue catalogue;
-    EXPECT_EQ(catalogue.styleNames(std::string("DejaVu Sans")).size(), 2u);
+    EXPECT_EQ(catalogue.styleNames(std::string("DejaVu Sans")).size(), 3u);
 }
 
 TEST(FontCatalogue, SizesAreFixed)
@@ -79,4 +86,23 @@ TEST(FontCatalogue, InstalledFontsAreFoundWithoutOverride)
     unsetenv("QUORIN_FONT_DIRS");
     FontCatalogue catalogue;
     EXPECT_FALSE(catalogue.fontFile("DejaVu Sans", "Book").empty());
+}
+
+TEST(FontCatalogue, TheUsersOwnFontsAreThoseOfItsDataFolder)
+{
+    unsetenv("QUORIN_FONT_DIRS");
+    TempDir data;
+    const char* old = std::getenv("XDG_DATA_HOME");
+    const std::string previous = old != nullptr ? old : "";
+    makeDirs(data.file("fonts"), 0755);
+    // Its name sorts before the system's copy: the first file found wins.
+    writeTextFile(data.file("fonts/mine.ttf"), readFile(kDejaVu + "DejaVuSans-Bold.ttf"));
+    setenv("XDG_DATA_HOME", data.path().c_str(), 1);
+    FontCatalogue catalogue;
+    EXPECT_EQ(catalogue.fontFile("DejaVu Sans", "Bold"), data.file("fonts/mine.ttf"));
+    if (old != nullptr) {
+        setenv("XDG_DATA_HOME", previous.c_str(), 1);
+    } else {
+        unsetenv("XDG_DATA_HOME");
+    }
 }

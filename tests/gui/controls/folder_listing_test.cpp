@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "gui/base/FontCatalogue.h"
 #include "gui/controls/FolderFilterPanel.h"
 #include "gui/dialogs/NewWorkspaceDialog.h"
 #include "gui/documents/JobPresets.h"
@@ -70,7 +69,6 @@ protected:
         const std::string imports = m_dir.file("import");
         const std::string arrived = m_dir.file("arrived");
         const std::string inputs = m_dir.file("inputs");
-        const std::string fonts = m_dir.file("fonts");
         return {
             {"the folder import (its command, a drop, the command line)", imports, ".png", true,
              [imports] { return pathsOf(filterOf("png").scan(fromUtf8(imports), true)); }},
@@ -82,7 +80,6 @@ protected:
             {"the recovery files", RecoveryFile::folderPath(), ".quorinrecovery", false,
              [] { return RecoveryFile::listFiles(); }},
             {"a folder of inputs", inputs, ".png", false, [inputs] { return regularFilesIn(inputs); }},
-            {"the font folders", fonts, ".ttf", true, [fonts] { return FontCatalogue::fontFilesInFolder(fonts); }},
         };
     }
 
@@ -130,9 +127,7 @@ TEST_F(FolderListingTest, AWalkIntoSubfoldersFollowsLinksOnlyWithinTheFolderItWa
     TempDir outside;
     std::vector<std::string> filled;
     for (const ListingRoute& route : routes()) {
-        // The font folders are the system's: a link from them to fonts kept
-        // elsewhere is theirs to follow.
-        if (!route.recursive || route.folder == m_dir.file("fonts")) {
+        if (!route.recursive) {
             continue;
         }
         SCOPED_TRACE(route.name);

@@ -450,12 +450,14 @@ int main(int argc, char** argv)
     Rounds convertOne;
     for (int round = 0; round < rounds; ++round) {
         freshFolder(outFolder);
-        programOne.add(inChild([&] { return programBatch(one, outFolder, single); }));
+        Figures programRound = inChild([&] { return programBatch(one, outFolder, single); });
+        programRound.outMiB = folderMiB(outFolder);
+        programOne.add(programRound);
         freshFolder(outFolder);
         convertOne.add(convertEach(one, outFolder, {"-limit", "thread", "1"}));
     }
-    std::printf("\n%-24s %8s %8s %9s %9s %9s %11s\n", "one image, one thread", "min s", "median s", "images/s",
-                "MP/s", "peak MiB", "page faults");
+    std::printf("\n%-24s %8s %8s %9s %9s %9s %11s %8s\n", "one image, one thread", "min s", "median s", "images/s",
+                "MP/s", "peak MiB", "page faults", "out MiB");
     const ImageHeader oneHeader = pingImageFile(one.front());
     const double oneMegapixels = static_cast<double>(oneHeader.columns) * static_cast<double>(oneHeader.rows) / 1e6;
     printRow("program", programOne, 1, oneMegapixels);

@@ -5,9 +5,13 @@
 //
 //   quorin-bench [--rounds N] <folder>
 //       the program's batch through the run's scheduler, `convert` once per
-//       file and `mogrify` on the folder (the same operations), interleaved
-//       N times (default 3), each with the shortest and the median time of
-//       its rounds, its peak and its page faults (the median); then one image
+//       file, `mogrify` on the folder, and as many `convert` (and, where it
+//       is installed, `vips`) at once as the usable cores under `xargs -P`
+//       (the same operations, writing files of the program's size: optimised
+//       Huffman coding at the same quality), interleaved N times (default
+//       3), each with the shortest and the median time of its rounds, its
+//       peak, its page faults (the median) and the size of what it wrote;
+//       the program's speed against each; then one image
 //       on one worker with one library thread against `convert -limit thread 1`;
 //       then the first preview of the folder's first JPEG and its re-render
 //       after a change of its brightness/contrast job.
@@ -18,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -41,6 +46,9 @@ extern char** environ;
 namespace {
 
 const std::vector<std::string> toolOperations = {"-brightness-contrast", "10x20", "-quality", "92"};
+// The program's JPEG files have optimised Huffman tables; the tools' must too
+// for the same bytes a pixel.
+const std::vector<std::string> toolCoding = {"-define", "jpeg:optimize-coding=true"};
 
 void writeSamples(const std::string& folder)
 {
@@ -77,6 +85,7 @@ struct Figures
     // cost that more pixels of fresh memory bring.
     long pageFaults = 0;
     int failures = 0;
+    double outMiB = 0.0;
 };
 
 void takeUsage(Figures& figures, const rusage& usage)
@@ -182,6 +191,54 @@ Figures programBatch(const std::vector<std::string>& inputs, const std::string& 
     return figures;
 }
 
+std::string outputFor(const std::string& input, const std::string& outFolder)
+{
+    return outFolder + "/" + toUtf8(wxFileName(fromUtf8(input)).GetName()) + "-processed.jpg";
+}
+
+double folderMiB(const std::string& folder)
+{
+    std::error_code error;
+    double bytes = 0.0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        bytes += static_cast<double>(entry.file_size(error));
+    }
+    return bytes / 1048576.0;
+}
+
+bool installed(const std::string& program)
+{
+    return runTool({"sh", "-c", "command -v " + program + " >/dev/null"}).failures == 0;
+}
+
+std::string shellQuoted(const std::string& text)
+{
+    std::string quoted = "'";
+    for (char c : text) {
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return quoted + "'";
+}
+
+// The command as a user runs it over a folder: `xargs -P` starts one per
+// input and pair of names, as many at once as there are cores. The names go
+// NUL-separated through a file, so that no name is split.
+Figures xargsEach(const std::vector<std::string>& inputs, const std::string& outFolder, unsigned parallel,
+                  const std::string& command, const std::string& listFile)
+{
+    {
+        std::ofstream list(listFile, std::ios::binary);
+        for (const std::string& input : inputs) {
+            list << input << '\0' << outputFor(input, outFolder) << '\0';
+        }
+    }
+    const std::string line = "xargs -0 -n 2 -P " + std::to_string(parallel) + " sh -c " + shellQuoted(command) +
+                             " < " + shellQuoted(listFile);
+    Figures figures = runTool({"sh", "-c", line});
+    figures.outMiB = folderMiB(outFolder);
+    return figures;
+}
+
 Figures convertEach(const std::vector<std::string>& inputs, const std::string& outFolder,
                     const std::vector<std::string>& options = {})
 {
@@ -191,13 +248,15 @@ Figures convertEach(const std::vector<std::string>& inputs, const std::string& o
         args.insert(args.end(), options.begin(), options.end());
         args.push_back(input);
         args.insert(args.end(), toolOperations.begin(), toolOperations.end());
-        args.push_back(outFolder + "/" + toUtf8(wxFileName(fromUtf8(input)).GetName()) + "-processed.jpg");
+        args.insert(args.end(), toolCoding.begin(), toolCoding.end());
+        args.push_back(outputFor(input, outFolder));
         const Figures one = runTool(args);
         total.seconds += one.seconds;
         total.peakMiB = std::max(total.peakMiB, one.peakMiB);
         total.pageFaults += one.pageFaults;
         total.failures += one.failures;
     }
+    total.outMiB = folderMiB(outFolder);
     return total;
 }
 
@@ -205,8 +264,11 @@ Figures mogrifyAll(const std::vector<std::string>& inputs, const std::string& ou
 {
     std::vector<std::string> args = {"mogrify", "-path", outFolder};
     args.insert(args.end(), toolOperations.begin(), toolOperations.end());
+    args.insert(args.end(), toolCoding.begin(), toolCoding.end());
     args.insert(args.end(), inputs.begin(), inputs.end());
-    return runTool(args);
+    Figures figures = runTool(args);
+    figures.outMiB = folderMiB(outFolder);
+    return figures;
 }
 
 // The rounds of one contender, which alternate with the others' so that a
@@ -220,6 +282,7 @@ struct Rounds
     double medianSeconds() const { return median(&Figures::seconds); }
     double medianFaults() const { return median(&Figures::pageFaults); }
     double peakMiB() const { return sorted(&Figures::peakMiB).back(); }
+    double outMiB() const { return sorted(&Figures::outMiB).back(); }
     bool failed() const
     {
         return std::any_of(each.begin(), each.end(), [](const Figures& f) { return f.failures > 0; });
@@ -244,9 +307,15 @@ struct Rounds
 
 void printRow(const char* name, const Rounds& rounds, size_t images, double megapixels)
 {
-    std::printf("%-24s %8.2f %8.2f %9.3f %9.2f %9.0f %11.0f %s\n", name, rounds.minSeconds(),
+    std::printf("%-24s %8.2f %8.2f %9.3f %9.2f %9.0f %11.0f %8.1f %s\n", name, rounds.minSeconds(),
                 rounds.medianSeconds(), images / rounds.minSeconds(), megapixels / rounds.minSeconds(),
-                rounds.peakMiB(), rounds.medianFaults(), rounds.failed() ? "(failures)" : "");
+                rounds.peakMiB(), rounds.medianFaults(), rounds.outMiB(), rounds.failed() ? "(failures)" : "");
+}
+
+void printSpeed(const char* name, const Rounds& program, const Rounds& peer)
+{
+    std::printf("program speed, min (median): %.2fx (%.2fx) %s\n", peer.minSeconds() / program.minSeconds(),
+                peer.medianSeconds() / program.medianSeconds(), name);
 }
 
 } // namespace
@@ -315,25 +384,61 @@ int main(int argc, char** argv)
     std::printf("%zu images (%zu readable), %.1f megapixels; %u cores, memory budget %.0f MiB\n", inputs.size(),
                 readable, megapixels, limits.cores, limits.memoryBudget / 1048576.0);
 
+    // The tools' outputs go into a folder beside, so that the list of names
+    // is no output.
+    const std::string toolFolder = outFolder + "/files";
+    const std::string listFile = outFolder + "/names";
+    const auto freshFolders = [&] {
+        freshFolder(outFolder);
+        freshFolder(toolFolder);
+    };
+    // vips's linear is the polynomial of the library's brightness/contrast
+    // (slope and intercept of -brightness-contrast 10x20, 8-bit).
+    const std::string convertCommand = "exec convert \"$0\" -brightness-contrast 10x20 -quality 92 "
+                                       "-define jpeg:optimize-coding=true \"$1\"";
+    const std::string vipsCommand = "exec vips linear \"$0\" \"$1[Q=92,optimize_coding]\" 1.37638 -17.6898";
+    const bool vips = installed("vips");
+    const unsigned parallel = limits.cores;
     Rounds program;
     Rounds converted;
     Rounds mogrified;
+    Rounds convertsAtOnce;
+    Rounds vipsAtOnce;
     for (int round = 0; round < rounds; ++round) {
-        freshFolder(outFolder);
-        program.add(inChild([&] { return programBatch(inputs, outFolder, limits); }));
-        freshFolder(outFolder);
-        converted.add(convertEach(inputs, outFolder));
-        freshFolder(outFolder);
-        mogrified.add(mogrifyAll(inputs, outFolder));
+        freshFolders();
+        Figures programRound = inChild([&] { return programBatch(inputs, toolFolder, limits); });
+        programRound.outMiB = folderMiB(toolFolder);
+        program.add(programRound);
+        freshFolders();
+        converted.add(convertEach(inputs, toolFolder));
+        freshFolders();
+        mogrified.add(mogrifyAll(inputs, toolFolder));
+        freshFolders();
+        convertsAtOnce.add(xargsEach(inputs, toolFolder, parallel, convertCommand, listFile));
+        if (vips) {
+            freshFolders();
+            vipsAtOnce.add(xargsEach(inputs, toolFolder, parallel, vipsCommand, listFile));
+        }
     }
-    std::printf("\n%-24s %8s %8s %9s %9s %9s %11s\n", "batch", "min s", "median s", "images/s", "MP/s",
-                "peak MiB", "page faults");
+    const std::string xargsConvert = "xargs -P " + std::to_string(parallel) + " convert";
+    const std::string xargsVips = "xargs -P " + std::to_string(parallel) + " vips";
+    std::printf("\n%-24s %8s %8s %9s %9s %9s %11s %8s\n", "batch", "min s", "median s", "images/s", "MP/s",
+                "peak MiB", "page faults", "out MiB");
     printRow("program", program, readable, megapixels);
     printRow("convert once per file", converted, readable, megapixels);
     printRow("mogrify on the folder", mogrified, readable, megapixels);
-    std::printf("program speed, min (median): %.2fx (%.2fx) the convert loop, %.2fx (%.2fx) mogrify\n",
-                converted.minSeconds() / program.minSeconds(), converted.medianSeconds() / program.medianSeconds(),
-                mogrified.minSeconds() / program.minSeconds(), mogrified.medianSeconds() / program.medianSeconds());
+    printRow(xargsConvert.c_str(), convertsAtOnce, readable, megapixels);
+    if (vips) {
+        printRow(xargsVips.c_str(), vipsAtOnce, readable, megapixels);
+    }
+    printSpeed("the convert loop", program, converted);
+    printSpeed("mogrify", program, mogrified);
+    printSpeed(xargsConvert.c_str(), program, convertsAtOnce);
+    if (vips) {
+        printSpeed(xargsVips.c_str(), program, vipsAtOnce);
+    } else {
+        std::printf("vips is not installed: no xargs -P %u vips\n", parallel);
+    }
 
     // One image on one worker with one library thread, against the tool
     // limited to one thread too: the cost of one image.
@@ -345,12 +450,14 @@ int main(int argc, char** argv)
     Rounds convertOne;
     for (int round = 0; round < rounds; ++round) {
         freshFolder(outFolder);
-        programOne.add(inChild([&] { return programBatch(one, outFolder, single); }));
+        Figures programRound = inChild([&] { return programBatch(one, outFolder, single); });
+        programRound.outMiB = folderMiB(outFolder);
+        programOne.add(programRound);
         freshFolder(outFolder);
         convertOne.add(convertEach(one, outFolder, {"-limit", "thread", "1"}));
     }
-    std::printf("\n%-24s %8s %8s %9s %9s %9s %11s\n", "one image, one thread", "min s", "median s", "images/s",
-                "MP/s", "peak MiB", "page faults");
+    std::printf("\n%-24s %8s %8s %9s %9s %9s %11s %8s\n", "one image, one thread", "min s", "median s", "images/s",
+                "MP/s", "peak MiB", "page faults", "out MiB");
     const ImageHeader oneHeader = pingImageFile(one.front());
     const double oneMegapixels = static_cast<double>(oneHeader.columns) * static_cast<double>(oneHeader.rows) / 1e6;
     printRow("program", programOne, 1, oneMegapixels);

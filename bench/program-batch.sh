@@ -3,9 +3,12 @@
 # The real program over a folder of photos, as a user runs it: the photos on
 # its command line, the benchmark's job list (brightness/contrast, then a
 # JPEG output at 92) set through its job panels, and Process images, timed
-# from the command to the end of the run; beside it `convert` once per file
-# with the same operations. The rounds alternate; the shortest and the
-# median of each are printed.
+# from the command to the end of the run, its first run since it started;
+# beside it `convert` once per file with the same operations, and as many
+# `convert` (and, where installed, `vips`) at once as the cores the process
+# may use, under `xargs -P`, writing files of the program's size (optimised
+# Huffman coding at the same quality). The rounds alternate; the shortest
+# and the median of each are printed, with the program's speed against each.
 #
 #   bench/program-batch.sh [--rounds N] FOLDER
 #
@@ -42,6 +45,23 @@ for f in "$folder"/*; do
 done
 [ ${#photos[@]} -gt 0 ] || { echo "no photos in $folder" >&2; exit 1; }
 
+# The cores this process may use: its affinity (nproc), at most its control
+# group's CPU quota, rounded up.
+usable_cores() {
+  local cores quota period group
+  cores=$(nproc)
+  group=$(sed -n 's/^0:://p' /proc/self/cgroup 2>/dev/null)
+  for file in "/sys/fs/cgroup$group/cpu.max" /sys/fs/cgroup/cpu.max; do
+    if [ -r "$file" ] && read -r quota period <"$file" && [ "$quota" != max ]; then
+      quota=$(((quota + period - 1) / period))
+      [ "$quota" -lt "$cores" ] && cores=$quota
+      break
+    fi
+  done
+  echo "$cores"
+}
+cores=$(usable_cores)
+
 mtime() {
   stat -c '%.9Y' "$1"
 }
@@ -77,19 +97,36 @@ EOF
   awk -v a="$(mtime "$scratch/started")" -v b="$(mtime "$scratch/ended")" 'BEGIN { printf "%.3f\n", b - a }'
 }
 
-convert_round() {
-  local out="$scratch/out" start end
+# Each input with its output name, NUL-separated, into the empty out folder.
+names() {
+  local out="$scratch/out"
   rm -rf "$out"
   mkdir -p "$out"
-  start=$(date +%s.%N)
   for f in "${photos[@]}"; do
-    local name
-    name=$(basename "${f%.*}")
-    convert "$f" -brightness-contrast 10x20 -quality 92 "$out/$name-processed.jpg"
+    printf '%s\0%s\0' "$f" "$out/$(basename "${f%.*}")-processed.jpg"
   done
+}
+
+# Seconds of the command given (with the input as $0 and the output as $1)
+# over the photos: one after another, or as many at once as there are cores.
+tool_round() {
+  local parallel=$1 command=$2 list="$scratch/names" start end
+  names >"$list"
+  start=$(date +%s.%N)
+  xargs -0 -n 2 -P "$parallel" sh -c "$command" <"$list"
   end=$(date +%s.%N)
   awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f\n", b - a }'
 }
+
+# The size of what the last round wrote.
+written_mib() {
+  du -sm "$scratch/out" | cut -f1
+}
+
+convert_command='exec convert "$0" -brightness-contrast 10x20 -quality 92 -define jpeg:optimize-coding=true "$1"'
+# linear's slope and intercept are those of -brightness-contrast 10x20 (8-bit).
+vips_command='exec vips linear "$0" "$1[Q=92,optimize_coding]" 1.37638 -17.6898'
+have_vips=$(command -v vips >/dev/null && echo 1 || echo 0)
 
 # The shortest and the median of the numbers on standard input.
 summary() {
@@ -98,15 +135,36 @@ summary() {
 
 program_times=()
 convert_times=()
+xconvert_times=()
+xvips_times=()
 for ((r = 0; r < rounds; ++r)); do
   program_times+=("$(program_round)")
-  convert_times+=("$(convert_round)")
+  program_mib=$(written_mib)
+  convert_times+=("$(tool_round 1 "$convert_command")")
+  convert_mib=$(written_mib)
+  xconvert_times+=("$(tool_round "$cores" "$convert_command")")
+  xconvert_mib=$(written_mib)
+  if [ "$have_vips" = 1 ]; then
+    xvips_times+=("$(tool_round "$cores" "$vips_command")")
+    xvips_mib=$(written_mib)
+  fi
 done
-program_line=$(printf '%s\n' "${program_times[@]}" | summary)
-convert_line=$(printf '%s\n' "${convert_times[@]}" | summary)
-echo "${#photos[@]} photos, $rounds rounds, $(nproc) cores"
-echo "program, Process images:  $program_line"
-echo "convert once per file:    $convert_line"
-awk -v p="$(printf '%s\n' "${program_times[@]}" | sort -g | head -1)" \
-  -v c="$(printf '%s\n' "${convert_times[@]}" | sort -g | head -1)" \
-  'BEGIN { printf "program speed (min): %.2fx the convert loop\n", c / p }'
+least() {
+  printf '%s\n' "$@" | sort -g | head -1
+}
+speed() {
+  awk -v p="$(least "${program_times[@]}")" -v c="$(least "${@:2}")" -v name="$1" \
+    'BEGIN { printf "program speed (min): %.2fx %s\n", c / p, name }'
+}
+echo "${#photos[@]} photos, $rounds rounds, $cores usable cores ($(nproc --all) on the machine), load: $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "program, Process images (cold):  $(printf '%s\n' "${program_times[@]}" | summary), $program_mib MiB written"
+echo "convert once per file:           $(printf '%s\n' "${convert_times[@]}" | summary), $convert_mib MiB written"
+echo "xargs -P $cores convert:              $(printf '%s\n' "${xconvert_times[@]}" | summary), $xconvert_mib MiB written"
+[ "$have_vips" = 1 ] && echo "xargs -P $cores vips:                 $(printf '%s\n' "${xvips_times[@]}" | summary), $xvips_mib MiB written"
+speed "the convert loop" "${convert_times[@]}"
+speed "xargs -P $cores convert" "${xconvert_times[@]}"
+if [ "$have_vips" = 1 ]; then
+  speed "xargs -P $cores vips" "${xvips_times[@]}"
+else
+  echo "vips is not installed: no xargs -P $cores vips"
+fi

@@ -10,6 +10,7 @@
 #include "main/image.h"
 #include "main/magick_memory.h"
 #include "main/memory_budget.h"
+#include "main/platform.h"
 #include "main/reader_pool.h"
 
 namespace {
@@ -43,7 +44,7 @@ void runStep(const Step& step)
 BatchLimits defaultBatchLimits()
 {
     BatchLimits limits;
-    limits.cores = std::max(1u, std::thread::hardware_concurrency());
+    limits.cores = usableCores();
     limits.memoryBudget = memoryBudget();
     return limits;
 }

@@ -4,15 +4,22 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <pthread.h>
 #include <set>
+#include <sstream>
+#include <string>
 #include <sys/mman.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -55,6 +62,16 @@ std::atomic<std::uint64_t> restingKeep{std::uint64_t(256) << 20};
 // they were decoded in. 0 for none; other blocks stay anonymous memory,
 // which the system backs with huge pages.
 std::atomic<size_t> sharedBlockBytes{0};
+
+using Clock = std::chrono::steady_clock;
+// How long after the last run its blocks stay kept for the next.
+std::atomic<long long> lingerSeconds{180};
+
+std::string fileText(const char* path)
+{
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 size_t roundedUp(size_t bytes, size_t unit)
 {
@@ -294,8 +311,30 @@ public:
             std::lock_guard<std::mutex> lock(m_lock);
             const auto scope = m_budgets.find(budget);
             if (scope != m_budgets.end()) {
+                // The last run's blocks stay for the next one while the
+                // program is busy and the system has memory to spare.
+                if (m_budgets.size() == 1 && lingerSeconds.load() > 0) {
+                    m_lingering = true;
+                    m_lingerKeep = std::min(*m_budgets.rbegin(), m_highWater);
+                    m_lingerEnd = Clock::now() + std::chrono::seconds(lingerSeconds.load());
+                    watch();
+                }
                 m_budgets.erase(scope);
             }
+        }
+        shrink(false);
+    }
+
+    // Ends the wait for the next run now, or once it has been as long as
+    // told since the last one ended.
+    void endLinger(bool now)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            if (!m_lingering || (!now && Clock::now() < m_lingerEnd)) {
+                return;
+            }
+            m_lingering = false;
         }
         shrink(false);
     }
@@ -350,6 +389,29 @@ public:
         return fd;
     }
 
+    // Under the lock: a watch of the system's memory and the clock, started
+    // with the first run's end, ends a wait that either says is over.
+    void watch()
+    {
+        if (m_watching) {
+            return;
+        }
+        m_watching = true;
+        std::thread([this] {
+            for (;;) {
+                std::this_thread::sleep_for(std::chrono::seconds(2));
+                bool lingering = false;
+                {
+                    std::lock_guard<std::mutex> lock(m_lock);
+                    lingering = m_lingering;
+                }
+                if (lingering) {
+                    endLinger(systemMemoryShort(fileText("/proc/pressure/memory"), fileText("/proc/meminfo")));
+                }
+            }
+        }).detach();
+    }
+
     void lockForFork() { m_lock.lock(); }
     void unlockAfterFork() { m_lock.unlock(); }
 
@@ -384,7 +446,7 @@ private:
     std::uint64_t keptLimit(std::uint64_t more = 0) const
     {
         if (m_budgets.empty()) {
-            return restingKeep.load();
+            return m_lingering ? std::max(restingKeep.load(), m_lingerKeep) : restingKeep.load();
         }
         const std::uint64_t inUse = m_inUseBytes + more;
         const std::uint64_t cap = std::min(*m_budgets.rbegin(), std::max(m_highWater, inUse));
@@ -441,6 +503,12 @@ private:
     std::uint64_t m_highWater = 0;
     std::uint64_t m_mappedBytes = 0;
     std::multiset<std::uint64_t> m_budgets;
+    // After the last run: its blocks, up to what it needed at once, kept
+    // for the next until the end of the wait.
+    bool m_lingering = false;
+    std::uint64_t m_lingerKeep = 0;
+    Clock::time_point m_lingerEnd;
+    bool m_watching = false;
 };
 
 // Never destroyed: the library gives blocks back while the process ends.
@@ -614,6 +682,48 @@ void setMagickRestingKeep(std::uint64_t bytes)
 {
     restingKeep = bytes;
     largeBlocks().shrink(false);
+}
+
+void setMagickLinger(std::chrono::seconds idle)
+{
+    lingerSeconds = idle.count();
+    largeBlocks().endLinger(idle.count() <= 0);
+}
+
+bool systemMemoryShort(const std::string& pressure, const std::string& meminfo)
+{
+    // Tasks stalled for memory a tenth of the last ten seconds.
+    std::istringstream stalls(pressure);
+    std::string word;
+    while (stalls >> word) {
+        if (word.compare(0, 6, "avg10=") == 0) {
+            if (std::atof(word.c_str() + 6) >= 10.0) {
+                return true;
+            }
+            break;
+        }
+    }
+    // Less available than a tenth of the memory, or 512 MiB.
+    std::uint64_t total = 0;
+    std::uint64_t available = 0;
+    bool told = false;
+    std::istringstream lines(meminfo);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream fields(line);
+        std::string name;
+        std::uint64_t kib = 0;
+        if (!(fields >> name >> kib)) {
+            continue;
+        }
+        if (name == "MemTotal:") {
+            total = kib << 10;
+        } else if (name == "MemAvailable:") {
+            available = kib << 10;
+            told = true;
+        }
+    }
+    return told && available < std::max<std::uint64_t>(total / 10, std::uint64_t(512) << 20);
 }
 
 void trimMagickMemory()

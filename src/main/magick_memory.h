@@ -6,8 +6,10 @@
 // page costs more than most operations do with it.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // Hands the library our handlers; once, before its first allocation.
@@ -67,6 +69,20 @@ private:
     void* m_mapping;
     size_t m_capacity;
 };
+
+// When the last reuse scope ends, what it kept, up to the most it had in use
+// at once, stays kept for the next run, so that a batch after a batch finds
+// its pages warm; given back once the program has been idle that long after
+// it (3 minutes at first), or at once when the system's memory runs short
+// (systemMemoryShort of /proc/pressure/memory and /proc/meminfo, looked at
+// every few seconds). 0 gives back at once and keeps nothing after a run.
+void setMagickLinger(std::chrono::seconds idle);
+
+// Whether the system's memory is short, from the texts of
+// /proc/pressure/memory (tasks stalled for memory a tenth of the last ten
+// seconds) and /proc/meminfo (less available than a tenth of the memory or
+// 512 MiB). Texts that tell nothing say no.
+bool systemMemoryShort(const std::string& pressure, const std::string& meminfo);
 
 // Gives back every kept block.
 void trimMagickMemory();

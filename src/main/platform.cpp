@@ -9,11 +9,14 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <fstream>
 #include <iterator>
 #include <langinfo.h>
 #include <locale.h>
 #include <pwd.h>
+#include <sched.h>
 #include <set>
+#include <sstream>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -174,6 +177,138 @@ std::uint64_t physicalMemoryBytes()
     const long pages = sysconf(_SC_PHYS_PAGES);
     const long pageSize = sysconf(_SC_PAGESIZE);
     return pages > 0 && pageSize > 0 ? static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize) : 0;
+}
+
+namespace {
+
+unsigned affinityCores()
+{
+    // The mask may be larger than the default set of 1024 CPUs.
+    for (int cpus = CPU_SETSIZE; cpus <= (1 << 20); cpus *= 2) {
+        cpu_set_t* set = CPU_ALLOC(cpus);
+        if (set == nullptr) {
+            break;
+        }
+        const size_t size = CPU_ALLOC_SIZE(cpus);
+        if (sched_getaffinity(0, size, set) == 0) {
+            const int count = CPU_COUNT_S(size, set);
+            CPU_FREE(set);
+            return static_cast<unsigned>(std::max(1, count));
+        }
+        CPU_FREE(set);
+        if (errno != EINVAL) {
+            break;
+        }
+    }
+    const long online = sysconf(_SC_NPROCESSORS_ONLN);
+    return online > 0 ? static_cast<unsigned>(online) : 1u;
+}
+
+std::string firstLineOf(const std::string& path)
+{
+    std::ifstream in(path);
+    std::string line;
+    std::getline(in, line);
+    return line;
+}
+
+// Cores a quota of this much time per period gives, rounded up; 0 for none.
+unsigned quotaCores(long long quota, long long period)
+{
+    if (quota <= 0 || period <= 0) {
+        return 0;
+    }
+    return static_cast<unsigned>(std::min<long long>((quota + period - 1) / period, UINT_MAX));
+}
+
+// cgroup v2: "max 100000" or "150000 100000".
+unsigned cpuMaxCores(const std::string& folder)
+{
+    std::istringstream in(firstLineOf(folder + "/cpu.max"));
+    std::string quota;
+    long long period = 0;
+    if (!(in >> quota >> period) || quota == "max") {
+        return 0;
+    }
+    char* end = nullptr;
+    const long long value = std::strtoll(quota.c_str(), &end, 10);
+    return *end == '\0' ? quotaCores(value, period) : 0;
+}
+
+// cgroup v1: a quota of -1 is none.
+unsigned cfsQuotaCores(const std::string& folder)
+{
+    const std::string quota = firstLineOf(folder + "/cpu.cfs_quota_us");
+    const std::string period = firstLineOf(folder + "/cpu.cfs_period_us");
+    if (quota.empty() || period.empty()) {
+        return 0;
+    }
+    return quotaCores(std::atoll(quota.c_str()), std::atoll(period.c_str()));
+}
+
+// The least quota of the group and the groups above it below the root. A
+// container sees its own group as the root, where the list names the
+// group as the host sees it: there the root's files are the group's.
+unsigned groupQuota(const std::string& mount, const std::string& group, unsigned (*quotaOf)(const std::string&))
+{
+    unsigned least = 0;
+    const auto take = [&](unsigned cores) {
+        if (cores > 0 && (least == 0 || cores < least)) {
+            least = cores;
+        }
+    };
+    std::string path = group;
+    while (!path.empty() && path != "/") {
+        if (isDirectory(mount + path)) {
+            take(quotaOf(mount + path));
+        }
+        path.erase(path.find_last_of('/'));
+    }
+    take(quotaOf(mount));
+    return least;
+}
+
+} // namespace
+
+unsigned usableCores(const std::string& cgroupRoot, const std::string& selfCgroups)
+{
+    unsigned cores = affinityCores();
+    std::ifstream in(selfCgroups);
+    std::string line;
+    while (std::getline(in, line)) {
+        // hierarchy-id:controllers:path
+        const size_t first = line.find(':');
+        const size_t second = first == std::string::npos ? first : line.find(':', first + 1);
+        if (second == std::string::npos) {
+            continue;
+        }
+        const std::string controllers = line.substr(first + 1, second - first - 1);
+        const std::string group = line.substr(second + 1);
+        unsigned quota = 0;
+        if (line.compare(0, first, "0") == 0 && controllers.empty()) {
+            // Beside the v1 hierarchies (hybrid) the v2 one is under unified/.
+            const bool hybrid = !pathExists(cgroupRoot + "/cgroup.controllers") && isDirectory(cgroupRoot + "/unified");
+            quota = groupQuota(hybrid ? cgroupRoot + "/unified" : cgroupRoot, group, cpuMaxCores);
+        } else {
+            std::istringstream names(controllers);
+            std::string name;
+            while (std::getline(names, name, ',')) {
+                if (name == "cpu") {
+                    quota = groupQuota(cgroupRoot + "/" + controllers, group, cfsQuotaCores);
+                    break;
+                }
+            }
+        }
+        if (quota > 0) {
+            cores = std::min(cores, quota);
+        }
+    }
+    return std::max(1u, cores);
+}
+
+unsigned usableCores()
+{
+    return usableCores("/sys/fs/cgroup", "/proc/self/cgroup");
 }
 
 bool isRegularFile(const std::string& path)

@@ -55,6 +55,17 @@ std::string runtimeDir();
 // The machine's physical memory in bytes.
 std::uint64_t physicalMemoryBytes();
 
+// How many cores this process may use, which every pool sized by cores takes:
+// the CPUs of its affinity mask (taskset, a container's CPU set), at most
+// the CPU quota of its control group and of the groups above it where one
+// is set (cgroup v2 cpu.max, v1 cpu.cfs_quota_us over cpu.cfs_period_us),
+// a part of a core counting as a core. At least 1. The machine's count
+// (hardware_concurrency) counts CPUs the process may not run on.
+unsigned usableCores();
+// The same with the control group file system and the process's list of
+// groups read from the paths given (/sys/fs/cgroup, /proc/self/cgroup).
+unsigned usableCores(const std::string& cgroupRoot, const std::string& selfCgroups);
+
 // Creates the folder and its missing parents; new folders get the mode given.
 bool makeDirs(const std::string& path, int mode);
 

@@ -58,6 +58,45 @@ void Processor::checkAbort() const
     }
 }
 
+bool Processor::mapPixels(Image* image, PixelMap map)
+{
+    if (!takesPixelMaps(image->magick())) {
+        return false;
+    }
+    if (m_pointPass != nullptr) {
+        m_pointPass->add(image, std::move(map));
+    } else {
+        applyPixelMaps(image->magick(), {std::move(map)}, &m_aborted);
+    }
+    return true;
+}
+
+std::vector<size_t> pointPassEnds(const std::vector<Processor*>& jobs)
+{
+    std::vector<size_t> ends(jobs.size(), 0);
+    size_t first = 0;
+    while (first < jobs.size()) {
+        size_t last = first;
+        size_t mapping = 0;
+        while (last < jobs.size() && (!jobs[last]->enabled || jobs[last]->mapsEachPixel())) {
+            mapping += jobs[last]->enabled ? 1 : 0;
+            ++last;
+        }
+        if (mapping > 1) {
+            // Ends after the last job that runs in it.
+            size_t end = last;
+            while (!jobs[end - 1]->enabled) {
+                --end;
+            }
+            for (size_t job = first; job < end; ++job) {
+                ends[job] = end;
+            }
+        }
+        first = last + 1;
+    }
+    return ends;
+}
+
 void Processor::run(Image* image)
 {
     if (!enabled) {

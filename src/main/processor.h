@@ -12,6 +12,7 @@
 #include <Magick++.h>
 
 #include "main/image.h"
+#include "main/point_pass.h"
 #include "main/progress.h"
 
 class ProcessorManager;
@@ -52,6 +53,11 @@ public:
     virtual void afterWrite(Processor* writer, Image* source, Magick::Image* image, const std::string& path);
     virtual double weight() const { return 0.0; }
     virtual void process(Image* image);
+    // A job that maps each pixel by itself through mapPixels: the manager
+    // runs such jobs next to each other as one pass over the pixels.
+    virtual bool mapsEachPixel() const { return false; }
+    // Where mapPixels leaves its maps for the pass; null to map at once.
+    void setPointPass(PointPass* pass) { m_pointPass = pass; }
 
     void runPreview(Image* image, double scale);
     void resetStatus();
@@ -117,6 +123,10 @@ public:
     // code): an aborted call just returns, possibly with an empty image, so
     // operations and the helpers they call check after calls.
     void checkAbort() const;
+    // Maps the image's pixels, at once or in the pass the job is part of;
+    // false where our map would not give the library's result, which the
+    // library's own call is for then.
+    bool mapPixels(Image* image, PixelMap map);
 
 protected:
 
@@ -134,6 +144,7 @@ protected:
     ProgressCallback m_callback = nullptr;
     void* m_callbackData = nullptr;
     bool m_forwardMagickProgress = false;
+    PointPass* m_pointPass = nullptr;
 };
 
 // The base of an operation class T (class T : public Operation<T>): its clone
@@ -150,6 +161,12 @@ private:
     Operation() = default;
     friend T;
 };
+
+// The chains of a job list that run as one pass: for each job of a chain of
+// two or more point jobs (mapsEachPixel) that are on, one past the chain's
+// last such job, which applies the pass; 0 for the others. A job that is off
+// does nothing, and leaves a chain whole.
+std::vector<size_t> pointPassEnds(const std::vector<Processor*>& jobs);
 
 // With a writer given, a write that its abort stopped is thrown away.
 // Without replace false when a file had taken the path, which stays.

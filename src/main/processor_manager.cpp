@@ -197,6 +197,11 @@ void ProcessorManager::process()
         p->resetStatus();
         hook(p, &Processor::onRunStart);
     }
+    // Point jobs next to each other map the pixels in one pass, run after
+    // the last of them.
+    const std::vector<size_t> passEnds =
+        m_previewMode ? std::vector<size_t>(m_processors.size(), 0) : pointPassEnds(m_processors);
+    PointPass pass;
     for (size_t job = 0; job < m_processors.size(); ++job) {
         Processor* p = m_processors[job];
         if (!report(m_progressBase, p->name())) {
@@ -207,7 +212,12 @@ void ProcessorManager::process()
         if (m_previewMode) {
             p->runPreview(working, 1.0);
         } else {
+            p->setPointPass(passEnds[job] > 0 ? &pass : nullptr);
             p->run(working);
+            p->setPointPass(nullptr);
+            if (passEnds[job] == job + 1) {
+                pass.apply(&m_aborted);
+            }
         }
         p->clearCallback();
         // Taken its names, skipped, or off for this input: the next inputs

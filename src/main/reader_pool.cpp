@@ -30,6 +30,7 @@
 
 #include "main/image.h"
 #include "main/memory_budget.h"
+#include "main/platform.h"
 #include "main/utils.h"
 
 extern char** environ;
@@ -360,7 +361,7 @@ void unlockAfterFork()
 
 ReaderPool::ReaderPool() : m_state(new State)
 {
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const unsigned cores = usableCores();
     m_state->most = std::max(4u, 2 * cores);
     m_state->program = readerProgram();
     ensureMagickInitialized();

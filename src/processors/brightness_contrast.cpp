@@ -9,6 +9,8 @@ void BrightnessContrastProcessor::process(Image* image)
     ProgressStage stage(m_progress, 0.0, "Apply brightness and contrast correction");
     Magick::Image& magick = image->magick();
     stage.next(1.0);
-    magick.brightnessContrast(brightness * 100.0, contrast * 100.0);
+    if (!mapPixels(image, pixel_maps::brightnessContrast(brightness * 100.0, contrast * 100.0))) {
+        magick.brightnessContrast(brightness * 100.0, contrast * 100.0);
+    }
     stage.update(1.0);
 }

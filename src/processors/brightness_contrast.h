@@ -12,4 +12,5 @@ public:
 
     double weight() const override { return 2.0; }
     void process(Image* image) override;
+    bool mapsEachPixel() const override { return true; }
 };

@@ -14,7 +14,9 @@ void ExposureProcessor::process(Image* image)
     // exposure 1 maps the value 1 to white, -1 maps Q - 1 to black.
     const double black = exposure < 0.0 ? std::fabs(exposure) * (q - 1.0) : 0.0;
     const double white = exposure > 0.0 ? q - exposure * (q - 1.0) : q;
-    image->magick().level(black, white, gammaCorrection);
+    if (!mapPixels(image, pixel_maps::level(black, white, gammaCorrection))) {
+        image->magick().level(black, white, gammaCorrection);
+    }
     checkAbort();
     stage.update(1.0);
 }

@@ -13,4 +13,5 @@ public:
 
     double weight() const override { return 1.5; }
     void process(Image* image) override;
+    bool mapsEachPixel() const override { return true; }
 };

@@ -5,5 +5,7 @@ void NegateProcessor::process(Image* image)
 {
     setForwardMagickProgress(true);
     ProgressStage stage(m_progress, 1.0, "Negate image");
-    image->magick().negate(false);
+    if (!mapPixels(image, pixel_maps::negate())) {
+        image->magick().negate(false);
+    }
 }

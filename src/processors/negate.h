@@ -9,4 +9,5 @@ class NegateProcessor : public Operation<NegateProcessor>
 public:
     double weight() const override { return 1.0; }
     void process(Image* image) override;
+    bool mapsEachPixel() const override { return true; }
 };

@@ -11,4 +11,5 @@ public:
 
     double weight() const override { return 3.0; }
     void process(Image* image) override;
+    bool mapsEachPixel() const override { return true; }
 };

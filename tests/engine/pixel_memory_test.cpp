@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <vector>
 
@@ -30,7 +31,9 @@ void giveBlock(void* block)
 
 // Within a run a large block given back serves the next request of about its
 // size, and what is kept never takes the run beyond what it needed at once;
-// once the run ends, only a little stays kept.
+// once the run ends, its blocks wait for the next run until the wait is
+// ended (by the clock or the system's memory running short), and then only
+// a little stays kept.
 TEST(PixelMemory, ARunUsesItsLargeBlocksAgainWithinWhatItNeededAndGivesThemBackAtItsEnd)
 {
     const MagickLargeBlocks before = magickLargeBlocks();
@@ -63,12 +66,57 @@ TEST(PixelMemory, ARunUsesItsLargeBlocksAgainWithinWhatItNeededAndGivesThemBackA
 
         // A request beyond everything kept and beyond what was needed at
         // once: the kept blocks go rather than be held beside it.
-        void* largest = takeBlock(200 * MiB);
+        void* largest = takeBlock(300 * MiB);
         ASSERT_NE(largest, nullptr);
         EXPECT_EQ(magickLargeBlocks().kept, 0u);
         giveBlock(largest);
     }
+    // More than stays kept outside a wait.
+    EXPECT_GE(magickLargeBlocks().kept, 300 * MiB);
+    // The next run takes them again: nothing mapped afresh.
+    {
+        const std::uint64_t mapped = magickLargeBlocks().mapped;
+        const MagickMemoryReuse next(std::uint64_t(1) << 40);
+        void* again = takeBlock(300 * MiB);
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(magickLargeBlocks().mapped, mapped);
+        giveBlock(again);
+    }
+    setMagickLinger(std::chrono::seconds(0));
     EXPECT_LE(magickLargeBlocks().kept, std::uint64_t(256) * MiB);
+    setMagickLinger(std::chrono::minutes(3));
+}
+
+// Memory is short when tasks stall for it a tenth of the time or little of
+// it is available; what can't be read tells nothing.
+TEST(PixelMemory, TheSystemsMemoryIsShortUnderPressureOrWhenLittleIsAvailable)
+{
+    const std::string calm = "some avg10=0.00 avg60=0.00 avg300=0.00 total=0\n"
+                             "full avg10=0.00 avg60=0.00 avg300=0.00 total=0\n";
+    const std::string stalled = "some avg10=23.51 avg60=4.00 avg300=1.00 total=9000\n"
+                                "full avg10=12.00 avg60=2.00 avg300=0.50 total=5000\n";
+    const std::string plenty = "MemTotal:       16000000 kB\nMemFree:  1000 kB\nMemAvailable:    9000000 kB\n";
+    const std::string little = "MemTotal:       16000000 kB\nMemAvailable:    1000000 kB\n";
+    const std::string smallMachine = "MemTotal:        2000000 kB\nMemAvailable:     400000 kB\n";
+    struct Case
+    {
+        const char* what;
+        std::string pressure;
+        std::string meminfo;
+        bool shortOfMemory;
+    };
+    const std::vector<Case> cases = {
+        {"calm, plenty", calm, plenty, false},
+        {"stalled", stalled, plenty, true},
+        {"a tenth or less available", calm, little, true},
+        {"under 512 MiB available", calm, smallMachine, true},
+        {"no pressure file", "", plenty, false},
+        {"nothing readable", "", "", false},
+        {"no MemAvailable", calm, "MemTotal: 16000000 kB\n", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(systemMemoryShort(c.pressure, c.meminfo), c.shortOfMemory) << c.what;
+    }
 }
 
 TEST(PixelMemory, ALargeBlockKeepsItsContentWhenResized)

@@ -6,6 +6,8 @@
 #include <thread>
 #include <vector>
 
+#include "main/platform.h"
+
 struct LoaderQueueState
 {
     struct Request
@@ -42,7 +44,7 @@ Pool& pool()
 
 int maxWorkers()
 {
-    static const int limit = LoaderQueue::maxWorkersFor(std::thread::hardware_concurrency());
+    static const int limit = LoaderQueue::maxWorkersFor(usableCores());
     return limit;
 }
 

@@ -198,7 +198,7 @@ TEST_F(ThumbFixture, TwoViewersShareTheWorkerLimitAndBothGetTheirThumbnails)
     Thumbviewer* other = new Thumbviewer(frame.frame(), wxID_ANY, otherRows.list, wxDefaultPosition, wxDefaultSize,
                                          180, 140, true, wxVSCROLL, false);
     frame.fill(other);
-    const int limit = Thumbviewer::maxWorkersFor(std::thread::hardware_concurrency());
+    const int limit = Thumbviewer::maxWorkersFor(usableCores());
     std::vector<std::string> first, second;
     for (int i = 0; i < 12; ++i) {
         first.push_back(writeSolid(dir, "a" + std::to_string(i) + ".png", "red", 1200, 800));

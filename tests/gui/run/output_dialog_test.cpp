@@ -19,6 +19,7 @@
 #include "gui/run/Outputter.h"
 #include "gui/run/ProcessDialog.h"
 #include "gui/run/ProcessOutputDialog.h"
+#include "main/platform.h"
 #include "support/gui_wait.h"
 #include "support/output_dialog_support.h"
 #include "support/run_support.h"
@@ -175,7 +176,7 @@ TEST_F(OutputDialogTest, AfterARunOfFiftyImagesEveryWrittenFileIsListedWithItsPi
         expected.push_back(m_written.file("photo" + std::to_string(i) + "-out.png"));
         (void)manager;
     }
-    const int limit = LoaderQueue::maxWorkersFor(std::thread::hardware_concurrency());
+    const int limit = LoaderQueue::maxWorkersFor(usableCores());
     OutputRun run(managers(), [&](ProcessOutputDialog* dialog) {
         EXPECT_TRUE(dialog->IsShown());
         EXPECT_EQ(dialog->GetTitle(), "Your output images");
@@ -336,7 +337,7 @@ TEST_F(OutputDialogTest, TwoDialogsShareThePoolAndEachGetsItsOwnPictures)
     input("blue.png", {"-out"}, "blue");
     std::vector<ProcessorManager*> firstList = {first.front().get()};
 
-    const int limit = LoaderQueue::maxWorkersFor(std::thread::hardware_concurrency());
+    const int limit = LoaderQueue::maxWorkersFor(usableCores());
     int most = 0;
     Magick::ColorRGB redShown;
     Magick::ColorRGB blueShown;

@@ -1,0 +1,58 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Jobs that map each pixel by itself (brightness/contrast, levels, negate
+// and the like) map it in a loop of our own over the pixel cache: the
+// library's call for one such job walks every pixel, and a chain of them
+// walks them once each. A pass takes the maps of the jobs next to each other
+// and sends each run of pixels through all of them while it is in cache.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <functional>
+#include <vector>
+
+#include <Magick++.h>
+
+class Image;
+
+// Maps a run of pixels in place, each by itself, giving the library's
+// numbers for the operation it stands for.
+using PixelMap = std::function<void(Magick::PixelPacket* pixels, std::size_t count)>;
+
+// Whether our pass gives the library's result for the image: one of red,
+// green and blue in pixels of its own. A palette image (which the library
+// maps in its palette and keeps so) and CMYK's black are the library's.
+bool takesPixelMaps(const Magick::Image& image);
+
+// Sends every pixel of the image through the maps in their order, on the
+// library's threads. Stops between rows once the abort flag is set.
+void applyPixelMaps(Magick::Image& image, const std::vector<PixelMap>& maps,
+                    const std::atomic<bool>* abort = nullptr);
+
+// The maps of a chain of jobs, each for the image (leaf) it was given,
+// applied together at the chain's end.
+class PointPass
+{
+public:
+    void add(Image* image, PixelMap map);
+    void apply(const std::atomic<bool>* abort);
+    bool empty() const { return m_maps.empty(); }
+
+private:
+    std::vector<std::pair<Image*, PixelMap>> m_maps;
+};
+
+// Maps of the library's operations, as its calls compute them.
+namespace pixel_maps {
+// brightnessContrast(brightness, contrast), both in percent.
+PixelMap brightnessContrast(double brightness, double contrast);
+// level(black, white, gamma): the points and gamma as the call hands them
+// on, with the clamp of red, green and blue the library's level ends with.
+PixelMap level(double black, double white, double gamma);
+// levelize(black, white, 1.0).
+PixelMap levelize(double black, double white);
+// negate(false).
+PixelMap negate();
+// solarize(threshold).
+PixelMap solarize(double threshold);
+} // namespace pixel_maps

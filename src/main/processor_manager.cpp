@@ -546,12 +546,15 @@ std::uint64_t ProcessorManager::memoryCost()
     if (image == 0) {
         return run;
     }
-    // The input's reader holds what its read may take while the program
-    // copies the image out, and keeps it for the next input of the run.
-    // Only the file's size: its content is never read for it.
+    // The input's reader holds what its read may take besides the image,
+    // which crosses to the program in the memory it was decoded in (the run's
+    // own), and keeps it for the next input of the run. Only the file's
+    // size: its content is never read for it.
     const FileIdentity file = fileIdentity(toUtf8(m_inputFile.GetFullPath()), false);
-    return run + readMemoryLimit(static_cast<std::uint64_t>(inputWidth()), static_cast<std::uint64_t>(inputHeight()),
-                                 static_cast<std::uint64_t>(std::max<std::int64_t>(0, file.size)));
+    const std::uint64_t read = readMemoryLimit(static_cast<std::uint64_t>(inputWidth()),
+                                               static_cast<std::uint64_t>(inputHeight()),
+                                               static_cast<std::uint64_t>(std::max<std::int64_t>(0, file.size)));
+    return run + (read > image ? read - image : 0);
 }
 
 std::string ProcessorManager::inputFileName() const

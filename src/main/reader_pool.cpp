@@ -189,7 +189,7 @@ reader::DecodedImage takeOverPixels(pid_t reader, int fd, const reader::Result& 
     const auto* bytes = reinterpret_cast<const unsigned char*>(metadata.data());
     const size_t capacity = static_cast<size_t>(result.metadataOffset);
     const bool owned = holdsNothingOf(reader, status.st_dev, status.st_ino);
-    void* mapped = mmap(nullptr, capacity, owned ? PROT_READ | PROT_WRITE : PROT_READ, MAP_SHARED, fd, 0);
+    void* mapped = mmap(nullptr, capacity, owned ? PROT_READ | PROT_WRITE : PROT_READ, MAP_SHARED | MAP_POPULATE, fd, 0);
     if (mapped == MAP_FAILED) {
         reader::DecodedImage failed;
         failed.error = "memory allocation failed";
@@ -248,6 +248,31 @@ std::string signalName(int signal)
 }
 
 // The processor time the process has had, in seconds.
+// The seconds the process's threads have waited for a processor while they
+// could run (the scheduler's own count).
+double waitingSecondsOf(pid_t pid)
+{
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    DIR* folder = opendir(tasks.c_str());
+    if (folder == nullptr) {
+        return 0;
+    }
+    double waited = 0;
+    while (const dirent* entry = readdir(folder)) {
+        if (entry->d_name[0] == '.') {
+            continue;
+        }
+        std::ifstream stat(tasks + "/" + entry->d_name + "/schedstat");
+        double running = 0;
+        double waiting = 0;
+        if (stat >> running >> waiting) {
+            waited += waiting / 1e9;
+        }
+    }
+    closedir(folder);
+    return waited;
+}
+
 double cpuSecondsOf(pid_t pid)
 {
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
@@ -660,13 +685,15 @@ ReadOutcome ReaderPool::read(const std::string& path, const ReadOrder& asked)
     // The time of the whole request, from now: the header's part, then what
     // the image's size allows (the wait for its memory not counted). A
     // reader is held to it in processor time by the kernel; by the clock it
-    // is ended once it has stopped working or has had the time's worth of
-    // one processor, so that on a busy machine a valid photo is not ended
-    // for the processor it was not given; at ten times the time at last.
+    // is ended at its end unless it is working and the machine kept it
+    // waiting for a processor, so that on a busy machine a valid photo is
+    // not ended for the processor it was not given; at ten times the time
+    // at last.
     unsigned seconds = limits.seconds;
     Clock::time_point deadline;
     Clock::time_point lastResort;
     double cpuAtCheck = 0;
+    double waitedAtCheck = 0;
     // The request's time counts from its start, but for its wait for memory.
     Clock::time_point started = Clock::now();
     const double cpuAtStart = cpuSecondsOf(served->pid);
@@ -681,6 +708,7 @@ ReadOutcome ReaderPool::read(const std::string& path, const ReadOrder& asked)
         deadline = started + std::chrono::seconds(cpuSeconds);
         lastResort = started + std::chrono::seconds(10 * cpuSeconds);
         cpuAtCheck = cpuSecondsOf(served->pid);
+        waitedAtCheck = waitingSecondsOf(served->pid);
     };
     // Waits for the reader's next message; on its end or when the time is
     // up, the read fails with why.
@@ -696,11 +724,13 @@ ReadOutcome ReaderPool::read(const std::string& path, const ReadOrder& asked)
                 return -1;
             }
             if (got == -2 && left <= 0 && Clock::now() < lastResort) {
-                // Still working (a tenth of the time at least, on a busy
-                // machine) and short of its time: another second.
+                // Still working, and kept waiting for a processor a tenth
+                // of the time at least: another second.
                 const double used = cpuSecondsOf(served->pid);
-                if (used - cpuAtCheck >= 0.1 && used - cpuAtStart < double(seconds)) {
+                const double waited = waitingSecondsOf(served->pid);
+                if (used - cpuAtCheck >= 0.1 && waited - waitedAtCheck >= 0.1) {
                     cpuAtCheck = used;
+                    waitedAtCheck = waited;
                     deadline = Clock::now() + std::chrono::seconds(1);
                     continue;
                 }

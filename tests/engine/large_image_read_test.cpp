@@ -53,6 +53,9 @@ TEST(LargeImageRead, ACompactLargeImageIsReadAndTheSameImageCutShortIsRefusedChe
         image.write(dir.file(format.name));
         cases.push_back({dir.file(format.name), Magick::Geometry(side, side), format.cutRefusal});
     }
+    // What is checked is the file's data, not the reader's time: a flat
+    // JPEG 2000 of this size takes seven seconds of a fast processor.
+    const ReaderLimitsScope limits(120);
     for (const Case& c : cases) {
         const std::string bytes = readFile(c.path);
         ASSERT_LT(bytes.size(), size_t(1) << 20) << c.path;

@@ -80,6 +80,9 @@ TEST(ReadMemory, TheSameStructuresWithinTheirImageAreRead)
         {writeStoredTiff(dir.file("tiles.tif"), 40, 24, 16, 16, 0, true), 40, 24, -1},
         {writeStoredTiff(dir.file("strips.tif"), 40, 24, 0, 0, 5, true), 40, 24, -1},
     };
+    // What is checked is what the reader reads, not its time: a layered
+    // canvas of this size takes seconds of a fast processor.
+    const ReaderLimitsScope limits(120);
     for (const auto& c : cases) {
         Image image(c.path);
         ASSERT_TRUE(image.isLoaded()) << c.path << ": " << image.errorText();

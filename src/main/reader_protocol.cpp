@@ -185,11 +185,14 @@ public:
     // A length-prefixed run of bytes, seen in place.
     bool view(const unsigned char*& data, size_t& bytes)
     {
-        bytes = static_cast<size_t>(count(m_left));
-        data = m_data;
-        if (!m_ok) {
+        // Its length is measured against what is left after the length.
+        const std::uint64_t length = count(UINT64_MAX);
+        if (!m_ok || length > m_left) {
+            m_ok = false;
             return false;
         }
+        bytes = static_cast<size_t>(length);
+        data = m_data;
         m_data += bytes;
         m_left -= bytes;
         return true;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <fcntl.h>
 #include <memory>
 #include <thread>
@@ -11,6 +12,7 @@
 #include "main/image.h"
 #include "main/processor_manager.h"
 #include "main/reader_pool.h"
+#include "main/reader_protocol.h"
 #include "processors/brightness_contrast.h"
 #include "support/fixtures.h"
 #include "support/hostile_files.h"
@@ -75,6 +77,35 @@ TEST(ReaderProcess, AReadImageHasThePixelsTheLibraryDecodesFromTheFile)
             ASSERT_EQ(read.magick().size(), reference.size());
             EXPECT_TRUE(read.magick().compare(reference)) << "the pixels differ from the file's " << read.magick().pixelColor(10, 10).redQuantum() << " " << reference.pixelColor(10, 10).redQuantum()<< " " << read.magick().pixelColor(1000, 1000).redQuantum() << " " << reference.pixelColor(1000, 1000).redQuantum() << " " << read.magick().columns() << " " << (int)read.magick().classType() << " " << (int)reference.classType();
         }
+    }
+}
+
+TEST(ReaderProcess, MetadataCutAnywhereIsAMalformedImageReadNoFurther)
+{
+    // What a reader hands back is read by the program within its bytes,
+    // whatever its lengths claim: each cut is copied into a block of its
+    // own length, so that the address checks see a read beyond it.
+    Magick::Image image = gradientImage(8, 6);
+    image.comment("a comment");
+    image.attribute("exif:Artist", "someone");
+    reader::ImageFields fields;
+    const std::string metadata = reader::encodeMetadata(image.constImage(), fields);
+    Magick::Image pixels = gradientImage(8, 6);
+    MagickCore::MagickSizeType length = 0;
+    MagickCore::ExceptionInfo* exception = MagickCore::AcquireExceptionInfo();
+    const void* cache = MagickCore::GetPixelCachePixels(pixels.image(), &length, exception);
+    MagickCore::DestroyExceptionInfo(exception);
+    ASSERT_NE(cache, nullptr);
+    const auto* bytes = static_cast<const unsigned char*>(cache);
+    EXPECT_TRUE(reader::decodeImage(reinterpret_cast<const unsigned char*>(metadata.data()), metadata.size(), bytes,
+                                    static_cast<size_t>(length))
+                    .error.empty());
+    for (size_t cut = 0; cut < metadata.size(); ++cut) {
+        SCOPED_TRACE(cut);
+        const std::unique_ptr<unsigned char[]> held(new unsigned char[cut]);
+        std::memcpy(held.get(), metadata.data(), cut);
+        EXPECT_EQ(reader::decodeImage(held.get(), cut, bytes, static_cast<size_t>(length)).error,
+                  "The reader's image is malformed");
     }
 }
 

@@ -344,7 +344,7 @@ bool sendImage(DecodedFile& decoded, reader::Result& result)
 }
 
 // One request; false when the program is gone.
-bool serve(const reader::Request& request, int file)
+bool serve(const reader::Request& request, int& file)
 {
     reader::Result result;
     if (request.fault == reader::Fault::OpenFile || request.fault == reader::Fault::WriteFile) {
@@ -365,6 +365,12 @@ bool serve(const reader::Request& request, int file)
     if (!ping && !readWhole(file, request.wantDigest != 0, whole, result)) {
         fail(result, "Unable to read the file");
         return reader::sendMessage(peer, &result, sizeof result);
+    }
+    // Read whole, the file is let go at once: the program may delete it as
+    // soon as it has the result, and its space is then free.
+    if (!ping) {
+        close(file);
+        file = -1;
     }
     ReadSource source = ping ? readSourceOf(file) : readSourceOf(whole);
     source.name = decodeName(source, extension);

@@ -87,7 +87,7 @@ std::string homeDir()
     return "/";
 }
 
-// A relative value is ignored, as the base directory specification asks.
+// A relative value is ignored: only an absolute folder names one.
 static std::string xdgDir(const char* variable, const char* fallback)
 {
     const char* value = std::getenv(variable);

@@ -20,7 +20,7 @@ packages=(
   libseccomp-dev
   libopencv-dev opencv-data
   libcurl4-openssl-dev
-  libfreetype-dev libfontconfig-dev fonts-dejavu-core
+  libfreetype-dev libfontconfig-dev libharfbuzz-dev fonts-dejavu-core
   libgtest-dev libgmock-dev
   xvfb xauth xdotool libxtst-dev openbox
   e2fsprogs mount

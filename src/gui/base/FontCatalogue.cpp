@@ -3,9 +3,13 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <mutex>
 #include <iconv.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <fontconfig/fontconfig.h>
+#include <hb.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_SFNT_NAMES_H
@@ -120,7 +124,7 @@ FontCatalogue* sharedFontCatalogue()
 void FontCatalogue::scan()
 {
     m_families.clear();
-    m_files.clear();
+    m_faces.clear();
     m_familyNames.clear();
     FT_Library library = nullptr;
     if (FT_Init_FreeType(&library) != 0) {
@@ -132,9 +136,8 @@ void FontCatalogue::scan()
         if (readFontFace(library, face, family, style) != 0 || family.empty()) {
             continue;
         }
-        const std::string& path = face.file;
         std::vector<wxString>& styles = m_families[family];
-        m_files.emplace(family + ": " + style, path);
+        m_faces.emplace(family + ": " + style, face);
         const wxString wideStyle = fromUtf8(style);
         if (std::find(styles.begin(), styles.end(), wideStyle) == styles.end()) {
             styles.push_back(wideStyle);
@@ -175,8 +178,71 @@ wxArrayString FontCatalogue::styleNames(const wxString& family) const
 
 std::string FontCatalogue::fontFile(const std::string& family, const std::string& style) const
 {
-    const auto found = m_files.find(family + ": " + style);
-    return found != m_files.end() ? found->second : std::string();
+    const auto found = m_faces.find(family + ": " + style);
+    return found != m_faces.end() ? faceFile(found->second) : std::string();
+}
+
+std::string FontCatalogue::faceFile(const Face& face)
+{
+    if (face.index == 0) {
+        return face.file;
+    }
+    static std::mutex lock;
+    static std::map<std::pair<std::string, int>, std::string> made;
+    const std::lock_guard<std::mutex> guard(lock);
+    const auto known = made.find({face.file, face.index});
+    if (known != made.end()) {
+        return known->second;
+    }
+    std::string path;
+    // The face's tables, shared ones included, written as a font of their
+    // own: the file is the library's only way to a face, and it opens the
+    // first face of any file it is given.
+    hb_blob_t* collection = hb_blob_create_from_file_or_fail(face.file.c_str());
+    // HarfBuzz gives a single font's face for any index: only a collection
+    // with that many faces holds it.
+    hb_face_t* source = collection != nullptr && static_cast<unsigned>(face.index) < hb_face_count(collection)
+                            ? hb_face_create(collection, static_cast<unsigned>(face.index))
+                            : nullptr;
+    hb_face_t* alone = hb_face_builder_create();
+    unsigned tableCount = 0;
+    if (source != nullptr && (tableCount = hb_face_get_table_tags(source, 0, nullptr, nullptr)) > 0) {
+        std::vector<hb_tag_t> tags(tableCount);
+        hb_face_get_table_tags(source, 0, &tableCount, tags.data());
+        for (unsigned i = 0; i < tableCount; ++i) {
+            hb_blob_t* table = hb_face_reference_table(source, tags[i]);
+            hb_face_builder_add_table(alone, tags[i], table);
+            hb_blob_destroy(table);
+        }
+        hb_blob_t* font = hb_face_reference_blob(alone);
+        unsigned length = 0;
+        const char* bytes = hb_blob_get_data(font, &length);
+        // Kept open for the process: the path names the descriptor.
+        const int fd = length > 0 ? memfd_create("quorin-font-face", MFD_CLOEXEC) : -1;
+        if (fd >= 0) {
+            size_t written = 0;
+            while (written < length) {
+                const ssize_t n = ::write(fd, bytes + written, length - written);
+                if (n <= 0) {
+                    break;
+                }
+                written += static_cast<size_t>(n);
+            }
+            if (written == length) {
+                path = "/proc/self/fd/" + std::to_string(fd);
+            } else {
+                ::close(fd);
+            }
+        }
+        hb_blob_destroy(font);
+    }
+    hb_face_destroy(alone);
+    hb_face_destroy(source);
+    hb_blob_destroy(collection);
+    if (!path.empty()) {
+        made.emplace(std::make_pair(face.file, face.index), path);
+    }
+    return path;
 }
 
 wxArrayString FontCatalogue::fontSizes()
@@ -225,8 +291,9 @@ std::vector<FontCatalogue::Face> FontCatalogue::installedFaces()
             continue;
         }
         FcPatternGetInteger(fonts->fonts[i], FC_INDEX, 0, &index);
-        // The upper bits number a variable font's named instances: one face.
-        if (index == 0) {
+        // The upper bits number a variable font's named instances, which
+        // draw as its one face; the lower ones a collection's faces.
+        if (index >= 0 && (index >> 16) == 0) {
             faces.push_back({reinterpret_cast<const char*>(file), index});
         }
     }

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
+#include <cstdint>
 #include <cstdlib>
 #include <unistd.h>
+
+#include <Magick++.h>
 
 #include "gui/base/FontCatalogue.h"
 #include "main/platform.h"
@@ -34,6 +37,58 @@ struct FontFolder
     }
 };
 
+uint32_t bigEndian(const std::string& bytes, size_t at)
+{
+    uint32_t value = 0;
+    for (size_t i = 0; i < 4; ++i) {
+        value = (value << 8) | static_cast<unsigned char>(bytes[at + i]);
+    }
+    return value;
+}
+
+void putBigEndian(std::string& bytes, size_t at, uint32_t value)
+{
+    for (size_t i = 0; i < 4; ++i) {
+        bytes[at + 3 - i] = static_cast<char>(value >> (8 * i));
+    }
+}
+
+// A font collection (.ttc) of the given fonts, in their order: its header,
+// then each font with the offsets of its tables counted from the start of
+// the collection.
+std::string collectionOf(const std::vector<std::string>& fonts)
+{
+    std::string header = "ttcf";
+    header += std::string("\0\1\0\0", 4);
+    header += std::string(4 + 4 * fonts.size(), '\0');
+    putBigEndian(header, 8, static_cast<uint32_t>(fonts.size()));
+    std::string body;
+    for (size_t f = 0; f < fonts.size(); ++f) {
+        body.resize((body.size() + 3) / 4 * 4, '\0');
+        const uint32_t base = static_cast<uint32_t>(header.size() + body.size());
+        putBigEndian(header, 12 + 4 * f, base);
+        std::string font = fonts[f];
+        const size_t tables = (static_cast<unsigned char>(font[4]) << 8) | static_cast<unsigned char>(font[5]);
+        for (size_t t = 0; t < tables; ++t) {
+            putBigEndian(font, 12 + 16 * t + 8, bigEndian(font, 12 + 16 * t + 8) + base);
+        }
+        body += font;
+    }
+    return header + body;
+}
+
+// The pixels of a word drawn with a font file.
+std::string drawnWith(const std::string& font)
+{
+    Magick::Image image(Magick::Geometry(160, 48), Magick::Color("white"));
+    image.font(font);
+    image.fontPointsize(28);
+    image.annotate("Quorin", Magick::Geometry(0, 0, 4, 36), Magick::NorthWestGravity);
+    Magick::Blob pixels;
+    image.write(&pixels, "GRAY");
+    return std::string(static_cast<const char*>(pixels.data()), pixels.length());
+}
+
 } // namespace
 
 TEST(FontCatalogue, FamiliesStylesAndFilesOfTheScannedFolders)
@@ -54,6 +109,33 @@ TEST(FontCatalogue, FamiliesStylesAndFilesOfTheScannedFolders)
     EXPECT_EQ(catalogue.fontFile("DejaVu Sans", "Bold Oblique"), "");
     EXPECT_TRUE(catalogue.styleNames(wxString("Arial")).empty());
     EXPECT_EQ(catalogue.fontFile("Arial", "Regular"), "");
+}
+
+TEST(FontCatalogue, EveryFaceOfACollectionIsListedAndDrawnAsItself)
+{
+    TempDir dir;
+    writeTextFile(dir.file("pair.ttc"),
+                  collectionOf({readFile(kDejaVu + "DejaVuSans.ttf"), readFile(kDejaVu + "DejaVuSerif-Bold.ttf")}));
+    setenv("QUORIN_FONT_DIRS", dir.path().c_str(), 1);
+    const std::vector<FontCatalogue::Face> faces = FontCatalogue::installedFaces();
+    ASSERT_EQ(faces.size(), 2u);
+    EXPECT_EQ(faces[0].index, 0);
+    EXPECT_EQ(faces[1].index, 1);
+    FontCatalogue catalogue;
+    unsetenv("QUORIN_FONT_DIRS");
+    EXPECT_EQ(catalogue.familyNames().size(), 2u);
+    EXPECT_EQ(catalogue.fontFile("DejaVu Sans", "Book"), dir.file("pair.ttc"));
+    // The library draws the second face as the font file of its own would
+    // draw, not as the collection's first face.
+    const std::string second = catalogue.fontFile("DejaVu Serif", "Bold");
+    ASSERT_FALSE(second.empty());
+    EXPECT_NE(second, dir.file("pair.ttc"));
+    EXPECT_EQ(catalogue.fontFile("DejaVu Serif", "Bold"), second);
+    EXPECT_EQ(drawnWith(second), drawnWith(kDejaVu + "DejaVuSerif-Bold.ttf"));
+    EXPECT_NE(drawnWith(second), drawnWith(dir.file("pair.ttc")));
+    // A face a file does not hold has no file to draw with.
+    EXPECT_EQ(FontCatalogue::faceFile({dir.file("pair.ttc"), 2}), "");
+    EXPECT_EQ(FontCatalogue::faceFile({kDejaVu + "DejaVuSans.ttf", 1}), "");
 }
 
 TEST(FontCatalogue, SymlinkLoopsInAFontFolderAreWalkedOnce)

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <strings.h>
 
 #include "main/colour_profiles.h"
 #include "main/magick_memory.h"
@@ -212,3 +213,21 @@ void prepareWorkingForm(Magick::Image& m, reader::ImageFields& fields)
     dropPagePlacement(m);
 }
 
+bool isEvaluatedText(const char* name)
+{
+    return strncasecmp(name, "fx:", 3) == 0;
+}
+
+void dropEvaluatedTexts(MagickCore::Image* image)
+{
+    std::vector<std::string> evaluated;
+    MagickCore::ResetImagePropertyIterator(image);
+    while (const char* name = MagickCore::GetNextImageProperty(image)) {
+        if (isEvaluatedText(name)) {
+            evaluated.push_back(name);
+        }
+    }
+    for (const std::string& name : evaluated) {
+        MagickCore::DeleteImageProperty(image, name.c_str());
+    }
+}

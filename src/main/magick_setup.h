@@ -56,6 +56,16 @@ std::uint64_t readMemoryLimit(std::uint64_t columns, std::uint64_t rows, std::ui
 // 0 for an image made in memory).
 bool imageSizeAdmitted(std::uint64_t columns, std::uint64_t rows, std::uint64_t readBytes = 0);
 
+// Whether the library takes a text (property) of this name as an expression
+// over the pixels, which it evaluates at every lookup instead of giving the
+// stored value ("fx:..."). A writer that lists the texts looks each one up,
+// and that lookup frees the very name it is looking up: a file's text chunk
+// named so would have its expression run and end in a use after free.
+bool isEvaluatedText(const char* name);
+// Deletes every such text of the image: what a read brings is no
+// expression of the file's.
+void dropEvaluatedTexts(MagickCore::Image* image);
+
 // Brings a read image into the working form (sRGB, no embedded ICC profile,
 // its pixels at (0, 0)) and tells what the program keeps of it besides.
 void prepareWorkingForm(Magick::Image& image, reader::ImageFields& fields);

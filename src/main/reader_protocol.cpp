@@ -439,7 +439,7 @@ DecodedImage decodeImage(const unsigned char* metadata, size_t metadataBytes, co
     for (std::uint64_t i = 0; i < properties && in.ok(); ++i) {
         const std::string key = in.text();
         const std::string value = in.text();
-        if (key.empty()) {
+        if (key.empty() || isEvaluatedText(key.c_str())) {
             continue;
         }
         if (core->properties == nullptr) {

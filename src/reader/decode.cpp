@@ -83,6 +83,9 @@ std::string readFirstFrame(Magick::Image& image, const ReadSource& source, bool 
     if (image.columns() == 0 || image.rows() == 0) {
         return warning.empty() ? std::string("No image was loaded") : warning;
     }
+    // Before anything looks up the texts.
+    image.modifyImage();
+    dropEvaluatedTexts(image.image());
     return std::string();
 }
 

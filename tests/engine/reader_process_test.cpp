@@ -109,6 +109,57 @@ TEST(ReaderProcess, MetadataCutAnywhereIsAMalformedImageReadNoFurther)
     }
 }
 
+TEST(ReaderProcess, ATextTheLibraryWouldEvaluateIsNoTextOfTheImage)
+{
+    // The library takes a text named "fx:..." as an expression over the
+    // pixels at every lookup, and a writer that lists the texts frees the
+    // name it looks up: from a file's text chunk or from a broken reader,
+    // such a text never reaches the program's image; the others do.
+    TempDir dir;
+    const std::string path =
+        writeTextChunksPng(dir.file("texts.png"), {{"fx:w*h", "expression"}, {"Title", "kept"}, {"FX:u", "too"}});
+    Image read(path);
+    ASSERT_TRUE(read.isLoaded()) << read.errorText();
+    EXPECT_EQ(read.magick().attribute("Title"), "kept");
+    std::vector<std::string> names;
+    MagickCore::Image* core = read.magick().image();
+    MagickCore::ResetImagePropertyIterator(core);
+    while (const char* name = MagickCore::GetNextImageProperty(core)) {
+        names.push_back(name);
+    }
+    EXPECT_THAT(names, testing::Not(testing::Contains(testing::StartsWith("fx:"))));
+    EXPECT_THAT(names, testing::Not(testing::Contains(testing::StartsWith("FX:"))));
+    Magick::Blob written;
+    read.magick().write(&written, "PNG");
+    EXPECT_GT(written.length(), 0u);
+
+    // What a reader hands back naming one so: a text of another name,
+    // renamed in the encoded metadata.
+    Magick::Image image = gradientImage(8, 6);
+    image.attribute("gx:w*h", "expression");
+    image.attribute("Title", "kept");
+    std::string metadata = reader::encodeMetadata(image.constImage(), reader::ImageFields());
+    const size_t at = metadata.find("gx:w*h");
+    ASSERT_NE(at, std::string::npos);
+    metadata[at] = 'f';
+    MagickCore::MagickSizeType length = 0;
+    MagickCore::ExceptionInfo* exception = MagickCore::AcquireExceptionInfo();
+    const void* cache = MagickCore::GetPixelCachePixels(image.image(), &length, exception);
+    MagickCore::DestroyExceptionInfo(exception);
+    ASSERT_NE(cache, nullptr);
+    reader::DecodedImage decoded = reader::decodeImage(reinterpret_cast<const unsigned char*>(metadata.data()),
+                                                       metadata.size(), static_cast<const unsigned char*>(cache),
+                                                       static_cast<size_t>(length));
+    ASSERT_TRUE(decoded.error.empty()) << decoded.error;
+    MagickCore::Image* handed = decoded.image.image();
+    EXPECT_EQ(MagickCore::GetImageProperty(handed, "Title"), std::string("kept"));
+    MagickCore::ResetImagePropertyIterator(handed);
+    while (const char* name = MagickCore::GetNextImageProperty(handed)) {
+        EXPECT_STRNE(name, "fx:w*h");
+    }
+    decoded.image.write(&written, "PNG");
+}
+
 TEST(ReaderProcess, AReaderCanOpenNoFileAndWriteNone)
 {
     TempDir dir;

@@ -277,6 +277,18 @@ std::string writeFlatPng(const std::string& path, uint32_t columns, uint32_t row
     return path;
 }
 
+std::string writeTextChunksPng(const std::string& path, const std::vector<std::pair<std::string, std::string>>& texts)
+{
+    const std::string png = smallFile("png");
+    const size_t afterHeader = 8 + 12 + 13;
+    std::string chunks;
+    for (const auto& [keyword, text] : texts) {
+        chunks += pngChunk("tEXt", keyword + std::string(1, '\0') + text);
+    }
+    writeTextFile(path, png.substr(0, afterHeader) + chunks + png.substr(afterHeader));
+    return path;
+}
+
 std::string writeMetadataBomb(const std::string& path, const std::string& chunk, uint64_t inflatedBytes)
 {
     writeTextFile(path, metadataBomb(chunk, inflatedBytes));

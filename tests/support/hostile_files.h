@@ -137,6 +137,10 @@ std::string writeRefinementSpamJpeg(const std::string& path, uint32_t side, size
 std::string writeFlatJpeg2000(const std::string& path, uint32_t side);
 
 // The whole corpus in the folder, each file with the text a run must show.
+// A small good PNG (64 x 48) whose text chunks (tEXt) hold these keywords
+// and texts, before its pixels.
+std::string writeTextChunksPng(const std::string& path, const std::vector<std::pair<std::string, std::string>>& texts);
+
 std::vector<HostileFile> writeHostileFiles(const std::string& folder);
 
 // A file that keeps growing while the object lives, up to a bound: the first

@@ -300,8 +300,42 @@ bool Processor::copySourceFile(Image* image, const std::string& path, bool overw
                                 : copyImageFile(image, path, overwrite, error);
 }
 
+namespace {
+
+// The library's GIF writer brings a full-colour image down to 256 colours
+// with a dither that walks a Hilbert curve over the square of a power of two
+// that holds the image's longest side: its time goes with that square, not
+// with the image (a strip of 58 x 32784 pixels took 42 s, a 1 x 65535 one
+// would take minutes). Where the square is far larger than the image, the
+// image is brought down first, with the same number of colours and the
+// dither that walks its pixels once (Floyd-Steinberg); elsewhere the
+// writer's own stays.
+void boundPaletteDither(Magick::Image& image)
+{
+    if (image.magick() != "GIF" || (image.classType() == Magick::PseudoClass && image.colorMapSize() <= 256)) {
+        return;
+    }
+    const double columns = static_cast<double>(image.columns());
+    const double rows = static_cast<double>(image.rows());
+    double side = 1;
+    while (side < std::max(columns, rows)) {
+        side *= 2;
+    }
+    const double mostCurvePerPixel = 16;
+    if (side * side <= mostCurvePerPixel * columns * rows) {
+        return;
+    }
+    image.quantizeColors(256);
+    image.quantizeDither(true);
+    image.quantizeDitherMethod(Magick::FloydSteinbergDitherMethod);
+    image.quantize();
+}
+
+} // namespace
+
 bool writeImageFile(Image*, Magick::Image& image, const std::string& path, const Processor* writer, bool replace)
 {
+    boundPaletteDither(image);
     // After every job's hook: what the file is to say about its pixels.
     const WrittenMetadata metadata(image, path);
     if (writer != nullptr && writer->isAborted()) {

@@ -396,6 +396,47 @@ TEST(OutputFormats, FormatAndClampedDepthOfTheWrittenFile)
     }
 }
 
+// A GIF holds 256 colours, which the library's writer brings a photo to by a
+// dither over the square of its longest side: a strip is brought down first
+// by a dither over its own pixels, with the same number of colours; a photo
+// of ordinary shape keeps the writer's own.
+TEST(OutputFormats, AGifOfALongStripIsDitheredOverItsOwnPixels)
+{
+    TempDir dir;
+    const struct
+    {
+        size_t columns;
+        size_t rows;
+        bool broughtDownFirst;
+    } cases[] = {
+        {16, 33000, true},
+        {300, 200, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.columns) + "x" + std::to_string(c.rows));
+        const std::string input = writeGradientFile(dir.file("strip.png"), c.columns, c.rows);
+        OutputProcessor output;
+        output.type = 6;
+        output.filename = "[name].gif";
+        runOutput(output, input);
+        EXPECT_EQ(output.errorText(), "");
+        // What the library's writer makes of the strip brought down by
+        // Floyd-Steinberg first, and of the photo as it is.
+        Magick::Image reference(input);
+        if (c.broughtDownFirst) {
+            reference.quantizeColors(256);
+            reference.quantizeDither(true);
+            reference.quantizeDitherMethod(Magick::FloydSteinbergDitherMethod);
+            reference.quantize();
+        }
+        reference.write(dir.file("reference.gif"));
+        const Magick::Image expected = readBack(dir.file("reference.gif"));
+        Magick::Image back = readBack(dir.file("strip.gif"));
+        ASSERT_EQ(back.size(), expected.size());
+        EXPECT_TRUE(back.compare(expected)) << "the dither differs";
+    }
+}
+
 // The format follows the extension that the file template writes, in any
 // spelling, when it names a format the job writes; otherwise the format is
 // the type's (or the input's), and its extension takes the place of the

@@ -4,7 +4,7 @@
 // to its limits by the kernel as the program's readers are, so that its
 // refused allocations, its deaths and its time limit are met as a user
 // meets them. The program's side (the pool, the image that crosses back)
-// runs under the address checks; one operation and a write to memory
+// runs under the address checks; one operation and a write of a file
 // follow. The first byte chooses: its low three bits the extension of the
 // file (some formats are known by their extension only), the next two bits
 // the format written. With its top bit set, the rest is what a reader
@@ -24,6 +24,7 @@
 
 #include "main/image.h"
 #include "main/platform.h"
+#include "main/processor.h"
 #include "main/reader_pool.h"
 #include "main/reader_protocol.h"
 #include "processors/brightness_contrast.h"
@@ -93,12 +94,17 @@ void checkLoaded(Image& image, uint8_t choice)
     tone.brightness = 0.1;
     tone.contrast = 0.2;
     tone.run(&image);
-    Magick::Blob blob;
+    // Written as the program writes a file, its metadata included.
+    const char* format = writtenFormats[(choice >> 3) & 3];
+    const std::string output = folder + "/output." + format;
+    Magick::Image written(image.magick());
+    written.magick(format);
     try {
-        image.magick().write(&blob, writtenFormats[(choice >> 3) & 3]);
-    } catch (const Magick::Exception&) {
+        writeImageFile(&image, written, output, nullptr, true);
+    } catch (const std::exception&) {
         // A format that cannot hold this image is no finding.
     }
+    unlink(output.c_str());
 }
 
 } // namespace

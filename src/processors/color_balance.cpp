@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "processors/color_balance.h"
 
+#include <array>
+
+#include "main/point_pass.h"
 #include "main/utils.h"
-#include "processors/support/writable_pixels.h"
 
 namespace {
 
@@ -40,53 +42,42 @@ void ColorBalanceProcessor::process(Image* image)
                  "midBlue >= -1.0 && midBlue <= 1.0 && highRed >= -1.0 && highRed <= 1.0 && highGreen >= -1.0 && "
                  "highGreen <= 1.0 && highBlue >= -1.0 && highBlue <= 1.0");
     ProgressStage stage(m_progress, 1.0, "Apply Color balance");
+    PixelMap map;
     if (red != 0.0 || green != 0.0 || blue != 0.0) {
-        applyChannelShift(image);
+        // Each channel moves by its own field, weighted by its own value, so
+        // black and white stay where they are.
+        map = balanceMap(image->maxValue, [r = red, g = green, b = blue](double& R, double& G, double& B) {
+            R = clamp(R + midtoneWeight(R) * r, 0.0, 1.0);
+            G = clamp(G + midtoneWeight(G) * g, 0.0, 1.0);
+            B = clamp(B + midtoneWeight(B) * b, 0.0, 1.0);
+        });
     } else if (lowRed != 0.0 || lowGreen != 0.0 || lowBlue != 0.0 || midRed != 0.0 || midGreen != 0.0 ||
                midBlue != 0.0 || highRed != 0.0 || highGreen != 0.0 || highBlue != 0.0) {
-        applyToneBalance(image);
+        // The tone range is chosen by the channel's own value, not the
+        // pixel's lightness.
+        const std::array<double, 9> shifts{lowRed, midRed, highRed, lowGreen, midGreen, highGreen,
+                                           lowBlue, midBlue, highBlue};
+        map = balanceMap(image->maxValue, [s = shifts](double& R, double& G, double& B) {
+            R = toneShift(R, s[0], s[1], s[2]);
+            G = toneShift(G, s[3], s[4], s[5]);
+            B = toneShift(B, s[6], s[7], s[8]);
+        });
+    }
+    // Our own numbers whatever the image: a palette or CMYK image is mapped
+    // here too, at once.
+    if (map && !mapPixels(image, map)) {
+        applyPixelMaps(image->magick(), {map});
+        checkAbort();
     }
     stage.update(1.0);
 }
 
-void ColorBalanceProcessor::applyChannelShift(Image* image)
-{
-    // Each channel moves by its own field, weighted by its own value, so
-    // black and white stay where they are.
-    shiftPixels(image, [this](double& r, double& g, double& b) {
-        r = clamp(r + midtoneWeight(r) * red, 0.0, 1.0);
-        g = clamp(g + midtoneWeight(g) * green, 0.0, 1.0);
-        b = clamp(b + midtoneWeight(b) * blue, 0.0, 1.0);
-    });
-}
-
-void ColorBalanceProcessor::applyToneBalance(Image* image)
-{
-    // The tone range is chosen by the channel's own value, not the pixel's
-    // lightness.
-    shiftPixels(image, [this](double& r, double& g, double& b) {
-        r = toneShift(r, lowRed, midRed, highRed);
-        g = toneShift(g, lowGreen, midGreen, highGreen);
-        b = toneShift(b, lowBlue, midBlue, highBlue);
-    });
-}
-
 template <class Formula>
-void ColorBalanceProcessor::shiftPixels(Image* image, const Formula& formula)
+PixelMap ColorBalanceProcessor::balanceMap(double maxValue, Formula formula) const
 {
-    Magick::Image& magick = image->magick();
-    makePixelsWritable(magick);
-    const size_t w = magick.columns();
-    const size_t h = magick.rows();
-    Magick::Pixels view(magick);
-    // The whole image at once: for an image in memory this is its own pixel
-    // cache, not a copy.
-    Magick::PixelPacket* pixels = view.get(0, 0, w, h);
-    const double toUnit = 1.0 / image->maxValue;
-    for (size_t block = 0; block < w; ++block) {
-        m_progress->update(static_cast<double>(block) / static_cast<double>(w), std::string());
-        Magick::PixelPacket* pixel = pixels + block * h;
-        for (size_t i = 0; i < h; ++i, ++pixel) {
+    const double toUnit = 1.0 / maxValue;
+    return [formula, toUnit, preserve = preserveLum](Magick::PixelPacket* pixel, std::size_t count) {
+        for (std::size_t i = 0; i < count; ++i, ++pixel) {
             double r = pixel->red * toUnit;
             double g = pixel->green * toUnit;
             double b = pixel->blue * toUnit;
@@ -94,7 +85,7 @@ void ColorBalanceProcessor::shiftPixels(Image* image, const Formula& formula)
             Magick::Quantum red = static_cast<Magick::Quantum>(r * QuantumRange);
             Magick::Quantum green = static_cast<Magick::Quantum>(g * QuantumRange);
             Magick::Quantum blue = static_cast<Magick::Quantum>(b * QuantumRange);
-            if (preserveLum) {
+            if (preserve) {
                 // The new colour's hue and saturation at the old lightness.
                 double hue = 0.0;
                 double saturation = 0.0;
@@ -109,6 +100,5 @@ void ColorBalanceProcessor::shiftPixels(Image* image, const Formula& formula)
             pixel->green = green;
             pixel->blue = blue;
         }
-    }
-    view.sync();
+    };
 }

@@ -24,14 +24,12 @@ public:
     bool preserveLum = false;
 
     double weight() const override { return 3.0; }
+    bool mapsEachPixel() const override { return true; }
     void process(Image* image) override;
 
-    void applyChannelShift(Image* image);
-    void applyToneBalance(Image* image);
-
 private:
-    // The frame both passes share: every pixel's red, green and blue in 0..1
-    // through the formula, written back with the pixel's own alpha.
+    // The frame both balances share: every pixel's red, green and blue in
+    // 0..1 through the formula, written back with the pixel's own alpha.
     template <class Formula>
-    void shiftPixels(Image* image, const Formula& formula);
+    PixelMap balanceMap(double maxValue, Formula formula) const;
 };

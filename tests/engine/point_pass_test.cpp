@@ -11,6 +11,7 @@
 
 #include "main/processor_manager.h"
 #include "processors/brightness_contrast.h"
+#include "processors/color_balance.h"
 #include "processors/exposure.h"
 #include "processors/grayscale.h"
 #include "processors/levels.h"
@@ -231,7 +232,8 @@ TEST(PointPass, ChainsAreTheRunsOfTwoOrMorePointJobsThatAreOn)
     }
 }
 
-// A job list of point jobs, one off and another kind of job between them,
+// A job list of point jobs (the library's and our colour balance), one off
+// and another kind of job between them,
 // run by the manager (its chains as one pass each) gives what its jobs give
 // run one by one, each mapping the pixels by itself.
 TEST(PointPass, AChainRunAsOnePassGivesWhatItsJobsGiveOneByOne)
@@ -248,6 +250,12 @@ TEST(PointPass, AChainRunAsOnePassGivesWhatItsJobsGiveOneByOne)
     resize->width = 40;
     resize->height = 30;
     jobs.emplace(jobs.begin() + 6, resize);
+    // Our own balance, which keeps each pixel's lightness from before it.
+    auto* balance = new ColorBalanceProcessor;
+    balance->red = 0.3;
+    balance->blue = -0.2;
+    balance->preserveLum = true;
+    jobs.emplace(jobs.begin() + 2, balance);
     std::vector<Processor*> list;
     for (const auto& job : jobs) {
         list.push_back(job.get());

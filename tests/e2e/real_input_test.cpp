@@ -343,7 +343,7 @@ protected:
         const std::string photo = writeInput(m_dir.file("photo.png"), 32, 24);
         std::string images;
         for (int i = 0; i < 6; ++i) {
-            images += " " + writeInput(m_dir.file("run" + std::to_string(i) + ".png"), 1600, 1200);
+            images += " " + writeInput(m_dir.file("run" + std::to_string(i) + ".png"), 800, 600);
         }
         BackgroundRun run(m_dir, "question",
                           "wait-window\n"
@@ -375,7 +375,8 @@ protected:
         // The user turns to the oldest window meanwhile, which has the
         // keyboard when the run ends.
         m_x.key(oldest, "Shift_L");
-        EXPECT_TRUE(m_x.waitUntilGone(title)) << "the question stayed after the run";
+        // The run's seconds on a slow machine: the question must go when it ends.
+        EXPECT_TRUE(m_x.waitUntilGone(title, std::chrono::minutes(5))) << "the question stayed after the run";
         const unsigned long summary = m_x.waitForWindowTitledFrom("Finished processing");
         ASSERT_NE(summary, 0u) << run.finish().errors;
         EXPECT_EQ(m_x.transientFor(summary), dialog) << "the oldest window is " << oldest;

@@ -14,8 +14,8 @@ packages=(
   libwxgtk3.2-dev libgtk-3-dev
   libmagick++-6.q16hdri-dev liblcms2-dev
   # The EXIF, IPTC and XMP of written files where the image library's
-  # writers leave them out.
-  libexiv2-dev
+  # writers leave them out; JPEG files written from 8-bit samples.
+  libexiv2-dev libjpeg-dev
   # The reader processes' filter of system calls.
   libseccomp-dev
   libopencv-dev opencv-data

@@ -146,9 +146,14 @@ bool hasUsableProfile(const Magick::Image& image)
     return isSoundProfile(image.iccColorProfile(), image.colorSpace());
 }
 
+bool turnsIntoSrgb(Magick::ColorspaceType space, const Magick::Blob& profile)
+{
+    return isSoundProfile(profile, space) && !describesSrgb(profile);
+}
+
 void convertToSrgb(Magick::Image& image, Magick::ColorspaceType space, const Magick::Blob& profile)
 {
-    if (!isSoundProfile(profile, space) || describesSrgb(profile)) {
+    if (!turnsIntoSrgb(space, profile)) {
         return;
     }
     if (image.colorSpace() != space) {

@@ -31,6 +31,8 @@ bool hasUsableProfile(const Magick::Image& image);
 // the image ends in sRGB, without ICC profile. A profile that describes sRGB
 // changes nothing, nor does one that is not sound.
 void convertToSrgb(Magick::Image& image, Magick::ColorspaceType space, const Magick::Blob& profile);
+// Whether convertToSrgb changes the numbers.
+bool turnsIntoSrgb(Magick::ColorspaceType space, const Magick::Blob& profile);
 
 // Removes the image's own ICC profile, its pixels first turned into sRGB by it
 // and then back into the image's colour space by the library's plain

@@ -236,6 +236,7 @@ void Image::read()
     order.leastColumns = m_reduction.leastColumns;
     order.leastRows = m_reduction.leastRows;
     order.upright = m_reduction.upright;
+    order.samples = m_reduction.samples;
     ReadOutcome outcome = ReaderPool::instance().read(path, order);
     const reader::Result& result = outcome.result;
     const std::string refusal =
@@ -260,6 +261,9 @@ void Image::read()
     m_readIdentity = outcome.identity;
     m_magick = outcome.decoded.image;
     outcome.decoded.image = Magick::Image();
+    m_samples = std::move(outcome.decoded.samples);
+    m_sampleMaps.clear();
+    m_filled = false;
     // Operations on the image stay quiet about the library's warnings, and
     // its writes are not restricted to a frame.
     m_magick.quiet(true);
@@ -279,6 +283,10 @@ void Image::read()
 
 Magick::Image& Image::magick()
 {
+    if (m_loaded && holdsSamples()) {
+        fillPixels(m_magick);
+        m_filled = true;
+    }
     if (m_loaded) {
         m_magick.modifyImage();
         return m_magick;
@@ -288,6 +296,30 @@ Magick::Image& Image::magick()
         read();
     }
     return m_magick;
+}
+
+Magick::Image& Image::attributes()
+{
+    if (holdsSamples()) {
+        m_magick.modifyImage();
+        return m_magick;
+    }
+    return magick();
+}
+
+void Image::mapSamples(std::vector<PixelMap> maps)
+{
+    for (PixelMap& map : maps) {
+        m_sampleMaps.push_back(std::move(map));
+    }
+}
+
+void Image::fillPixels(Magick::Image& header) const
+{
+    if (header.columns() != m_samples->columns() || header.rows() != m_samples->rows()) {
+        throw Magick::ErrorImage("the image's pixels were needed after its size changed");
+    }
+    fillFromSamples(header, *m_samples, m_sampleMaps);
 }
 
 void Image::adopt(const reader::ImageFields& fields)
@@ -397,6 +429,9 @@ Image* Image::clone()
 
 wxImage Image::toWxImage()
 {
+    if (holdsSamples()) {
+        magick();
+    }
     // The screen shows what a colour-managed viewer of the written file
     // shows: numbers that the photo's own profile describes are turned into
     // sRGB for it, and a photo stands upright by its orientation, on a copy

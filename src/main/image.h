@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,9 @@
 
 #include "main/magick_setup.h"
 #include "main/platform.h"
+#include "main/point_pass.h"
 #include "main/reader_protocol.h"
+#include "main/samples.h"
 
 // The same with the policy of the resources folder; a wrong one ends the program.
 void initializeMagick();
@@ -78,6 +81,9 @@ struct ImageReduction
     // For a view: the picture stands upright by the file's orientation, and
     // the geometry is the upright picture's.
     bool upright = false;
+    // For a run whose jobs can work on 8-bit samples: an image that is
+    // exactly such is held so until its pixels are needed (Image::magick).
+    bool samples = false;
 };
 
 // What the queue asks of a file for its thumbnail in a box of width x
@@ -107,6 +113,25 @@ public:
     // them.
     Magick::Image& magick();
     void prepareLoaded();
+
+    // An image held as 8-bit samples, with the maps of the point jobs run on
+    // it since; its library image (header) has the attributes, texts and
+    // profiles but no pixels until magick() makes them of the samples, and
+    // nothing may read or change its pixels.
+    bool holdsSamples() const { return m_samples != nullptr && !m_filled; }
+    // Whether it was held so: copies of its header made then get their
+    // pixels of the samples also once it has its own.
+    bool heldSamples() const { return m_samples != nullptr; }
+    const Magick::Image& header() const { return m_magick; }
+    // The library image for its attributes, texts and profiles alone: the
+    // header while the image is held as samples, else magick().
+    Magick::Image& attributes();
+    const Samples& samples() const { return *m_samples; }
+    const std::vector<PixelMap>& sampleMaps() const { return m_sampleMaps; }
+    void mapSamples(std::vector<PixelMap> maps);
+    // Gives a copy of the header (of this image's size, with no pixels of
+    // its own) the pixels magick() would have.
+    void fillPixels(Magick::Image& header) const;
     bool isLoaded() const { return m_loaded; }
     // The format the file was read as ("JPEG", "PNG"...); empty before a read.
     std::string format() const { return m_loaded ? m_magick.magick() : std::string(); }
@@ -177,6 +202,10 @@ private:
     std::uint64_t m_fileColumns = 0;
     std::uint64_t m_fileRows = 0;
     std::vector<Image*> m_children;
+    std::shared_ptr<Samples> m_samples;
+    std::vector<PixelMap> m_sampleMaps;
+    // Its own pixels were made of the samples.
+    bool m_filled = false;
 };
 
 // Conversions between the library's images, the toolkit's images and colours,

@@ -53,30 +53,33 @@ bool takesPixelMaps(const Magick::Image& image)
     return image.classType() == Magick::DirectClass && image.colorSpace() != Magick::CMYKColorspace;
 }
 
-void applyPixelMaps(Magick::Image& image, const std::vector<PixelMap>& maps, const std::atomic<bool>* abort)
+namespace {
+
+// Each row of the image's pixels through row (its pixels, its number), in
+// bands on the library's threads; stops between rows once the abort flag
+// is set. Pixels that are being made (fresh) are queued, not read.
+void eachRow(MagickCore::Image* image, bool fresh, const std::function<void(Magick::PixelPacket*, std::size_t)>& row,
+             const std::atomic<bool>* abort)
 {
-    if (maps.empty()) {
-        return;
-    }
-    image.modifyImage();
-    image.classType(Magick::DirectClass);
-    const std::size_t columns = image.columns();
-    const std::size_t rows = image.rows();
-    Magick::Pixels view(image);
+    const std::size_t columns = image->columns;
+    const std::size_t rows = image->rows;
+    MagickCore::ExceptionInfo* exception = MagickCore::AcquireExceptionInfo();
+    MagickCore::CacheView* view = MagickCore::AcquireAuthenticCacheView(image, exception);
     // The whole image at once: for an image in memory this is its own cache.
-    Magick::PixelPacket* pixels = view.get(0, 0, columns, rows);
+    Magick::PixelPacket* pixels =
+        fresh ? MagickCore::QueueCacheViewAuthenticPixels(view, 0, 0, columns, rows, exception)
+              : MagickCore::GetCacheViewAuthenticPixels(view, 0, 0, columns, rows, exception);
+    if (pixels == nullptr) {
+        MagickCore::DestroyCacheView(view);
+        MagickCore::DestroyExceptionInfo(exception);
+        throw Magick::ErrorResourceLimit("memory allocation failed");
+    }
     const auto band = [&](std::size_t first, std::size_t last) {
         for (std::size_t y = first; y < last; ++y) {
             if (abort != nullptr && *abort) {
                 return;
             }
-            Magick::PixelPacket* row = pixels + y * columns;
-            for (std::size_t x = 0; x < columns; x += runPixels) {
-                const std::size_t count = std::min(runPixels, columns - x);
-                for (const PixelMap& map : maps) {
-                    map(row + x, count);
-                }
-            }
+            row(pixels + y * columns, y);
         }
     };
     const std::size_t threads = std::max<std::size_t>(1, std::min<std::size_t>(magickThreads(), rows / 16));
@@ -89,7 +92,56 @@ void applyPixelMaps(Magick::Image& image, const std::vector<PixelMap>& maps, con
     for (std::thread& other : others) {
         other.join();
     }
-    view.sync();
+    MagickCore::SyncCacheViewAuthenticPixels(view, exception);
+    MagickCore::DestroyCacheView(view);
+    MagickCore::DestroyExceptionInfo(exception);
+}
+
+} // namespace
+
+void mapRun(Magick::PixelPacket* pixels, std::size_t count, const std::vector<PixelMap>& maps)
+{
+    for (std::size_t x = 0; x < count; x += runPixels) {
+        const std::size_t run = std::min(runPixels, count - x);
+        for (const PixelMap& map : maps) {
+            map(pixels + x, run);
+        }
+    }
+}
+
+void applyPixelMaps(Magick::Image& image, const std::vector<PixelMap>& maps, const std::atomic<bool>* abort)
+{
+    if (maps.empty()) {
+        return;
+    }
+    image.modifyImage();
+    image.classType(Magick::DirectClass);
+    const std::size_t columns = image.columns();
+    eachRow(
+        image.image(), false, [&](Magick::PixelPacket* row, std::size_t) { mapRun(row, columns, maps); }, abort);
+}
+
+void fillFromSamples(Magick::Image& header, const Samples& samples, const std::vector<PixelMap>& maps)
+{
+    MagickCore::Image* image = pixelImageOf(header.constImage(), header.columns(), header.rows());
+    if (image == nullptr) {
+        throw Magick::ErrorResourceLimit("memory allocation failed");
+    }
+    const std::size_t columns = header.columns();
+    eachRow(
+        image, true,
+        [&](Magick::PixelPacket* row, std::size_t y) {
+            for (std::size_t x = 0; x < columns; x += runPixels) {
+                const std::size_t run = std::min(runPixels, columns - x);
+                fromSamples(samples.row(y) + x * 3, run, row + x);
+                for (const PixelMap& map : maps) {
+                    map(row + x, run);
+                }
+            }
+        },
+        nullptr);
+    // Before the header goes, which the copy's first access needed.
+    header.replaceImage(image);
 }
 
 void PointPass::add(Image* image, PixelMap map)
@@ -111,7 +163,13 @@ void PointPass::apply(const std::atomic<bool>* abort)
                 ++it;
             }
         }
-        applyPixelMaps(image->magick(), maps, abort);
+        if (image->holdsSamples()) {
+            // Mapped where the pixels are made: as they are written, or
+            // once something needs them.
+            image->mapSamples(std::move(maps));
+        } else {
+            applyPixelMaps(image->magick(), maps, abort);
+        }
     }
 }
 

@@ -14,6 +14,7 @@
 #include <Magick++.h>
 
 class Image;
+class Samples;
 
 // Maps a run of pixels in place, each by itself, giving the library's
 // numbers for the operation it stands for.
@@ -28,6 +29,14 @@ bool takesPixelMaps(const Magick::Image& image);
 // library's threads. Stops between rows once the abort flag is set.
 void applyPixelMaps(Magick::Image& image, const std::vector<PixelMap>& maps,
                     const std::atomic<bool>* abort = nullptr);
+
+// Sends a run of pixels through the maps in their order, a stretch that
+// stays in cache at a time.
+void mapRun(Magick::PixelPacket* pixels, std::size_t count, const std::vector<PixelMap>& maps);
+
+// Makes the pixels of an image without any (Image::header) of the samples,
+// each sent through the maps.
+void fillFromSamples(Magick::Image& header, const Samples& samples, const std::vector<PixelMap>& maps);
 
 // The maps of a chain of jobs, each for the image (leaf) it was given,
 // applied together at the chain's end.

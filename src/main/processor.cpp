@@ -10,6 +10,7 @@
 #include "main/platform.h"
 #include "main/processor_manager.h"
 #include "main/safe_file.h"
+#include "main/sample_jpeg.h"
 #include "main/written_metadata.h"
 
 Processor::Processor() = default;
@@ -60,6 +61,10 @@ void Processor::checkAbort() const
 
 bool Processor::mapPixels(Image* image, PixelMap map)
 {
+    if (image->holdsSamples()) {
+        image->mapSamples({std::move(map)});
+        return true;
+    }
     if (!takesPixelMaps(image->magick())) {
         return false;
     }
@@ -133,10 +138,15 @@ void Processor::run(Image* image)
             m_progress = &leaf;
             Image* current = leaves[i];
             m_currentImage = current;
-            setMagickProgressMonitor(current->magick(), true);
+            // An image of samples has no library work to watch.
+            if (!current->holdsSamples()) {
+                setMagickProgressMonitor(current->magick(), true);
+            }
             process(current);
             checkAbort();
-            setMagickProgressMonitor(current->magick(), false);
+            if (!current->holdsSamples()) {
+                setMagickProgressMonitor(current->magick(), false);
+            }
             m_progress = &leaf;
             leaf.update(1.0, std::string());
         }
@@ -161,6 +171,9 @@ void Processor::run(Image* image)
     // the images outlive the run, the processor may not.
     for (Image* each : image->leaves()) {
         try {
+            if (each->holdsSamples()) {
+                continue;
+            }
             setMagickProgressMonitor(each->magick(), false);
         } catch (const std::exception&) {
         }
@@ -333,8 +346,30 @@ void boundPaletteDither(Magick::Image& image)
 
 } // namespace
 
-bool writeImageFile(Image*, Magick::Image& image, const std::string& path, const Processor* writer, bool replace)
+bool isHeaderOf(const Image* source, const Magick::Image& image)
 {
+    return source != nullptr && source->heldSamples() && image.constImage()->ping != MagickCore::MagickFalse;
+}
+
+void givePixels(const Image* source, Magick::Image& image)
+{
+    if (isHeaderOf(source, image)) {
+        source->fillPixels(image);
+    }
+}
+
+bool writeImageFile(Image* source, Magick::Image& image, const std::string& path, const Processor* writer,
+                    bool replace)
+{
+    // Samples are written as they are only to a JPEG file of pixels as
+    // they stand.
+    if (isHeaderOf(source, image) && (writtenFormat(image, path) != "JPEG" || turnsPixelsUpright(image, path))) {
+        givePixels(source, image);
+    }
+    // An image without pixels of its own is never written as it is.
+    if (image.constImage()->ping != MagickCore::MagickFalse && !isHeaderOf(source, image)) {
+        throw Magick::ErrorImage("the image to write has no pixels");
+    }
     boundPaletteDither(image);
     // After every job's hook: what the file is to say about its pixels.
     const WrittenMetadata metadata(image, path);
@@ -361,7 +396,16 @@ bool writeImageFile(Image*, Magick::Image& image, const std::string& path, const
             }
         }
         try {
-            image.write(literal);
+            bool stopped = false;
+            if (!isHeaderOf(source, image) ||
+                !writeSamplesAsJpeg(
+                    *source, image, temporary, [writer] { return writer != nullptr && writer->isAborted(); },
+                    &stopped)) {
+                if (!stopped) {
+                    givePixels(source, image);
+                    image.write(literal);
+                }
+            }
         } catch (...) {
             thrown = std::current_exception();
             return std::string("failed");

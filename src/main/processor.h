@@ -56,6 +56,10 @@ public:
     // A job that maps each pixel by itself through mapPixels: the manager
     // runs such jobs next to each other as one pass over the pixels.
     virtual bool mapsEachPixel() const { return false; }
+    // A job that can take an image held as 8-bit samples (Image::header)
+    // without needing its pixels, mostly: a run whose every job can reads
+    // its input so where it is such.
+    virtual bool takesSamples() const { return mapsEachPixel(); }
     // Where mapPixels leaves its maps for the pass; null to map at once.
     void setPointPass(PointPass* pass) { m_pointPass = pass; }
 
@@ -167,6 +171,13 @@ private:
 // last such job, which applies the pass; 0 for the others. A job that is off
 // does nothing, and leaves a chain whole.
 std::vector<size_t> pointPassEnds(const std::vector<Processor*>& jobs);
+
+// Whether the image is a copy of the header of a source held as samples
+// (Image::header): it has no pixels until givePixels gives it them.
+bool isHeaderOf(const Image* source, const Magick::Image& image);
+// Gives such a copy its source's pixels, before anything reads or changes
+// them; any other image stays as it is.
+void givePixels(const Image* source, Magick::Image& image);
 
 // With a writer given, a write that its abort stopped is thrown away.
 // Without replace false when a file had taken the path, which stays.

@@ -2,6 +2,7 @@
 #include "main/processor_manager.h"
 
 #include <algorithm>
+#include <typeinfo>
 #include <climits>
 #include <cmath>
 #include <memory>
@@ -445,7 +446,13 @@ void ProcessorManager::loadInputImage()
             m_inputImage = other->clone();
         }
     } else {
-        Image* image = new Image(m_inputFile);
+        // Held as samples where every job of a run can take them.
+        ImageReduction whole;
+        // (The plain job, a job list's initialization, does nothing.)
+        whole.samples = !m_previewMode && std::all_of(m_processors.begin(), m_processors.end(), [](Processor* p) {
+            return !p->enabled || p->takesSamples() || typeid(*p) == typeid(Processor);
+        });
+        Image* image = new Image(toUtf8(m_inputFile.GetFullPath()), whole);
         if (image->isLoaded()) {
             m_inputImage = image;
             m_readFailure.clear();
@@ -487,8 +494,8 @@ void ProcessorManager::deleteResult()
 void ProcessorManager::readInputSize()
 {
     if (m_inputImage != nullptr && m_inputImage->isLoaded()) {
-        m_inputWidth = static_cast<int>(m_inputImage->magick().columns());
-        m_inputHeight = static_cast<int>(m_inputImage->magick().rows());
+        m_inputWidth = static_cast<int>(m_inputImage->header().columns());
+        m_inputHeight = static_cast<int>(m_inputImage->header().rows());
         return;
     }
     // A file that will not be read costs nothing in a run's progress.

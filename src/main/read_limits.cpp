@@ -1023,16 +1023,14 @@ bool isProfileText(const std::string& name)
 
 } // namespace
 
-std::vector<std::string> leaveOutMetadata(Magick::Image& image)
+namespace {
+
+// Profiles first, then texts: their names, whether each is a profile, and
+// what it brings. Each block counts once: a copy the library holds of
+// another block adds nothing.
+void metadataBlocks(MagickCore::Image* core, std::vector<std::string>& names, std::vector<bool>& profiles,
+                    std::vector<std::uint64_t>& sizes)
 {
-    image.modifyImage();
-    MagickCore::Image* core = image.image();
-    // Profiles first, then texts: their names, whether each is a profile, and
-    // what it brings. Each block counts once: a copy the library holds of
-    // another block adds nothing.
-    std::vector<std::string> names;
-    std::vector<bool> profiles;
-    std::vector<std::uint64_t> sizes;
     MagickCore::ResetImageProfileIterator(core);
     while (const char* name = MagickCore::GetNextImageProfile(core)) {
         const MagickCore::StringInfo* profile = MagickCore::GetImageProfile(core, name);
@@ -1048,6 +1046,28 @@ std::vector<std::string> leaveOutMetadata(Magick::Image& image)
         profiles.push_back(false);
         sizes.push_back(value != nullptr && !isProfileText(name) ? std::strlen(value) : 0);
     }
+}
+
+} // namespace
+
+bool leavesOutMetadata(Magick::Image& image)
+{
+    image.modifyImage();
+    std::vector<std::string> names;
+    std::vector<bool> profiles;
+    std::vector<std::uint64_t> sizes;
+    metadataBlocks(image.image(), names, profiles, sizes);
+    return !blocksOverBudget(sizes).empty();
+}
+
+std::vector<std::string> leaveOutMetadata(Magick::Image& image)
+{
+    image.modifyImage();
+    MagickCore::Image* core = image.image();
+    std::vector<std::string> names;
+    std::vector<bool> profiles;
+    std::vector<std::uint64_t> sizes;
+    metadataBlocks(core, names, profiles, sizes);
     std::vector<std::string> leftOut;
     for (size_t i : blocksOverBudget(sizes)) {
         if (profiles[i] && (strcasecmp(names[i].c_str(), "icc") == 0 || strcasecmp(names[i].c_str(), "icm") == 0)) {

@@ -56,6 +56,8 @@ std::uint64_t psdLayerReadBytes(const ReadSource& source);
 // Leaves out of a read image the largest of its profiles and texts until
 // the rest fit the budget; returns the names of those left out.
 std::vector<std::string> leaveOutMetadata(Magick::Image& image);
+// Whether leaveOutMetadata would leave anything out.
+bool leavesOutMetadata(Magick::Image& image);
 
 // What the status of a read that left blocks out says, "metadata over 8 MiB
 // left out: comment, icc"; empty when none was.

@@ -620,6 +620,7 @@ ReadOutcome ReaderPool::read(const std::string& path, const ReadOrder& asked)
     request.leastColumns = order.leastColumns;
     request.leastRows = order.leastRows;
     request.upright = order.upright ? 1 : 0;
+    request.samples = order.samples ? 1 : 0;
     request.threads = std::max(1u, magickThreads());
     request.wantDigest = outcome.identity.hasBirthTime ? 0 : 1;
     request.widthLimit = MagickCore::GetMagickResourceLimit(MagickCore::WidthResource);
@@ -824,6 +825,12 @@ ReadOutcome ReaderPool::read(const std::string& path, const ReadOrder& asked)
         if (view == nullptr || result.metadataBytes > length || result.pixelOffset < result.metadataBytes ||
             result.pixelOffset > length || result.pixelBytes > length - result.pixelOffset) {
             outcome.decoded.error = "The reader's image is malformed";
+        } else if (result.samples != 0 && request.samples == 0) {
+            // Only where they were asked for.
+            outcome.decoded.error = "The reader's image is malformed";
+        } else if (result.samples != 0) {
+            outcome.decoded = reader::decodeSamples(view, static_cast<size_t>(result.metadataBytes),
+                                                    view + result.pixelOffset, static_cast<size_t>(result.pixelBytes));
         } else {
             outcome.decoded = reader::decodeImage(view, static_cast<size_t>(result.metadataBytes),
                                                   view + result.pixelOffset, static_cast<size_t>(result.pixelBytes));

@@ -31,6 +31,8 @@ struct ReadOrder
     std::uint64_t leastRows = 0;
     // The picture is for a view: upright by its orientation.
     bool upright = false;
+    // An image of 8-bit samples may come back as such (decoded.samples).
+    bool samples = false;
     // Polled while the read waits or runs: a read no longer wanted ends its
     // reader at once.
     const std::atomic<bool>* abort = nullptr;

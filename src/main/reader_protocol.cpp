@@ -352,14 +352,12 @@ std::string encodeMetadata(const MagickCore::Image* image, const ImageFields& fi
     return out;
 }
 
-DecodedImage decodeImage(const unsigned char* metadata, size_t metadataBytes, const unsigned char* pixels,
-                         size_t pixelBytes, size_t pixelCapacity)
+namespace {
+
+// The image the metadata describes, without pixels; null (and the error
+// set) when they describe none.
+MagickCore::Image* decodeAttributes(const unsigned char* metadata, size_t metadataBytes, DecodedImage& decoded)
 {
-    std::unique_ptr<MagickBlockAdoption> adoption;
-    if (pixelCapacity > 0) {
-        adoption = std::make_unique<MagickBlockAdoption>(const_cast<unsigned char*>(pixels), pixelCapacity, pixelBytes);
-    }
-    DecodedImage decoded;
     Cursor in(metadata, metadataBytes);
     Attributes a{};
     ImageFields& fields = decoded.fields;
@@ -388,7 +386,7 @@ DecodedImage decodeImage(const unsigned char* metadata, size_t metadataBytes, co
         a.storageClass != MagickCore::DirectClass || a.colorspace > MagickCore::LinearGRAYColorspace ||
         a.colorspace == MagickCore::CMYKColorspace) {
         decoded.error = "The reader's image is malformed";
-        return decoded;
+        return nullptr;
     }
 
     MagickCore::ImageInfo* info = MagickCore::AcquireImageInfo();
@@ -488,9 +486,25 @@ DecodedImage decodeImage(const unsigned char* metadata, size_t metadataBytes, co
     if (!in.ok()) {
         MagickCore::DestroyImage(core);
         decoded.error = "The reader's image is malformed";
+        return nullptr;
+    }
+    return core;
+}
+
+} // namespace
+
+DecodedImage decodeImage(const unsigned char* metadata, size_t metadataBytes, const unsigned char* pixels,
+                         size_t pixelBytes, size_t pixelCapacity)
+{
+    std::unique_ptr<MagickBlockAdoption> adoption;
+    if (pixelCapacity > 0) {
+        adoption = std::make_unique<MagickBlockAdoption>(const_cast<unsigned char*>(pixels), pixelCapacity, pixelBytes);
+    }
+    DecodedImage decoded;
+    MagickCore::Image* core = decodeAttributes(metadata, metadataBytes, decoded);
+    if (core == nullptr) {
         return decoded;
     }
-
     const std::uint64_t expected = pixelCacheBytes(core);
     MagickCore::ExceptionInfo* exception = MagickCore::AcquireExceptionInfo();
     MagickCore::MagickSizeType length = 0;
@@ -511,6 +525,36 @@ DecodedImage decodeImage(const unsigned char* metadata, size_t metadataBytes, co
         std::memcpy(cache, pixels, static_cast<size_t>(expected));
     }
     decoded.image = Magick::Image(core);
+    return decoded;
+}
+
+DecodedImage decodeSamples(const unsigned char* metadata, size_t metadataBytes, const unsigned char* samples,
+                           size_t sampleBytes)
+{
+    DecodedImage decoded;
+    MagickCore::Image* core = decodeAttributes(metadata, metadataBytes, decoded);
+    if (core == nullptr) {
+        return decoded;
+    }
+    // Samples are of opaque full colour alone.
+    if (core->matte != MagickCore::MagickFalse || core->colorspace != MagickCore::sRGBColorspace ||
+        sampleBytes != static_cast<std::uint64_t>(core->columns) * core->rows * 3) {
+        MagickCore::DestroyImage(core);
+        decoded.error = "The reader's image is malformed";
+        return decoded;
+    }
+    auto copy = std::make_shared<Samples>(core->columns, core->rows);
+    if (!copy->ok()) {
+        MagickCore::DestroyImage(core);
+        decoded.error = "memory allocation failed";
+        return decoded;
+    }
+    std::memcpy(copy->row(0), samples, sampleBytes);
+    // No pixel cache is made for it: the image stands for its attributes
+    // until its pixels are made of the samples (Image::magick).
+    core->ping = MagickCore::MagickTrue;
+    decoded.image = Magick::Image(core);
+    decoded.samples = std::move(copy);
     return decoded;
 }
 

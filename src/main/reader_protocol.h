@@ -10,10 +10,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <Magick++.h>
+
+#include "main/samples.h"
 
 namespace reader {
 
@@ -110,6 +113,9 @@ struct Request
     std::uint64_t widthLimit = 0;
     std::uint64_t heightLimit = 0;
     std::uint64_t areaLimit = 0;
+    // The program takes an image of 8-bit samples (samples.h) where the one
+    // read is exactly that.
+    std::uint32_t samples = 0;
 };
 
 struct Go
@@ -167,6 +173,8 @@ struct Result
     std::uint64_t metadataOffset = 0;
     std::uint64_t pixelOffset = 0;
     std::uint64_t pixelBytes = 0;
+    // The pixels are 8-bit samples, not the library's.
+    std::uint32_t samples = 0;
 };
 
 // Sends a message with a descriptor (-1 for none); false when the socket is
@@ -209,11 +217,17 @@ struct DecodedImage
     Magick::Image image;
     ImageFields fields;
     std::string error;
+    // Of an image that crossed as samples: its pixels, and the image only
+    // its attributes, texts and profiles (no pixels of its own).
+    std::shared_ptr<Samples> samples;
 };
 // pixelCapacity, where not 0, says that pixels is a private mapping of that
 // many bytes that the image takes over as its pixel cache (no copy); it is
 // unmapped in any case when the image no longer needs it.
 DecodedImage decodeImage(const unsigned char* metadata, size_t metadataBytes, const unsigned char* pixels,
                          size_t pixelBytes, size_t pixelCapacity = 0);
+// The same of an image that crossed as samples, copied from the reader's.
+DecodedImage decodeSamples(const unsigned char* metadata, size_t metadataBytes, const unsigned char* samples,
+                           size_t sampleBytes);
 
 } // namespace reader

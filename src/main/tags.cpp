@@ -116,14 +116,14 @@ Expansion expand(Magick::Image& magick, const std::string& text,
 
 std::string Processor::expandTags(Image* image, const std::string& text)
 {
-    return expand(image->magick(), text, {}).text;
+    return expand(image->attributes(), text, {}).text;
 }
 
 std::string Processor::expandPathTags(Image* image, const std::string& text,
                                       const std::vector<std::pair<std::string, std::string>>& ownTags,
                                       const std::string& forbidden)
 {
-    Expansion expansion = expand(image->magick(), text, ownTags);
+    Expansion expansion = expand(image->attributes(), text, ownTags);
     std::string& path = expansion.text;
     std::vector<bool> fromValue(path.size(), false);
     for (const auto& value : expansion.values) {

@@ -212,6 +212,47 @@ std::string writtenFormat(const Magick::Image& image, const std::string& path)
     return image.magick();
 }
 
+namespace {
+
+// The image's own orientation, else (an operation made a new image) the
+// camera's record.
+Magick::OrientationType orientationOf(const Magick::Image& image, const Exiv2::ExifData& exif, bool exifRead)
+{
+    Magick::OrientationType orientation = image.orientation();
+    if (orientation == Magick::UndefinedOrientation && exifRead) {
+        const auto recorded = exif.findKey(Exiv2::ExifKey("Exif.Image.Orientation"));
+        if (recorded != exif.end() && recorded->count() > 0) {
+            const long value = recorded->toLong();
+            if (value >= Magick::TopLeftOrientation && value <= Magick::LeftBottomOrientation) {
+                orientation = static_cast<Magick::OrientationType>(value);
+            }
+        }
+    }
+    return orientation;
+}
+
+// Whether a file of the format, given the EXIF block it will carry, is to
+// get its pixels turned upright.
+bool turnsUpright(Magick::OrientationType orientation, const Magick::Blob& exif, const std::string& format)
+{
+    return isTurnedOrientation(orientation) && !(exif.length() > 0 && carriesOrientation(format));
+}
+
+} // namespace
+
+bool turnsPixelsUpright(const Magick::Image& image, const std::string& path)
+{
+    startExiv2();
+    Magick::Blob exifBlob = image.profile("EXIF");
+    if (exifBlob.length() > imageMetadataBudget) {
+        exifBlob = Magick::Blob();
+    }
+    Exiv2::ExifData exif;
+    Exiv2::ByteOrder order = Exiv2::invalidByteOrder;
+    const bool exifRead = exifBlob.length() > 0 && decodeExif(exif, order, exifBlob);
+    return turnsUpright(orientationOf(image, exif, exifRead), exifBlob, writtenFormat(image, path));
+}
+
 WrittenMetadata::WrittenMetadata(Magick::Image& image, const std::string& path)
     : m_format(writtenFormat(image, path))
 {
@@ -229,19 +270,8 @@ WrittenMetadata::WrittenMetadata(Magick::Image& image, const std::string& path)
     Exiv2::ByteOrder order = Exiv2::invalidByteOrder;
     const bool exifRead = exifBlob.length() > 0 && decodeExif(exif, order, exifBlob);
 
-    // The image's own orientation, else (an operation made a new image) the
-    // camera's record.
-    Magick::OrientationType orientation = image.orientation();
-    if (orientation == Magick::UndefinedOrientation && exifRead) {
-        const auto recorded = exif.findKey(Exiv2::ExifKey("Exif.Image.Orientation"));
-        if (recorded != exif.end() && recorded->count() > 0) {
-            const long value = recorded->toLong();
-            if (value >= Magick::TopLeftOrientation && value <= Magick::LeftBottomOrientation) {
-                orientation = static_cast<Magick::OrientationType>(value);
-            }
-        }
-    }
-    if (isTurnedOrientation(orientation) && !(exifBlob.length() > 0 && carriesOrientation(m_format))) {
+    Magick::OrientationType orientation = orientationOf(image, exif, exifRead);
+    if (turnsUpright(orientation, exifBlob, m_format)) {
         image.orientation(orientation);
         image.autoOrient();
         orientation = Magick::TopLeftOrientation;

@@ -17,6 +17,9 @@
 // image's own ("JPEG", "TIFF", "PNG"...).
 std::string writtenFormat(const Magick::Image& image, const std::string& path);
 
+// Whether WrittenMetadata turns the image's pixels upright for the path.
+bool turnsPixelsUpright(const Magick::Image& image, const std::string& path);
+
 class WrittenMetadata
 {
 public:

@@ -7,10 +7,9 @@ void BrightnessContrastProcessor::process(Image* image)
                  "brightness >= -1.0 && brightness <= 1.0 && contrast >= -1.0 && contrast <= 1.0");
     setForwardMagickProgress(true);
     ProgressStage stage(m_progress, 0.0, "Apply brightness and contrast correction");
-    Magick::Image& magick = image->magick();
     stage.next(1.0);
     if (!mapPixels(image, pixel_maps::brightnessContrast(brightness * 100.0, contrast * 100.0))) {
-        magick.brightnessContrast(brightness * 100.0, contrast * 100.0);
+        image->magick().brightnessContrast(brightness * 100.0, contrast * 100.0);
     }
     stage.update(1.0);
 }

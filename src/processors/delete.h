@@ -9,6 +9,7 @@ class DeleteProcessor : public Operation<DeleteProcessor>
 {
 public:
     double weight() const override { return 1.0; }
+    bool takesSamples() const override { return true; }
     void onRunStart() override;
     void process(Image* image) override;
 };

@@ -11,7 +11,6 @@ void LevelsProcessor::process(Image* image)
                  "outHigh <= 1.0");
     setForwardMagickProgress(true);
     ProgressStage stage(m_progress, 1.0, "Apply levels correction");
-    Magick::Image& magick = image->magick();
     const double q = image->maxValue;
     const bool input = inLow > 0.0 || inHigh < 1.0 || gammaCorrection != 1.0;
     const bool output = outLow > 0.0 || outHigh < 1.0;
@@ -34,11 +33,11 @@ void LevelsProcessor::process(Image* image)
         }
     });
     if (!mapped && input) {
-        magick.level(black, white, gammaCorrection);
+        image->magick().level(black, white, gammaCorrection);
         checkAbort();
     }
     if (!mapped && output) {
-        magick.levelize(outLow * q, outHigh * q, 1.0);
+        image->magick().levelize(outLow * q, outHigh * q, 1.0);
         checkAbort();
     }
     stage.update(1.0);

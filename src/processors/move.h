@@ -12,6 +12,7 @@ class MoveProcessor : public Operation<MoveProcessor>
 {
 public:
     std::string filename = "[name][ext]";
+    bool takesSamples() const override { return true; }
     std::string folder;
     bool copy = false;
     bool overwrite = true;

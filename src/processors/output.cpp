@@ -240,7 +240,9 @@ void OutputProcessor::process(Image* image)
 {
     // The leaf's pixels are private (Image::magick); the copy shares them
     // until its first change, so the leaf itself never changes.
-    Magick::Image copy(image->magick());
+    // A source held as samples keeps them while nothing needs its pixels:
+    // the copy is its header then, and gets them where something does.
+    Magick::Image copy(image->holdsSamples() ? image->header() : image->magick());
     setMagickProgressMonitor(copy, true);
     // The stages of the write begin in beforeWrite and last until the file
     // is written.
@@ -395,6 +397,7 @@ void OutputProcessor::beforeWrite(Processor* writer, Image* source, Magick::Imag
     // the preview does, laid over the preview's background, before its
     // colour space changes.
     if (out->matte()) {
+        givePixels(source, *out);
         const KeptAlphaOf kept = keptAlphaOf(*out);
         if (kept != KeptAlphaOf::Whole) {
             layOverPreviewBackground(*out, kept == KeptAlphaOf::OnOff);
@@ -424,6 +427,7 @@ void OutputProcessor::beforeWrite(Processor* writer, Image* source, Magick::Imag
         if (onlyShrink) {
             geometry += ">";
         }
+        givePixels(source, *out);
         out->resize(Magick::Geometry(geometry));
         checkAbort();
         out->repage();
@@ -434,6 +438,7 @@ void OutputProcessor::beforeWrite(Processor* writer, Image* source, Magick::Imag
             Magick::Geometry scaleBy(static_cast<size_t>(percent), static_cast<size_t>(percent));
             scaleBy.percent(true);
             scaleBy.greater(onlyShrink);
+            givePixels(source, *out);
             out->resize(scaleBy);
             checkAbort();
             out->repage();
@@ -468,6 +473,9 @@ void OutputProcessor::applyColourSpace(Image* source, Magick::Image& out)
     const Magick::Blob profile = source->iccProfile();
     const bool keepsProfile = !optimizeForWeb && sameAsInput && carriesProfile(out.magick()) &&
                               keepsColourSpace(out.magick(), space);
+    if ((!keepsProfile && turnsIntoSrgb(source->sourceColorspace(), profile)) || out.colorSpace() != space) {
+        givePixels(source, out);
+    }
     if (!keepsProfile) {
         convertToSrgb(out, source->sourceColorspace(), profile);
         checkAbort();

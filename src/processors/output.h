@@ -30,6 +30,9 @@ public:
     bool optimizeForWeb = false;
     bool interlace = false;
 
+    // Resized files need the pixels.
+    bool takesSamples() const override { return fitWidth <= 0 && fitHeight <= 0 && resizeFactor == 1.0; }
+
     void run(Image* image) override;
     void beforeWrite(Processor* writer, Image* source, Magick::Image* image, const std::string& path) override;
     double weight() const override { return 3.0; }

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "main/magick_setup.h"
+#include "reader/jpeg_samples.h"
 
 namespace {
 
@@ -355,7 +356,24 @@ DecodedFile decodeFile(const ReadSource& source, const FileHeader& header, const
         image.defineValue("jpeg", "size",
                           std::to_string(request.leastColumns) + "x" + std::to_string(request.leastRows));
     }
-    decoded.error = readFirstFrame(image, source, false);
+    // A colour JPEG read whole for samples: its header by the library, its
+    // pixels by the JPEG library as the library would have them decoded.
+    if (request.samples != 0 && request.reduction == reader::Reduction::None && !reduced && format == "JPEG" &&
+        (source.isCopy() || source.held)) {
+        // (Metadata over the budget may take the pixels with it.)
+        if (readFirstFrame(image, source, true).empty() && image.colorSpace() == Magick::sRGBColorspace &&
+            image.depth() == 8 && !leavesOutMetadata(image)) {
+            const Magick::Blob& bytes = source.isCopy() ? source.copy : source.whole;
+            decoded.samples = decodeJpegSamples(static_cast<const unsigned char*>(bytes.data()), bytes.length(),
+                                                image.columns(), image.rows());
+        }
+        if (decoded.samples == nullptr) {
+            image = Magick::Image();
+        }
+    }
+    if (decoded.samples == nullptr) {
+        decoded.error = readFirstFrame(image, source, false);
+    }
     if (!decoded.error.empty() && reduced && jpeg2000) {
         // A code stream of fewer resolutions than the reduction asked for
         // is decoded whole.

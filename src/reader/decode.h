@@ -4,6 +4,10 @@
 // the size wanted. Runs only in a reader process, under its limits.
 #pragma once
 
+#include <memory>
+
+#include "main/samples.h"
+
 #include <cstdint>
 #include <string>
 
@@ -55,6 +59,8 @@ struct DecodedFile
     std::uint64_t refusedRows = 0;
     // Why there is no image; empty when there is one.
     std::string error;
+    // Of a JPEG read for samples: its pixels, the image its header alone.
+    std::unique_ptr<Samples> samples;
 };
 
 // The image of the source, whose header was read and admitted.

@@ -14,6 +14,8 @@
 #include <malloc.h>
 #include <string>
 #include <sys/mman.h>
+#include <thread>
+#include <vector>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -278,12 +280,107 @@ bool endsAtHeader(const FileHeader& header, reader::Result& result)
     return false;
 }
 
-// Sends the image: its metadata and its pixels in the transfer memory. Waits
-// until the program has taken it.
-bool sendImage(DecodedFile& decoded, reader::Result& result)
+// Waits until the program has taken the image sent.
+bool awaitDone()
+{
+    reader::Kind done = reader::Kind::Result;
+    int fd = -1;
+    const long got = reader::receiveMessage(peer, &done, sizeof done, &fd, -1);
+    if (fd >= 0) {
+        close(fd);
+    }
+    return got == static_cast<long>(sizeof done) && done == reader::Kind::Done;
+}
+
+// Writes the image's pixels as samples into the transfer memory after its
+// metadata; false where a pixel is not one of 8-bit samples (or there is no
+// memory), and nothing is sent then.
+bool putSamples(const MagickCore::Image* core, const MagickCore::PixelPacket* pixels, const std::string& metadata,
+                std::size_t threadCount, reader::Result& result, int& buffer)
+{
+    if (core->matte != MagickCore::MagickFalse || core->colorspace != MagickCore::sRGBColorspace ||
+        core->storage_class != MagickCore::DirectClass ||
+        reader::pixelCacheBytes(core) != core->columns * core->rows * sizeof(MagickCore::PixelPacket)) {
+        return false;
+    }
+    const std::uint64_t aligned = (metadata.size() + 63) / 64 * 64;
+    const std::uint64_t bytes = static_cast<std::uint64_t>(core->columns) * core->rows * 3;
+    buffer = transfer.reserve(aligned + bytes);
+    if (buffer < 0 || !writeAt(buffer, metadata.data(), metadata.size(), 0)) {
+        return false;
+    }
+    void* mapped = mmap(nullptr, static_cast<size_t>(aligned + bytes), PROT_READ | PROT_WRITE, MAP_SHARED, buffer, 0);
+    if (mapped == MAP_FAILED) {
+        return false;
+    }
+    // Written straight into the memory they cross in, in bands on the
+    // decode's threads.
+    unsigned char* samples = static_cast<unsigned char*>(mapped) + aligned;
+    const std::size_t columns = core->columns;
+    const std::size_t rows = core->rows;
+    const std::size_t threads = std::max<std::size_t>(1, std::min<std::size_t>(threadCount, rows / 16));
+    const std::size_t share = (rows + threads - 1) / threads;
+    std::vector<char> exact(threads, 0);
+    const auto band = [&](std::size_t t) {
+        const std::size_t first = std::min(rows, t * share);
+        const std::size_t last = std::min(rows, first + share);
+        exact[t] = toSamples(pixels + first * columns, (last - first) * columns, samples + first * columns * 3);
+    };
+    std::vector<std::thread> others;
+    for (std::size_t t = 1; t < threads; ++t) {
+        others.emplace_back(band, t);
+    }
+    band(0);
+    for (std::thread& other : others) {
+        other.join();
+    }
+    munmap(mapped, static_cast<size_t>(aligned + bytes));
+    if (std::find(exact.begin(), exact.end(), 0) != exact.end()) {
+        return false;
+    }
+    result.metadataBytes = metadata.size();
+    result.pixelOffset = aligned;
+    result.pixelBytes = bytes;
+    result.samples = 1;
+    return true;
+}
+
+// Writes samples decoded as such into the transfer memory after the
+// metadata.
+bool putDecodedSamples(const Samples& samples, const std::string& metadata, reader::Result& result, int& buffer)
+{
+    const std::uint64_t aligned = (metadata.size() + 63) / 64 * 64;
+    buffer = transfer.reserve(aligned + samples.size());
+    if (buffer < 0 || !writeAt(buffer, metadata.data(), metadata.size(), 0) ||
+        !writeAt(buffer, samples.row(0), samples.size(), aligned)) {
+        return false;
+    }
+    result.metadataBytes = metadata.size();
+    result.pixelOffset = aligned;
+    result.pixelBytes = samples.size();
+    result.samples = 1;
+    return true;
+}
+
+// Sends the image: its metadata and its pixels in the transfer memory (as
+// samples where they are and may be). Waits until the program has taken it.
+bool sendImage(DecodedFile& decoded, reader::Result& result, bool samples, std::size_t threads)
 {
     MagickCore::Image* core = decoded.image.image();
     const std::string metadata = reader::encodeMetadata(core, decoded.fields);
+    int buffer = -1;
+    if (decoded.samples != nullptr) {
+        if (!putDecodedSamples(*decoded.samples, metadata, result, buffer)) {
+            fail(result, "memory allocation failed");
+            return reader::sendMessage(peer, &result, sizeof result);
+        }
+        decoded = DecodedFile();
+        result.status = reader::Status::Loaded;
+        if (!reader::sendMessage(peer, &result, sizeof result, buffer)) {
+            return false;
+        }
+        return awaitDone();
+    }
     MagickCore::ExceptionInfo* exception = MagickCore::AcquireExceptionInfo();
     MagickCore::MagickSizeType length = 0;
     void* pixels = MagickCore::GetPixelCachePixels(core, &length, exception);
@@ -291,6 +388,15 @@ bool sendImage(DecodedFile& decoded, reader::Result& result)
     if (pixels == nullptr || length != reader::pixelCacheBytes(core)) {
         fail(result, "the decoded image is not in memory");
         return reader::sendMessage(peer, &result, sizeof result);
+    }
+    if (samples &&
+        putSamples(core, static_cast<const MagickCore::PixelPacket*>(pixels), metadata, threads, result, buffer)) {
+        decoded.image = Magick::Image();
+        result.status = reader::Status::Loaded;
+        if (!reader::sendMessage(peer, &result, sizeof result, buffer)) {
+            return false;
+        }
+        return awaitDone();
     }
     // Pixels decoded in a memfd of their own cross in it, its metadata after
     // them: no copy. The reader holds nothing of it once it is sent, so that
@@ -318,7 +424,7 @@ bool sendImage(DecodedFile& decoded, reader::Result& result)
         }
     } else {
         const std::uint64_t aligned = (metadata.size() + 63) / 64 * 64;
-        const int buffer = transfer.reserve(aligned + length);
+        buffer = transfer.reserve(aligned + length);
         if (buffer < 0 || !writeAt(buffer, metadata.data(), metadata.size(), 0) ||
             !writeAt(buffer, pixels, length, aligned)) {
             fail(result, "memory allocation failed");
@@ -334,13 +440,7 @@ bool sendImage(DecodedFile& decoded, reader::Result& result)
             return false;
         }
     }
-    reader::Kind done = reader::Kind::Result;
-    int fd = -1;
-    const long got = reader::receiveMessage(peer, &done, sizeof done, &fd, -1);
-    if (fd >= 0) {
-        close(fd);
-    }
-    return got == static_cast<long>(sizeof done) && done == reader::Kind::Done;
+    return awaitDone();
 }
 
 // One request; false when the program is gone.
@@ -422,7 +522,9 @@ bool serve(const reader::Request& request, int& file)
         return reader::sendMessage(peer, &result, sizeof result);
     }
     // The image read whole crosses in the memory it is decoded in.
-    shareMagickBlocksOf(request.reduction == reader::Reduction::None
+    // (Samples cross by a copy: the pixels stay here, in memory kept for
+    // the next read.)
+    shareMagickBlocksOf(request.reduction == reader::Reduction::None && request.samples == 0
                             ? header.columns * header.rows * sizeof(MagickCore::PixelPacket)
                             : 0);
     DecodedFile decoded = decodeFile(source, header, request);
@@ -435,7 +537,7 @@ bool serve(const reader::Request& request, int& file)
         fail(result, decoded.error);
         return reader::sendMessage(peer, &result, sizeof result);
     }
-    return sendImage(decoded, result);
+    return sendImage(decoded, result, request.samples != 0, std::max(1u, request.threads));
 }
 
 } // namespace

@@ -34,6 +34,8 @@ namespace {
 const char* const extensions[] = {"png", "jpg", "gif", "tif", "bmp", "tga", "psd", "ico"};
 const char* const writtenFormats[] = {"PNG", "JPEG", "TIFF", "GIF"};
 constexpr uint8_t handedBack = 0x80;
+// Of those, the ones whose pixels stand for 8-bit samples.
+constexpr uint8_t asSamples = 0x40;
 
 std::string folder;
 
@@ -65,7 +67,7 @@ bool writeAll(const std::string& path, const void* data, size_t size)
 
 // What a reader hands back for a small image, as a seed of the inputs with
 // the top bit set.
-std::string handedBackSeed()
+std::string handedBackSeed(bool samples)
 {
     Magick::Image image(Magick::Geometry(12, 8), Magick::Color("#336699"));
     image.comment("seed");
@@ -78,10 +80,17 @@ std::string handedBackSeed()
     const void* pixels = MagickCore::GetPixelCachePixels(core, &length, exception);
     MagickCore::DestroyExceptionInfo(exception);
     const uint32_t metadataBytes = static_cast<uint32_t>(metadata.size());
-    std::string seed(1, static_cast<char>(handedBack));
+    std::string seed(1, static_cast<char>(samples ? handedBack | asSamples : handedBack));
     seed.append(reinterpret_cast<const char*>(&metadataBytes), sizeof metadataBytes);
     seed += metadata;
-    seed.append(static_cast<const char*>(pixels), static_cast<size_t>(length));
+    if (samples) {
+        std::string bytes(12 * 8 * 3, '\0');
+        toSamples(static_cast<const MagickCore::PixelPacket*>(pixels), 12 * 8,
+                  reinterpret_cast<unsigned char*>(&bytes[0]));
+        seed += bytes;
+    } else {
+        seed.append(static_cast<const char*>(pixels), static_cast<size_t>(length));
+    }
     return seed;
 }
 
@@ -118,8 +127,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     }
     ensureMagickInitialized();
     if (const char* seed = std::getenv("QUORIN_WRITE_HANDED_BACK_SEED")) {
-        const std::string bytes = handedBackSeed();
-        std::exit(writeAll(seed, bytes.data(), bytes.size()) ? 0 : 1);
+        const std::string bytes = handedBackSeed(false);
+        const std::string samples = handedBackSeed(true);
+        const std::string second = std::string(seed) + ".samples";
+        std::exit(writeAll(seed, bytes.data(), bytes.size()) && writeAll(second, samples.data(), samples.size()) ? 0
+                                                                                                                 : 1);
     }
     char pattern[] = "/tmp/quorin-image-fuzz.XXXXXX";
     if (mkdtemp(pattern) == nullptr) {
@@ -151,9 +163,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const size_t rest = size - 1 - sizeof metadataBytes;
         const unsigned char* metadata = data + 1 + sizeof metadataBytes;
         const size_t metadataLength = std::min<size_t>(metadataBytes, rest);
+        const bool samples = (data[0] & asSamples) != 0;
         reader::DecodedImage decoded =
-            reader::decodeImage(metadata, metadataLength, metadata + metadataLength, rest - metadataLength);
+            samples ? reader::decodeSamples(metadata, metadataLength, metadata + metadataLength, rest - metadataLength)
+                    : reader::decodeImage(metadata, metadataLength, metadata + metadataLength, rest - metadataLength);
         if (decoded.error.empty()) {
+            require(samples == (decoded.samples != nullptr), "samples where none were handed back, or none");
+            if (samples) {
+                // The pixels the program makes of them.
+                fillFromSamples(decoded.image, *decoded.samples, {});
+            }
             Image image(decoded.image);
             checkLoaded(image, data[0]);
         }

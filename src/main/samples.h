@@ -1,0 +1,47 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// An image of 8-bit samples: red, green and blue bytes of each pixel, row by
+// row. A photo decoded from 8-bit data is exactly this: its pixels in the
+// library's working form are each sample times 257. Held so, it takes three
+// bytes a pixel instead of the library's sixteen, and the jobs that map
+// each pixel by itself and a JPEG write can run over it row by row.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include <Magick++.h>
+
+class Samples
+{
+public:
+    Samples(std::size_t columns, std::size_t rows);
+    ~Samples();
+    Samples(const Samples&) = delete;
+    Samples& operator=(const Samples&) = delete;
+
+    // False when the memory could not be had.
+    bool ok() const { return m_bytes != nullptr; }
+    std::size_t columns() const { return m_columns; }
+    std::size_t rows() const { return m_rows; }
+    std::size_t size() const { return m_columns * m_rows * 3; }
+    unsigned char* row(std::size_t y) { return m_bytes + y * m_columns * 3; }
+    const unsigned char* row(std::size_t y) const { return m_bytes + y * m_columns * 3; }
+
+private:
+    std::size_t m_columns;
+    std::size_t m_rows;
+    unsigned char* m_bytes = nullptr;
+};
+
+// A copy of an image that has no pixels of its own (an image held as
+// samples stands for its attributes so), of the size given, whose pixels
+// are to be made: its first access to them must queue them (they hold
+// nothing yet). Null when there is no memory for it.
+MagickCore::Image* pixelImageOf(const MagickCore::Image* header, std::size_t columns, std::size_t rows);
+
+// The pixels' samples where each of red, green and blue is one of 8 bits
+// and the pixel is opaque; false as soon as one is not.
+bool toSamples(const MagickCore::PixelPacket* pixels, std::size_t count, unsigned char* samples);
+
+// The library's pixels of samples.
+void fromSamples(const unsigned char* samples, std::size_t count, MagickCore::PixelPacket* pixels);

@@ -20,13 +20,15 @@ const double quantumScale = 1.0 / QuantumRange;
 template <class Channel>
 PixelMap eachColour(Channel channel)
 {
-    return [channel](Magick::PixelPacket* pixels, std::size_t count) {
-        for (std::size_t i = 0; i < count; ++i) {
-            pixels[i].red = channel(pixels[i].red);
-            pixels[i].green = channel(pixels[i].green);
-            pixels[i].blue = channel(pixels[i].blue);
-        }
-    };
+    return PixelMap(
+        [channel](Magick::PixelPacket* pixels, std::size_t count) {
+            for (std::size_t i = 0; i < count; ++i) {
+                pixels[i].red = channel(pixels[i].red);
+                pixels[i].green = channel(pixels[i].green);
+                pixels[i].blue = channel(pixels[i].blue);
+            }
+        },
+        channel);
 }
 
 // The library's clamp after a level; a NaN stays NaN as there.

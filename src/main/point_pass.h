@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstddef>
 #include <functional>
+#include <type_traits>
 #include <vector>
 
 #include <Magick++.h>
@@ -17,8 +18,31 @@ class Image;
 class Samples;
 
 // Maps a run of pixels in place, each by itself, giving the library's
-// numbers for the operation it stands for.
-using PixelMap = std::function<void(Magick::PixelPacket* pixels, std::size_t count)>;
+// numbers for the operation it stands for. A map that is one function of a
+// value, the same for red, green and blue, says so (channel): over 8-bit
+// samples it is then a table of 256 values.
+class PixelMap
+{
+public:
+    using Run = std::function<void(Magick::PixelPacket* pixels, std::size_t count)>;
+    using Channel = std::function<Magick::Quantum(Magick::Quantum)>;
+
+    PixelMap() = default;
+    template <class F, class = std::enable_if_t<!std::is_same<std::decay_t<F>, PixelMap>::value>>
+    PixelMap(F run) : m_run(std::move(run))
+    {
+    }
+    PixelMap(Run run, Channel channel) : m_run(std::move(run)), m_channel(std::move(channel)) {}
+
+    void operator()(Magick::PixelPacket* pixels, std::size_t count) const { m_run(pixels, count); }
+    explicit operator bool() const { return static_cast<bool>(m_run); }
+    // Empty where the map is not one function of each value alike.
+    const Channel& channel() const { return m_channel; }
+
+private:
+    Run m_run;
+    Channel m_channel;
+};
 
 // Whether our pass gives the library's result for the image: one of red,
 // green and blue in pixels of its own. A palette image (which the library

@@ -174,16 +174,48 @@ std::unique_ptr<Samples> mappedSamples(const Samples& in, const std::vector<Pixe
     }
     const size_t columns = in.columns();
     const size_t rows = in.rows();
+    // Maps of each value alike map the 256 values once: the pixels (v, v, v)
+    // through the maps themselves give the table.
+    const bool tabled = std::all_of(maps.begin(), maps.end(), [](const PixelMap& map) { return bool(map.channel()); });
+    Magick::PixelPacket table[256];
+    unsigned char written[256];
+    if (tabled) {
+        unsigned char values[256 * 3];
+        for (int v = 0; v < 256; ++v) {
+            values[3 * v] = values[3 * v + 1] = values[3 * v + 2] = static_cast<unsigned char>(v);
+        }
+        fromSamples(values, 256, table);
+        mapRun(table, 256, maps);
+        for (int v = 0; v < 256; ++v) {
+            written[v] = MagickCore::ScaleQuantumToChar(table[v].red);
+        }
+    }
     const size_t threads = std::max<size_t>(1, std::min<size_t>(magickThreads(), rows / 16));
     const size_t share = (rows + threads - 1) / threads;
     std::vector<char> colour(threads, 0);
     const auto band = [&](size_t t) {
-        std::vector<Magick::PixelPacket> run(columns);
+        std::vector<Magick::PixelPacket> run(tabled ? 0 : columns);
         bool coloured = false;
         for (size_t y = std::min(rows, t * share); y < std::min(rows, (t + 1) * share); ++y) {
+            unsigned char* q = out->row(y);
+            if (tabled) {
+                const unsigned char* p = in.row(y);
+                for (size_t x = 0; x < columns; ++x, p += 3, q += 3) {
+                    if (!coloured) {
+                        Magick::PixelPacket pixel;
+                        pixel.red = table[p[0]].red;
+                        pixel.green = table[p[1]].green;
+                        pixel.blue = table[p[2]].blue;
+                        coloured = MagickCore::IsPixelGray(&pixel) == MagickCore::MagickFalse;
+                    }
+                    q[0] = written[p[0]];
+                    q[1] = written[p[1]];
+                    q[2] = written[p[2]];
+                }
+                continue;
+            }
             fromSamples(in.row(y), columns, run.data());
             mapRun(run.data(), columns, maps);
-            unsigned char* q = out->row(y);
             for (const Magick::PixelPacket& pixel : run) {
                 coloured = coloured || MagickCore::IsPixelGray(&pixel) == MagickCore::MagickFalse;
                 *q++ = MagickCore::ScaleQuantumToChar(pixel.red);

@@ -24,14 +24,21 @@ void LevelsProcessor::process(Image* image)
     }
     const PixelMap inputMap = input ? pixel_maps::level(black, white, gammaCorrection) : PixelMap();
     const PixelMap outputMap = output ? pixel_maps::levelize(outLow * q, outHigh * q) : PixelMap();
-    const bool mapped = mapPixels(image, [inputMap, outputMap](Magick::PixelPacket* pixels, std::size_t count) {
-        if (inputMap) {
-            inputMap(pixels, count);
-        }
-        if (outputMap) {
-            outputMap(pixels, count);
-        }
-    });
+    const bool mapped = mapPixels(image, PixelMap(
+                                             [inputMap, outputMap](Magick::PixelPacket* pixels, std::size_t count) {
+                                                 if (inputMap) {
+                                                     inputMap(pixels, count);
+                                                 }
+                                                 if (outputMap) {
+                                                     outputMap(pixels, count);
+                                                 }
+                                             },
+                                             [inputMap, outputMap](Magick::Quantum value) {
+                                                 if (inputMap) {
+                                                     value = inputMap.channel()(value);
+                                                 }
+                                                 return outputMap ? outputMap.channel()(value) : value;
+                                             }));
     if (!mapped && input) {
         image->magick().level(black, white, gammaCorrection);
         checkAbort();

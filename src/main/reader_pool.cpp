@@ -196,11 +196,13 @@ reader::DecodedImage takeOverPixels(pid_t reader, int fd, const reader::Result& 
         return failed;
     }
     const auto* pixels = static_cast<const unsigned char*>(mapped);
+    const size_t pixelBytes = static_cast<size_t>(result.pixelBytes);
     if (owned) {
-        return reader::decodeImage(bytes, metadata.size(), pixels, static_cast<size_t>(result.pixelBytes), capacity);
+        return result.samples != 0 ? reader::decodeSamples(bytes, metadata.size(), pixels, pixelBytes, capacity)
+                                   : reader::decodeImage(bytes, metadata.size(), pixels, pixelBytes, capacity);
     }
-    reader::DecodedImage copied =
-        reader::decodeImage(bytes, metadata.size(), pixels, static_cast<size_t>(result.pixelBytes));
+    reader::DecodedImage copied = result.samples != 0 ? reader::decodeSamples(bytes, metadata.size(), pixels, pixelBytes)
+                                                      : reader::decodeImage(bytes, metadata.size(), pixels, pixelBytes);
     munmap(mapped, capacity);
     return copied;
 }
@@ -817,7 +819,11 @@ ReadOutcome ReaderPool::read(const std::string& path, const ReadOrder& asked)
     result = message.result;
     result.error[sizeof result.error - 1] = '\0';
     result.format[sizeof result.format - 1] = '\0';
-    if (result.status == reader::Status::Loaded && result.metadataOffset > 0) {
+    if (result.status == reader::Status::Loaded && result.metadataOffset > 0 && result.samples != 0 &&
+        request.samples == 0) {
+        // Only where they were asked for.
+        outcome.decoded.error = "The reader's image is malformed";
+    } else if (result.status == reader::Status::Loaded && result.metadataOffset > 0) {
         outcome.decoded = takeOverPixels(served->pid, transfer.fd, result);
     } else if (result.status == reader::Status::Loaded) {
         size_t length = 0;

@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <poll.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -529,8 +531,12 @@ DecodedImage decodeImage(const unsigned char* metadata, size_t metadataBytes, co
 }
 
 DecodedImage decodeSamples(const unsigned char* metadata, size_t metadataBytes, const unsigned char* samples,
-                           size_t sampleBytes)
+                           size_t sampleBytes, size_t capacity)
 {
+    // The mapping goes with whatever becomes of it.
+    std::unique_ptr<unsigned char, std::function<void(unsigned char*)>> mapping(
+        capacity > 0 ? const_cast<unsigned char*>(samples) : nullptr,
+        [capacity](unsigned char* bytes) { munmap(bytes, capacity); });
     DecodedImage decoded;
     MagickCore::Image* core = decodeAttributes(metadata, metadataBytes, decoded);
     if (core == nullptr) {
@@ -538,18 +544,26 @@ DecodedImage decodeSamples(const unsigned char* metadata, size_t metadataBytes, 
     }
     // Samples are of opaque full colour alone.
     if (core->matte != MagickCore::MagickFalse || core->colorspace != MagickCore::sRGBColorspace ||
-        sampleBytes != static_cast<std::uint64_t>(core->columns) * core->rows * 3) {
+        sampleBytes != static_cast<std::uint64_t>(core->columns) * core->rows * 3 ||
+        (capacity > 0 && sampleBytes > capacity)) {
         MagickCore::DestroyImage(core);
         decoded.error = "The reader's image is malformed";
         return decoded;
     }
-    auto copy = std::make_shared<Samples>(core->columns, core->rows);
+    std::shared_ptr<Samples> copy;
+    if (mapping) {
+        copy = std::make_shared<Samples>(core->columns, core->rows, mapping.release(), capacity);
+    } else {
+        copy = std::make_shared<Samples>(core->columns, core->rows);
+        if (copy->ok()) {
+            std::memcpy(copy->row(0), samples, sampleBytes);
+        }
+    }
     if (!copy->ok()) {
         MagickCore::DestroyImage(core);
         decoded.error = "memory allocation failed";
         return decoded;
     }
-    std::memcpy(copy->row(0), samples, sampleBytes);
     // No pixel cache is made for it: the image stands for its attributes
     // until its pixels are made of the samples (Image::magick).
     core->ping = MagickCore::MagickTrue;

@@ -226,8 +226,10 @@ struct DecodedImage
 // unmapped in any case when the image no longer needs it.
 DecodedImage decodeImage(const unsigned char* metadata, size_t metadataBytes, const unsigned char* pixels,
                          size_t pixelBytes, size_t pixelCapacity = 0);
-// The same of an image that crossed as samples, copied from the reader's.
+// The same of an image that crossed as samples, copied from the reader's;
+// or, where capacity is not 0, taken over from a private mapping of that
+// many bytes (unmapped in any case when no longer needed).
 DecodedImage decodeSamples(const unsigned char* metadata, size_t metadataBytes, const unsigned char* samples,
-                           size_t sampleBytes);
+                           size_t sampleBytes, size_t capacity = 0);
 
 } // namespace reader

@@ -163,6 +163,45 @@ bool allGrey(const Samples& samples)
     return true;
 }
 
+// What maps of each value alike make of the 256 values: the pixels
+// (v, v, v) through the maps themselves, and the sample the writer takes of
+// each. False where a map is not of each value alike.
+bool mapTable(const std::vector<PixelMap>& maps, Magick::PixelPacket (&table)[256], unsigned char (&written)[256])
+{
+    if (!std::all_of(maps.begin(), maps.end(), [](const PixelMap& map) { return bool(map.channel()); })) {
+        return false;
+    }
+    unsigned char values[256 * 3];
+    for (int v = 0; v < 256; ++v) {
+        values[3 * v] = values[3 * v + 1] = values[3 * v + 2] = static_cast<unsigned char>(v);
+    }
+    fromSamples(values, 256, table);
+    mapRun(table, 256, maps);
+    for (int v = 0; v < 256; ++v) {
+        written[v] = MagickCore::ScaleQuantumToChar(table[v].red);
+    }
+    return true;
+}
+
+// Whether every pixel the table makes of the samples is grey to the writer;
+// stops at the first that is not.
+bool allGrey(const Samples& samples, const Magick::PixelPacket (&table)[256])
+{
+    for (size_t y = 0; y < samples.rows(); ++y) {
+        const unsigned char* p = samples.row(y);
+        for (size_t x = 0; x < samples.columns(); ++x, p += 3) {
+            Magick::PixelPacket pixel;
+            pixel.red = table[p[0]].red;
+            pixel.green = table[p[1]].green;
+            pixel.blue = table[p[2]].blue;
+            if (MagickCore::IsPixelGray(&pixel) == MagickCore::MagickFalse) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 // The samples the writer would take of the pixels the maps make of them, in
 // bands on the library's threads; grey tells whether every pixel the maps
 // made is grey to the writer.
@@ -174,46 +213,14 @@ std::unique_ptr<Samples> mappedSamples(const Samples& in, const std::vector<Pixe
     }
     const size_t columns = in.columns();
     const size_t rows = in.rows();
-    // Maps of each value alike map the 256 values once: the pixels (v, v, v)
-    // through the maps themselves give the table.
-    const bool tabled = std::all_of(maps.begin(), maps.end(), [](const PixelMap& map) { return bool(map.channel()); });
-    Magick::PixelPacket table[256];
-    unsigned char written[256];
-    if (tabled) {
-        unsigned char values[256 * 3];
-        for (int v = 0; v < 256; ++v) {
-            values[3 * v] = values[3 * v + 1] = values[3 * v + 2] = static_cast<unsigned char>(v);
-        }
-        fromSamples(values, 256, table);
-        mapRun(table, 256, maps);
-        for (int v = 0; v < 256; ++v) {
-            written[v] = MagickCore::ScaleQuantumToChar(table[v].red);
-        }
-    }
     const size_t threads = std::max<size_t>(1, std::min<size_t>(magickThreads(), rows / 16));
     const size_t share = (rows + threads - 1) / threads;
     std::vector<char> colour(threads, 0);
     const auto band = [&](size_t t) {
-        std::vector<Magick::PixelPacket> run(tabled ? 0 : columns);
+        std::vector<Magick::PixelPacket> run(columns);
         bool coloured = false;
         for (size_t y = std::min(rows, t * share); y < std::min(rows, (t + 1) * share); ++y) {
             unsigned char* q = out->row(y);
-            if (tabled) {
-                const unsigned char* p = in.row(y);
-                for (size_t x = 0; x < columns; ++x, p += 3, q += 3) {
-                    if (!coloured) {
-                        Magick::PixelPacket pixel;
-                        pixel.red = table[p[0]].red;
-                        pixel.green = table[p[1]].green;
-                        pixel.blue = table[p[2]].blue;
-                        coloured = MagickCore::IsPixelGray(&pixel) == MagickCore::MagickFalse;
-                    }
-                    q[0] = written[p[0]];
-                    q[1] = written[p[1]];
-                    q[2] = written[p[2]];
-                }
-                continue;
-            }
             fromSamples(in.row(y), columns, run.data());
             mapRun(run.data(), columns, maps);
             for (const Magick::PixelPacket& pixel : run) {
@@ -301,9 +308,11 @@ struct FileCloser
 // Codes the samples into the file as the layout and the header's settings
 // say; false when aborted() stopped it. A failure of the JPEG library is
 // told in message, with true.
-bool encode(const Samples& samples, const Magick::Image& header, const Layout& layout, std::FILE* file,
-            const std::function<bool()>& aborted, std::string& message)
+bool encode(const Samples& samples, const unsigned char* table, const Magick::Image& header, const Layout& layout,
+            std::FILE* file, const std::function<bool()>& aborted, std::string& message)
 {
+    // Rows through the table, a band at a time.
+    std::vector<JSAMPLE> band(table != nullptr ? 16 * samples.columns() * 3 : 0);
     jpeg_compress_struct jpeg{};
     ErrorExit exit{};
     jpeg.err = jpeg_std_error(&exit.manager);
@@ -356,7 +365,16 @@ bool encode(const Samples& samples, const Magick::Image& header, const Layout& l
         const size_t rows = std::min(bandRows, samples.rows() - y);
         JSAMPROW rowPointers[bandRows];
         for (size_t r = 0; r < rows; ++r) {
-            rowPointers[r] = const_cast<JSAMPLE*>(samples.row(y + r));
+            if (table == nullptr) {
+                rowPointers[r] = const_cast<JSAMPLE*>(samples.row(y + r));
+                continue;
+            }
+            JSAMPLE* out = band.data() + r * samples.columns() * 3;
+            const unsigned char* in = samples.row(y + r);
+            for (size_t i = 0; i < samples.columns() * 3; ++i) {
+                out[i] = table[in[i]];
+            }
+            rowPointers[r] = out;
         }
         JDIMENSION written = 0;
         while (written < rows) {
@@ -389,8 +407,13 @@ bool writeSamplesAsJpeg(const Image& source, const Magick::Image& header, const 
     }
     bool grey = false;
     std::unique_ptr<Samples> mapped;
+    Magick::PixelPacket table[256];
+    unsigned char written[256];
+    const bool tabled = !maps.empty() && mapTable(maps, table, written);
     if (maps.empty()) {
         grey = allGrey(source.samples());
+    } else if (tabled) {
+        grey = allGrey(source.samples(), table);
     } else {
         mapped = mappedSamples(source.samples(), maps, grey);
     }
@@ -413,7 +436,7 @@ bool writeSamplesAsJpeg(const Image& source, const Magick::Image& header, const 
         throw Magick::ErrorFileOpen("Unable to write file: " + path);
     }
     std::string message;
-    if (!encode(samples, header, layout, file.get(), aborted, message)) {
+    if (!encode(samples, tabled ? written : nullptr, header, layout, file.get(), aborted, message)) {
         *stopped = true;
         return false;
     }

@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "main/samples.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
 namespace {
 
 // The library's value of an 8-bit sample (its private scale, in HDRI a
@@ -21,9 +25,55 @@ Samples::Samples(std::size_t columns, std::size_t rows) : m_columns(columns), m_
     m_bytes = static_cast<unsigned char*>(MagickCore::AcquireQuantumMemory(columns * rows, 3));
 }
 
+Samples::Samples(std::size_t columns, std::size_t rows, unsigned char* mapping, std::size_t capacity)
+    : m_columns(columns), m_rows(rows), m_bytes(mapping), m_mapped(capacity)
+{
+}
+
+std::unique_ptr<Samples> Samples::shareable(std::size_t columns, std::size_t rows)
+{
+    const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    const std::size_t capacity = (columns * rows * 3 + page - 1) / page * page;
+    const int fd = memfd_create("quorin-samples", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+    void* mapping = MAP_FAILED;
+    if (fd >= 0 && ftruncate(fd, static_cast<off_t>(capacity)) == 0) {
+        mapping = mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    }
+    if (mapping == MAP_FAILED) {
+        if (fd >= 0) {
+            close(fd);
+        }
+        return std::make_unique<Samples>(columns, rows);
+    }
+    auto samples = std::make_unique<Samples>(columns, rows, static_cast<unsigned char*>(mapping), capacity);
+    samples->m_fd = fd;
+    return samples;
+}
+
+int Samples::handOver(std::uint64_t& capacity)
+{
+    if (m_fd < 0 || fcntl(m_fd, F_ADD_SEALS, F_SEAL_SHRINK) != 0) {
+        return -1;
+    }
+    munmap(m_bytes, m_mapped);
+    capacity = m_mapped;
+    const int fd = m_fd;
+    m_fd = -1;
+    m_bytes = nullptr;
+    m_mapped = 0;
+    return fd;
+}
+
 Samples::~Samples()
 {
-    MagickCore::RelinquishMagickMemory(m_bytes);
+    if (m_mapped > 0) {
+        munmap(m_bytes, m_mapped);
+    } else {
+        MagickCore::RelinquishMagickMemory(m_bytes);
+    }
+    if (m_fd >= 0) {
+        close(m_fd);
+    }
 }
 
 bool toSamples(const MagickCore::PixelPacket* pixels, std::size_t count, unsigned char* samples)

@@ -8,14 +8,28 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include <Magick++.h>
 
 class Samples
 {
 public:
+    // In the library's heap.
     Samples(std::size_t columns, std::size_t rows);
+    // In a mapping of capacity bytes that the samples take over (unmapped
+    // when they go).
+    Samples(std::size_t columns, std::size_t rows, unsigned char* mapping, std::size_t capacity);
+    // In a memfd of their own, to be handed to another process (handOver);
+    // in the heap where the system gives no memfd.
+    static std::unique_ptr<Samples> shareable(std::size_t columns, std::size_t rows);
     ~Samples();
+
+    // The memfd the samples are in (the caller closes it), sealed against
+    // shrinking, with nothing of it mapped here any longer; capacity is the
+    // length the samples take of it, in whole pages. -1 for samples in the
+    // heap, which stay.
+    int handOver(std::uint64_t& capacity);
     Samples(const Samples&) = delete;
     Samples& operator=(const Samples&) = delete;
 
@@ -31,6 +45,9 @@ private:
     std::size_t m_columns;
     std::size_t m_rows;
     unsigned char* m_bytes = nullptr;
+    // Of a mapping: its length, and the memfd where it is one's.
+    std::size_t m_mapped = 0;
+    int m_fd = -1;
 };
 
 // A copy of an image that has no pixels of its own (an image held as

@@ -71,7 +71,8 @@ bool decodeInto(Samples& samples, const unsigned char* data, std::size_t length)
 std::unique_ptr<Samples> decodeJpegSamples(const unsigned char* data, std::size_t length, std::size_t columns,
                                            std::size_t rows)
 {
-    auto samples = std::make_unique<Samples>(columns, rows);
+    // Decoded into the memory they cross in.
+    std::unique_ptr<Samples> samples = Samples::shareable(columns, rows);
     if (!samples->ok() || length == 0 || !decodeInto(*samples, data, length)) {
         return nullptr;
     }

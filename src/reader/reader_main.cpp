@@ -370,16 +370,36 @@ bool sendImage(DecodedFile& decoded, reader::Result& result, bool samples, std::
     const std::string metadata = reader::encodeMetadata(core, decoded.fields);
     int buffer = -1;
     if (decoded.samples != nullptr) {
-        if (!putDecodedSamples(*decoded.samples, metadata, result, buffer)) {
+        // Samples decoded in a memfd of their own cross in it, the metadata
+        // after them; others by the transfer memory.
+        std::uint64_t capacity = 0;
+        const int own = decoded.samples->handOver(capacity);
+        const std::uint64_t bytes = decoded.samples->size();
+        if (own >= 0) {
+            decoded = DecodedFile();
+            if (ftruncate(own, static_cast<off_t>(capacity + metadata.size())) != 0 ||
+                !writeAt(own, metadata.data(), metadata.size(), capacity)) {
+                close(own);
+                fail(result, "memory allocation failed");
+                return reader::sendMessage(peer, &result, sizeof result);
+            }
+            result.metadataBytes = metadata.size();
+            result.metadataOffset = capacity;
+            result.pixelOffset = 0;
+            result.pixelBytes = bytes;
+            result.samples = 1;
+            buffer = own;
+        } else if (!putDecodedSamples(*decoded.samples, metadata, result, buffer)) {
             fail(result, "memory allocation failed");
             return reader::sendMessage(peer, &result, sizeof result);
         }
         decoded = DecodedFile();
         result.status = reader::Status::Loaded;
-        if (!reader::sendMessage(peer, &result, sizeof result, buffer)) {
-            return false;
+        const bool sent = reader::sendMessage(peer, &result, sizeof result, buffer);
+        if (own >= 0) {
+            close(own);
         }
-        return awaitDone();
+        return sent && awaitDone();
     }
     MagickCore::ExceptionInfo* exception = MagickCore::AcquireExceptionInfo();
     MagickCore::MagickSizeType length = 0;

@@ -22,6 +22,15 @@ struct RunThreads
     std::mutex mutex;
     int activeRuns = 0;
     unsigned idleThreads = 1;
+    // The cores of the runs, the library's threads of their inputs at work
+    // (one input's thread is its reader's while that decodes for it), and
+    // the cores lent beside them.
+    unsigned cores = 0;
+    unsigned working = 0;
+    unsigned inputs = 0;
+    unsigned lent = 0;
+    // Inputs of the runs not begun.
+    size_t waiting = 0;
 };
 
 RunThreads& runThreads()
@@ -39,7 +48,63 @@ void runStep(const Step& step)
     }
 }
 
+// Counts an input's threads as at work while it is.
+class AtWork
+{
+public:
+    explicit AtWork(unsigned threads) : m_threads(threads)
+    {
+        std::lock_guard<std::mutex> lock(runThreads().mutex);
+        runThreads().working += m_threads;
+        ++runThreads().inputs;
+    }
+    ~AtWork()
+    {
+        std::lock_guard<std::mutex> lock(runThreads().mutex);
+        runThreads().working -= m_threads;
+        --runThreads().inputs;
+    }
+    AtWork(const AtWork&) = delete;
+    AtWork& operator=(const AtWork&) = delete;
+
+private:
+    unsigned m_threads;
+};
+
 } // namespace
+
+LentCores::LentCores(unsigned wanted)
+{
+    RunThreads& threads = runThreads();
+    std::lock_guard<std::mutex> lock(threads.mutex);
+    if (threads.activeRuns == 0 || threads.inputs == 0) {
+        return;
+    }
+    const unsigned held = threads.working + threads.lent;
+    if (held >= threads.cores) {
+        return;
+    }
+    // An even share of what is idle among the inputs at work, at least one
+    // core while any is idle: they all come to their coding soon.
+    const unsigned idle = threads.cores - held;
+    m_count = std::min(wanted, std::max(1u, idle / threads.inputs));
+    threads.lent += m_count;
+}
+
+bool LentCores::mayLend()
+{
+    RunThreads& threads = runThreads();
+    std::lock_guard<std::mutex> lock(threads.mutex);
+    return threads.activeRuns > 0 && (threads.waiting == 0 || threads.working + threads.lent < threads.cores);
+}
+
+LentCores::~LentCores()
+{
+    if (m_count > 0) {
+        std::lock_guard<std::mutex> lock(runThreads().mutex);
+        runThreads().lent -= m_count;
+    }
+}
 
 BatchLimits defaultBatchLimits()
 {
@@ -94,8 +159,10 @@ void BatchScheduler::run(size_t count, const Steps& steps)
     RunThreads& threads = runThreads();
     {
         std::lock_guard<std::mutex> lock(threads.mutex);
+        threads.waiting += count;
         if (threads.activeRuns++ == 0) {
             threads.idleThreads = magickThreads();
+            threads.cores = m_limits.cores;
             m_threads = std::max(1u, m_limits.cores / workers);
             if (m_threads != threads.idleThreads) {
                 setMagickThreads(m_threads);
@@ -139,6 +206,10 @@ void BatchScheduler::work(const Steps& steps)
 {
     const size_t count = m_costs.size();
     for (size_t i = m_next++; i < count; i = m_next++) {
+        {
+            std::lock_guard<std::mutex> lock(runThreads().mutex);
+            --runThreads().waiting;
+        }
         bool prepared = false;
         if (!m_aborting) {
             runStep([&] { prepared = steps.prepare(i); });
@@ -157,6 +228,7 @@ void BatchScheduler::work(const Steps& steps)
             {
                 // Its reads were admitted with it.
                 const MemoryBudget::Covered covered;
+                const AtWork atWork(raise ? m_limits.cores : m_threads);
                 runStep([&] { steps.process(i); });
             }
             if (raise) {

@@ -29,6 +29,26 @@ struct BatchLimits
 // The machine's hardware threads and the memory budget (memoryBudget).
 BatchLimits defaultBatchLimits();
 
+// Cores of the runs that no input at work holds, lent while it lasts to
+// work of one input that can share itself out (a JPEG coded in bands): at
+// a run's end, and where the inputs are fewer than the cores. Outside a run
+// nothing is lent.
+class LentCores
+{
+public:
+    explicit LentCores(unsigned wanted);
+    ~LentCores();
+    LentCores(const LentCores&) = delete;
+    LentCores& operator=(const LentCores&) = delete;
+    unsigned count() const { return m_count; }
+    // Whether cores are idle now or will be while the work at hand lasts:
+    // every input of the runs has begun, so the cores come free as they end.
+    static bool mayLend();
+
+private:
+    unsigned m_count = 0;
+};
+
 class BatchScheduler
 {
 public:

@@ -2,6 +2,7 @@
 #include "main/sample_jpeg.h"
 
 #include <algorithm>
+#include <atomic>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -11,8 +12,10 @@
 
 #include <jpeglib.h>
 
+#include "main/batch_scheduler.h"
 #include "main/image.h"
 #include "main/point_pass.h"
+#include "main/strip_jpeg.h"
 
 namespace {
 
@@ -22,6 +25,10 @@ constexpr int naturalOrder[64] = {0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25
                                   12, 19, 26, 33, 40, 48, 41, 34, 27, 20, 13, 6,  7,  14, 21, 28,
                                   35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23, 30, 37, 44, 51,
                                   58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63};
+
+// The most threads a photo's bands are coded on: beyond them, the bands'
+// joining (on one thread) is what the file waits for.
+constexpr unsigned bandThreads = 6;
 
 struct Marker
 {
@@ -244,24 +251,6 @@ std::unique_ptr<Samples> mappedSamples(const Samples& in, const std::vector<Pixe
     return out;
 }
 
-struct ErrorExit
-{
-    jpeg_error_mgr manager;
-    std::jmp_buf jump;
-    char message[JMSG_LENGTH_MAX];
-};
-
-void leave(j_common_ptr info)
-{
-    ErrorExit* exit = reinterpret_cast<ErrorExit*>(info->err);
-    info->err->format_message(info, exit->message);
-    std::longjmp(exit->jump, 1);
-}
-
-void quiet(j_common_ptr, int)
-{
-}
-
 // The library writer's transform: its option, else the fast one for a
 // quality of 90 and below, the JPEG library's own above.
 J_DCT_METHOD dctMethodOf(const Magick::Image& header)
@@ -305,39 +294,14 @@ struct FileCloser
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
-// Codes the samples into the file as the layout and the header's settings
-// say; false when aborted() stopped it. A failure of the JPEG library is
-// told in message, with true.
-bool encode(const Samples& samples, const unsigned char* table, const Magick::Image& header, const Layout& layout,
-            std::FILE* file, const std::function<bool()>& aborted, std::string& message)
+// The settings of a compression whose defaults were set that the layout and
+// the header's settings make.
+void configure(jpeg_compress_struct& jpeg, const Magick::Image& header, const Layout& layout)
 {
-    // Rows through the table, a band at a time.
-    std::vector<JSAMPLE> band(table != nullptr ? 16 * samples.columns() * 3 : 0);
-    jpeg_compress_struct jpeg{};
-    ErrorExit exit{};
-    jpeg.err = jpeg_std_error(&exit.manager);
-    exit.manager.error_exit = leave;
-    exit.manager.emit_message = quiet;
-    if (setjmp(exit.jump) != 0) {
-        jpeg_destroy_compress(&jpeg);
-        message = exit.message;
-        return true;
-    }
-    jpeg_create_compress(&jpeg);
-    jpeg_stdio_dest(&jpeg, file);
-    jpeg.image_width = static_cast<JDIMENSION>(samples.columns());
-    jpeg.image_height = static_cast<JDIMENSION>(samples.rows());
-    jpeg.input_components = 3;
-    jpeg.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&jpeg);
     // The writer's own header, as it wrote it, is among its markers.
     jpeg.write_JFIF_header = FALSE;
     jpeg.write_Adobe_marker = FALSE;
     jpeg.dct_method = dctMethodOf(header);
-    jpeg.optimize_coding = optimisesCoding(header) ? TRUE : FALSE;
-    if (layout.progressive) {
-        jpeg_simple_progression(&jpeg);
-    }
     for (int id = 0; id < NUM_QUANT_TBLS; ++id) {
         if (layout.hasTable[id]) {
             jpeg_add_quant_table(&jpeg, id, layout.tables[id], 100, FALSE);
@@ -350,12 +314,47 @@ bool encode(const Samples& samples, const unsigned char* table, const Magick::Im
         component.v_samp_factor = layout.components[c].vertical;
         component.quant_tbl_no = layout.components[c].table;
     }
-    jpeg.restart_interval = layout.restartInterval;
-    jpeg_start_compress(&jpeg, TRUE);
+}
+
+void writeMarkers(jpeg_compress_struct& jpeg, const Layout& layout)
+{
     for (const Marker& marker : layout.markers) {
         jpeg_write_marker(&jpeg, marker.code, reinterpret_cast<const JOCTET*>(marker.payload.data()),
                           static_cast<unsigned int>(marker.payload.size()));
     }
+}
+
+// Codes the samples into the file as the layout and the header's settings
+// say, optimised or not; false when aborted() stopped it. A failure of the
+// JPEG library is told in message, with true.
+bool encode(const Samples& samples, const unsigned char* table, const Magick::Image& header, const Layout& layout,
+            bool optimised, std::FILE* file, const std::function<bool()>& aborted, std::string& message)
+{
+    // Rows through the table, a band at a time.
+    std::vector<JSAMPLE> band(table != nullptr ? 16 * samples.columns() * 3 : 0);
+    jpeg_compress_struct jpeg{};
+    stripjpeg::ErrorExit exit{};
+    stripjpeg::setErrors(jpeg, exit);
+    if (setjmp(exit.jump) != 0) {
+        jpeg_destroy_compress(&jpeg);
+        message = exit.message;
+        return true;
+    }
+    jpeg_create_compress(&jpeg);
+    jpeg_stdio_dest(&jpeg, file);
+    jpeg.image_width = static_cast<JDIMENSION>(samples.columns());
+    jpeg.image_height = static_cast<JDIMENSION>(samples.rows());
+    jpeg.input_components = 3;
+    jpeg.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&jpeg);
+    configure(jpeg, header, layout);
+    jpeg.optimize_coding = optimised ? TRUE : FALSE;
+    if (layout.progressive) {
+        jpeg_simple_progression(&jpeg);
+    }
+    jpeg.restart_interval = layout.restartInterval;
+    jpeg_start_compress(&jpeg, TRUE);
+    writeMarkers(jpeg, layout);
     const size_t bandRows = 16;
     for (size_t y = 0; y < samples.rows(); y += bandRows) {
         if (aborted && aborted()) {
@@ -436,7 +435,59 @@ bool writeSamplesAsJpeg(const Image& source, const Magick::Image& header, const 
         throw Magick::ErrorFileOpen("Unable to write file: " + path);
     }
     std::string message;
-    if (!encode(samples, tabled ? written : nullptr, header, layout, file.get(), aborted, message)) {
+    const unsigned char* bytes = tabled ? written : nullptr;
+    const bool optimised = optimisesCoding(header);
+    stripjpeg::Outcome outcome = stripjpeg::Outcome::Declined;
+    // In bands where more than one thread codes them, now or as the run's
+    // cores come free: on one, the library's own way is the quicker.
+    const unsigned own = magickThreads();
+    const LentCores lent(own < bandThreads ? bandThreads - own : 0);
+    const unsigned threads = own + lent.count();
+    if (optimised && !layout.progressive && layout.restartInterval == 0 && (threads > 1 || LentCores::mayLend())) {
+        stripjpeg::Coding coding;
+        coding.width = static_cast<JDIMENSION>(samples.columns());
+        coding.height = static_cast<JDIMENSION>(samples.rows());
+        coding.setUp = [&](jpeg_compress_struct& jpeg) { configure(jpeg, header, layout); };
+        coding.markers = [&](jpeg_compress_struct& jpeg) { writeMarkers(jpeg, layout); };
+        const size_t width = samples.columns() * 3;
+        coding.rows = [&samples, bytes, width](size_t y, JSAMPLE* scratch) -> const JSAMPLE* {
+            const unsigned char* in = samples.row(y);
+            if (bytes == nullptr) {
+                return in;
+            }
+            // Held in locals: a store of a byte may alias what the captures hold.
+            const unsigned char* const to = bytes;
+            const size_t count = width;
+            for (size_t i = 0; i < count; ++i) {
+                scratch[i] = to[in[i]];
+            }
+            return scratch;
+        };
+        coding.threads = threads;
+        std::atomic<unsigned> helping{threads};
+        coding.lend = [&helping]() -> std::shared_ptr<void> {
+            if (helping >= bandThreads) {
+                return nullptr;
+            }
+            auto core = std::make_shared<LentCores>(1);
+            if (core->count() == 0) {
+                return nullptr;
+            }
+            ++helping;
+            return core;
+        };
+        coding.aborted = aborted;
+        outcome = stripjpeg::write(coding, file.get(), message);
+        if (outcome == stripjpeg::Outcome::Aborted) {
+            *stopped = true;
+            return false;
+        }
+        if (outcome == stripjpeg::Outcome::Failed && message.empty()) {
+            throw Magick::ErrorFileOpen("Unable to write file: " + path);
+        }
+    }
+    if (outcome == stripjpeg::Outcome::Declined &&
+        !encode(samples, bytes, header, layout, optimised, file.get(), aborted, message)) {
         *stopped = true;
         return false;
     }

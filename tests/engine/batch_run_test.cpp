@@ -347,6 +347,49 @@ TEST(BatchScheduler, RunsAsManyInputsAtOnceAsTheCoresAndTheBudgetAllow)
     }
 }
 
+// The cores an input's work may borrow: those of the inputs that ended,
+// and nothing outside a run.
+TEST(BatchScheduler, TheCoresOfInputsThatEndedAreLentToOneAtWork)
+{
+    EXPECT_EQ(LentCores(8).count(), 0u);
+    EXPECT_FALSE(LentCores::mayLend());
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool secondEnded = false;
+    unsigned lentBeside = 99;
+    unsigned lentAlone = 99;
+    bool mayLend = false;
+    BatchScheduler scheduler({8, 100, 0});
+    BatchScheduler::Steps steps;
+    steps.prepare = [](size_t) { return true; };
+    steps.memoryCost = [](size_t) { return std::uint64_t(10); };
+    steps.process = [&](size_t i) {
+        if (i == 1) {
+            return;
+        }
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [&] { return secondEnded; });
+        mayLend = LentCores::mayLend();
+        const LentCores lent(8);
+        lentAlone = lent.count();
+        // What is lent is no one else's.
+        lentBeside = LentCores(8).count();
+    };
+    steps.finish = [&](size_t i) {
+        if (i == 1) {
+            std::lock_guard<std::mutex> lock(mutex);
+            secondEnded = true;
+            changed.notify_all();
+        }
+    };
+    scheduler.run(2, steps);
+    // Two inputs of four threads each: the other's four once it ended.
+    EXPECT_TRUE(mayLend);
+    EXPECT_EQ(lentAlone, 4u);
+    EXPECT_EQ(lentBeside, 0u);
+    EXPECT_EQ(LentCores(8).count(), 0u);
+}
+
 TEST(BatchScheduler, AnInputOverTheBudgetRunsAloneWithAllTheCores)
 {
     Gathering gathering(2);

@@ -45,7 +45,7 @@ program cmake cmake                                 # the build; the install tes
 program ctest cmake                                 # scripts/test.sh
 program ninja ninja-build                           # scripts/build.sh, scripts/test.sh: the build's generator
 program ccache ccache                               # the build: the compiler cache, where it is found
-program clang++ clang                               # scripts/test.sh: the fuzzing build
+program clang++ clang                               # scripts/test.sh: the address build and its fuzzers
 program nice coreutils                              # scripts/test.sh: builds that yield to the tests
 program update-desktop-database desktop-file-utils  # the install: the desktop entry's types
 program gtk-update-icon-cache gtk-update-icon-cache # the install: the icon theme's cache

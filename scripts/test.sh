@@ -2,8 +2,10 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds, and runs every test: once in the normal
 # build, then under ThreadSanitizer and under AddressSanitizer with
-# UndefinedBehaviorSanitizer, which build only the test programs; last a
-# bounded fuzzing run of the job-list and workspace readers, built with clang.
+# UndefinedBehaviorSanitizer, which build only the test programs; the
+# address build, made with clang, also builds the fuzzers of the job-list
+# and workspace readers and of the image read, whose bounded run goes with
+# its tests.
 #
 # The tests mostly wait (windows, timers, folder watches) while the builds
 # keep every core busy, so each build's tests run while the next build
@@ -26,7 +28,7 @@ trap 'if [ -n "$running" ]; then kill "$running" 2>/dev/null; fi; rm -rf "$logs"
 # Runs the tests of a build folder in the background; finish_tests waits
 # for them, shows their output and fails when they failed.
 start_tests() {
-  ctest --test-dir "$1" --output-on-failure --parallel "$test_jobs" >"$logs/tests.log" 2>&1 &
+  ctest --test-dir "$1" --output-on-failure --parallel "$test_jobs" "${@:2}" >"$logs/tests.log" 2>&1 &
   running=$!
 }
 finish_tests() {
@@ -64,24 +66,26 @@ start_tests "$here/build"
 for sanitizer in thread address; do
   dir="$here/build-$sanitizer"
   targets=(engine_tests gui_tests app_tests)
-  # The file layer runs on one thread: only the address checks judge it.
-  [ "$sanitizer" = address ] && targets+=(documents_tests)
+  options=()
+  if [ "$sanitizer" = address ]; then
+    # The file layer runs on one thread: only the address checks judge it.
+    # Built by clang, the same objects serve the fuzzers.
+    targets+=(documents_tests joblist_fuzzer image_fuzzer)
+    options=(-DCMAKE_CXX_COMPILER=clang++ -DQUORIN_FUZZ_SECONDS="${QUORIN_FUZZ_SECONDS:-120}")
+  fi
   phase "$sanitizer build"
-  configure "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORIN_SANITIZE=$sanitizer
+  configure "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORIN_SANITIZE=$sanitizer "${options[@]}"
   low_priority cmake --build "$dir" --parallel "$jobs" --target "${targets[@]}"
   finish_tests
   phase "$sanitizer build's tests begin"
-  start_tests "$dir"
+  start_tests "$dir" --label-exclude fuzz
 done
 
-fuzz="$here/build-fuzz"
-phase "fuzzing build"
-configure "$fuzz" -DCMAKE_CXX_COMPILER=clang++ -DQUORIN_FUZZ=ON -DQUORIN_FUZZ_SECONDS="${QUORIN_FUZZ_SECONDS:-120}"
-low_priority cmake --build "$fuzz" --parallel "$jobs"
 fuzzing=0
 phase "fuzzing"
-# The two fuzzers run for a set time each: side by side, they end together.
-low_priority ctest --test-dir "$fuzz" --output-on-failure --parallel 2 || fuzzing=$?
+# The two fuzzers run for a set time each: side by side, they end together,
+# while the address build's tests, which mostly wait, go on.
+low_priority ctest --test-dir "$here/build-address" --output-on-failure --parallel 2 --label-regex fuzz || fuzzing=$?
 finish_tests
 phase "end"
 exit "$fuzzing"

@@ -48,7 +48,8 @@ TEST(ReadMemory, AStructureBeyondItsDeclaredImageFailsAtOnce)
     }
     all.emplace_back(channels, unreadable);
     for (const auto& [path, failure] : all) {
-        const ChildCost cost = costInChild([&] { return Image(path).readFailureText(); }, 60);
+        // Named again: C++17 lambdas capture no structured binding.
+        const ChildCost cost = costInChild([&path = path] { return Image(path).readFailureText(); }, 60);
         ASSERT_TRUE(cost.finished) << path;
         EXPECT_THAT(cost.text, testing::StartsWith(failure)) << path;
         if (readersBoundInMemory) {

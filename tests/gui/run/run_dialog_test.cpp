@@ -286,7 +286,7 @@ TEST_F(RunDialogTest, ReturnInTheListStartsTheRunWithEveryTickKept)
     dialog()->Raise();
     list()->SetFocus();
     list()->SelectRow(0);
-    ASSERT_TRUE(pumpUntil([this] { return wxWindow::FindFocus() != nullptr; }, 2s));
+    ASSERT_TRUE(pumpUntil([] { return wxWindow::FindFocus() != nullptr; }, 2s));
 
     // A letter first, which starts the list's search, changes nothing either.
     wxUIActionSimulator keys;

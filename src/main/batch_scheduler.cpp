@@ -114,6 +114,11 @@ BatchLimits defaultBatchLimits()
     return limits;
 }
 
+void expectRun(size_t inputs)
+{
+    ReaderPool::instance().prestart(static_cast<unsigned>(std::min<size_t>(inputs, usableCores())));
+}
+
 BatchScheduler::BatchScheduler(const BatchLimits& limits) : m_limits(limits)
 {
     m_limits.cores = std::max(1u, m_limits.cores);

@@ -29,6 +29,11 @@ struct BatchLimits
 // The machine's hardware threads and the memory budget (memoryBudget).
 BatchLimits defaultBatchLimits();
 
+// A run of this many inputs may begin soon (its dialog is open): the
+// readers its workers will read with are started meanwhile, each taking the
+// time to load its library, not the run.
+void expectRun(size_t inputs);
+
 // Cores of the runs that no input at work holds, lent while it lasts to
 // work of one input that can share itself out (a JPEG coded in bands): at
 // a run's end, and where the inputs are fewer than the cores. Outside a run

@@ -24,6 +24,7 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -587,6 +588,50 @@ std::string endOf(Reader& gone, bool timedOut, unsigned seconds)
 
 } // namespace
 
+void ReaderPool::prestart(unsigned count)
+{
+    unsigned starting = 0;
+    unsigned seconds = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_state->mutex);
+        m_state->adoptAfterFork();
+        const unsigned wanted = std::min(count, m_state->most);
+        if (m_state->running < wanted && !m_state->program.empty()) {
+            starting = wanted - m_state->running;
+            m_state->running += starting;
+        }
+        seconds = std::max(m_state->limits.seconds, 30u);
+    }
+    // The pool's state is never destroyed: a start still going on when the
+    // program ends is no harm.
+    State* state = m_state.get();
+    const pid_t owner = getpid();
+    for (unsigned i = 0; i < starting; ++i) {
+        const auto start = [state, seconds, owner] {
+            std::string error;
+            std::unique_ptr<Reader> reader = startReader(state->program, state->policyFolder, seconds, error);
+            std::lock_guard<std::mutex> lock(state->mutex);
+            // A child forked meanwhile forgot the parent's readers.
+            if (state->owner != owner) {
+                return;
+            }
+            if (reader) {
+                reader->lastUsed = Clock::now();
+                state->idle.push_back(std::move(reader));
+            } else {
+                --state->running;
+            }
+            state->freed.notify_one();
+        };
+        try {
+            std::thread(start).detach();
+        } catch (const std::system_error&) {
+            std::lock_guard<std::mutex> lock(m_state->mutex);
+            --m_state->running;
+        }
+    }
+}
+
 ReadOutcome ReaderPool::read(const std::string& path, const ReadOrder& asked)
 {
     ReadOrder order = asked;
@@ -824,6 +869,20 @@ ReadOutcome ReaderPool::read(const std::string& path, const ReadOrder& asked)
         // Only where they were asked for.
         outcome.decoded.error = "The reader's image is malformed";
     } else if (result.status == reader::Status::Loaded && result.metadataOffset > 0) {
+        // Its memfd is looked at once the reader has let go of it.
+        reader::Kind released = reader::Kind::Result;
+        int extra = -1;
+        const long told = receive(&released, sizeof released, &extra);
+        const Descriptor stray(extra);
+        if (told != static_cast<long>(sizeof released) || released != reader::Kind::Released) {
+            if (told > 0) {
+                kill(served->pid, SIGKILL);
+                endOf(*served, false, seconds);
+                error = "the reader's answer is malformed";
+            }
+            giveBack();
+            return fail(error);
+        }
         outcome.decoded = takeOverPixels(served->pid, transfer.fd, result);
     } else if (result.status == reader::Status::Loaded) {
         size_t length = 0;

@@ -99,6 +99,9 @@ public:
 
     void setLimits(const ReaderLimits& limits);
     ReaderLimits limits() const;
+    // Starts readers in the background until as many as count run (at most
+    // the pool's): the reads of a run about to begin find them started.
+    void prestart(unsigned count);
     // Ends every idle reader, giving back what they keep.
     void retireIdle();
     // Tells every idle reader to give back the memory it keeps for the

@@ -44,6 +44,10 @@ enum class Kind : std::uint32_t
     Result,
     // Reader to program: started, its door closed; it waits for requests.
     Ready,
+    // Reader to program, after a Result sent with a memfd of its own: it
+    // closed its descriptor of it (and maps none), so the program's look at
+    // what it holds comes after.
+    Released,
 };
 
 // What a reduced read makes of the image once it is in the working form,

@@ -281,6 +281,13 @@ bool endsAtHeader(const FileHeader& header, reader::Result& result)
 }
 
 // Waits until the program has taken the image sent.
+// Tells the program that the memfd just sent is no longer ours.
+bool released()
+{
+    const reader::Kind kind = reader::Kind::Released;
+    return reader::sendMessage(peer, &kind, sizeof kind);
+}
+
 bool awaitDone()
 {
     reader::Kind done = reader::Kind::Result;
@@ -398,6 +405,9 @@ bool sendImage(DecodedFile& decoded, reader::Result& result, bool samples, std::
         const bool sent = reader::sendMessage(peer, &result, sizeof result, buffer);
         if (own >= 0) {
             close(own);
+            if (!sent || !released()) {
+                return false;
+            }
         }
         return sent && awaitDone();
     }
@@ -439,7 +449,7 @@ bool sendImage(DecodedFile& decoded, reader::Result& result, bool samples, std::
         result.pixelBytes = length;
         const bool sent = reader::sendMessage(peer, &result, sizeof result, own);
         close(own);
-        if (!sent) {
+        if (!sent || !released()) {
             return false;
         }
     } else {

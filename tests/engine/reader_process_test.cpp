@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
@@ -52,6 +53,32 @@ TEST(ReaderProcess, AReaderThatDiesIsOneFilesErrorAndTheNextReadHasANewReader)
         EXPECT_NE(ReaderPool::lastReader(), died);
         EXPECT_NE(kill(died, 0), 0) << "the reader that failed is gone";
     }
+}
+
+// Readers started before a run (its dialog open) serve its reads: none is
+// started for them then.
+TEST(ReaderProcess, ReadersStartedAheadServeTheReadsThatCome)
+{
+    TempDir dir;
+    const std::string photo = writeGradientFile(dir.file("photo.png"), 64, 48);
+    ReaderPool& pool = ReaderPool::instance();
+    pool.retireIdle();
+    const unsigned before = pool.running();
+    pool.prestart(before + 2);
+    // Counted at once, started in the background.
+    EXPECT_EQ(pool.running(), before + 2);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (pool.busy() > before && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_EQ(pool.busy(), before);
+    const Image read(photo);
+    ASSERT_TRUE(read.isLoaded()) << read.errorText();
+    EXPECT_EQ(pool.running(), before + 2);
+    // As many as run already: nothing more.
+    pool.prestart(1);
+    EXPECT_EQ(pool.running(), before + 2);
+    pool.retireIdle();
 }
 
 TEST(ReaderProcess, AReadImageHasThePixelsTheLibraryDecodesFromTheFile)

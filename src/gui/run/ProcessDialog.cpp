@@ -16,6 +16,7 @@
 #include "gui/base/WindowPlace.h"
 #include "gui/run/Outputter.h"
 #include "gui/run/ProcessOutputDialog.h"
+#include "main/batch_scheduler.h"
 #include "main/platform.h"
 #include "main/processor_manager.h"
 
@@ -27,6 +28,7 @@ ProcessDialog::ProcessDialog(wxWindow* parent, const JobListWriter& jobListWrite
     createControls();
     m_startButton->Bind(wxEVT_BUTTON, &ProcessDialog::onStartButton, this);
     placeOverParent(this);
+    expectRun(m_managers.size());
 }
 
 void ProcessDialog::createControls()

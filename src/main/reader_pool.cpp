@@ -851,15 +851,19 @@ ReadOutcome ReaderPool::read(const std::string& path, const ReadOrder& asked)
         giveBack();
         return fail("Aborted");
     }
-    if (got <= 0 || message.kind != reader::Kind::Result || got != static_cast<long>(sizeof(reader::Result))) {
-        if (got > 0) {
-            // A reader that says what no reader says is not one to keep.
+    // A message that is not the one expected ends the read; a reader that
+    // says what no reader says is not one to keep.
+    const auto unexpected = [&](long received) {
+        if (received > 0) {
             kill(served->pid, SIGKILL);
             endOf(*served, false, seconds);
             error = "the reader's answer is malformed";
         }
         giveBack();
         return fail(error);
+    };
+    if (got <= 0 || message.kind != reader::Kind::Result || got != static_cast<long>(sizeof(reader::Result))) {
+        return unexpected(got);
     }
     result = message.result;
     result.error[sizeof result.error - 1] = '\0';
@@ -875,13 +879,7 @@ ReadOutcome ReaderPool::read(const std::string& path, const ReadOrder& asked)
         const long told = receive(&released, sizeof released, &extra);
         const Descriptor stray(extra);
         if (told != static_cast<long>(sizeof released) || released != reader::Kind::Released) {
-            if (told > 0) {
-                kill(served->pid, SIGKILL);
-                endOf(*served, false, seconds);
-                error = "the reader's answer is malformed";
-            }
-            giveBack();
-            return fail(error);
+            return unexpected(told);
         }
         outcome.decoded = takeOverPixels(served->pid, transfer.fd, result);
     } else if (result.status == reader::Status::Loaded) {

@@ -29,8 +29,6 @@ struct RunThreads
     unsigned working = 0;
     unsigned inputs = 0;
     unsigned lent = 0;
-    // Inputs of the runs not begun.
-    size_t waiting = 0;
 };
 
 RunThreads& runThreads()
@@ -89,13 +87,6 @@ LentCores::LentCores(unsigned wanted)
     const unsigned idle = threads.cores - held;
     m_count = std::min(wanted, std::max(1u, idle / threads.inputs));
     threads.lent += m_count;
-}
-
-bool LentCores::mayLend()
-{
-    RunThreads& threads = runThreads();
-    std::lock_guard<std::mutex> lock(threads.mutex);
-    return threads.activeRuns > 0 && (threads.waiting == 0 || threads.working + threads.lent < threads.cores);
 }
 
 LentCores::~LentCores()
@@ -164,7 +155,6 @@ void BatchScheduler::run(size_t count, const Steps& steps)
     RunThreads& threads = runThreads();
     {
         std::lock_guard<std::mutex> lock(threads.mutex);
-        threads.waiting += count;
         if (threads.activeRuns++ == 0) {
             threads.idleThreads = magickThreads();
             threads.cores = m_limits.cores;
@@ -211,10 +201,6 @@ void BatchScheduler::work(const Steps& steps)
 {
     const size_t count = m_costs.size();
     for (size_t i = m_next++; i < count; i = m_next++) {
-        {
-            std::lock_guard<std::mutex> lock(runThreads().mutex);
-            --runThreads().waiting;
-        }
         bool prepared = false;
         if (!m_aborting) {
             runStep([&] { prepared = steps.prepare(i); });

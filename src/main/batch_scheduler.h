@@ -46,9 +46,6 @@ public:
     LentCores(const LentCores&) = delete;
     LentCores& operator=(const LentCores&) = delete;
     unsigned count() const { return m_count; }
-    // Whether cores are idle now or will be while the work at hand lasts:
-    // every input of the runs has begun, so the cores come free as they end.
-    static bool mayLend();
 
 private:
     unsigned m_count = 0;

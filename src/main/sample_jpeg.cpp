@@ -438,12 +438,12 @@ bool writeSamplesAsJpeg(const Image& source, const Magick::Image& header, const 
     const unsigned char* bytes = tabled ? written : nullptr;
     const bool optimised = optimisesCoding(header);
     stripjpeg::Outcome outcome = stripjpeg::Outcome::Declined;
-    // In bands where more than one thread codes them, now or as the run's
-    // cores come free: on one, the library's own way is the quicker.
+    // In bands, on the library's threads and the cores of the run that are
+    // idle now or come free while they are coded.
     const unsigned own = magickThreads();
     const LentCores lent(own < bandThreads ? bandThreads - own : 0);
     const unsigned threads = own + lent.count();
-    if (optimised && !layout.progressive && layout.restartInterval == 0 && (threads > 1 || LentCores::mayLend())) {
+    if (optimised && !layout.progressive && layout.restartInterval == 0) {
         stripjpeg::Coding coding;
         coding.width = static_cast<JDIMENSION>(samples.columns());
         coding.height = static_cast<JDIMENSION>(samples.rows());

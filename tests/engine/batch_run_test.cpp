@@ -352,13 +352,11 @@ TEST(BatchScheduler, RunsAsManyInputsAtOnceAsTheCoresAndTheBudgetAllow)
 TEST(BatchScheduler, TheCoresOfInputsThatEndedAreLentToOneAtWork)
 {
     EXPECT_EQ(LentCores(8).count(), 0u);
-    EXPECT_FALSE(LentCores::mayLend());
     std::mutex mutex;
     std::condition_variable changed;
     bool secondEnded = false;
     unsigned lentBeside = 99;
     unsigned lentAlone = 99;
-    bool mayLend = false;
     BatchScheduler scheduler({8, 100, 0});
     BatchScheduler::Steps steps;
     steps.prepare = [](size_t) { return true; };
@@ -369,7 +367,6 @@ TEST(BatchScheduler, TheCoresOfInputsThatEndedAreLentToOneAtWork)
         }
         std::unique_lock<std::mutex> lock(mutex);
         changed.wait(lock, [&] { return secondEnded; });
-        mayLend = LentCores::mayLend();
         const LentCores lent(8);
         lentAlone = lent.count();
         // What is lent is no one else's.
@@ -384,7 +381,6 @@ TEST(BatchScheduler, TheCoresOfInputsThatEndedAreLentToOneAtWork)
     };
     scheduler.run(2, steps);
     // Two inputs of four threads each: the other's four once it ended.
-    EXPECT_TRUE(mayLend);
     EXPECT_EQ(lentAlone, 4u);
     EXPECT_EQ(lentBeside, 0u);
     EXPECT_EQ(LentCores(8).count(), 0u);

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+#include "main/processor.h"
 #include "main/processor_manager.h"
 #include "processors/brightness_contrast.h"
 #include "processors/color_balance.h"
@@ -239,5 +240,25 @@ TEST(SampleWrite, AnImageReadAsSamplesHasTheLibrarysPixels)
         EXPECT_EQ(held.header().columns(), whole.magick().columns());
         EXPECT_EQ(maxChannelDifference(held.magick(), whole.magick()), 0.0);
         EXPECT_FALSE(held.holdsSamples());
+    }
+}
+
+// An image read for its header alone has no pixels: it is never written, as
+// the library would write whatever its cache holds.
+TEST(SampleWrite, AnImageReadForItsHeaderAloneIsNeverWritten)
+{
+    TempDir dir;
+    const std::string photo = writePhoto(dir.path() + "/a.jpg", "2x2,1x1,1x1", 85, false);
+    for (const char* name : {"out.jpg", "out.png"}) {
+        SCOPED_TRACE(name);
+        Magick::Image header;
+        header.ping(photo);
+        try {
+            writeImageFile(nullptr, header, dir.path() + "/" + name, nullptr, true);
+            ADD_FAILURE() << "written";
+        } catch (const Magick::Exception& e) {
+            EXPECT_NE(std::string(e.what()).find("the image to write has no pixels"), std::string::npos) << e.what();
+        }
+        EXPECT_FALSE(fileExists(dir.path() + "/" + name));
     }
 }

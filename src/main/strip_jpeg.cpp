@@ -319,14 +319,13 @@ private:
     int m_bits = 0;
 };
 
-// The bands' bits one after the other as a file's coded data: a byte of
-// all ones followed by a zero, the last byte filled with ones, as the
-// library ends its coded data.
+// The bands' bits one after the other as a file's coded data, into the
+// file through a small buffer: a byte of all ones followed by a zero, the
+// last byte filled with ones, as the library ends its coded data.
 class Joined
 {
 public:
-    // room: the most bytes the bits take before they are stuffed.
-    explicit Joined(size_t room) : m_bytes(new uint8_t[2 * room + 16]) {}
+    explicit Joined(std::FILE* file) : m_file(file), m_bytes(new uint8_t[capacity]) {}
     void put(uint32_t value, int bits)
     {
         m_buffer = m_buffer << bits | value;
@@ -338,30 +337,15 @@ public:
     }
     void bytes(const uint8_t* bytes, size_t length)
     {
-        uint8_t* out = m_bytes.get() + m_written;
-        if (m_bits == 0) {
-            for (size_t i = 0; i < length; ++i) {
-                *out++ = bytes[i];
-                if (bytes[i] == 0xFF) {
-                    *out++ = 0;
-                }
-            }
-        } else {
-            // Each byte of the band between what is pending and what is left.
-            const int shift = m_bits;
-            uint32_t carry = static_cast<uint32_t>(m_buffer & ((1u << shift) - 1));
-            for (size_t i = 0; i < length; ++i) {
-                const uint32_t b = bytes[i];
-                const uint8_t byte = static_cast<uint8_t>(carry << (8 - shift) | b >> shift);
-                carry = b & ((1u << shift) - 1);
-                *out++ = byte;
-                if (byte == 0xFF) {
-                    *out++ = 0;
-                }
-            }
-            m_buffer = carry;
+        // Each byte of the band between what is pending and what is left.
+        const int shift = m_bits;
+        uint32_t carry = static_cast<uint32_t>(m_buffer & ((1u << shift) - 1));
+        for (size_t i = 0; i < length; ++i) {
+            const uint32_t b = bytes[i];
+            emit(static_cast<uint8_t>(shift == 0 ? b : (carry << (8 - shift) | b >> shift)));
+            carry = b & ((1u << shift) - 1);
         }
-        m_written = static_cast<size_t>(out - m_bytes.get());
+        m_buffer = carry;
     }
     void pad()
     {
@@ -369,25 +353,42 @@ public:
             put((1u << (8 - m_bits)) - 1, 8 - m_bits);
         }
     }
-    // The file's last marker, after the padded data.
-    void end()
+    // The file's last marker after the padded data; false where the file
+    // took less than it was given.
+    bool end()
     {
+        room(2);
         m_bytes[m_written++] = 0xFF;
         m_bytes[m_written++] = 0xD9;
+        flush();
+        return m_ok;
     }
-    const uint8_t* data() const { return m_bytes.get(); }
-    size_t written() const { return m_written; }
 
 private:
+    static constexpr size_t capacity = 1 << 18;
+    void room(size_t bytes)
+    {
+        if (m_written + bytes > capacity) {
+            flush();
+        }
+    }
+    void flush()
+    {
+        m_ok = m_ok && std::fwrite(m_bytes.get(), 1, m_written, m_file) == m_written;
+        m_written = 0;
+    }
     void emit(uint8_t byte)
     {
+        room(2);
         m_bytes[m_written++] = byte;
         if (byte == 0xFF) {
             m_bytes[m_written++] = 0;
         }
     }
+    std::FILE* m_file;
     std::unique_ptr<uint8_t[]> m_bytes;
     size_t m_written = 0;
+    bool m_ok = true;
     uint64_t m_buffer = 0;
     int m_bits = 0;
 };
@@ -768,11 +769,10 @@ Outcome write(const Coding& coding, std::FILE* file, std::string& message)
     }
     jpeg_abort_compress(&jpeg);
 
-    size_t total = 8;
-    for (const Band& band : bands) {
-        total += band.coded->written() + 4;
+    if (std::fwrite(bytes, 1, headLength, file) != headLength) {
+        return Outcome::Failed;
     }
-    Joined joined(total);
+    Joined joined(file);
     for (Band& band : bands) {
         const BitWriter& coded = *band.coded;
         joined.bytes(coded.bytes(), coded.written());
@@ -785,9 +785,7 @@ Outcome write(const Coding& coding, std::FILE* file, std::string& message)
         band.coded.reset();
     }
     joined.pad();
-    joined.end();
-    if (std::fwrite(bytes, 1, headLength, file) != headLength ||
-        std::fwrite(joined.data(), 1, joined.written(), file) != joined.written()) {
+    if (!joined.end()) {
         return Outcome::Failed;
     }
     return Outcome::Written;

@@ -356,7 +356,8 @@ void PrintTo(const ColourReferenceCase& c, std::ostream* out)
     *out << c.name;
 }
 
-std::string replaceAll(std::string text, const std::string& from, const std::string& to)
+// The text with every `from` in it made `to`.
+std::string substituted(std::string text, const std::string& from, const std::string& to)
 {
     for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
         text.replace(at, from.size(), to);
@@ -374,7 +375,7 @@ TEST_P(CommandLineReference, MatchesTheLibraryCommandLineOnAPhoto)
     const std::string reference = dir.file("reference.png");
     Image image(photo);
     const std::string size = std::to_string(image.magick().columns()) + "x" + std::to_string(image.magick().rows());
-    const std::string args = replaceAll(replaceAll(c.convertArgs, "$Wx$H", size), "$W", size);
+    const std::string args = substituted(substituted(c.convertArgs, "$Wx$H", size), "$W", size);
     ASSERT_EQ(runCommand("convert '" + photo + "' " + args + " -depth 16 '" + reference + "'"), 0) << args;
 
     std::unique_ptr<Processor> processor(c.make());

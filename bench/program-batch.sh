@@ -3,7 +3,8 @@
 # The real program over a folder of photos, as a user runs it: the photos on
 # its command line, the benchmark's job list (brightness/contrast, then a
 # JPEG output at 92) set through its job panels, and Process images, timed
-# from the command to the end of the run, its first run since it started;
+# from the click to the end of the run (the run dialog's Start included, the
+# closing of its dialogs not), its first run since it started;
 # beside it `convert` once per file with the same operations, and as many
 # `convert` (and, where installed, `vips`) at once as the cores the process
 # may use, under `xargs -P`, writing files of the program's size (optimised
@@ -81,9 +82,7 @@ set 1 type JPEG
 set 1 jpegCompression 92
 set 1 filename [name]-processed.jpg
 set 1 folder $out
-touch $scratch/started
-process
-touch $scratch/ended
+process $scratch/started $scratch/ended
 answer no
 exit
 EOF

@@ -439,12 +439,36 @@ void ScriptRunner::addCommand(int line, const std::vector<std::string>& words, c
                                             : wxID_OK;
         add(always, [this, id] { m_answers.push_back(id); });
     } else if (command == "process") {
-        add(always, [this] { frame()->CallAfter(&MainFrame::ProcessDialog); });
+        if (words.size() != 1 && words.size() != 3) {
+            fail(line, "process takes no file or two");
+        }
+        // A benchmark's marks: the click on Process images, and the run's
+        // end as its dialog takes it, before the outputs show.
+        const std::string pressed = words.size() == 3 ? words[1] : std::string();
+        const std::string ended = words.size() == 3 ? words[2] : std::string();
+        const auto mark = [this, line](const std::string& path) {
+            if (!path.empty() && !writeWholeText(path, "\n")) {
+                fail(line, "cannot write " + path);
+            }
+        };
+        add(always, [this, mark, pressed] {
+            mark(pressed);
+            frame()->CallAfter(&MainFrame::ProcessDialog);
+        });
         add([] {
                 ProcessDialog* dialog = findTopLevel<ProcessDialog>();
                 return dialog != nullptr && dialog->IsShown() && buttonEnabled(dialog, wxID_OK);
             },
-            [] { click(findTopLevel<ProcessDialog>(), wxID_OK); });
+            [mark, ended] {
+                ProcessDialog* dialog = findTopLevel<ProcessDialog>();
+                click(dialog, wxID_OK);
+                if (!ended.empty() && dialog->outputter() != nullptr) {
+                    dialog->outputter()->Bind(EVT_OUTPUTTER_FINISHED, [mark, ended](OutputterEvent& event) {
+                        mark(ended);
+                        event.Skip();
+                    });
+                }
+            });
         add([] {
                 ProcessDialog* dialog = findTopLevel<ProcessDialog>();
                 return dialog != nullptr && dialog->outputter() != nullptr && !dialog->outputter()->isRunning() &&

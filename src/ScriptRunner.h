@@ -19,7 +19,8 @@
 //   select-image IMAGE               selects a queue row
 //   menu ID [CHECKED]                a menu command as a click on its item (check items: 0 or 1)
 //   answer yes|no|cancel|ok|user     the answer to the next question (user: the box shows, for real input)
-//   process                          "Process images": starts the run, waits, closes its dialogs
+//   process [PRESSED ENDED]          "Process images": starts the run, waits, closes its dialogs;
+//                                    writes PRESSED at the click and ENDED as the run's dialog takes its end
 //   wait-preview                     shows the preview page and waits until it shows the job list's result
 //   screenshot window|preview FILE   the main window or the previewer's page as a PNG, once drawn
 //   save FILE                        saves the workspace as FILE

@@ -70,7 +70,7 @@ mtime() {
 # Seconds of one run of the program over the photos.
 program_round() {
   local out="$scratch/out" script="$scratch/script"
-  rm -rf "$out" "$HOME/.local/share/Quorin"
+  rm -rf "$out" "$HOME/.local/share/Quorin" "$scratch/started" "$scratch/ended"
   mkdir -p "$out"
   printf '[Web]\nBaseUrl=http://127.0.0.1:9/\n[GettingStartedDialog/Seen]\nwelcome=1\n' >"$XDG_CONFIG_HOME/Quorin.conf"
   cat >"$script" <<EOF
@@ -93,6 +93,7 @@ EOF
   local written
   written=$(find "$out" -name '*-processed.jpg' | wc -l)
   [ "$written" -eq ${#photos[@]} ] || { echo "the program wrote $written of ${#photos[@]}" >&2; cat "$scratch/log" >&2; return 1; }
+  [ -f "$scratch/started" ] && [ -f "$scratch/ended" ] || { echo "the program's run left no time marks" >&2; cat "$scratch/log" >&2; return 1; }
   awk -v a="$(mtime "$scratch/started")" -v b="$(mtime "$scratch/ended")" 'BEGIN { printf "%.3f\n", b - a }'
 }
 

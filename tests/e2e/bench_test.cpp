@@ -3,6 +3,7 @@
 // written to a working folder of its own that it removes at the end.
 #include <dirent.h>
 
+#include <cstdlib>
 #include <set>
 #include <string>
 
@@ -31,17 +32,26 @@ std::set<std::string> benchFolders()
     return found;
 }
 
+// Two small photos for a benchmark to run over, and a folder for its log.
+class Benchmark : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        gradientImage(64, 48).write(inputs.file("a.jpg"));
+        gradientImage(48, 64).write(inputs.file("b.png"));
+    }
+    TempDir inputs;
+    TempDir scratch;
+};
+
 } // namespace
 
 // Without a command search path no shell command can run: the clean-up
 // must not depend on one. The folder is named as the README shows it,
 // relative to where the benchmark runs.
-TEST(Benchmark, ReadsAFolderNamedRelativelyAndRemovesItsWorkingFolderEvenWithoutACommandSearchPath)
+TEST_F(Benchmark, ReadsAFolderNamedRelativelyAndRemovesItsWorkingFolderEvenWithoutACommandSearchPath)
 {
-    TempDir inputs;
-    TempDir scratch;
-    gradientImage(64, 48).write(inputs.file("a.jpg"));
-    gradientImage(48, 64).write(inputs.file("b.png"));
     const std::string log = scratch.file("bench.log");
     const std::set<std::string> before = benchFolders();
 
@@ -66,4 +76,22 @@ TEST(Benchmark, ReadsAFolderNamedRelativelyAndRemovesItsWorkingFolderEvenWithout
         left.erase(name);
     }
     EXPECT_TRUE(left.empty()) << readFile(log);
+}
+
+// The program's own benchmark drives the program through a script and takes
+// its time from the script's marks: one round over two photos ends with a
+// time for each row and every photo written.
+TEST_F(Benchmark, TheProgramsRunIsTimedFromTheClickToItsEnd)
+{
+    const std::string log = scratch.file("program-batch.log");
+    ASSERT_EQ(runCommand("env QUORIN_PROGRAM='" + executableDir() + "/quorin' TMPDIR='" + scratch.path() + "' '" +
+                         QUORIN_PROGRAM_BENCH + "' --rounds 1 '" + inputs.path() + "' > '" + log + "' 2>&1"),
+              0)
+        << readFile(log);
+    const std::string text = readFile(log);
+    const size_t row = text.find("program, Process images (cold):  min ");
+    ASSERT_NE(row, std::string::npos) << text;
+    const double seconds = std::atof(text.c_str() + row + std::string("program, Process images (cold):  min ").size());
+    EXPECT_GT(seconds, 0.0) << text;
+    EXPECT_NE(text.find("program speed (min): "), std::string::npos) << text;
 }

@@ -2,10 +2,10 @@
 #include "main/processor_manager.h"
 
 #include <algorithm>
-#include <typeinfo>
 #include <climits>
 #include <cmath>
 #include <memory>
+#include <typeinfo>
 
 #include <wx/intl.h>
 #include <wx/log.h>

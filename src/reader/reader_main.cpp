@@ -280,7 +280,6 @@ bool endsAtHeader(const FileHeader& header, reader::Result& result)
     return false;
 }
 
-// Waits until the program has taken the image sent.
 // Tells the program that the memfd just sent is no longer ours.
 bool released()
 {
@@ -288,6 +287,7 @@ bool released()
     return reader::sendMessage(peer, &kind, sizeof kind);
 }
 
+// Waits until the program has taken the image sent.
 bool awaitDone()
 {
     reader::Kind done = reader::Kind::Result;
@@ -352,21 +352,45 @@ bool putSamples(const MagickCore::Image* core, const MagickCore::PixelPacket* pi
     return true;
 }
 
-// Writes samples decoded as such into the transfer memory after the
-// metadata.
-bool putDecodedSamples(const Samples& samples, const std::string& metadata, reader::Result& result, int& buffer)
+// Writes the metadata and then the pixels into the transfer memory; false
+// where there is no memory for them.
+bool putInTransfer(const std::string& metadata, const void* pixels, std::uint64_t length, reader::Result& result,
+                   int& buffer)
 {
     const std::uint64_t aligned = (metadata.size() + 63) / 64 * 64;
-    buffer = transfer.reserve(aligned + samples.size());
+    buffer = transfer.reserve(aligned + length);
     if (buffer < 0 || !writeAt(buffer, metadata.data(), metadata.size(), 0) ||
-        !writeAt(buffer, samples.row(0), samples.size(), aligned)) {
+        !writeAt(buffer, pixels, length, aligned)) {
         return false;
     }
     result.metadataBytes = metadata.size();
     result.pixelOffset = aligned;
-    result.pixelBytes = samples.size();
-    result.samples = 1;
+    result.pixelBytes = length;
     return true;
+}
+
+// Sends pixels decoded in a memfd of their own (its first capacity bytes,
+// length of them pixels) in it, the metadata after them: no copy. The
+// reader holds nothing of it once it is sent, so that the program may take
+// it for its own. Waits until the program has taken it; false when the
+// program is gone.
+bool sendOwn(int own, std::uint64_t capacity, std::uint64_t length, const std::string& metadata,
+             reader::Result& result)
+{
+    if (ftruncate(own, static_cast<off_t>(capacity + metadata.size())) != 0 ||
+        !writeAt(own, metadata.data(), metadata.size(), capacity)) {
+        close(own);
+        fail(result, "memory allocation failed");
+        return reader::sendMessage(peer, &result, sizeof result);
+    }
+    result.status = reader::Status::Loaded;
+    result.metadataBytes = metadata.size();
+    result.metadataOffset = capacity;
+    result.pixelOffset = 0;
+    result.pixelBytes = length;
+    const bool sent = reader::sendMessage(peer, &result, sizeof result, own);
+    close(own);
+    return sent && released() && awaitDone();
 }
 
 // Sends the image: its metadata and its pixels in the transfer memory (as
@@ -379,37 +403,22 @@ bool sendImage(DecodedFile& decoded, reader::Result& result, bool samples, std::
     if (decoded.samples != nullptr) {
         // Samples decoded in a memfd of their own cross in it, the metadata
         // after them; others by the transfer memory.
+        result.samples = 1;
         std::uint64_t capacity = 0;
         const int own = decoded.samples->handOver(capacity);
         const std::uint64_t bytes = decoded.samples->size();
         if (own >= 0) {
             decoded = DecodedFile();
-            if (ftruncate(own, static_cast<off_t>(capacity + metadata.size())) != 0 ||
-                !writeAt(own, metadata.data(), metadata.size(), capacity)) {
-                close(own);
-                fail(result, "memory allocation failed");
-                return reader::sendMessage(peer, &result, sizeof result);
-            }
-            result.metadataBytes = metadata.size();
-            result.metadataOffset = capacity;
-            result.pixelOffset = 0;
-            result.pixelBytes = bytes;
-            result.samples = 1;
-            buffer = own;
-        } else if (!putDecodedSamples(*decoded.samples, metadata, result, buffer)) {
+            return sendOwn(own, capacity, bytes, metadata, result);
+        }
+        const bool put = putInTransfer(metadata, decoded.samples->row(0), bytes, result, buffer);
+        decoded = DecodedFile();
+        if (!put) {
             fail(result, "memory allocation failed");
             return reader::sendMessage(peer, &result, sizeof result);
         }
-        decoded = DecodedFile();
         result.status = reader::Status::Loaded;
-        const bool sent = reader::sendMessage(peer, &result, sizeof result, buffer);
-        if (own >= 0) {
-            close(own);
-            if (!sent || !released()) {
-                return false;
-            }
-        }
-        return sent && awaitDone();
+        return reader::sendMessage(peer, &result, sizeof result, buffer) && awaitDone();
     }
     MagickCore::ExceptionInfo* exception = MagickCore::AcquireExceptionInfo();
     MagickCore::MagickSizeType length = 0;
@@ -428,49 +437,20 @@ bool sendImage(DecodedFile& decoded, reader::Result& result, bool samples, std::
         }
         return awaitDone();
     }
-    // Pixels decoded in a memfd of their own cross in it, its metadata after
-    // them: no copy. The reader holds nothing of it once it is sent, so that
-    // the program may take it for its own.
     std::uint64_t capacity = 0;
     const int own = handOverMagickBlock(pixels, capacity);
     if (own >= 0) {
         decoded.image = Magick::Image();
-        const bool written = ftruncate(own, static_cast<off_t>(capacity + metadata.size())) == 0 &&
-                             writeAt(own, metadata.data(), metadata.size(), capacity);
-        if (!written) {
-            close(own);
-            fail(result, "memory allocation failed");
-            return reader::sendMessage(peer, &result, sizeof result);
-        }
-        result.status = reader::Status::Loaded;
-        result.metadataBytes = metadata.size();
-        result.metadataOffset = capacity;
-        result.pixelOffset = 0;
-        result.pixelBytes = length;
-        const bool sent = reader::sendMessage(peer, &result, sizeof result, own);
-        close(own);
-        if (!sent || !released()) {
-            return false;
-        }
-    } else {
-        const std::uint64_t aligned = (metadata.size() + 63) / 64 * 64;
-        buffer = transfer.reserve(aligned + length);
-        if (buffer < 0 || !writeAt(buffer, metadata.data(), metadata.size(), 0) ||
-            !writeAt(buffer, pixels, length, aligned)) {
-            fail(result, "memory allocation failed");
-            return reader::sendMessage(peer, &result, sizeof result);
-        }
-        // The image's own memory is kept for the next read, or given back.
-        decoded.image = Magick::Image();
-        result.status = reader::Status::Loaded;
-        result.metadataBytes = metadata.size();
-        result.pixelOffset = aligned;
-        result.pixelBytes = length;
-        if (!reader::sendMessage(peer, &result, sizeof result, buffer)) {
-            return false;
-        }
+        return sendOwn(own, capacity, length, metadata, result);
     }
-    return awaitDone();
+    if (!putInTransfer(metadata, pixels, length, result, buffer)) {
+        fail(result, "memory allocation failed");
+        return reader::sendMessage(peer, &result, sizeof result);
+    }
+    // The image's own memory is kept for the next read, or given back.
+    decoded.image = Magick::Image();
+    result.status = reader::Status::Loaded;
+    return reader::sendMessage(peer, &result, sizeof result, buffer) && awaitDone();
 }
 
 // One request; false when the program is gone.

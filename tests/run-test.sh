@@ -37,9 +37,17 @@ export NO_AT_BRIDGE=1
 export GSETTINGS_BACKEND=memory
 export GTK_A11Y=none
 
+# ThreadSanitizer does not see a shared memory segment attached (shmat)
+# where a finished thread's stack was, and takes the drawing into it for a
+# race with that thread: its programs draw without the server's shared memory.
+server_options=()
+if [ -n "${TSAN_OPTIONS:-}" ]; then
+  server_options=(-extension MIT-SHM)
+fi
+
 if [ "${QUORIN_TEST_DISPLAY:-}" != keep ] || [ -z "${DISPLAY:-}" ]; then
   mkfifo "$scratch/display"
-  Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$scratch/display" 2>"$scratch/xvfb.log" &
+  Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp "${server_options[@]}" 3>"$scratch/display" 2>"$scratch/xvfb.log" &
   server=$!
   # The number arrives once the server accepts clients; nothing arrives
   # when it fails to start.

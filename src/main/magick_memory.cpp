@@ -36,14 +36,16 @@
 #include <sanitizer/asan_interface.h>
 #endif
 #if defined(__SANITIZE_THREAD__)
-#define QUORIN_ORDER_HANDED_BLOCKS 1
+#define QUORIN_UNWATCHED_LIBRARY_FREES 1
 #elif defined(__has_feature)
 #if __has_feature(thread_sanitizer)
-#define QUORIN_ORDER_HANDED_BLOCKS 1
+#define QUORIN_UNWATCHED_LIBRARY_FREES 1
 #endif
 #endif
-#ifdef QUORIN_ORDER_HANDED_BLOCKS
-#include <sanitizer/tsan_interface.h>
+#ifdef QUORIN_UNWATCHED_LIBRARY_FREES
+// Declared by the sanitizer's runtime, not by every compiler's header.
+extern "C" void __tsan_ignore_thread_begin();
+extern "C" void __tsan_ignore_thread_end();
 #endif
 
 namespace {
@@ -525,31 +527,26 @@ LargeBlocks& largeBlocks()
     return *blocks;
 }
 
-// A block the library took on one thread it may give back on another,
-// having handed it over through its own locks, which ThreadSanitizer does
-// not see (the library is not instrumented): a block is given back after it
-// was taken, which the checker is told.
-void taken(void* block)
+// The library hands its memory from thread to thread under locks that
+// ThreadSanitizer does not see: its own, and those of its C++ layer, whose
+// calls the suppressions leave unwatched. A block it gives back on one
+// thread would seem to race with our reads of it on another, where the
+// same free made by the library itself goes unwatched: the checker does not
+// watch it here either. Only the C library's free and realloc are hidden;
+// the blocks kept here stay watched.
+class LibraryFree
 {
-#ifdef QUORIN_ORDER_HANDED_BLOCKS
-    if (block != nullptr) {
-        __tsan_release(block);
-    }
+public:
+#ifdef QUORIN_UNWATCHED_LIBRARY_FREES
+    LibraryFree() { __tsan_ignore_thread_begin(); }
+    ~LibraryFree() { __tsan_ignore_thread_end(); }
 #else
-    (void)block;
+    // Does nothing, but the compilers take it for a guard all the same.
+    LibraryFree() {}
 #endif
-}
-
-void givenBack(void* block)
-{
-#ifdef QUORIN_ORDER_HANDED_BLOCKS
-    if (block != nullptr) {
-        __tsan_acquire(block);
-    }
-#else
-    (void)block;
-#endif
-}
+    LibraryFree(const LibraryFree&) = delete;
+    LibraryFree& operator=(const LibraryFree&) = delete;
+};
 
 // The library's handlers: large blocks from ours, the rest from the heap.
 void* acquireBlock(size_t bytes, size_t alignment)
@@ -565,7 +562,6 @@ void* acquireBlock(size_t bytes, size_t alignment)
     if (block == nullptr) {
         errno = ENOMEM;
     }
-    taken(block);
     return block;
 }
 
@@ -583,10 +579,8 @@ void* resize(void* block, size_t bytes)
 {
     LargeBlocks::Held held;
     if (!largeBlocks().find(block, held)) {
-        givenBack(block);
-        void* moved = std::realloc(block, bytes);
-        taken(moved);
-        return moved;
+        const LibraryFree unwatched;
+        return std::realloc(block, bytes);
     }
     if (bytes >= largeBlock && bytes <= held.capacity) {
         largeBlocks().resized(block, bytes);
@@ -597,7 +591,6 @@ void* resize(void* block, size_t bytes)
         errno = ENOMEM;
         return nullptr;
     }
-    taken(moved);
     std::memcpy(moved, block, std::min(bytes, held.bytes));
     largeBlocks().give(block);
     return moved;
@@ -605,8 +598,8 @@ void* resize(void* block, size_t bytes)
 
 void destroy(void* block)
 {
-    givenBack(block);
     if (!largeBlocks().give(block)) {
+        const LibraryFree unwatched;
         std::free(block);
     }
 }

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "main/samples.h"
 
-#include <algorithm>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -17,33 +16,6 @@ Magick::Quantum quantumOf(unsigned char sample)
 
 // An opaque pixel's opacity.
 constexpr Magick::Quantum opaque = 0;
-
-// The pages of a fresh mapping, cleared by the kernel at their first touch,
-// are taken in ahead of the writer: on a core it leaves idle, that part of
-// a decode leaves its path. Where no core is idle it costs nothing more: the
-// pages are cleared once, whoever touches them first.
-struct Toucher
-{
-    unsigned char* bytes;
-    std::size_t length;
-    const std::atomic<bool>* stop;
-};
-
-void* touchAhead(void* argument)
-{
-    const Toucher toucher = *static_cast<Toucher*>(argument);
-    delete static_cast<Toucher*>(argument);
-#ifdef MADV_POPULATE_WRITE
-    constexpr std::size_t step = std::size_t(2) << 20;
-    for (std::size_t at = 0; at < toucher.length && !toucher.stop->load(std::memory_order_relaxed); at += step) {
-        // An older kernel has no such advice: the writer takes its own faults.
-        if (madvise(toucher.bytes + at, std::min(step, toucher.length - at), MADV_POPULATE_WRITE) != 0) {
-            break;
-        }
-    }
-#endif
-    return nullptr;
-}
 
 } // namespace
 
@@ -75,26 +47,10 @@ std::unique_ptr<Samples> Samples::shareable(std::size_t columns, std::size_t row
     }
     auto samples = std::make_unique<Samples>(columns, rows, static_cast<unsigned char*>(mapping), capacity);
     samples->m_fd = fd;
-    // A small stack: a reader's address space is bounded by its request.
-    pthread_attr_t attributes;
-    pthread_attr_init(&attributes);
-    pthread_attr_setstacksize(&attributes, std::size_t(256) << 10);
-    auto* toucher = new Toucher{samples->m_bytes, capacity, &samples->m_stopTouching};
-    samples->m_touching = pthread_create(&samples->m_toucher, &attributes, touchAhead, toucher) == 0;
-    if (!samples->m_touching) {
-        delete toucher;
-    }
-    pthread_attr_destroy(&attributes);
+    // The library's pixels, five times larger, gain nothing so: eight
+    // decodes at once are then bound by the memory's speed.
+    samples->m_toucher = std::make_unique<PageToucher>(samples->m_bytes, capacity);
     return samples;
-}
-
-void Samples::stopTouching()
-{
-    if (m_touching) {
-        m_stopTouching = true;
-        pthread_join(m_toucher, nullptr);
-        m_touching = false;
-    }
 }
 
 int Samples::handOver(std::uint64_t& capacity)
@@ -102,7 +58,7 @@ int Samples::handOver(std::uint64_t& capacity)
     if (m_fd < 0 || fcntl(m_fd, F_ADD_SEALS, F_SEAL_SHRINK) != 0) {
         return -1;
     }
-    stopTouching();
+    m_toucher.reset();
     munmap(m_bytes, m_mapped);
     capacity = m_mapped;
     const int fd = m_fd;
@@ -114,7 +70,7 @@ int Samples::handOver(std::uint64_t& capacity)
 
 Samples::~Samples()
 {
-    stopTouching();
+    m_toucher.reset();
     if (m_mapped > 0) {
         munmap(m_bytes, m_mapped);
     } else {

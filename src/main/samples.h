@@ -6,13 +6,13 @@
 // each pixel by itself and a JPEG write can run over it row by row.
 #pragma once
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <pthread.h>
 
 #include <Magick++.h>
+
+#include "main/page_toucher.h"
 
 class Samples
 {
@@ -50,12 +50,8 @@ private:
     // Of a mapping: its length, and the memfd where it is one's.
     std::size_t m_mapped = 0;
     int m_fd = -1;
-    // The thread that takes a fresh mapping's first touches ahead of its
-    // writer (see shareable), stopped before the mapping goes.
-    void stopTouching();
-    std::atomic<bool> m_stopTouching{false};
-    bool m_touching = false;
-    pthread_t m_toucher{};
+    // A memfd's first touches, taken ahead of the decoder.
+    std::unique_ptr<PageToucher> m_toucher;
 };
 
 // A copy of an image that has no pixels of its own (an image held as

@@ -453,13 +453,31 @@ bool sendImage(DecodedFile& decoded, reader::Result& result, bool samples, std::
     return reader::sendMessage(peer, &result, sizeof result, buffer) && awaitDone();
 }
 
+// The program may delete or replace the file as soon as it has the
+// request's answer: the file must be let go before, or its inode and space
+// would stay taken for as long as this process lags behind.
+void letGo(int& file)
+{
+    if (file >= 0) {
+        close(file);
+        file = -1;
+    }
+}
+
+// The request's last answer.
+bool answer(const reader::Result& result, int& file)
+{
+    letGo(file);
+    return reader::sendMessage(peer, &result, sizeof result);
+}
+
 // One request; false when the program is gone.
 bool serve(const reader::Request& request, int& file)
 {
     reader::Result result;
     if (request.fault == reader::Fault::OpenFile || request.fault == reader::Fault::WriteFile) {
         result = probe(request);
-        return reader::sendMessage(peer, &result, sizeof result);
+        return answer(result, file);
     }
     fault(request);
     MagickCore::SetMagickResourceLimit(MagickCore::ThreadResource, std::max(1u, request.threads));
@@ -474,23 +492,21 @@ bool serve(const reader::Request& request, int& file)
     Magick::Blob whole;
     if (!ping && !readWhole(file, request.wantDigest != 0, whole, result)) {
         fail(result, "Unable to read the file");
-        return reader::sendMessage(peer, &result, sizeof result);
+        return answer(result, file);
     }
-    // Read whole, the file is let go at once: the program may delete it as
-    // soon as it has the result, and its space is then free.
+    // Read whole, the file is let go at once.
     if (!ping) {
-        close(file);
-        file = -1;
+        letGo(file);
     }
     ReadSource source = ping ? readSourceOf(file) : readSourceOf(whole);
     source.name = decodeName(source, extension);
     const FileHeader header = readHeader(source);
     if (endsAtHeader(header, result)) {
-        return reader::sendMessage(peer, &result, sizeof result);
+        return answer(result, file);
     }
     if (ping && !header.dataCheck) {
         result.status = reader::Status::Pinged;
-        return reader::sendMessage(peer, &result, sizeof result);
+        return answer(result, file);
     }
     reader::Header told;
     told.columns = header.columns;
@@ -510,13 +526,13 @@ bool serve(const reader::Request& request, int& file)
     }
     if (go.proceed == 0) {
         fail(result, "Aborted");
-        return reader::sendMessage(peer, &result, sizeof result);
+        return answer(result, file);
     }
     if (header.dataCheck) {
         if (ping) {
             if (!readWhole(file, false, whole, result)) {
                 fail(result, "Unable to read the file");
-                return reader::sendMessage(peer, &result, sizeof result);
+                return answer(result, file);
             }
             const std::string name = source.name;
             source = readSourceOf(whole);
@@ -524,12 +540,12 @@ bool serve(const reader::Request& request, int& file)
         }
         if (!dataHoldsDeclaration(source, header.coder, header.columns, header.rows)) {
             refuse(result, reader::Refusal::TooSmall, header.columns, header.rows, std::string());
-            return reader::sendMessage(peer, &result, sizeof result);
+            return answer(result, file);
         }
     }
     if (ping) {
         result.status = reader::Status::Pinged;
-        return reader::sendMessage(peer, &result, sizeof result);
+        return answer(result, file);
     }
     // The image read whole crosses in the memory it is decoded in.
     // (Samples cross by a copy: the pixels stay here, in memory kept for
@@ -541,11 +557,11 @@ bool serve(const reader::Request& request, int& file)
     shareMagickBlocksOf(0);
     if (decoded.refusal != reader::Refusal::None) {
         refuse(result, decoded.refusal, decoded.refusedColumns, decoded.refusedRows, std::string());
-        return reader::sendMessage(peer, &result, sizeof result);
+        return answer(result, file);
     }
     if (!decoded.error.empty()) {
         fail(result, decoded.error);
-        return reader::sendMessage(peer, &result, sizeof result);
+        return answer(result, file);
     }
     return sendImage(decoded, result, request.samples != 0, std::max(1u, request.threads));
 }
@@ -604,9 +620,7 @@ int main(int argc, char** argv)
             return 0;
         }
         if (got == static_cast<long>(sizeof(reader::Kind)) && request.kind == reader::Kind::Trim) {
-            if (file >= 0) {
-                close(file);
-            }
+            letGo(file);
             trimMagickMemory();
             transfer.keepAtMost(0);
             continue;
@@ -616,15 +630,13 @@ int main(int argc, char** argv)
             (request.kind != reader::Kind::Ping && request.kind != reader::Kind::Read)) {
             reader::Result result;
             fail(result, "malformed request");
-            going = reader::sendMessage(peer, &result, sizeof result);
+            going = answer(result, file);
         } else {
             request.geometry[sizeof request.geometry - 1] = '\0';
             request.extension[sizeof request.extension - 1] = '\0';
             going = serve(request, file);
         }
-        if (file >= 0) {
-            close(file);
-        }
+        letGo(file);
         setMagickRestingKeep(request.keepBytes);
         transfer.keepAtMost(request.keepBytes);
         if (!going) {

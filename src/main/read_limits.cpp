@@ -284,19 +284,24 @@ std::vector<size_t> blocksOverBudget(const std::vector<std::uint64_t>& sizes)
     return over;
 }
 
-// The fewest bytes the JPEG can be: its segments as they are, and coded
-// data of a bit at least for each 8 x 8 block of every component, which
-// Huffman codes take for a block's first coefficient. Arithmetic codes have
-// no such bound but where the decoder keeps every coefficient of the image
-// before its first row (a progressive file), which no photo is coded so
-// tightly that it would need; 0 where no bound holds.
-double jpegLeastBytes(const ReadSource& source)
+// Whether the JPEG's coded data takes a bit at least for each 8 x 8 block
+// of every component, which Huffman codes take for a block's first
+// coefficient. Arithmetic codes have no such bound but where the decoder
+// keeps every coefficient of the image before its first row (a progressive
+// file), which no photo is coded so tightly that it would need; true where
+// no bound holds. The walk through the coded data ends as soon as it has
+// seen enough of it: a photo's first hundred kilobytes, not its megabytes
+// (which took a ping of a 24 MP photo 5 ms). Only a hierarchical file, whose
+// later frames would add blocks, is walked to its end.
+bool jpegHoldsItsBlocks(const ReadSource& source)
 {
     FileReader file(source);
     const std::uint64_t size = sourceBytes(source);
     std::uint64_t coded = 0;
     double blocks = 0;
     bool bounded = false;
+    bool hierarchical = false;
+    const auto enough = [&] { return bounded && !hierarchical && static_cast<double>(coded) >= blocks / 8; };
     for (std::uint64_t at = 2; at < size;) {
         const std::string marker = file.bytes(at, 4);
         if (marker.size() < 2 || marker[0] != '\xff') {
@@ -322,7 +327,7 @@ double jpegLeastBytes(const ReadSource& source)
             const std::string frame = file.bytes(at + 4, static_cast<size_t>(length));
             const unsigned components = frame.size() >= 6 ? static_cast<unsigned char>(frame[5]) : 0;
             if (frame.size() < 6 + 3 * size_t(components) || components == 0) {
-                return 0;
+                return true;
             }
             const double rows = bigEndian(frame, 1, 2);
             const double columns = bigEndian(frame, 3, 2);
@@ -340,6 +345,7 @@ double jpegLeastBytes(const ReadSource& source)
             }
             const bool progressive = code == 0xc2 || code == 0xc6 || code == 0xca || code == 0xce;
             bounded = code < 0xc9 || progressive;
+            hierarchical |= (code >= 0xc5 && code <= 0xc7) || code >= 0xcd;
         }
         at += 2 + length;
         if (code != 0xda) {
@@ -359,6 +365,9 @@ double jpegLeastBytes(const ReadSource& source)
                     const size_t used = ff == std::string::npos ? piece.size() : ff;
                     coded += used;
                     at += std::max<size_t>(used, 1);
+                    if (enough()) {
+                        return true;
+                    }
                     break;
                 }
                 const unsigned next = static_cast<unsigned char>(piece[ff + 1]);
@@ -372,16 +381,17 @@ double jpegLeastBytes(const ReadSource& source)
                 break;
             }
         }
+        if (enough()) {
+            return true;
+        }
     }
-    if (!bounded) {
-        return 0;
-    }
-    return static_cast<double>(size - std::min(size, coded)) + blocks / 8;
+    return !bounded || static_cast<double>(coded) >= blocks / 8;
 }
 
 // The fewest bytes in which the format's best compression can hold columns
-// x rows pixels of one bit each; 0 where no bound is known here.
-double leastImageBytes(const ReadSource& source, const Magick::Image& pinged, double columns, double rows)
+// x rows pixels of one bit each; 0 where no bound is known here (a JPEG's
+// is told by jpegHoldsItsBlocks).
+double leastImageBytes(const Magick::Image& pinged, double columns, double rows)
 {
     const std::string format = pinged.magick();
     const Magick::CompressionType compression = pinged.compressType();
@@ -395,9 +405,6 @@ double leastImageBytes(const ReadSource& source, const Magick::Image& pinged, do
     if (format == "GIF") {
         // Codes of two bits at least, each for a string of 4096 pixels at most.
         return columns * rows / 4096 / 4;
-    }
-    if (format == "JPEG") {
-        return jpegLeastBytes(source);
     }
     if (format == "PSD" || format == "PSB") {
         // Its merged image is stored as it is, or packed by runs: two bytes
@@ -1101,7 +1108,10 @@ bool holdsDeclaredSize(const ReadSource& source, const Magick::Image& pinged)
 {
     const double columns = static_cast<double>(pinged.columns());
     const double rows = static_cast<double>(pinged.rows());
-    if (leastImageBytes(source, pinged, columns, rows) > static_cast<double>(sourceBytes(source))) {
+    const bool held = pinged.magick() == "JPEG"
+                          ? jpegHoldsItsBlocks(source)
+                          : leastImageBytes(pinged, columns, rows) <= static_cast<double>(sourceBytes(source));
+    if (!held) {
         return false;
     }
     if (source.isCopy() || (pinged.magick() != "PSD" && pinged.magick() != "PSB")) {
